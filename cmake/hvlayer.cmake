@@ -1,0 +1,25 @@
+# A layer library is built from every source of its folders, so adding a file needs no edit here.
+function(hv_layer name)
+  set(srcs)
+  foreach(dir ${ARGN})
+    file(GLOB dsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${dsrcs})
+  endforeach()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+endfunction()
+
+# One unit-test program per source folder: test/<folder>/*.cpp.
+function(hv_unit_test dir)
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/${dir}/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" tname "ut_${dir}")
+  add_executable(${tname} ${tsrcs})
+  target_link_libraries(${tname} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${tname} TEST_PREFIX "${dir}/" PROPERTIES LABELS unit
+                       DISCOVERY_TIMEOUT 60)
+endfunction()

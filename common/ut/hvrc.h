@@ -1,0 +1,30 @@
+// Return codes shared across the common library (0 is success).
+#pragma once
+
+enum : unsigned int {
+    RC_OK                 = 0,
+    RC_NO_MEMORY          = 102,
+    RC_FILE_NOT_FOUND     = 104,
+    RC_ACCESS_DENIED      = 106,
+    RC_INVALID_PARM       = 109,
+    RC_BAD_PSWD_LENGTH    = 113,
+    RC_FINISHED           = 121,
+    RC_UNKNOWN_ERROR      = 131,
+    RC_PROTOCOL_ERROR     = 136,
+    RC_AUTH_FAILURE       = 137,
+    RC_MORE_DATA          = 140,
+    RC_NO_COMM_METHOD     = 156,
+    RC_OPT_ERROR          = 400,
+    RC_REOPEN_IMPOSSIBLE  = 500,
+    RC_NO_MSG_CATALOG     = 610,
+    RC_ERRLOG_OPEN        = 620,
+    RC_ERRLOG_WRITE       = 621,
+    RC_ERRLOG_NO_NAME     = 622,
+    RC_API_OUT_OF_SEQ     = 2041,
+    RC_API_BAD_HANDLE     = 2014,
+};
+
+// Connection failures travel as negative values in the unsigned code.
+#define RC_COMM_FAILED     ((unsigned int)-50)
+#define RC_HOST_UNKNOWN    ((unsigned int)-53)
+#define RC_CONN_SHUTDOWN   ((unsigned int)-58)
