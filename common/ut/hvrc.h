@@ -8,18 +8,24 @@ enum : unsigned int {
     RC_ACCESS_DENIED      = 106,
     RC_INVALID_PARM       = 109,
     RC_BAD_PSWD_LENGTH    = 113,
+    RC_CM_BAD_STATE       = 114,   // LZW coder in an invalid state, or a corrupt stream
+    RC_NAME_TOO_LONG      = 119,   // a name does not fit its buffer
     RC_FINISHED           = 121,
+    RC_CM_BAD_MAGIC       = 129,   // not an LZW stream of ours (magic or width byte)
+    RC_CM_BITS_TOO_BIG    = 130,   // LZW stream wider than the expander was set up for
     RC_UNKNOWN_ERROR      = 131,
     RC_PROTOCOL_ERROR     = 136,
     RC_AUTH_FAILURE       = 137,
     RC_MORE_DATA          = 140,
     RC_NO_COMM_METHOD     = 156,
+    RC_QUOTE_OPEN         = 177,   // a quoted token without its closing quote
     RC_OPT_ERROR          = 400,
     RC_REOPEN_IMPOSSIBLE  = 500,
     RC_NO_MSG_CATALOG     = 610,
     RC_ERRLOG_OPEN        = 620,
     RC_ERRLOG_WRITE       = 621,
     RC_ERRLOG_NO_NAME     = 622,
+    RC_NO_CROSS_CLIENT_CNVT = 922,   // attributes of another kind of client are not converted
     RC_API_OUT_OF_SEQ     = 2041,
     RC_API_BAD_HANDLE     = 2014,
 };
