@@ -1,0 +1,249 @@
+// The knob table, value checks and the readers the session uses at each event.
+#include "server/knobs.h"
+
+#include <sys/time.h>
+
+#include <cctype>
+
+#include "server/verbcodes.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "knobs.cpp";
+
+namespace srv {
+
+const std::vector<KnobDef> &knobDefs()
+{
+    static const std::vector<KnobDef> defs = {
+        {"function-map-bit", KnobKind::setting, "on|off (bits 0-127; 4, 5, 6 on by default)"},
+        {"large-buffers", KnobKind::setting, "on|off (function-map bit 5)"},
+        {"auth", KnobKind::setting, "on|off (SignOnResp byte 15)"},
+        {"open-registration", KnobKind::setting, "on|off"},
+        {"max-items", KnobKind::setting, "1-65535 (SignOnResp bytes 16-17, default 256)"},
+        {"delay-ms", KnobKind::setting, "0-60000 (pause before each answer)"},
+        {"comm-timeout", KnobKind::setting, "seconds (SignOnEResp bytes 9-12, default 60)"},
+        {"compression", KnobKind::setting, "0-255 (SignOnResp byte 10, default 3)"},
+        {"archive-delete", KnobKind::setting, "0-255 (SignOnResp byte 12, default 1)"},
+        {"backup-delete", KnobKind::setting, "0-255 (SignOnResp byte 13, default 1)"},
+        {"refuse-signon", KnobKind::oneShot, "0-255 (SignOnResp byte 8)"},
+        {"auth-fail", KnobKind::oneShot, "on or a result byte other than 1"},
+        {"txn-vote2", KnobKind::oneShot, "REASON [N] (abort the next N transactions)"},
+        {"drop-after-verbs", KnobKind::oneShot, "N (close the next session after N verbs)"},
+        {"confirm-answer", KnobKind::oneShot, "0-255 (ConfirmResp answer)"},
+        {"event-vector-len", KnobKind::oneShot, "0-65535 (SignOnEResp event vector length)"},
+        {"signonauth-len", KnobKind::oneShot, "0-65527 (server SignOnAuth data length)"},
+        {"wrong-echo", KnobKind::oneShot, "on"},
+        {"auth-byte", KnobKind::oneShot, "0-255 (SignOnResp byte 15)"},
+        {"second-psqresp", KnobKind::oneShot, "on"},
+        {"bad-magic", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
+        {"short-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
+        {"huge-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
+        {"refuse-connections", KnobKind::timed, "SECONDS (1-3600)"},
+    };
+    return defs;
+}
+
+namespace {
+
+bool parseUnsigned(const std::string &s, uint64_t max, uint64_t &out)
+{
+    if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    uint64_t v = std::stoull(s);
+    if (v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+int64_t nowMs()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+// The bit number of a function-map-bitN name, or -1.
+int mapBitOf(const std::string &name)
+{
+    static const std::string prefix = "function-map-bit";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    uint64_t bit;
+    if (!parseUnsigned(name.substr(prefix.size()), 127, bit))
+        return -1;
+    return static_cast<int>(bit);
+}
+
+bool verbMatches(const std::string &value, uint32_t code)
+{
+    if (value == "any")
+        return true;
+    uint64_t n;
+    if (parseUnsigned(value, 0xFFFFFFFFu, n))
+        return n == code;
+    std::string a = value, b = verbName(code);
+    for (char &c : a)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : b)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return a == b;
+}
+
+}  // namespace
+
+const KnobDef *findKnob(const std::string &name)
+{
+    if (mapBitOf(name) >= 0)
+        return &knobDefs()[0];
+    for (const KnobDef &d : knobDefs())
+        if (name == d.name && std::string(d.name) != "function-map-bit")
+            return &d;
+    return nullptr;
+}
+
+bool makeKnob(const std::string &nameIn, const std::string &value,
+              const std::optional<std::string> &count, KnobRecord &out, std::string &why)
+{
+    std::string name = nameIn == "large-buffers" ? "function-map-bit5" : nameIn;
+    const KnobDef *d = findKnob(name);
+    if (!d) {
+        why = "unknown knob '" + nameIn + "' (see `knob list`)";
+        return false;
+    }
+    out = KnobRecord{};
+    auto bad = [&]() {
+        why = "knob " + nameIn + " takes " + d->values;
+        return false;
+    };
+    if (d->kind != KnobKind::setting && (value == "off" || value == "clear")) {
+        out.name.clear();
+        return true;
+    }
+    uint64_t n = 0;
+    if (d->kind == KnobKind::setting) {
+        if (count)
+            return bad();
+        if (mapBitOf(name) >= 0 || name == "auth" || name == "open-registration") {
+            if (value != "on" && value != "off")
+                return bad();
+        } else if (name == "max-items") {
+            if (!parseUnsigned(value, 65535, n) || n == 0)
+                return bad();
+        } else if (name == "delay-ms") {
+            if (!parseUnsigned(value, 60000, n))
+                return bad();
+        } else if (name == "comm-timeout") {
+            if (!parseUnsigned(value, 0xFFFFFFFFu, n))
+                return bad();
+        } else if (!parseUnsigned(value, 255, n)) {
+            return bad();
+        }
+        out.name = name;
+        out.value = value;
+        return true;
+    }
+    if (d->kind == KnobKind::timed) {
+        if (count || !parseUnsigned(value, 3600, n) || n == 0)
+            return bad();
+        out.name = name;
+        out.value = std::to_string(nowMs() + static_cast<int64_t>(n) * 1000);
+        return true;
+    }
+    // One-shot knobs.
+    std::string v = value;
+    if (name == "refuse-signon" || name == "confirm-answer" || name == "auth-byte") {
+        if (!parseUnsigned(v, 255, n))
+            return bad();
+    } else if (name == "auth-fail") {
+        if (v == "on")
+            v = "2";
+        if (!parseUnsigned(v, 255, n) || n == 1)
+            return bad();
+    } else if (name == "txn-vote2") {
+        if (!parseUnsigned(v, 255, n) || n == 0)
+            return bad();
+    } else if (name == "drop-after-verbs") {
+        if (!parseUnsigned(v, 1000000, n))
+            return bad();
+    } else if (name == "event-vector-len") {
+        if (!parseUnsigned(v, 65535, n))
+            return bad();
+    } else if (name == "signonauth-len") {
+        if (!parseUnsigned(v, 65527, n))
+            return bad();
+    } else if (name == "wrong-echo" || name == "second-psqresp") {
+        if (v != "on")
+            return bad();
+    } else {
+        // Verb-targeted malformed answers.
+        if (v != "any" && !parseUnsigned(v, 0xFFFFFFFFu, n)) {
+            bool known = false;
+            for (uint32_t c = 1; c <= 256 && !known; c++)
+                known = verbMatches(v, c) && std::string(verbName(c)) != "(Unknown)";
+            if (!known)
+                return bad();
+        }
+    }
+    out.name = name;
+    out.value = v;
+    out.remaining = 1;
+    if (count) {
+        uint64_t c;
+        if (!parseUnsigned(*count, 1000000, c) || c == 0) {
+            why = "the count of knob " + nameIn + " must be 1-1000000";
+            return false;
+        }
+        out.remaining = static_cast<int64_t>(c);
+    }
+    return true;
+}
+
+bool knobOn(Store &s, const std::string &name, bool dflt)
+{
+    std::optional<std::string> v = s.knob(name);
+    if (!v)
+        return dflt;
+    return *v == "on";
+}
+
+uint64_t knobNumber(Store &s, const std::string &name, uint64_t dflt)
+{
+    std::optional<std::string> v = s.knob(name);
+    uint64_t n;
+    if (!v || !parseUnsigned(*v, UINT64_MAX, n))
+        return dflt;
+    return n;
+}
+
+std::optional<uint64_t> takeKnobNumber(Store &s, const std::string &name)
+{
+    std::optional<std::string> v = s.takeKnob(name);
+    uint64_t n;
+    if (!v || !parseUnsigned(*v, UINT64_MAX, n))
+        return std::nullopt;
+    return n;
+}
+
+bool takeKnobFlag(Store &s, const std::string &name) { return s.takeKnob(name).has_value(); }
+
+bool takeKnobForVerb(Store &s, const std::string &name, uint32_t code)
+{
+    std::optional<std::string> v = s.knob(name);
+    if (!v || !verbMatches(*v, code))
+        return false;
+    return s.takeKnob(name).has_value();
+}
+
+bool refusingConnections(Store &s)
+{
+    std::optional<std::string> v = s.knob("refuse-connections");
+    uint64_t deadline;
+    if (!v || !parseUnsigned(*v, UINT64_MAX, deadline))
+        return false;
+    if (static_cast<int64_t>(deadline) > nowMs())
+        return true;
+    s.clearKnob("refuse-connections");
+    return false;
+}
+
+}  // namespace srv

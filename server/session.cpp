@@ -1,0 +1,445 @@
+// Session core: reading verbs by their declared lengths, sending answers with the
+// fault-injection knobs applied, the verb table and the client's transactions.
+#include "server/session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+#include "server/knobs.h"
+#include "server/verbcodes.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "session.cpp";
+
+namespace srv {
+
+bool isQueryVerb(uint32_t code)
+{
+    switch (code) {
+    case vAuthQry:
+    case vCSQryPending:
+    case vCSQrySchedules:
+    case vArchDescQry:
+    case vArchQry:
+    case vBackQry:
+    case vObjRtrv:
+    case vObjRtrvPartial:
+    case vBackActiveQry:
+    case vVBRestoreQry:
+    case vPSQry:
+    case vOptQry:
+    case vFSQry:
+    case vAdmCmd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Everything a later feature answers starts out as one of the "unsupported" handlers,
+// chosen by what the client waits for after that verb.
+const std::array<Session::Handler, 257> &Session::verbTable()
+{
+    static const std::array<Handler, 257> table = [] {
+        std::array<Handler, 257> t;
+        for (uint32_t c = 0; c < t.size(); c++)
+            t[c] = isQueryVerb(c) ? &Session::onUnsupportedQuery : &Session::onUnsupportedUpdate;
+        // Answers the server may ask for in a restore stream, out of place here.
+        t[vConfirmResp] = &Session::onStrayAnswer;
+        t[vEndTxnResp] = &Session::onStrayAnswer;
+        t[vConfirmRespNum] = &Session::onStrayAnswer;
+        t[vMediaMountResp] = &Session::onStrayAnswer;
+        t[vNoQueryRestore] = &Session::onUnsupportedRestore;
+
+        t[vIdentify] = &Session::onIdentify;
+        t[vSignOn] = &Session::onSignOn;
+        t[vSignOnEnhanced] = &Session::onSignOnEnhanced;
+        t[vSignOnAuth] = &Session::onSignOnAuth;
+        t[vSignOnAsAdmin] = &Session::onSignOnAsAdmin;
+        t[vPing] = &Session::onPing;
+        t[vSignOff] = &Session::onSignOff;
+        t[vBeginTxn] = &Session::onBeginTxn;
+        t[vBeginTxnEnhanced] = &Session::onBeginTxn;
+        t[vEndTxn] = &Session::onEndTxn;
+        t[vConfirm] = &Session::onConfirm;
+        t[vOptQry] = &Session::onOptQry;
+        t[vPSQry] = &Session::onPSQry;
+        t[vEventLog] = &Session::onEventLog;
+        t[vFSAdd] = &Session::onFSAdd;
+        t[vFSUpd] = &Session::onFSUpd;
+        t[vFSDel] = &Session::onFSDel;
+        t[vFSQry] = &Session::onFSQry;
+        t[vVerUpd] = &Session::onVerUpd;
+        t[vOpenReg] = &Session::onOpenReg;
+        return t;
+    }();
+    return table;
+}
+
+Session::Session(Store &store, Transport &t, const ServerIdentity &id, VerbLog *log,
+                 int64_t number, std::string peer)
+    : store_(store), t_(t), id_(id), log_(log), number_(number), peer_(std::move(peer))
+{
+}
+
+void Session::run()
+{
+    srvLog("session %lld: connection from %s", static_cast<long long>(number_), peer_.c_str());
+    try {
+        dropAfter_ = takeKnobNumber(store_, "drop-after-verbs");
+        while (!ended_) {
+            if (dropAfter_ && verbCount_ >= *dropAfter_) {
+                endSession("dropped after " + std::to_string(verbCount_) + " verbs (knob)");
+                break;
+            }
+            Verb v;
+            if (!readVerb(v))
+                break;
+            verbCount_++;
+            if (state_ == State::drain)
+                continue;
+            dispatch(v);
+        }
+    } catch (const std::exception &e) {
+        srvLog("session %lld: ended on an internal error: %s", static_cast<long long>(number_),
+               e.what());
+    }
+    if (txn_.open)
+        srvLog("session %lld: open transaction rolled back (%zu verbs of work)",
+               static_cast<long long>(number_), txn_.work.size());
+    discardTxn();
+    t_.flush();
+    srvLog("session %lld: closed", static_cast<long long>(number_));
+}
+
+bool Session::readVerb(Verb &v)
+{
+    uint8_t head[kExtendedHeader];
+    if (!t_.readFull(head, kShortHeader)) {
+        if (!ended_)
+            srvLog("session %lld: end of file from the client%s",
+                   static_cast<long long>(number_),
+                   state_ == State::signedOn || state_ == State::refused ? "" : " during sign-on");
+        return false;
+    }
+    size_t limit = largeBuffers_ ? kLargeVerbLimit : kSmallVerbLimit;
+    FrameHeader h;
+    bool more = false;
+    FrameError e = parseShortHeader(head, limit, h, more);
+    if (e == FrameError::none && more) {
+        if (!t_.readFull(head + kShortHeader, kExtendedHeader - kShortHeader)) {
+            srvLog("session %lld: end of file inside a verb header",
+                   static_cast<long long>(number_));
+            return false;
+        }
+        e = parseExtended(head, limit, h);
+    }
+    if (e != FrameError::none) {
+        if (log_)
+            log_->verb(number_, true, more ? getU32(head + 4) : head[2], head,
+                       more ? kExtendedHeader : kShortHeader);
+        srvLog("session %lld: bad verb header (%s): %s; session ended",
+               static_cast<long long>(number_), frameErrorText(e),
+               hexBytes(head, more ? kExtendedHeader : kShortHeader, 12).c_str());
+        ended_ = true;
+        return false;
+    }
+    v.code = h.code;
+    v.wireLength = h.length;
+    v.headerSize = h.headerSize;
+    v.image.assign(kShortHeader + (h.length - h.headerSize), 0);
+    memcpy(v.image.data(), head, kShortHeader);
+    if (h.headerSize == kExtendedHeader) {
+        putU16(v.image.data(), static_cast<uint16_t>(v.image.size() > 0xFFFF ? 0 : v.image.size()));
+        v.image[2] = static_cast<uint8_t>(h.code <= 255 ? h.code : vExtendedMark);
+    }
+    if (v.image.size() > kShortHeader && !t_.readFull(v.image.data() + kShortHeader,
+                                                      v.image.size() - kShortHeader)) {
+        srvLog("session %lld: end of file inside verb %u (%s), %zu bytes declared",
+               static_cast<long long>(number_), h.code, verbName(h.code), h.length);
+        return false;
+    }
+    if (log_) {
+        if (h.headerSize == kExtendedHeader) {
+            Bytes wire(head, head + kExtendedHeader);
+            wire.insert(wire.end(), v.image.begin() + kShortHeader, v.image.end());
+            log_->verb(number_, true, h.code, wire.data(), wire.size());
+        } else {
+            log_->verb(number_, true, h.code, v.image.data(), v.image.size());
+        }
+    }
+    return true;
+}
+
+void Session::send(Bytes verb)
+{
+    if (ended_ || state_ == State::drain)
+        return;
+    uint32_t code = verb[2] == vExtendedMark ? getU32(&verb[4]) : verb[2];
+    size_t limit = largeBuffers_ ? kLargeVerbLimit : kSmallVerbLimit;
+    if (verb.size() > limit) {
+        // The client could not take it; a fault here, never a verb on the wire.
+        endSession("answer " + std::string(verbName(code)) + " of " +
+                   std::to_string(verb.size()) + " bytes exceeds the client's buffer");
+        return;
+    }
+    uint64_t delay = knobNumber(store_, "delay-ms", 0);
+    if (delay) {
+        t_.flush();
+        usleep(static_cast<useconds_t>(delay * 1000));
+    }
+    bool poisoned = false;
+    if (takeKnobForVerb(store_, "bad-magic", code)) {
+        verb[3] = 0x5A;
+        poisoned = true;
+    } else if (takeKnobForVerb(store_, "short-length", code)) {
+        if (verb[2] == vExtendedMark)
+            putU32(&verb[8], 4);
+        else
+            putU16(&verb[0], 2);
+        poisoned = true;
+    } else if (takeKnobForVerb(store_, "huge-length", code)) {
+        Bytes e(kExtendedHeader, 0);
+        e[2] = vExtendedMark;
+        e[3] = kVerbMagic;
+        putU32(&e[4], code);
+        putU32(&e[8], 0x7FFFFFF0u);
+        size_t body = verb[2] == vExtendedMark ? kExtendedHeader : kShortHeader;
+        e.insert(e.end(), verb.begin() + static_cast<long>(body), verb.end());
+        verb = e;
+        poisoned = true;
+    }
+    if (log_)
+        log_->verb(number_, false, code, verb.data(), verb.size());
+    t_.write(verb.data(), verb.size());
+    if (poisoned) {
+        // After a malformed answer nothing sensible can follow: say nothing more and
+        // read what the client still sends until it closes.
+        srvLog("session %lld: sent a malformed %s (knob); no further answers",
+               static_cast<long long>(number_), verbName(code));
+        t_.flush();
+        state_ = State::drain;
+    }
+}
+
+void Session::endSession(const std::string &why)
+{
+    srvLog("session %lld: %s", static_cast<long long>(number_), why.c_str());
+    if (log_)
+        log_->note(number_, "end " + why);
+    ended_ = true;
+}
+
+void Session::protocolError(const Verb &v, const std::string &why)
+{
+    endSession("protocol error on " + std::string(verbName(v.code)) + " (" +
+               std::to_string(v.code) + "): " + why + "; session ended");
+}
+
+void Session::dispatch(const Verb &v)
+{
+    switch (state_) {
+    case State::start:
+        if (v.code != vIdentify && v.code != vSignOn && v.code != vPing && v.code != vSignOff)
+            return protocolError(v, "not allowed before sign-on");
+        break;
+    case State::awaitEnhanced:
+        if (v.code != vSignOnEnhanced && v.code != vSignOff)
+            return protocolError(v, "SignOnEnhanced expected after SignOn");
+        break;
+    case State::awaitAuth1:
+    case State::awaitAuth2:
+        if (v.code != vSignOnAuth && v.code != vSignOff)
+            return protocolError(v, "SignOnAuth expected");
+        break;
+    case State::refused:
+        if (v.code != vSignOff)
+            return protocolError(v, "the sign-on was refused");
+        break;
+    case State::signedOn:
+        if (v.code == vIdentify || v.code == vSignOn || v.code == vSignOnEnhanced ||
+            v.code == vSignOnAuth)
+            return protocolError(v, "sign-on verb in a signed-on session");
+        break;
+    case State::drain:
+        return;
+    }
+    Handler h = v.code < verbTable().size() ? verbTable()[v.code] : &Session::onUnsupportedUpdate;
+    (this->*h)(v);
+}
+
+// ---- transactions ----
+
+void Session::failTxn(uint8_t reason, const std::string &why)
+{
+    if (txn_.failReason)
+        return;
+    txn_.failReason = reason;
+    txn_.failWhy = why;
+    srvLog("session %lld: transaction will abort with reason %u: %s",
+           static_cast<long long>(number_), reason, why.c_str());
+}
+
+bool Session::requireTxnFor(const Verb &v)
+{
+    if (!txn_.open) {
+        // Updates belong in a transaction; the client learns of this one at its EndTxn.
+        discardTxn();
+        txn_.open = true;
+        failTxn(kReasonProtocol, std::string(verbName(v.code)) + " outside a transaction");
+        return false;
+    }
+    return txn_.failReason == 0;
+}
+
+void Session::addWork(const Verb &, std::function<uint8_t(Store &)> work)
+{
+    txn_.work.push_back(std::move(work));
+}
+
+void Session::discardTxn()
+{
+    for (const std::string &f : txn_.newDataFiles)
+        store_.removeDataFile(f);
+    txn_ = Txn{};
+}
+
+void Session::answerQueryEnd(uint8_t vote, uint8_t reason)
+{
+    if (!txn_.work.empty())
+        srvLog("session %lld: a query ended a transaction; %zu verbs of work discarded",
+               static_cast<long long>(number_), txn_.work.size());
+    discardTxn();
+    send(buildEndTxn(vote, reason));
+}
+
+void Session::onBeginTxn(const Verb &v)
+{
+    std::string why;
+    uint64_t estimate = 0;
+    bool ok = v.code == vBeginTxn ? decodeHeaderOnly(v, why)
+                                  : decodeBeginTxnEnhanced(v, estimate, why);
+    if (txn_.open) {
+        failTxn(kReasonProtocol, "BeginTxn inside a transaction");
+        return;
+    }
+    discardTxn();
+    txn_.open = true;
+    if (!ok)
+        failTxn(kReasonProtocol, "malformed " + std::string(verbName(v.code)) + ": " + why);
+}
+
+void Session::onEndTxn(const Verb &v)
+{
+    EndTxnVerb e;
+    std::string why;
+    if (!decodeEndTxn(v, e, why))
+        return protocolError(v, why);
+    if (!txn_.open) {
+        srvLog("session %lld: EndTxn without a transaction", static_cast<long long>(number_));
+        send(buildEndTxn(2, kReasonProtocol));
+        return;
+    }
+    Txn t = std::move(txn_);
+    txn_ = Txn{};
+    auto abort = [&](uint8_t reason) {
+        for (const std::string &f : t.newDataFiles)
+            store_.removeDataFile(f);
+        send(buildEndTxn(2, reason));
+    };
+    if (e.vote != 1) {
+        abort(e.reason ? e.reason : static_cast<uint8_t>(kReasonClientAbort));
+        return;
+    }
+    if (std::optional<uint64_t> r = takeKnobNumber(store_, "txn-vote2")) {
+        srvLog("session %lld: transaction aborted with reason %u (knob)",
+               static_cast<long long>(number_), static_cast<unsigned>(*r));
+        abort(static_cast<uint8_t>(*r));
+        return;
+    }
+    if (t.failReason) {
+        abort(t.failReason);
+        return;
+    }
+    try {
+        Store::Txn st(store_);
+        for (auto &w : t.work) {
+            uint8_t r = w(store_);
+            if (r) {
+                srvLog("session %lld: transaction aborted with reason %u",
+                       static_cast<long long>(number_), r);
+                abort(r);
+                return;
+            }
+        }
+        st.commit();
+    } catch (const StoreError &err) {
+        srvLog("session %lld: transaction rolled back: %s", static_cast<long long>(number_),
+               err.what());
+        abort(kReasonServerError);
+        return;
+    }
+    send(buildEndTxn(1, 0));
+}
+
+void Session::onConfirm(const Verb &v)
+{
+    std::string why;
+    if (!decodeHeaderOnly(v, why))
+        return protocolError(v, why);
+    uint8_t answer = 1;
+    if (std::optional<uint64_t> a = takeKnobNumber(store_, "confirm-answer"))
+        answer = static_cast<uint8_t>(*a);
+    else if (txn_.open && txn_.failReason)
+        answer = 2;  // the transaction is lost already: the client may stop sending
+    send(buildConfirmResp(answer));
+}
+
+void Session::onPing(const Verb &v)
+{
+    std::string why;
+    if (!decodeHeaderOnly(v, why))
+        return protocolError(v, why);
+    send(buildHeaderOnly(vPing));
+}
+
+void Session::onSignOff(const Verb &v)
+{
+    std::string why;
+    if (!decodeHeaderOnly(v, why))
+        srvLog("session %lld: SignOff with a body (%s)", static_cast<long long>(number_),
+               why.c_str());
+    endSession("signed off");
+}
+
+void Session::onUnsupportedQuery(const Verb &v)
+{
+    srvLog("session %lld: %s (%u) is not supported; answered with an abort",
+           static_cast<long long>(number_), verbName(v.code), v.code);
+    answerQueryEnd(2, kReasonProtocol);
+}
+
+void Session::onUnsupportedRestore(const Verb &v)
+{
+    // The client reads a restore stream up to EndNoQueryRestore; its status says why.
+    srvLog("session %lld: %s is not supported; stream ended with status %u",
+           static_cast<long long>(number_), verbName(v.code), kReasonProtocol);
+    discardTxn();
+    send(buildEndNoQueryRestore(kReasonProtocol));
+}
+
+void Session::onUnsupportedUpdate(const Verb &v)
+{
+    if (requireTxnFor(v))
+        failTxn(kReasonProtocol, std::string(verbName(v.code)) + " (" + std::to_string(v.code) +
+                                     ") is not supported");
+}
+
+void Session::onStrayAnswer(const Verb &v)
+{
+    srvLog("session %lld: %s received while nothing was asked; ignored",
+           static_cast<long long>(number_), verbName(v.code));
+}
+
+}  // namespace srv

@@ -1,0 +1,146 @@
+// One client conversation: framing, the sign-on state machine, the verb table and the
+// client's transactions.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/framing.h"
+#include "server/srvlog.h"
+#include "server/store.h"
+#include "server/transport.h"
+#include "server/verbs.h"
+
+namespace srv {
+
+// What the server says about itself in IdentifyResp.
+struct ServerIdentity {
+    std::string name = "HVKSERV";
+    std::string type = "HVKSERV-LINUX";
+    uint16_t level[4] = {3, 1, 0, 0};
+};
+
+// Abort reasons of the server's EndTxn. Where the client has a return code for the same
+// cause the reason has its number, so the client's report names the cause.
+enum Reason : uint8_t {
+    kReasonNone = 0,
+    kReasonNoMatch = 2,          // a query matched nothing, or the object is not there
+    kReasonClientAbort = 3,      // the client's own abort vote
+    kReasonExists = 19,          // a file space or node of that name exists already
+    kReasonBadValue = 109,       // a field out of its range
+    kReasonBadPassword = 113,    // a password or contact text of the wrong length
+    kReasonServerError = 131,    // the catalogue could not be written
+    kReasonProtocol = 136,       // a verb unknown here, malformed, or out of place
+    kReasonAuth = 137,           // the current password does not match
+    kReasonNotAuthorised = 175,  // this session may not do that
+};
+
+// Verbs after which the client waits for an answer stream closed by EndTxn.
+bool isQueryVerb(uint32_t code);
+
+class Session {
+public:
+    Session(Store &store, Transport &t, const ServerIdentity &id, VerbLog *log,
+            int64_t number, std::string peer);
+    // Serves until SignOff, end of file or a protocol violation; what a transaction left
+    // open is rolled back. The caller closes the transport.
+    void run();
+    int64_t number() const { return number_; }
+
+    using Handler = void (Session::*)(const Verb &);
+
+private:
+    enum class State { start, awaitEnhanced, awaitAuth1, awaitAuth2, signedOn, refused, drain };
+
+    // A client transaction: its work is collected and applied at a commit vote as one
+    // catalogue transaction, so an abort or a dropped connection leaves nothing behind.
+    struct Txn {
+        bool open = false;
+        uint8_t failReason = 0;  // non-zero: the transaction can only abort
+        std::string failWhy;
+        std::vector<std::function<uint8_t(Store &)>> work;
+        std::vector<std::string> newDataFiles;
+    };
+
+    // One handler per verb code, filled in one place.
+    static const std::array<Handler, 257> &verbTable();
+
+    bool readVerb(Verb &v);
+    void send(Bytes verb);
+    void dispatch(const Verb &v);
+    void endSession(const std::string &why);
+    void protocolError(const Verb &v, const std::string &why);
+
+    // Transactions.
+    void failTxn(uint8_t reason, const std::string &why);
+    void addWork(const Verb &v, std::function<uint8_t(Store &)> work);
+    void answerQueryEnd(uint8_t vote, uint8_t reason);
+    void discardTxn();
+    bool requireTxnFor(const Verb &v);
+
+    // Handlers (the verb table).
+    void onIdentify(const Verb &v);
+    void onSignOn(const Verb &v);
+    void onSignOnEnhanced(const Verb &v);
+    void onSignOnAuth(const Verb &v);
+    void onSignOnAsAdmin(const Verb &v);
+    void onPing(const Verb &v);
+    void onSignOff(const Verb &v);
+    void onBeginTxn(const Verb &v);
+    void onEndTxn(const Verb &v);
+    void onConfirm(const Verb &v);
+    void onOptQry(const Verb &v);
+    void onPSQry(const Verb &v);
+    void onEventLog(const Verb &v);
+    void onFSAdd(const Verb &v);
+    void onFSUpd(const Verb &v);
+    void onFSDel(const Verb &v);
+    void onFSQry(const Verb &v);
+    void onVerUpd(const Verb &v);
+    void onOpenReg(const Verb &v);
+    void onUnsupportedQuery(const Verb &v);
+    void onUnsupportedRestore(const Verb &v);
+    void onUnsupportedUpdate(const Verb &v);
+    void onStrayAnswer(const Verb &v);
+
+    // Which sessions may use a verb: node sessions (types 4, 5), sessions that may change
+    // their password (node types 3-5, administrators), registration sessions (type 2).
+    enum : unsigned { kForNode = 1, kForPassword = 2, kForRegistration = 4 };
+    bool gate(const Verb &v, unsigned allowed);
+
+    void answerSignOn();
+    void finishSignOn(bool ok, const char *how);
+    bool nodeSession() const;
+    bool adminSession() const;
+
+    Store &store_;
+    Transport &t_;
+    ServerIdentity id_;
+    VerbLog *log_;
+    int64_t number_;
+    std::string peer_;
+    State state_ = State::start;
+    bool ended_ = false;
+    FuncMap serverMap_{};
+    bool mapFixed_ = false;
+    bool largeBuffers_ = false;
+    uint64_t verbCount_ = 0;
+    std::optional<uint64_t> dropAfter_;
+
+    // Sign-on facts.
+    SignOnVerb signOn_;
+    SignOnEnhancedVerb enhanced_;
+    std::string node_;  // upper-cased name of the node or administrator
+    std::optional<NodeRecord> record_;
+    bool authOn_ = false;
+    bool authenticated_ = false;
+    Bytes sessionKey_ = Bytes(8, 0);
+    Bytes serverChallenge_;
+
+    Txn txn_;
+};
+
+}  // namespace srv

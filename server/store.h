@@ -1,0 +1,184 @@
+// The server's store: a SQLite catalogue in WAL mode with object data files beside it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "server/policy.h"
+#include "server/wire.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace srv {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One prepared statement; binds by position from 1, steps, reads columns from 0.
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt &bind(int i, int64_t v);
+    Stmt &bind(int i, const std::string &s);
+    Stmt &bindBlob(int i, const Bytes &b);
+    Stmt &bindNull(int i);
+    bool step();  // true while a row is there
+    void run();   // steps to the end
+    int64_t i64(int col);
+    std::string text(int col);
+    Bytes blob(int col);
+    bool isNull(int col);
+
+private:
+    sqlite3 *db_;
+    sqlite3_stmt *st_ = nullptr;
+};
+
+struct NodeRecord {
+    std::string name;
+    Bytes passwordKey;  // the 8-byte key the sign-on derives, never the password
+    bool expired = false;
+    bool admin = false;
+    int64_t registered = 0;
+    int64_t lastAccess = 0;  // 0: never
+    std::string contact;
+    std::string platform;
+    std::string clientLevel;
+    std::string osLevel;
+};
+
+struct FileSpaceRecord {
+    uint32_t fsId = 0;
+    std::string node;
+    std::string name;
+    std::string type;
+    Bytes info;
+    uint8_t delimiter = 0;
+    uint16_t value = 0;
+    uint64_t occupancy = 0;
+    uint64_t capacity = 0;
+    int64_t backupStart = 0;  // 0: never
+    int64_t backupEnd = 0;
+    int64_t registered = 0;
+};
+
+struct ClientOption {
+    uint16_t id = 0;
+    std::string keyword;
+    std::string value;
+    bool forced = false;
+};
+
+struct EventRecord {
+    int64_t id = 0;
+    int64_t time = 0;
+    std::string node;
+    int64_t session = 0;
+    uint16_t msgNum = 0;
+    uint8_t severity = 0;
+    uint16_t insertCount = 0;
+    uint8_t codeSet = 0;
+    Bytes inserts;
+    Bytes text;
+};
+
+struct KnobRecord {
+    std::string name;
+    std::string value;
+    std::optional<int64_t> remaining;  // one-shot knobs: how many more times they apply
+};
+
+class Store {
+public:
+    // Opens (and on first use creates) the store in `dir`; the schema is brought up to date.
+    explicit Store(const std::string &dir);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    sqlite3 *db() { return db_; }
+    const std::string &dir() const { return dir_; }
+    std::string dataDir() const { return dir_ + "/data"; }
+
+    // A write transaction of the catalogue: BEGIN IMMEDIATE now (a savepoint when one is
+    // open already), rolled back unless committed.
+    class Txn {
+    public:
+        explicit Txn(Store &s);
+        ~Txn();
+        Txn(const Txn &) = delete;
+        Txn &operator=(const Txn &) = delete;
+        void commit();
+
+    private:
+        Store &s_;
+        bool nested_ = false;
+        bool done_ = false;
+    };
+
+    void exec(const char *sql);
+
+    // Nodes and administrators.
+    std::optional<NodeRecord> node(const std::string &name);
+    std::vector<NodeRecord> nodes();
+    void addNode(const NodeRecord &n);  // throws when the name exists
+    void setPasswordKey(const std::string &name, const Bytes &key, bool expired);
+    void recordSignOn(const std::string &name, int64_t when, const std::string &platform,
+                      const std::string &clientLevel, const std::string &osLevel);
+
+    // Policy set.
+    PolicySet policy();
+    void replacePolicy(const PolicySet &p);
+
+    // Options sent to every node.
+    std::vector<ClientOption> options();
+    void setOption(const ClientOption &o);
+    void clearOptions();
+
+    // File spaces.
+    std::vector<FileSpaceRecord> fileSpaces(const std::string &node);
+    std::optional<FileSpaceRecord> fileSpace(const std::string &node, uint32_t fsId);
+    std::optional<FileSpaceRecord> fileSpaceByName(const std::string &node,
+                                                   const std::string &name);
+    uint32_t addFileSpace(const FileSpaceRecord &f);
+    void updateFileSpace(const FileSpaceRecord &f);
+    void deleteFileSpace(const std::string &node, uint32_t fsId);
+
+    // Event log.
+    void addEvent(const EventRecord &e);
+    std::vector<EventRecord> events();
+
+    // Knobs: settings stay until changed, one-shot knobs are used up by take().
+    std::vector<KnobRecord> knobs();
+    std::optional<std::string> knob(const std::string &name);
+    std::optional<std::string> takeKnob(const std::string &name);
+    void setKnob(const KnobRecord &k);
+    void clearKnob(const std::string &name);
+    void clearKnobs();
+
+    // Sessions get numbers that stay unique across restarts.
+    int64_t newSessionNumber();
+
+    // Object data files: written and synced before the transaction that names them
+    // commits; files no row names are removed when the server starts.
+    std::string writeDataFile(const Bytes &data);
+    void registerDataFile(const std::string &name, int64_t size);
+    void removeDataFile(const std::string &name);
+    int removeUnreferencedDataFiles();
+
+    int64_t created();
+
+private:
+    void migrate();
+    std::string dir_;
+    sqlite3 *db_ = nullptr;
+};
+
+}  // namespace srv
