@@ -235,12 +235,12 @@ Figures programFigures(const std::vector<std::string> &cArgs, const std::vector<
     const double mb = (double)data.size() / 1e6;
     double tc = timeProgram(cArgs, in, z);
     double te = tc < 0 ? -1 : timeProgram(eArgs, z, back);
-    if (tc <= 0 || te <= 0 || !sameFile(back, data))
-        return f;
-    f.cMBs = mb / tc;
-    f.eMBs = mb / te;
-    f.ratio = (double)fileSize(z) / (double)data.size();
-    f.ok = true;
+    if (tc > 0 && te > 0 && sameFile(back, data)) {
+        f.cMBs = mb / tc;
+        f.eMBs = mb / te;
+        f.ratio = (double)fileSize(z) / (double)data.size();
+        f.ok = true;
+    }
     unlink(z.c_str());
     unlink(back.c_str());
     return f;

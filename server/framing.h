@@ -54,7 +54,6 @@ public:
     // 1 = a whole verb in `verb`; 0 = the stream ended (possibly inside a verb);
     // -1 = a framing error, in `error`.
     int next(Verb &verb, FrameError &error);
-    void setLimit(size_t limit) { limit_ = limit; }
 
 private:
     const uint8_t *data_;

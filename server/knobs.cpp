@@ -150,13 +150,11 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
         return true;
     }
     // One-shot knobs.
-    std::string v = value;
+    const std::string v = name == "auth-fail" && value == "on" ? std::string("2") : value;
     if (name == "refuse-signon" || name == "confirm-answer" || name == "auth-byte") {
         if (!parseUnsigned(v, 255, n))
             return bad();
     } else if (name == "auth-fail") {
-        if (v == "on")
-            v = "2";
         if (!parseUnsigned(v, 255, n) || n == 1)
             return bad();
     } else if (name == "txn-vote2") {

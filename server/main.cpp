@@ -16,6 +16,7 @@ int main(int argc, char **argv)
         return srv::runCtl(std::vector<std::string>(args.begin() + 1, args.end()));
     fprintf(stderr,
             "usage: hvkserv run --store DIR [--address ADDR] [--port N] [--verb-log FILE]\n"
+            "                   [--name NAME]\n"
             "       hvkserv ctl --store DIR COMMAND ...   (hvkserv ctl --store DIR help)\n");
     return 2;
 }

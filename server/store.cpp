@@ -637,7 +637,10 @@ void Store::updateFileSpace(const FileSpaceRecord &f)
 
 void Store::deleteFileSpace(const std::string &node, uint32_t fsId)
 {
-    Stmt(db_, "DELETE FROM filespace WHERE node = ? AND fsid = ?").bind(1, node).bind(2, fsId).run();
+    Stmt(db_, "DELETE FROM filespace WHERE node = ? AND fsid = ?")
+        .bind(1, node)
+        .bind(2, fsId)
+        .run();
 }
 
 // ---- events ----

@@ -1,11 +1,10 @@
-// Socket and memory transports.
+// The socket transport of a session.
 #include "server/transport.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 [[maybe_unused]] static const char trSrcFile[] = "transport.cpp";
 
@@ -57,22 +56,6 @@ void SocketTransport::close()
         ::close(fd_);
         fd_ = -1;
     }
-}
-
-bool MemoryTransport::readFull(uint8_t *p, size_t n)
-{
-    if (closed_ || n > n_ - pos_)
-        return false;
-    if (n)
-        memcpy(p, in_ + pos_, n);
-    pos_ += n;
-    return true;
-}
-
-void MemoryTransport::write(const uint8_t *p, size_t n)
-{
-    if (!closed_)
-        out_.insert(out_.end(), p, p + n);
 }
 
 }  // namespace srv

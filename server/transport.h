@@ -1,4 +1,4 @@
-// The byte channel a session runs over: a socket in the server, memory in tests.
+// The byte channel a session runs over.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,24 +30,6 @@ public:
 
 private:
     int fd_;
-    Bytes out_;
-};
-
-// Serves a fixed input and collects what the session answers.
-class MemoryTransport : public Transport {
-public:
-    MemoryTransport(const uint8_t *in, size_t n) : in_(in), n_(n) {}
-    bool readFull(uint8_t *p, size_t n) override;
-    void write(const uint8_t *p, size_t n) override;
-    bool flush() override { return true; }
-    void close() override { closed_ = true; }
-    const Bytes &output() const { return out_; }
-
-private:
-    const uint8_t *in_;
-    size_t n_;
-    size_t pos_ = 0;
-    bool closed_ = false;
     Bytes out_;
 };
 

@@ -8,7 +8,7 @@ using namespace tcli;
 
 namespace {
 
-// Identify, SignOn, SignOnEnhanced sent together; returns the first answer bytes raw.
+// Sends verbs and returns the first n bytes of the answer as they came.
 Bytes rawAnswerTo(Client &c, const Bytes &verbs, size_t n)
 {
     c.send(verbs);

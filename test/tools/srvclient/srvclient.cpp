@@ -232,7 +232,10 @@ uint32_t Verb::u32(size_t off) const
     return static_cast<uint32_t>(u16(off)) << 16 | u16(off + 2);
 }
 
-uint64_t Verb::u64(size_t off) const { return static_cast<uint64_t>(u32(off)) << 32 | u32(off + 4); }
+uint64_t Verb::u64(size_t off) const
+{
+    return static_cast<uint64_t>(u32(off)) << 32 | u32(off + 4);
+}
 
 Bytes Verb::item(size_t pairAt, size_t dataStart) const
 {
