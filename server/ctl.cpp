@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/datafile.h"
 #include "server/knobs.h"
 #include "server/optcat.h"
 #include "server/policy.h"
@@ -32,6 +33,8 @@ int ctlUsage()
             "  option list | option clear\n"
             "  events\n"
             "  filespace list NODE\n"
+            "  object NODE FSID HL LL [--version N] [--type T] [--archive]\n"
+            "                                    a stored payload to standard output\n"
             "  knob NAME VALUE [COUNT] | knob list | knob clear [NAME]\n"
             "  dump\n");
     return 2;
@@ -327,6 +330,124 @@ int cmdKnob(Store &st, const std::vector<std::string> &a)
     return ctlUsage();
 }
 
+std::string keyText(const BackupVersionRecord &v)
+{
+    char b[80];
+    snprintf(b, sizeof b, "%u.%llu.%llu", v.volume, static_cast<unsigned long long>(v.position),
+             static_cast<unsigned long long>(v.objectId));
+    return b;
+}
+
+void printVersion(const BackupVersionRecord &v)
+{
+    printf("  version id=%llu key=%s %s inserted=%s deactivated=%s class=%u copy-group=%u "
+           "owner=\"%s\" size=%llu stored=%llu data=%s attr=%s\n",
+           static_cast<unsigned long long>(v.objectId), keyText(v).c_str(),
+           v.active ? "active" : "inactive", timeText(v.inserted).c_str(),
+           v.active ? "-" : timeText(v.deactivated).c_str(), v.classId, v.copyGroup,
+           escaped(v.owner).c_str(), static_cast<unsigned long long>(v.size),
+           static_cast<unsigned long long>(v.dataSize),
+           v.dataFile.empty() ? "-" : v.dataFile.c_str(),
+           hexBytes(v.attr.data(), v.attr.size(), 24).c_str());
+}
+
+void printCopy(const ArchiveCopyRecord &a)
+{
+    printf("%s fs=%u type=%u %s %s\n  copy id=%llu key=%u.%llu.%llu description=\"%s\" "
+           "inserted=%s expires=%s class=%u copy-group=%u owner=\"%s\" size=%llu stored=%llu "
+           "data=%s attr=%s\n",
+           a.node.c_str(), a.key.fsId, a.key.type, escaped(a.key.hl).c_str(),
+           escaped(a.key.ll).c_str(), static_cast<unsigned long long>(a.objectId), a.volume,
+           static_cast<unsigned long long>(a.position),
+           static_cast<unsigned long long>(a.objectId), escaped(a.description).c_str(),
+           timeText(a.inserted).c_str(), a.expires ? timeText(a.expires).c_str() : "never",
+           a.classId, a.copyGroup, escaped(a.owner).c_str(),
+           static_cast<unsigned long long>(a.size), static_cast<unsigned long long>(a.dataSize),
+           a.dataFile.empty() ? "-" : a.dataFile.c_str(),
+           hexBytes(a.attr.data(), a.attr.size(), 24).c_str());
+}
+
+void printRule(const AccessRuleRecord &r)
+{
+    printf("%s rule=%u kind=%s node=%s user=\"%s\" fs=%u hl=%s ll=%s\n", r.node.c_str(), r.id,
+           r.kind == 10 ? "archive" : "backup", escaped(r.nodePattern).c_str(),
+           escaped(r.userPattern).c_str(), r.fsId, escaped(r.hl).c_str(),
+           escaped(r.ll).c_str());
+}
+
+void printObjects(Store &st)
+{
+    int64_t row = -1;
+    for (const BackupVersionRecord &v : st.backupVersions("", 0)) {
+        if (v.objectRow != row) {
+            row = v.objectRow;
+            printf("%s fs=%u type=%u %s %s\n", v.node.c_str(), v.key.fsId, v.key.type,
+                   escaped(v.key.hl).c_str(), escaped(v.key.ll).c_str());
+        }
+        printVersion(v);
+    }
+}
+
+bool parseNumber(const std::string &s, uint64_t max, uint64_t &out)
+{
+    if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoull(s);
+    return out <= max;
+}
+
+// Writes one stored payload, exactly as the client sent it, to standard output.
+int cmdObject(Store &st, const std::vector<std::string> &a)
+{
+    if (a.size() < 5)
+        return ctlUsage();
+    uint64_t fsId = 0, version = 1, type = 256;
+    bool archive = false;
+    if (!parseNumber(a[2], 0xFFFFFFFFu, fsId))
+        return ctlUsage();
+    for (size_t i = 5; i < a.size(); i++) {
+        if (a[i] == "--archive") {
+            archive = true;
+        } else if (a[i] == "--version" && i + 1 < a.size()) {
+            if (!parseNumber(a[++i], 1000000, version) || version == 0)
+                return ctlUsage();
+        } else if (a[i] == "--type" && i + 1 < a.size()) {
+            if (!parseNumber(a[++i], 255, type))
+                return ctlUsage();
+        } else {
+            return ctlUsage();
+        }
+    }
+    std::string node = upper(a[1]);
+    // Newest first: version 1 is the active one (or the newest inactive), 2 the one before.
+    std::vector<std::pair<std::string, uint64_t>> found;
+    if (archive) {
+        for (const ArchiveCopyRecord &c : st.archiveCopies(node, static_cast<uint32_t>(fsId)))
+            if (c.key.hl == a[3] && c.key.ll == a[4] && (type > 255 || c.key.type == type))
+                found.emplace_back(c.dataFile, c.dataSize);
+    } else {
+        for (const BackupVersionRecord &v : st.backupVersions(node, static_cast<uint32_t>(fsId)))
+            if (v.key.hl == a[3] && v.key.ll == a[4] && (type > 255 || v.key.type == type))
+                found.emplace_back(v.dataFile, v.dataSize);
+    }
+    if (found.size() < version)
+        return failMsg("no such object or version");
+    const auto &[file, size] = found[version - 1];
+    if (file.empty())
+        return 0;
+    DataFileReader in(st.dataDir(), file);
+    if (!in.ok() || in.size() != size)
+        return failMsg("the data file " + file + " is missing or damaged");
+    Bytes buf(1 << 16);
+    long n;
+    while ((n = in.read(buf.data(), buf.size())) > 0)
+        if (fwrite(buf.data(), 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n))
+            return failMsg("cannot write to standard output");
+    if (n < 0)
+        return failMsg("cannot read the data file " + file);
+    return fflush(stdout) == 0 ? 0 : failMsg("cannot write to standard output");
+}
+
 int cmdDump(Store &st)
 {
     printf("# store %s, created %s\n", st.dir().c_str(), timeText(st.created()).c_str());
@@ -344,6 +465,14 @@ int cmdDump(Store &st)
             printFileSpace(f);
         }
     }
+    printf("\n# objects and their backup versions\n");
+    printObjects(st);
+    printf("\n# archive copies\n");
+    for (const ArchiveCopyRecord &c : st.archiveCopies("", 0))
+        printCopy(c);
+    printf("\n# access rules\n");
+    for (const AccessRuleRecord &r : st.accessRules(""))
+        printRule(r);
     printf("\n# events\n");
     for (const EventRecord &e : st.events())
         printEvent(e);
@@ -383,6 +512,8 @@ int runCtl(const std::vector<std::string> &args)
         }
         if (c == "knob")
             return cmdKnob(st, a);
+        if (c == "object")
+            return cmdObject(st, a);
         if (c == "dump" && a.size() == 1)
             return cmdDump(st);
         return ctlUsage();

@@ -24,6 +24,7 @@ const std::vector<KnobDef> &knobDefs()
         {"compression", KnobKind::setting, "0-255 (SignOnResp byte 10, default 3)"},
         {"archive-delete", KnobKind::setting, "0-255 (SignOnResp byte 12, default 1)"},
         {"backup-delete", KnobKind::setting, "0-255 (SignOnResp byte 13, default 1)"},
+        {"plain-answers", KnobKind::setting, "on|off (object answers 14 and 13, not 89, 195)"},
         {"refuse-signon", KnobKind::oneShot, "0-255 (SignOnResp byte 8)"},
         {"auth-fail", KnobKind::oneShot, "on or a result byte other than 1"},
         {"txn-vote2", KnobKind::oneShot, "REASON [N] (abort the next N transactions)"},
@@ -34,6 +35,7 @@ const std::vector<KnobDef> &knobDefs()
         {"wrong-echo", KnobKind::oneShot, "on"},
         {"auth-byte", KnobKind::oneShot, "0-255 (SignOnResp byte 15)"},
         {"second-psqresp", KnobKind::oneShot, "on"},
+        {"archdesc-confirm", KnobKind::oneShot, "on (Confirm before description answers)"},
         {"bad-magic", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"short-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"huge-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
@@ -123,7 +125,8 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     if (d->kind == KnobKind::setting) {
         if (count)
             return bad();
-        if (mapBitOf(name) >= 0 || name == "auth" || name == "open-registration") {
+        if (mapBitOf(name) >= 0 || name == "auth" || name == "open-registration" ||
+            name == "plain-answers") {
             if (value != "on" && value != "off")
                 return bad();
         } else if (name == "max-items") {
@@ -169,7 +172,8 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     } else if (name == "signonauth-len") {
         if (!parseUnsigned(v, 65527, n))
             return bad();
-    } else if (name == "wrong-echo" || name == "second-psqresp") {
+    } else if (name == "wrong-echo" || name == "second-psqresp" ||
+               name == "archdesc-confirm") {
         if (v != "on")
             return bad();
     } else {

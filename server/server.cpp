@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,21 @@ struct Options {
     std::string verbLog;
     std::string name = "HVKSERV";
 };
+
+// Expiry of versions and archive copies past their retention, at start-up and hourly.
+constexpr int64_t kExpiryInterval = 3600;
+
+void runExpiry(Store &store)
+{
+    try {
+        int n = store.expire(store.policy(), static_cast<int64_t>(time(nullptr)));
+        store.sweepDroppedDataFiles();
+        if (n)
+            srvLog("expiry: %d backup versions and archive copies deleted", n);
+    } catch (const std::exception &e) {
+        srvLog("expiry failed: %s", e.what());
+    }
+}
 
 int usage()
 {
@@ -236,6 +252,7 @@ int runServer(const std::vector<std::string> &args)
     int removed = store->removeUnreferencedDataFiles();
     if (removed)
         srvLog("removed %d unreferenced data files left by an earlier run", removed);
+    runExpiry(*store);
 
     std::unique_ptr<VerbLog> verbLog;
     if (!opt.verbLog.empty()) {
@@ -276,7 +293,12 @@ int runServer(const std::vector<std::string> &args)
     id.name = opt.name;
     ClientList clients;
     bool stop = false;
+    int64_t lastExpiry = static_cast<int64_t>(time(nullptr));
     while (!stop) {
+        if (static_cast<int64_t>(time(nullptr)) - lastExpiry >= kExpiryInterval) {
+            lastExpiry = static_cast<int64_t>(time(nullptr));
+            runExpiry(*store);
+        }
         // While the refusal knob holds, the port is closed: connecting fails at once.
         bool refuse = false;
         try {

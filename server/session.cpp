@@ -72,6 +72,25 @@ const std::array<Session::Handler, 257> &Session::verbTable()
         t[vFSQry] = &Session::onFSQry;
         t[vVerUpd] = &Session::onVerUpd;
         t[vOpenReg] = &Session::onOpenReg;
+        t[vBackIns] = &Session::onBackIns;
+        t[vArchIns] = &Session::onArchIns;
+        t[vData] = &Session::onData;
+        t[vExtendedData] = &Session::onData;
+        t[vBackDel] = &Session::onBackDel;
+        t[vBackUpd] = &Session::onBackUpd;
+        t[vBackRebind] = &Session::onBackRebind;
+        t[vArchDel] = &Session::onArchDel;
+        t[vBackQry] = &Session::onBackQry;
+        t[vBackActiveQry] = &Session::onBackActiveQry;
+        t[vArchQry] = &Session::onArchQry;
+        t[vArchDescQry] = &Session::onArchDescQry;
+        t[vObjRtrv] = &Session::onObjRtrv;
+        t[vNoQueryRestore] = &Session::onNoQueryRestore;
+        t[vVBRestoreQry] = &Session::onVBRestoreQry;
+        t[vCancelRestore] = &Session::onCancelRestore;
+        t[vAuthDef] = &Session::onAuthDef;
+        t[vAuthDel] = &Session::onAuthDel;
+        t[vAuthQry] = &Session::onAuthQry;
         return t;
     }();
     return table;
@@ -265,6 +284,10 @@ void Session::dispatch(const Verb &v)
     case State::drain:
         return;
     }
+    // An object's data ends with the first verb that is neither data nor a confirmation
+    // request in the middle of it.
+    if (txn_.pending && v.code != vData && v.code != vExtendedData && v.code != vConfirm)
+        finishPending();
     Handler h = v.code < verbTable().size() ? verbTable()[v.code] : &Session::onUnsupportedUpdate;
     (this->*h)(v);
 }
@@ -381,6 +404,13 @@ void Session::onEndTxn(const Verb &v)
         return;
     }
     send(buildEndTxn(1, 0));
+    // Data files of versions the commit deleted go only now that the deletion holds.
+    try {
+        store_.sweepDroppedDataFiles();
+    } catch (const StoreError &err) {
+        srvLog("session %lld: data files of deleted objects not removed yet: %s",
+               static_cast<long long>(number_), err.what());
+    }
 }
 
 void Session::onConfirm(const Verb &v)

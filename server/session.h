@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/datafile.h"
 #include "server/framing.h"
+#include "server/objverbs.h"
 #include "server/srvlog.h"
 #include "server/store.h"
 #include "server/transport.h"
@@ -30,6 +33,8 @@ enum Reason : uint8_t {
     kReasonNoMatch = 2,          // a query matched nothing, or the object is not there
     kReasonClientAbort = 3,      // the client's own abort vote
     kReasonExists = 19,          // a file space or node of that name exists already
+    kReasonSelfRule = 28,        // an access rule that names the granting node itself
+    kReasonNoRestart = 37,       // the server cannot restart (or run) that restore
     kReasonBadValue = 109,       // a field out of its range
     kReasonBadPassword = 113,    // a password or contact text of the wrong length
     kReasonServerError = 131,    // the catalogue could not be written
@@ -55,6 +60,15 @@ public:
 private:
     enum class State { start, awaitEnhanced, awaitAuth1, awaitAuth2, signedOn, refused, drain };
 
+    // An insert whose data verbs are still arriving: its data goes to a file of its own
+    // as it comes; the work is added when the next verb shows the object complete.
+    struct PendingObject {
+        bool archive = false;
+        BackInsVerb back;
+        ArchInsVerb arch;
+        std::unique_ptr<DataFileWriter> writer;
+    };
+
     // A client transaction: its work is collected and applied at a commit vote as one
     // catalogue transaction, so an abort or a dropped connection leaves nothing behind.
     struct Txn {
@@ -63,6 +77,18 @@ private:
         std::string failWhy;
         std::vector<std::function<uint8_t(Store &)>> work;
         std::vector<std::string> newDataFiles;
+        std::unique_ptr<PendingObject> pending;
+    };
+
+    // What this session may read of a node's objects of one kind (11 backup, 10 archive):
+    // its own node's, limited to its owner unless it works for all owners, and whatever
+    // the node's access rules grant to this node and owner.
+    struct Grant {
+        std::string node;
+        bool own = false;
+        bool allOwners = false;
+        std::vector<AccessRuleRecord> rules;
+        bool any() const { return own || !rules.empty(); }
     };
 
     // One handler per verb code, filled in one place.
@@ -101,6 +127,34 @@ private:
     void onFSQry(const Verb &v);
     void onVerUpd(const Verb &v);
     void onOpenReg(const Verb &v);
+    // Objects (sessobj.cpp).
+    void onBackIns(const Verb &v);
+    void onArchIns(const Verb &v);
+    void onData(const Verb &v);
+    void onBackDel(const Verb &v);
+    void onBackUpd(const Verb &v);
+    void onBackRebind(const Verb &v);
+    void onArchDel(const Verb &v);
+    void finishPending();
+    // Queries, retrieve and restore (sessquery.cpp).
+    void onBackQry(const Verb &v);
+    void onBackActiveQry(const Verb &v);
+    void onArchQry(const Verb &v);
+    void onArchDescQry(const Verb &v);
+    void onObjRtrv(const Verb &v);
+    void onNoQueryRestore(const Verb &v);
+    void onVBRestoreQry(const Verb &v);
+    void onCancelRestore(const Verb &v);
+    bool sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
+                        uint8_t &status);
+    // Access rules and the right to read (sessauth.cpp).
+    void onAuthDef(const Verb &v);
+    void onAuthDel(const Verb &v);
+    void onAuthQry(const Verb &v);
+    Grant grantFor(const std::string &node, uint8_t kind);
+    bool mayRead(const Grant &g, const std::string &owner, const ObjectKey &k) const;
+    // The node a query names: its own when the item is empty.
+    std::string targetNode(const std::string &item) const;
     void onUnsupportedQuery(const Verb &v);
     void onUnsupportedRestore(const Verb &v);
     void onUnsupportedUpdate(const Verb &v);

@@ -249,9 +249,14 @@ void Session::onFSDel(const Verb &v)
         if (!s.fileSpace(node, d.fsId))
             return kReasonNoMatch;
         // All data (1) or any match (12) takes the file space with it; a single kind of
-        // data leaves the file space registered.
+        // data leaves the file space registered. This server keeps no disaster copies
+        // (13): nothing to delete.
         if (d.kind == 1 || d.kind == 12)
             s.deleteFileSpace(node, d.fsId);
+        else if (d.kind == 10)
+            s.deleteArchiveData(node, d.fsId);
+        else if (d.kind == 11)
+            s.deleteBackupData(node, d.fsId);
         return 0;
     });
 }
@@ -264,17 +269,27 @@ void Session::onFSQry(const Verb &v)
     std::string why;
     if (!decodeFSQry(v, q, why))
         return protocolError(v, why);
-    std::string node = q.node.empty() ? node_ : upper(q.node);
-    if (node != node_) {
-        // Another node's file spaces need an access rule, which this server has none of.
-        srvLog("session %lld: file-space query of node %s refused",
+    std::string node = targetNode(q.node);
+    // Another node's file spaces: those its access rules (of either kind) open to us.
+    Grant backup = grantFor(node, 11), archive = grantFor(node, 10);
+    if (!backup.any() && !archive.any()) {
+        srvLog("session %lld: file-space query of node %s refused: no access rule",
                static_cast<long long>(number_), node.c_str());
         answerQueryEnd(2, kReasonNotAuthorised);
         return;
     }
+    auto visible = [&](uint32_t fsId) {
+        if (backup.own)
+            return true;
+        for (const Grant *g : {&backup, &archive})
+            for (const AccessRuleRecord &r : g->rules)
+                if (r.fsId == 0 || r.fsId == fsId)
+                    return true;
+        return false;
+    };
     size_t sent = 0;
     for (const FileSpaceRecord &f : store_.fileSpaces(node)) {
-        if (!wildMatch(q.pattern, f.name))
+        if (!wildMatch(q.pattern, f.name) || !visible(f.fsId))
             continue;
         FSQryRespFields r;
         r.name = f.name;

@@ -75,6 +75,57 @@ const char *const schemaSteps[] = {
     CREATE TABLE data_file(name TEXT PRIMARY KEY, size INTEGER NOT NULL,
                            created INTEGER NOT NULL);
     )sql",
+    // Objects: backup versions under a name, archive copies, access rules. Object ids
+    // start above 2^32 so that both halves of the 64-bit id always carry something.
+    R"sql(
+    CREATE TABLE object(
+        id INTEGER PRIMARY KEY,
+        fsid INTEGER NOT NULL REFERENCES filespace(fsid) ON DELETE CASCADE,
+        hl BLOB NOT NULL, ll BLOB NOT NULL, type INTEGER NOT NULL,
+        UNIQUE (fsid, hl, ll, type));
+    CREATE TABLE backup_version(
+        object_id INTEGER PRIMARY KEY,
+        object INTEGER NOT NULL REFERENCES object(id) ON DELETE CASCADE,
+        volume INTEGER NOT NULL, position INTEGER NOT NULL,
+        active INTEGER NOT NULL,
+        inserted INTEGER NOT NULL, deactivated INTEGER NOT NULL DEFAULT 0,
+        class_id INTEGER NOT NULL, copy_group INTEGER NOT NULL,
+        owner BLOB NOT NULL, attr BLOB NOT NULL, size INTEGER NOT NULL,
+        data_file TEXT, data_size INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX backup_version_object ON backup_version(object, active);
+    CREATE TABLE archive_copy(
+        object_id INTEGER PRIMARY KEY,
+        fsid INTEGER NOT NULL REFERENCES filespace(fsid) ON DELETE CASCADE,
+        hl BLOB NOT NULL, ll BLOB NOT NULL, type INTEGER NOT NULL,
+        volume INTEGER NOT NULL, position INTEGER NOT NULL,
+        description BLOB NOT NULL, inserted INTEGER NOT NULL, expires INTEGER NOT NULL,
+        class_id INTEGER NOT NULL, copy_group INTEGER NOT NULL,
+        owner BLOB NOT NULL, attr BLOB NOT NULL, size INTEGER NOT NULL,
+        data_file TEXT, data_size INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX archive_copy_fs ON archive_copy(fsid);
+    CREATE TABLE access_rule(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        node TEXT NOT NULL REFERENCES node(name) ON DELETE CASCADE,
+        kind INTEGER NOT NULL, node_pattern BLOB NOT NULL, user_pattern BLOB NOT NULL,
+        fsid INTEGER NOT NULL, hl BLOB NOT NULL, ll BLOB NOT NULL);
+    -- Files of deleted rows: removed from the disk only after the deletion committed.
+    CREATE TABLE data_file_gone(name TEXT PRIMARY KEY);
+    CREATE TRIGGER backup_version_gone AFTER DELETE ON backup_version
+        WHEN old.data_file IS NOT NULL BEGIN
+        DELETE FROM data_file WHERE name = old.data_file;
+        INSERT OR IGNORE INTO data_file_gone(name) VALUES(old.data_file);
+    END;
+    CREATE TRIGGER archive_copy_gone AFTER DELETE ON archive_copy
+        WHEN old.data_file IS NOT NULL BEGIN
+        DELETE FROM data_file WHERE name = old.data_file;
+        INSERT OR IGNORE INTO data_file_gone(name) VALUES(old.data_file);
+    END;
+    CREATE TRIGGER filespace_rules_gone AFTER DELETE ON filespace BEGIN
+        DELETE FROM access_rule WHERE node = old.node AND fsid = old.fsid;
+    END;
+    INSERT OR IGNORE INTO meta(key, value) VALUES('next_object_id', '4294967297');
+    INSERT OR IGNORE INTO meta(key, value) VALUES('next_position', '1');
+    )sql",
 };
 
 int64_t now() { return static_cast<int64_t>(time(nullptr)); }

@@ -89,6 +89,77 @@ struct EventRecord {
     Bytes text;
 };
 
+// An object's identity in a file space: names as they travel (hl ends with the delimiter
+// the client keeps at the front of ll) and the object type.
+struct ObjectKey {
+    uint32_t fsId = 0;
+    std::string hl;
+    std::string ll;
+    uint8_t type = 0;
+};
+
+struct BackupVersionRecord {
+    uint64_t objectId = 0;   // the id ObjRtrv asks for; unique across the store
+    int64_t objectRow = 0;   // the row of the object's name
+    std::string node;        // the node that owns the file space
+    ObjectKey key;
+    uint32_t volume = 0;     // with position: where the data lies, the restore order
+    uint64_t position = 0;
+    bool active = false;
+    int64_t inserted = 0;
+    int64_t deactivated = 0;  // 0 while active
+    uint32_t classId = 0;
+    uint32_t copyGroup = 0;
+    std::string owner;
+    Bytes attr;               // the client's attribute block, as sent
+    uint64_t size = 0;        // as the client announced it
+    std::string dataFile;     // empty: the object carried no data
+    uint64_t dataSize = 0;    // bytes stored
+};
+
+struct ArchiveCopyRecord {
+    uint64_t objectId = 0;
+    std::string node;
+    ObjectKey key;
+    uint32_t volume = 0;
+    uint64_t position = 0;
+    std::string description;
+    int64_t inserted = 0;
+    int64_t expires = 0;  // 0: never
+    uint32_t classId = 0;
+    uint32_t copyGroup = 0;
+    std::string owner;
+    Bytes attr;
+    uint64_t size = 0;
+    std::string dataFile;
+    uint64_t dataSize = 0;
+};
+
+// A grant of the node `node`: other nodes and users matching the patterns may see its
+// objects of that kind under the file space (0: any) and the name patterns.
+struct AccessRuleRecord {
+    uint32_t id = 0;
+    std::string node;
+    uint8_t kind = 0;  // 11 backup, 10 archive
+    std::string nodePattern;
+    std::string userPattern;
+    uint32_t fsId = 0;
+    std::string hl;
+    std::string ll;
+};
+
+// What the copy group of an object keeps of its backup versions; -1 is no limit.
+struct BackupRules {
+    int64_t versions = 2;         // while the file exists
+    int64_t versionsDeleted = 1;  // after the client deleted it
+    int64_t retainExtra = 30;     // days an inactive version other than the last is kept
+    int64_t retainOnly = 60;      // days the last version of a deleted file is kept
+};
+BackupRules backupRules(const PolicySet &p, uint32_t copyGroup, uint32_t classId);
+// When an archive copy inserted at `inserted` expires (0: never).
+int64_t archiveExpiration(const PolicySet &p, uint32_t copyGroup, uint32_t classId,
+                          int64_t inserted);
+
 struct KnobRecord {
     std::string name;
     std::string value;
@@ -162,6 +233,46 @@ public:
     void setKnob(const KnobRecord &k);
     void clearKnob(const std::string &name);
     void clearKnobs();
+
+    // Backup versions. Adding one makes the object's name row when needed and turns the
+    // active version before it inactive; retention is applied separately.
+    uint64_t addBackupVersion(BackupVersionRecord &v);
+    std::optional<int64_t> objectRow(const std::string &node, const ObjectKey &k);
+    // The active version becomes inactive at `when`; false when there was none.
+    bool deactivateBackup(int64_t objectRow, int64_t when);
+    // Owner and attribute block of the active version; false when there is none.
+    bool updateActiveBackup(int64_t objectRow, const std::optional<std::string> &owner,
+                            const std::optional<Bytes> &attr);
+    // Every version of the object; the number of versions changed.
+    int rebindBackup(int64_t objectRow, uint32_t classId, uint32_t copyGroup);
+    // A node's versions (every node's for an empty name) of one file space (0: all),
+    // ordered by name, newest first.
+    std::vector<BackupVersionRecord> backupVersions(const std::string &node, uint32_t fsId);
+    std::vector<BackupVersionRecord> objectVersions(int64_t objectRow);
+    std::optional<BackupVersionRecord> backupVersion(uint64_t objectId);
+    // Deletes what the copy group no longer keeps; the number of versions deleted.
+    int applyBackupRetention(int64_t objectRow, const PolicySet &p, int64_t now);
+    int deleteBackupData(const std::string &node, uint32_t fsId);
+
+    // Archive copies.
+    uint64_t addArchiveCopy(ArchiveCopyRecord &a);
+    std::vector<ArchiveCopyRecord> archiveCopies(const std::string &node, uint32_t fsId);
+    std::optional<ArchiveCopyRecord> archiveCopy(uint64_t objectId);
+    bool deleteArchiveCopy(const std::string &node, uint64_t objectId);
+    int deleteArchiveData(const std::string &node, uint32_t fsId);
+
+    // Expiry over the whole store: backup versions past their retention, archive copies
+    // past their expiration. The number of rows deleted.
+    int expire(const PolicySet &p, int64_t now);
+
+    // Access rules. Adding a rule equal to one the node has returns that rule's id.
+    uint32_t addAccessRule(const AccessRuleRecord &r);
+    std::vector<AccessRuleRecord> accessRules(const std::string &node);  // "" every node
+    bool deleteAccessRule(const std::string &node, uint32_t id);
+
+    // Data files whose rows were deleted: unlinked once the deletion has committed. Call
+    // it outside a transaction; returns the number of files removed.
+    int sweepDroppedDataFiles();
 
     // Sessions get numbers that stay unique across restarts.
     int64_t newSessionNumber();

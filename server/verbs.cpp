@@ -1,6 +1,7 @@
 // Decoders of the client's verbs and builders of the server's answers.
 #include "server/verbs.h"
 
+#include "server/objverbs.h"
 #include "server/verbcodes.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "verbs.cpp";
@@ -300,7 +301,7 @@ bool decodeAny(const Verb &v, std::string &why)
         return decodeFSQry(v, s, why);
     }
     default:
-        return true;
+        return decodeObjectVerb(v, why);
     }
 }
 

@@ -36,6 +36,26 @@ WireDate dateFromEpoch(int64_t seconds)
     return d;
 }
 
+bool epochFromDate(const WireDate &d, int64_t &seconds)
+{
+    if (d.year < 1900 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1 ||
+        d.day > 31 || d.hour > 23 || d.minute > 59 || d.second > 60)
+        return false;
+    struct tm tmv = {};
+    tmv.tm_year = d.year - 1900;
+    tmv.tm_mon = d.month - 1;
+    tmv.tm_mday = d.day;
+    tmv.tm_hour = d.hour;
+    tmv.tm_min = d.minute;
+    tmv.tm_sec = d.second;
+    tmv.tm_isdst = -1;
+    time_t t = mktime(&tmv);
+    if (t == static_cast<time_t>(-1))
+        return false;
+    seconds = static_cast<int64_t>(t);
+    return true;
+}
+
 WireDate dateNow() { return dateFromEpoch(static_cast<int64_t>(time(nullptr))); }
 
 std::string dateText(const WireDate &d)

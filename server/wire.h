@@ -20,6 +20,9 @@ WireDate datePlusInfinity();
 // The current local time as a wire date.
 WireDate dateNow();
 WireDate dateFromEpoch(int64_t seconds);
+// The inverse, in the server's local time; false for a date that names no time (the open
+// bounds included, which the caller handles first).
+bool epochFromDate(const WireDate &d, int64_t &seconds);
 // "YYYY-MM-DD HH:MM:SS", or "-inf" / "+inf" for the open bounds.
 std::string dateText(const WireDate &d);
 

@@ -1,4 +1,4 @@
-// The attribute record of an object (local, or as the server returned it) and a stored object's server-side attributes.
+// The attribute record of an object (local, or as the server returned it), a stored object's server-side attributes, and the file-access operations that read, compare and apply attributes.
 #pragma once
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
@@ -6,10 +6,47 @@
 
 struct mcEntry_t;
 
+struct fileSpec_t;
+struct psStat_t;
+
 // This client's attribute format id.
 #define ATTR_FORMAT_OWN 12
-// attrFlags bit 4: built from an old-form block or from another kind of client's block.
-#define ATTR_FLAG_FOREIGN 0x10
+// Version of the platform-dependent part this client writes.
+#define ATTR_DEP_VERSION 2
+// attrOrigin of attributes read from the local file system.
+#define ATTR_ORIGIN_LOCAL 1
+
+// attrFlags.
+#define ATTR_FLAG_SPARSE   0x01   // the object may have holes: restore leaves them
+#define ATTR_FLAG_SRV2     0x02   // carried to and from the server
+#define ATTR_FLAG_SRV4     0x04   // received from the server only
+// Built from an old-form block or from another kind of client's block.
+#define ATTR_FLAG_FOREIGN  0x10
+// Bits 5-7 hold the management-class binding (common/pol/polbind.h).
+// attrFlags2 bits that travel in the network block.
+#define ATTR_FLAG2_BIT29   0x20000000u
+#define ATTR_FLAG2_BIT30   0x40000000u
+#define ATTR_FLAG2_BIT31   0x80000000u
+
+// objType: the kind in bits 0-2, the sub-kind in bits 3-5, then marks.
+#define OBJ_KIND_MASK      0x0007
+#define OBJ_KIND_FILE      0x0001
+#define OBJ_KIND_DIR       0x0002
+#define OBJ_KIND_SPECIAL   0x0004   // device, FIFO or socket
+#define OBJ_KIND_OTHER     0x0006
+#define OBJ_SUB_MASK       0x0038
+#define OBJ_SUB_PLAIN      0x0008
+#define OBJ_SUB_LINK       0x0010
+#define OBJ_SUB_MOUNT      0x0018
+#define OBJ_SUB_AUTOMOUNT  0x0020
+#define OBJ_SUB_LOOP       0x0030   // listed, but its links loop
+#define OBJ_MARK_STD       0x0240   // kinds 1, 2 and 4
+#define OBJ_MARK_OTHER     0x0080
+#define OBJ_HARDLINKED     0x0100
+#define OBJ_TYPE_UNREADABLE 0x0086
+
+#define OBJ_KIND(t)        ((t) & OBJ_KIND_MASK)
+#define OBJ_SUBKIND(t)     ((t) & OBJ_SUB_MASK)
 
 // The platform-dependent part; it travels as the 77-byte dependent block (transCliAttribDep).
 typedef struct AttribDep {
@@ -57,3 +94,45 @@ typedef struct ServerAttrib {
     uint8  objType;
     hvUint160_t objId;
 } ServerAttrib;
+
+// Results of fioCmpAttribs.
+enum { ATTRIBS_EQUAL = 0, ATTRIBS_BACKUP = 1, ATTRIBS_UPDATE = -1 };
+
+// Reads the attributes of the object spec names (follow 1: through symbolic links). 0,
+// RC_ACCESS_DENIED when the platform refuses the object, or the mapped status error; objType is
+// OBJ_TYPE_UNREADABLE on every failure. Inode numbers and times keep their low 32 bits.
+RetCode fioGetAttrib(fileSpec_t *spec, Attrib *attrib, int follow);
+// The same for name, an object in spec's file space (spec gives the mount list and the kind).
+RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *attrib, int follow);
+void    CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType);
+// Kind of a mode's format bits; OBJ_SUB_LINK for a symbolic link.
+uint16  GetFileType(uint32 mode);
+// Stored record oldA (from the server) against the local record newA: ATTRIBS_*.
+int     fioCmpAttribs(const Attrib *oldA, const Attrib *newA, void *extra);
+// Without date: 1 when the records differ; with date: 1 when newA was modified after date.
+int     fioCmpRoot(const Attrib *oldA, const Attrib *newA, const nfDate *date);
+// 1 when b was modified or changed earlier than a.
+int     fioCmpforNewer(const Attrib *a, const Attrib *b);
+// kind 1 mtime, 3 atime (local time), 2 minus infinity; other kinds leave date. Returns 0.
+RetCode fioAttrToNfdate(const Attrib *attrib, nfDate *date, int kind);
+// What the object adds to a transaction: its size and the stream headers; 0 for directories.
+uint64  fioApproxSize(const Attrib *attrib);
+// Files of 2 GiB and more are neither backed up nor restored.
+hvBool_t fioIsFilesizeSupported(const Attrib *attrib);
+// Applies owner, mode and times after a restore, never through a symbolic link below the file
+// space; set-id bits only after the owner change succeeded. Always 0.
+RetCode FIOChgAttrib(fileSpec_t *spec, const Attrib *attrib);
+// Mode 0600 on the object: 0 or the mapped error.
+RetCode fioResetAttrib(fileSpec_t *spec);
+// access(2) with mode (PS_*_OK): 0, RC_FILE_NOT_FOUND, RC_ACCESS_DENIED, or RC_ROOT_READ_ONLY
+// for a root writer of a file without the owner-write bit.
+RetCode fioCheckFileAccess(fileSpec_t *spec, int mode);
+// Expands a cell-relative file-space name ("/.:" or "/:/") into out (outSize bytes); other
+// names, and an expansion that does not fit, leave out untouched. 0.
+RetCode fioFileSpaceExpand(const char *name, char *out, size_t outSize);
+// 1 when name is one of the VIRTUALMOUNTPOINT directories.
+int     IsVirtual(const char *name);
+// The host name into buffer (65 bytes).
+void    fioStartKey(char *buffer);
+// Bytes of the file-space part at the head of a full name: where the walk below it starts.
+size_t  fioFileSpacePartLen(const fileSpec_t *spec, const char *fullName);

@@ -109,25 +109,25 @@ TEST_F(Live, UnsupportedVerbsEndTheirTransactionWithAReason)
     Client c;
     signOn(c);
     Verb v;
-    // A query the server does not answer yet: its stream ends at once.
-    Bytes backQry(43, 0);
-    backQry[1] = 43;
-    backQry[2] = 71;
-    backQry[3] = 0xA5;
+    // A query the server does not answer (the schedule query): its stream ends at once.
+    Bytes schedQry(4, 0);
+    schedQry[1] = 4;
+    schedQry[2] = 36;
+    schedQry[3] = 0xA5;
     c.send(beginTxn());
-    c.send(backQry);
+    c.send(schedQry);
     ASSERT_TRUE(c.recv(v));
     EXPECT_EQ(v.code, 19u);
     EXPECT_EQ(v.u8(4), 2);
     EXPECT_EQ(v.u8(5), 136);
-    // An update it does not take, followed by data: the transaction can only abort, and a
-    // Confirm inside it tells the client to stop sending.
-    Bytes backIns(43, 0);
-    backIns[1] = 43;
-    backIns[2] = 141;
-    backIns[3] = 0xA5;
+    // An update it does not take (ArchUpd), followed by data: the transaction can only
+    // abort, and a Confirm inside it tells the client to stop sending.
+    Bytes archUpd(43, 0);
+    archUpd[1] = 43;
+    archUpd[2] = 138;
+    archUpd[3] = 0xA5;
     c.send(beginTxn());
-    c.send(backIns);
+    c.send(archUpd);
     Bytes data = header(7, 104);
     data.resize(104, 0x55);
     c.send(data);
@@ -140,7 +140,8 @@ TEST_F(Live, UnsupportedVerbsEndTheirTransactionWithAReason)
     EXPECT_EQ(v.code, 19u);
     EXPECT_EQ(v.u8(4), 2);
     EXPECT_EQ(v.u8(5), 136);
-    // A restore without query ends its stream with a status.
+    // A restore without query (here without its name-pattern entry) ends its stream with
+    // a status.
     Bytes nqr(58, 0);
     nqr[1] = 58;
     nqr[2] = 83;

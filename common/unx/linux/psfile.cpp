@@ -1,0 +1,515 @@
+// Files, directories and their status on Linux, with the symlink-safe walk of the restore side.
+#include "common/unx/psfile.h"
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include "common/mem/hvkem.h"
+#include "common/unx/virtstat.h"
+
+static const char trSrcFile[] = "psfile.cpp";
+
+static_assert(PS_IFMT == S_IFMT && PS_IFSOCK == S_IFSOCK && PS_IFLNK == S_IFLNK &&
+              PS_IFREG == S_IFREG && PS_IFBLK == S_IFBLK && PS_IFDIR == S_IFDIR &&
+              PS_IFCHR == S_IFCHR && PS_IFIFO == S_IFIFO && PS_ISUID == S_ISUID &&
+              PS_ISGID == S_ISGID, "mode bits are the system's");
+static_assert(PS_R_OK == R_OK && PS_W_OK == W_OK && PS_X_OK == X_OK && PS_F_OK == F_OK,
+              "access kinds are the system's");
+static_assert(PS_SEEK_SET == SEEK_SET && PS_SEEK_CUR == SEEK_CUR && PS_SEEK_END == SEEK_END,
+              "seek origins are the system's");
+
+static void fromStat(const struct stat *s, psStat_t *st)
+{
+    st->dev = (uint64)s->st_dev;
+    st->ino = (uint64)s->st_ino;
+    st->mode = (uint32)s->st_mode;
+    st->nlink = (uint32)s->st_nlink;
+    st->uid = (uint32)s->st_uid;
+    st->gid = (uint32)s->st_gid;
+    st->size = (uint64)s->st_size;
+    st->atime = (int64)s->st_atime;
+    st->mtime = (int64)s->st_mtime;
+    st->ctime = (int64)s->st_ctime;
+    st->rdevMajor = (uint32)major(s->st_rdev);
+    st->rdevMinor = (uint32)minor(s->st_rdev);
+    st->blocks512 = (uint64)s->st_blocks;
+}
+
+int psStat(const char *path, int follow, psStat_t *st)
+{
+    struct stat s;
+    if (hvkNFSsyscalls(path, 0, &s, follow ? 2 : 3) != 0)
+        return errno ? errno : EIO;
+    fromStat(&s, st);
+    return 0;
+}
+
+int psFStat(int fd, psStat_t *st)
+{
+    struct stat s;
+    if (fstat(fd, &s) != 0)
+        return errno;
+    fromStat(&s, st);
+    return 0;
+}
+
+int psAccess(const char *path, int how)
+{
+    return access(path, how) == 0 ? 0 : errno;
+}
+
+int psOpenRead(const char *path, int *fd)
+{
+    int f = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0)
+        return errno;
+    *fd = f;
+    return 0;
+}
+
+int psLockShared(int fd)
+{
+    struct flock lk;
+    memset(&lk, 0, sizeof lk);
+    lk.l_type = F_RDLCK;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = 0;
+    lk.l_len = 0;       // to the end, however far the file grows
+    return fcntl(fd, F_SETLK, &lk) == 0 ? 0 : errno;
+}
+
+int psRead(int fd, void *buffer, uint32 len, uint32 *got)
+{
+    *got = 0;
+    for (;;) {
+        ssize_t n = read(fd, buffer, len);
+        if (n >= 0) {
+            *got = (uint32)n;
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int psIsConnAborted(int err)
+{
+    return err == ECONNABORTED;
+}
+
+int psWrite(int fd, const void *buffer, uint32 len, uint32 *done)
+{
+    const char *p = static_cast<const char *>(buffer);
+    uint32 left = len;
+    *done = 0;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= (uint32)n;
+        *done += (uint32)n;
+    }
+    return 0;
+}
+
+int psSeek(int fd, int64 offset, int whence, int64 *position)
+{
+    off_t r = lseek(fd, (off_t)offset, whence);
+    if (r == (off_t)-1)
+        return errno;
+    if (position)
+        *position = (int64)r;
+    return 0;
+}
+
+int psClose(int fd)
+{
+    return close(fd) == 0 ? 0 : errno;
+}
+
+static void toTimespec(int64 atime, int64 mtime, struct timespec ts[2])
+{
+    ts[0].tv_sec = (time_t)atime;
+    ts[0].tv_nsec = 0;
+    ts[1].tv_sec = (time_t)mtime;
+    ts[1].tv_nsec = 0;
+}
+
+int psFdSetTimes(int fd, int64 atime, int64 mtime)
+{
+    struct timespec ts[2];
+    toTimespec(atime, mtime, ts);
+    return futimens(fd, ts) == 0 ? 0 : errno;
+}
+
+int psFdSetOwner(int fd, uint32 uid, uint32 gid)
+{
+    return fchown(fd, (uid_t)uid, (gid_t)gid) == 0 ? 0 : errno;
+}
+
+int psFdSetMode(int fd, uint32 mode)
+{
+    return fchmod(fd, (mode_t)(mode & PS_PERMS)) == 0 ? 0 : errno;
+}
+
+// ---- the walk below the file space ----
+
+// The directory that holds the last component of a path, reached without following links.
+struct walkResult {
+    int dirFd;
+    const char *last;            // into buf
+    char buf[PATH_MAX];
+};
+
+// The file space at the head of buf (len bytes; 0: the root or the working directory) is
+// resolved as usual.
+static int openTrusted(char *buf, size_t len, int *fd)
+{
+    int f;
+    if (len == 0) {
+        f = open(buf[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        char save = buf[len];
+        buf[len] = '\0';
+        f = open(buf, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        buf[len] = save;
+    }
+    if (f < 0)
+        return errno;
+    *fd = f;
+    return 0;
+}
+
+static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
+{
+    w->dirFd = -1;
+    w->last = nullptr;
+    size_t len = strlen(path);
+    if (len == 0)
+        return ENOENT;
+    if (len >= sizeof w->buf)
+        return ENAMETOOLONG;
+    memcpy(w->buf, path, len + 1);
+    // A trailing delimiter names the same object.
+    while (len > 1 && w->buf[len - 1] == '/')
+        w->buf[--len] = '\0';
+
+    char *lastSlash = strrchr(w->buf, '/');
+    char *lastName = lastSlash ? lastSlash + 1 : w->buf;
+    if (*lastName == '\0')
+        return EISDIR;                  // the root itself has no parent to work in
+    size_t parentEnd = lastSlash ? (size_t)(lastSlash - w->buf) : 0;
+
+    // The trusted prefix must end at a component boundary inside the parent.
+    if (trustedLen > parentEnd)
+        trustedLen = parentEnd;
+    if (trustedLen > 0 && w->buf[trustedLen] != '/')
+        trustedLen = 0;
+
+    int fd = -1;
+    int err = openTrusted(w->buf, trustedLen, &fd);
+    if (err != 0)
+        return err;
+
+    char *p = w->buf + trustedLen;
+    while (p < w->buf + parentEnd) {
+        while (*p == '/')
+            p++;
+        if (p >= w->buf + parentEnd)
+            break;
+        char *end = strchr(p, '/');     // there is one: the parent ends before the last slash
+        *end = '\0';
+        if (strcmp(p, ".") != 0) {
+            if (strcmp(p, "..") == 0) {
+                *end = '/';
+                close(fd);
+                return EACCES;
+            }
+            int next = openat(fd, p, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int e = errno;
+            *end = '/';
+            if (next < 0) {
+                close(fd);
+                // A link where a directory belongs is "not a directory", whatever it points to.
+                return e == ELOOP ? ENOTDIR : e;
+            }
+            close(fd);
+            fd = next;
+        } else {
+            *end = '/';
+        }
+        p = end + 1;
+    }
+    if (strcmp(lastName, "..") == 0 || strcmp(lastName, ".") == 0) {
+        close(fd);
+        return EACCES;
+    }
+    w->dirFd = fd;
+    w->last = lastName;
+    return 0;
+}
+
+static int createExclusive(int dirFd, const char *name, uint32 perms, int *fd)
+{
+    int f = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   (mode_t)(perms & PS_PERMS));
+    if (f < 0)
+        return errno;
+    *fd = f;
+    return 0;
+}
+
+// Reuses an existing plain single-link file; 0 with *fd, ESTALE when the object is not one to
+// write into (the caller removes it), or the open's error.
+static int reusePlainFile(int dirFd, const char *name, const struct stat *before, int *fd)
+{
+    int f = openat(dirFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0)
+        return (errno == ELOOP || errno == ENXIO) ? ESTALE : errno;
+    struct stat now;
+    if (fstat(f, &now) != 0 || !S_ISREG(now.st_mode) || now.st_nlink != 1 ||
+        now.st_ino != before->st_ino || now.st_dev != before->st_dev) {
+        close(f);
+        return ESTALE;
+    }
+    int flags = fcntl(f, F_GETFL);
+    if (ftruncate(f, 0) != 0 || flags < 0 || fcntl(f, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int e = errno;
+        close(f);
+        return e;
+    }
+    *fd = f;
+    return 0;
+}
+
+int psCreateFile(const char *path, size_t trustedLen, uint32 perms, int exclusive, int *fd)
+{
+    walkResult *w = static_cast<walkResult *>(HV_MALLOC((int32)sizeof(walkResult)));
+    if (w == nullptr)
+        return ENOMEM;
+    int err = walkToParent(path, trustedLen, w);
+    if (err == 0) {
+        if (exclusive) {
+            err = createExclusive(w->dirFd, w->last, perms, fd);
+        } else {
+            // A few rounds: another process may create or swap the name between our steps.
+            err = EEXIST;
+            for (int round = 0; round < 4 && err == EEXIST; round++) {
+                struct stat s;
+                if (fstatat(w->dirFd, w->last, &s, AT_SYMLINK_NOFOLLOW) != 0) {
+                    err = errno == ENOENT ? createExclusive(w->dirFd, w->last, perms, fd) : errno;
+                    continue;
+                }
+                if (S_ISDIR(s.st_mode)) {
+                    err = EISDIR;
+                    break;
+                }
+                if (S_ISREG(s.st_mode) && s.st_nlink == 1) {
+                    err = reusePlainFile(w->dirFd, w->last, &s, fd);
+                    if (err != ESTALE)
+                        break;
+                }
+                if (unlinkat(w->dirFd, w->last, 0) != 0 && errno != ENOENT) {
+                    err = errno;
+                    break;
+                }
+                err = createExclusive(w->dirFd, w->last, perms, fd);
+            }
+        }
+        close(w->dirFd);
+    }
+    HV_FREE(w);
+    return err;
+}
+
+// Runs op on the parent directory and last name that the walk reaches.
+template <typename Op>
+static int beneath(const char *path, size_t trustedLen, Op op)
+{
+    walkResult *w = static_cast<walkResult *>(HV_MALLOC((int32)sizeof(walkResult)));
+    if (w == nullptr)
+        return ENOMEM;
+    int err = walkToParent(path, trustedLen, w);
+    if (err == 0) {
+        err = op(w->dirFd, w->last);
+        close(w->dirFd);
+    }
+    HV_FREE(w);
+    return err;
+}
+
+int psMakeNode(const char *path, size_t trustedLen, uint32 mode, uint32 devMajor, uint32 devMinor,
+               int replace)
+{
+    return beneath(path, trustedLen, [&](int dirFd, const char *name) {
+        if (replace && unlinkat(dirFd, name, 0) != 0 && errno != ENOENT)
+            return errno;
+        dev_t dev = makedev(devMajor, devMinor);
+        return mknodat(dirFd, name, (mode_t)mode, dev) == 0 ? 0 : errno;
+    });
+}
+
+int psMakeDirectoryBeneath(const char *path, size_t trustedLen)
+{
+    return beneath(path, trustedLen, [](int dirFd, const char *name) {
+        return mkdirat(dirFd, name, 0777) == 0 ? 0 : errno;
+    });
+}
+
+int psStatBeneath(const char *path, size_t trustedLen, psStat_t *st)
+{
+    return beneath(path, trustedLen, [st](int dirFd, const char *name) {
+        struct stat s;
+        if (fstatat(dirFd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        fromStat(&s, st);
+        return 0;
+    });
+}
+
+int psUnlinkBeneath(const char *path, size_t trustedLen)
+{
+    return beneath(path, trustedLen, [](int dirFd, const char *name) {
+        return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+    });
+}
+
+int psSetOwnerBeneath(const char *path, size_t trustedLen, uint32 uid, uint32 gid)
+{
+    return beneath(path, trustedLen, [uid, gid](int dirFd, const char *name) {
+        return fchownat(dirFd, name, (uid_t)uid, (gid_t)gid, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
+}
+
+int psSetModeBeneath(const char *path, size_t trustedLen, uint32 mode)
+{
+    return beneath(path, trustedLen, [mode](int dirFd, const char *name) {
+        // Pin the object first so the mode lands on what was checked, not on a swapped-in link.
+        int f = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (f < 0)
+            return errno;
+        struct stat s;
+        int err = 0;
+        if (fstat(f, &s) != 0) {
+            err = errno;
+        } else if (!S_ISLNK(s.st_mode)) {
+            char proc[64];
+            snprintf(proc, sizeof proc, "/proc/self/fd/%d", f);
+            if (chmod(proc, (mode_t)(mode & PS_PERMS)) != 0) {
+                err = errno;
+                // Without /proc the name is the only way left; it was not a link a moment ago.
+                if (err == ENOENT &&
+                    fchmodat(dirFd, name, (mode_t)(mode & PS_PERMS), 0) == 0)
+                    err = 0;
+            }
+        }
+        close(f);
+        return err;
+    });
+}
+
+int psSetTimesBeneath(const char *path, size_t trustedLen, int64 atime, int64 mtime)
+{
+    return beneath(path, trustedLen, [atime, mtime](int dirFd, const char *name) {
+        struct timespec ts[2];
+        toTimespec(atime, mtime, ts);
+        return utimensat(dirFd, name, ts, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
+}
+
+int psMakeDirectory(const char *path, uint32 perms)
+{
+    return mkdir(path, (mode_t)perms) == 0 ? 0 : errno;
+}
+
+// ---- directories ----
+
+struct psDir_t {
+    DIR *dir;
+};
+
+int psDirOpen(const char *path, psDir_t **dir)
+{
+    *dir = nullptr;
+    DIR *d = opendir(path);
+    if (d == nullptr)
+        return errno;
+    psDir_t *h = static_cast<psDir_t *>(HV_MALLOC((int32)sizeof(psDir_t)));
+    if (h == nullptr) {
+        closedir(d);
+        return ENOMEM;
+    }
+    h->dir = d;
+    *dir = h;
+    return 0;
+}
+
+int psDirRead(psDir_t *dir, const char **name)
+{
+    errno = 0;
+    struct dirent *e = readdir(dir->dir);
+    if (e == nullptr)
+        return errno ? errno : PS_DIR_END;
+    *name = e->d_name;
+    return 0;
+}
+
+void psDirClose(psDir_t *dir)
+{
+    if (dir == nullptr)
+        return;
+    closedir(dir->dir);
+    HV_FREE(dir);
+}
+
+// ---- process facts ----
+
+uint32 psGetEuid()
+{
+    return (uint32)geteuid();
+}
+
+uint32 psGetRuid()
+{
+    return (uint32)getuid();
+}
+
+int64 psTimeNow()
+{
+    return (int64)time(nullptr);
+}
+
+void psGetHostName(char *buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    char name[HOST_NAME_MAX + 1];
+    if (gethostname(name, sizeof name) != 0)
+        name[0] = '\0';
+    name[sizeof name - 1] = '\0';
+    strncpy(buffer, name, size - 1);
+    buffer[size - 1] = '\0';
+}
+
+int psGetCwd(char *buffer, size_t size)
+{
+    return getcwd(buffer, size) != nullptr ? 0 : errno;
+}
+
+int psChdir(const char *path)
+{
+    return chdir(path) == 0 ? 0 : errno;
+}

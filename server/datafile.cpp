@@ -1,0 +1,119 @@
+// Streamed object data files: created exclusively, synced with their directory entry
+// before they are named by the catalogue, read back in pieces.
+#include "server/datafile.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "server/store.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "datafile.cpp";
+
+namespace srv {
+
+bool goodDataFileName(const std::string &name)
+{
+    if (name.size() < 5 || name.size() > 64 || name.compare(name.size() - 4, 4, ".dat") != 0)
+        return false;
+    for (size_t i = 0; i + 4 < name.size(); i++)
+        if (!isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+DataFileWriter::DataFileWriter(const std::string &dataDir) : dir_(dataDir)
+{
+    uint8_t rnd[12];
+    if (getrandom(rnd, sizeof rnd, 0) != static_cast<ssize_t>(sizeof rnd))
+        throw StoreError("no random bytes for a data file name");
+    name_ = hexBytes(rnd, sizeof rnd, sizeof rnd) + ".dat";
+    path_ = dir_ + "/" + name_;
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        throw StoreError("cannot create " + path_ + ": " + strerror(errno));
+}
+
+DataFileWriter::~DataFileWriter()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+void DataFileWriter::append(const uint8_t *p, size_t n)
+{
+    if (fd_ < 0)
+        throw StoreError("data file " + name_ + " is closed");
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd_, p + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            throw StoreError("cannot write " + path_ + ": " + strerror(errno));
+        done += static_cast<size_t>(w);
+    }
+    size_ += n;
+}
+
+void DataFileWriter::finish()
+{
+    if (fd_ < 0)
+        return;
+    int rc = fsync(fd_);
+    int e = errno;
+    close(fd_);
+    fd_ = -1;
+    if (rc != 0)
+        throw StoreError("cannot sync " + path_ + ": " + strerror(e));
+    // The directory entry must be durable too before a row names the file.
+    int d = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0)
+        throw StoreError("cannot open " + dir_ + ": " + strerror(errno));
+    rc = fsync(d);
+    e = errno;
+    close(d);
+    if (rc != 0)
+        throw StoreError("cannot sync " + dir_ + ": " + strerror(e));
+}
+
+DataFileReader::DataFileReader(const std::string &dataDir, const std::string &name)
+{
+    if (!goodDataFileName(name))
+        return;
+    fd_ = open((dataDir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ >= 0 && fstat(fd_, &st) == 0)
+        size_ = static_cast<uint64_t>(st.st_size);
+}
+
+DataFileReader::~DataFileReader()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+long DataFileReader::read(uint8_t *p, size_t n)
+{
+    if (fd_ < 0)
+        return -1;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::read(fd_, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<long>(done);
+}
+
+}  // namespace srv

@@ -1,0 +1,540 @@
+// The object tables of the store: backup versions and their retention, archive copies and
+// their expiration, access rules, and the removal of data files whose rows went away.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "server/datafile.h"
+#include "server/store.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "objstore.cpp";
+
+namespace srv {
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+constexpr uint16_t kNoLimit = 65535;
+constexpr uint32_t kBackupVolume = 1;
+constexpr uint32_t kArchiveVolume = 2;
+
+Bytes toBytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+std::string blobText(Stmt &s, int col)
+{
+    Bytes b = s.blob(col);
+    return std::string(b.begin(), b.end());
+}
+
+int64_t metaNumber(sqlite3 *db, const char *key)
+{
+    Stmt s(db, "SELECT value FROM meta WHERE key = ?");
+    s.bind(1, std::string(key));
+    if (!s.step())
+        throw StoreError(std::string("the store has no ") + key);
+    return std::stoll(s.text(0));
+}
+
+void setMetaNumber(sqlite3 *db, const char *key, int64_t v)
+{
+    Stmt(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)")
+        .bind(1, std::string(key))
+        .bind(2, std::to_string(v))
+        .run();
+}
+
+// A new object id and the next storage position for `bytes` of data. Both come from
+// counters in the catalogue, so they only grow, across restarts too.
+void allocate(sqlite3 *db, uint64_t bytes, uint64_t &id, uint64_t &position)
+{
+    int64_t n = metaNumber(db, "next_object_id");
+    int64_t p = metaNumber(db, "next_position");
+    setMetaNumber(db, "next_object_id", n + 1);
+    setMetaNumber(db, "next_position", p + static_cast<int64_t>(std::max<uint64_t>(bytes, 1)));
+    id = static_cast<uint64_t>(n);
+    position = static_cast<uint64_t>(p);
+}
+
+int64_t limitOf(uint16_t v) { return v == kNoLimit ? -1 : v; }
+
+const CopyGroup *findGroup(const PolicySet &p, uint32_t copyGroup, uint32_t classId,
+                           bool backup)
+{
+    for (const MgmtClass &c : p.classes) {
+        const std::optional<CopyGroup> &g = backup ? c.backup : c.archive;
+        if (g && g->id == copyGroup)
+            return &*g;
+    }
+    const MgmtClass *c = p.classById(classId);
+    if (!c || !(backup ? c->backup : c->archive))
+        c = p.findClass(p.defaultClass);
+    if (c && (backup ? c->backup : c->archive))
+        return backup ? &*c->backup : &*c->archive;
+    return nullptr;
+}
+
+// Columns of a backup version joined with its name and file space.
+const char kVersionColumns[] =
+    "SELECT v.object_id, v.object, f.node, o.fsid, o.hl, o.ll, o.type, v.volume, v.position, "
+    "v.active, v.inserted, v.deactivated, v.class_id, v.copy_group, v.owner, v.attr, v.size, "
+    "v.data_file, v.data_size "
+    "FROM backup_version v JOIN object o ON o.id = v.object JOIN filespace f ON f.fsid = o.fsid ";
+
+BackupVersionRecord readVersion(Stmt &s)
+{
+    BackupVersionRecord v;
+    v.objectId = static_cast<uint64_t>(s.i64(0));
+    v.objectRow = s.i64(1);
+    v.node = s.text(2);
+    v.key.fsId = static_cast<uint32_t>(s.i64(3));
+    v.key.hl = blobText(s, 4);
+    v.key.ll = blobText(s, 5);
+    v.key.type = static_cast<uint8_t>(s.i64(6));
+    v.volume = static_cast<uint32_t>(s.i64(7));
+    v.position = static_cast<uint64_t>(s.i64(8));
+    v.active = s.i64(9) != 0;
+    v.inserted = s.i64(10);
+    v.deactivated = s.i64(11);
+    v.classId = static_cast<uint32_t>(s.i64(12));
+    v.copyGroup = static_cast<uint32_t>(s.i64(13));
+    v.owner = blobText(s, 14);
+    v.attr = s.blob(15);
+    v.size = static_cast<uint64_t>(s.i64(16));
+    v.dataFile = s.isNull(17) ? "" : s.text(17);
+    v.dataSize = static_cast<uint64_t>(s.i64(18));
+    return v;
+}
+
+const char kCopyColumns[] =
+    "SELECT a.object_id, f.node, a.fsid, a.hl, a.ll, a.type, a.volume, a.position, "
+    "a.description, a.inserted, a.expires, a.class_id, a.copy_group, a.owner, a.attr, a.size, "
+    "a.data_file, a.data_size FROM archive_copy a JOIN filespace f ON f.fsid = a.fsid ";
+
+ArchiveCopyRecord readCopy(Stmt &s)
+{
+    ArchiveCopyRecord a;
+    a.objectId = static_cast<uint64_t>(s.i64(0));
+    a.node = s.text(1);
+    a.key.fsId = static_cast<uint32_t>(s.i64(2));
+    a.key.hl = blobText(s, 3);
+    a.key.ll = blobText(s, 4);
+    a.key.type = static_cast<uint8_t>(s.i64(5));
+    a.volume = static_cast<uint32_t>(s.i64(6));
+    a.position = static_cast<uint64_t>(s.i64(7));
+    a.description = blobText(s, 8);
+    a.inserted = s.i64(9);
+    a.expires = s.i64(10);
+    a.classId = static_cast<uint32_t>(s.i64(11));
+    a.copyGroup = static_cast<uint32_t>(s.i64(12));
+    a.owner = blobText(s, 13);
+    a.attr = s.blob(14);
+    a.size = static_cast<uint64_t>(s.i64(15));
+    a.dataFile = s.isNull(16) ? "" : s.text(16);
+    a.dataSize = static_cast<uint64_t>(s.i64(17));
+    return a;
+}
+
+void bindDataFile(Stmt &s, int at, const std::string &name)
+{
+    if (name.empty())
+        s.bindNull(at);
+    else
+        s.bind(at, name);
+}
+
+}  // namespace
+
+BackupRules backupRules(const PolicySet &p, uint32_t copyGroup, uint32_t classId)
+{
+    BackupRules r;
+    if (const CopyGroup *g = findGroup(p, copyGroup, classId, true)) {
+        // The active version always stays: a count of 0 keeps one.
+        r.versions = g->versions == kNoLimit ? -1 : std::max<int64_t>(g->versions, 1);
+        r.versionsDeleted =
+            g->versionsDeleted == kNoLimit ? -1 : std::max<int64_t>(g->versionsDeleted, 1);
+        r.retainExtra = limitOf(g->retainExtra);
+        r.retainOnly = limitOf(g->retainOnly);
+    } else {
+        // No backup copy group anywhere: the grace period keeps the versions.
+        r.retainExtra = limitOf(p.graceBackupRetention);
+        r.retainOnly = limitOf(p.graceBackupRetention);
+    }
+    return r;
+}
+
+int64_t archiveExpiration(const PolicySet &p, uint32_t copyGroup, uint32_t classId,
+                          int64_t inserted)
+{
+    const CopyGroup *g = findGroup(p, copyGroup, classId, false);
+    int64_t days = limitOf(g ? g->retention : p.graceArchiveRetention);
+    return days < 0 ? 0 : inserted + days * kDay;
+}
+
+// ---- backup versions ----
+
+std::optional<int64_t> Store::objectRow(const std::string &node, const ObjectKey &k)
+{
+    Stmt s(db_,
+           "SELECT o.id FROM object o JOIN filespace f ON f.fsid = o.fsid "
+           "WHERE f.node = ? AND o.fsid = ? AND o.hl = ? AND o.ll = ? AND o.type = ?");
+    s.bind(1, node).bind(2, k.fsId).bindBlob(3, toBytes(k.hl)).bindBlob(4, toBytes(k.ll));
+    s.bind(5, k.type);
+    if (!s.step())
+        return std::nullopt;
+    return s.i64(0);
+}
+
+uint64_t Store::addBackupVersion(BackupVersionRecord &v)
+{
+    Txn t(*this);
+    std::optional<int64_t> row = objectRow(v.node, v.key);
+    if (!row) {
+        Stmt(db_, "INSERT INTO object(fsid, hl, ll, type) VALUES(?, ?, ?, ?)")
+            .bind(1, v.key.fsId)
+            .bindBlob(2, toBytes(v.key.hl))
+            .bindBlob(3, toBytes(v.key.ll))
+            .bind(4, v.key.type)
+            .run();
+        row = sqlite3_last_insert_rowid(db_);
+    }
+    v.objectRow = *row;
+    deactivateBackup(*row, v.inserted);
+    allocate(db_, v.dataSize, v.objectId, v.position);
+    v.volume = kBackupVolume;
+    v.active = true;
+    v.deactivated = 0;
+    if (!v.dataFile.empty())
+        registerDataFile(v.dataFile, static_cast<int64_t>(v.dataSize));
+    Stmt s(db_,
+           "INSERT INTO backup_version(object_id, object, volume, position, active, inserted, "
+           "deactivated, class_id, copy_group, owner, attr, size, data_file, data_size) "
+           "VALUES(?, ?, ?, ?, 1, ?, 0, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, static_cast<int64_t>(v.objectId))
+        .bind(2, v.objectRow)
+        .bind(3, v.volume)
+        .bind(4, static_cast<int64_t>(v.position))
+        .bind(5, v.inserted)
+        .bind(6, v.classId)
+        .bind(7, v.copyGroup)
+        .bindBlob(8, toBytes(v.owner))
+        .bindBlob(9, v.attr)
+        .bind(10, static_cast<int64_t>(v.size));
+    bindDataFile(s, 11, v.dataFile);
+    s.bind(12, static_cast<int64_t>(v.dataSize));
+    s.run();
+    t.commit();
+    return v.objectId;
+}
+
+bool Store::deactivateBackup(int64_t objectRow, int64_t when)
+{
+    Stmt(db_,
+         "UPDATE backup_version SET active = 0, deactivated = ? WHERE object = ? AND active = 1")
+        .bind(1, when)
+        .bind(2, objectRow)
+        .run();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool Store::updateActiveBackup(int64_t objectRow, const std::optional<std::string> &owner,
+                               const std::optional<Bytes> &attr)
+{
+    Stmt s(db_,
+           "UPDATE backup_version SET owner = coalesce(?, owner), attr = coalesce(?, attr) "
+           "WHERE object = ? AND active = 1");
+    if (owner)
+        s.bindBlob(1, toBytes(*owner));
+    else
+        s.bindNull(1);
+    if (attr)
+        s.bindBlob(2, *attr);
+    else
+        s.bindNull(2);
+    s.bind(3, objectRow);
+    s.run();
+    return sqlite3_changes(db_) > 0;
+}
+
+int Store::rebindBackup(int64_t objectRow, uint32_t classId, uint32_t copyGroup)
+{
+    Stmt(db_, "UPDATE backup_version SET class_id = ?, copy_group = ? WHERE object = ?")
+        .bind(1, classId)
+        .bind(2, copyGroup)
+        .bind(3, objectRow)
+        .run();
+    return sqlite3_changes(db_);
+}
+
+std::vector<BackupVersionRecord> Store::backupVersions(const std::string &node, uint32_t fsId)
+{
+    std::string sql = std::string(kVersionColumns) +
+                      "WHERE (?1 = '' OR f.node = ?1) AND (?2 = 0 OR o.fsid = ?2) "
+                      "ORDER BY f.node, o.fsid, o.hl, o.ll, o.type, v.inserted DESC, "
+                      "v.object_id DESC";
+    Stmt s(db_, sql.c_str());
+    s.bind(1, node).bind(2, fsId);
+    std::vector<BackupVersionRecord> out;
+    while (s.step())
+        out.push_back(readVersion(s));
+    return out;
+}
+
+std::vector<BackupVersionRecord> Store::objectVersions(int64_t objectRow)
+{
+    std::string sql = std::string(kVersionColumns) +
+                      "WHERE v.object = ? ORDER BY v.inserted DESC, v.object_id DESC";
+    Stmt s(db_, sql.c_str());
+    s.bind(1, objectRow);
+    std::vector<BackupVersionRecord> out;
+    while (s.step())
+        out.push_back(readVersion(s));
+    return out;
+}
+
+std::optional<BackupVersionRecord> Store::backupVersion(uint64_t objectId)
+{
+    std::string sql = std::string(kVersionColumns) + "WHERE v.object_id = ?";
+    Stmt s(db_, sql.c_str());
+    s.bind(1, static_cast<int64_t>(objectId));
+    if (!s.step())
+        return std::nullopt;
+    return readVersion(s);
+}
+
+int Store::applyBackupRetention(int64_t objectRow, const PolicySet &p, int64_t now)
+{
+    std::vector<BackupVersionRecord> vs = objectVersions(objectRow);
+    if (vs.empty())
+        return 0;
+    // The newest version's binding governs the object.
+    BackupRules r = backupRules(p, vs.front().copyGroup, vs.front().classId);
+    bool hasActive = std::any_of(vs.begin(), vs.end(), [](auto &v) { return v.active; });
+    int64_t keep = hasActive ? r.versions : r.versionsDeleted;
+    std::set<uint64_t> drop;
+    // The newest inactive version of a deleted file is its last one: retain-only holds it;
+    // every other inactive version is an extra one.
+    bool lastSeen = false;
+    for (size_t i = 0; i < vs.size(); i++) {
+        const BackupVersionRecord &v = vs[i];
+        if (keep >= 0 && static_cast<int64_t>(i) >= keep) {
+            drop.insert(v.objectId);
+            continue;
+        }
+        if (v.active)
+            continue;
+        bool last = !hasActive && !lastSeen;
+        lastSeen = true;
+        int64_t days = last ? r.retainOnly : r.retainExtra;
+        if (days >= 0 && v.deactivated + days * kDay <= now)
+            drop.insert(v.objectId);
+    }
+    Txn t(*this);
+    for (uint64_t id : drop)
+        Stmt(db_, "DELETE FROM backup_version WHERE object_id = ?")
+            .bind(1, static_cast<int64_t>(id))
+            .run();
+    if (drop.size() == vs.size())
+        Stmt(db_, "DELETE FROM object WHERE id = ?").bind(1, objectRow).run();
+    t.commit();
+    return static_cast<int>(drop.size());
+}
+
+int Store::deleteBackupData(const std::string &node, uint32_t fsId)
+{
+    Stmt(db_,
+         "DELETE FROM object WHERE fsid = ? AND fsid IN (SELECT fsid FROM filespace WHERE node "
+         "= ?)")
+        .bind(1, fsId)
+        .bind(2, node)
+        .run();
+    return sqlite3_changes(db_);
+}
+
+// ---- archive copies ----
+
+uint64_t Store::addArchiveCopy(ArchiveCopyRecord &a)
+{
+    Txn t(*this);
+    allocate(db_, a.dataSize, a.objectId, a.position);
+    a.volume = kArchiveVolume;
+    if (!a.dataFile.empty())
+        registerDataFile(a.dataFile, static_cast<int64_t>(a.dataSize));
+    Stmt s(db_,
+           "INSERT INTO archive_copy(object_id, fsid, hl, ll, type, volume, position, "
+           "description, inserted, expires, class_id, copy_group, owner, attr, size, data_file, "
+           "data_size) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, static_cast<int64_t>(a.objectId))
+        .bind(2, a.key.fsId)
+        .bindBlob(3, toBytes(a.key.hl))
+        .bindBlob(4, toBytes(a.key.ll))
+        .bind(5, a.key.type)
+        .bind(6, a.volume)
+        .bind(7, static_cast<int64_t>(a.position))
+        .bindBlob(8, toBytes(a.description))
+        .bind(9, a.inserted)
+        .bind(10, a.expires)
+        .bind(11, a.classId)
+        .bind(12, a.copyGroup)
+        .bindBlob(13, toBytes(a.owner))
+        .bindBlob(14, a.attr)
+        .bind(15, static_cast<int64_t>(a.size));
+    bindDataFile(s, 16, a.dataFile);
+    s.bind(17, static_cast<int64_t>(a.dataSize));
+    s.run();
+    t.commit();
+    return a.objectId;
+}
+
+std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uint32_t fsId)
+{
+    std::string sql = std::string(kCopyColumns) +
+                      "WHERE (?1 = '' OR f.node = ?1) AND (?2 = 0 OR a.fsid = ?2) "
+                      "ORDER BY f.node, a.fsid, a.hl, a.ll, a.type, a.inserted DESC, "
+                      "a.object_id DESC";
+    Stmt s(db_, sql.c_str());
+    s.bind(1, node).bind(2, fsId);
+    std::vector<ArchiveCopyRecord> out;
+    while (s.step())
+        out.push_back(readCopy(s));
+    return out;
+}
+
+std::optional<ArchiveCopyRecord> Store::archiveCopy(uint64_t objectId)
+{
+    std::string sql = std::string(kCopyColumns) + "WHERE a.object_id = ?";
+    Stmt s(db_, sql.c_str());
+    s.bind(1, static_cast<int64_t>(objectId));
+    if (!s.step())
+        return std::nullopt;
+    return readCopy(s);
+}
+
+bool Store::deleteArchiveCopy(const std::string &node, uint64_t objectId)
+{
+    Stmt(db_,
+         "DELETE FROM archive_copy WHERE object_id = ? AND fsid IN (SELECT fsid FROM filespace "
+         "WHERE node = ?)")
+        .bind(1, static_cast<int64_t>(objectId))
+        .bind(2, node)
+        .run();
+    return sqlite3_changes(db_) > 0;
+}
+
+int Store::deleteArchiveData(const std::string &node, uint32_t fsId)
+{
+    Stmt(db_,
+         "DELETE FROM archive_copy WHERE fsid = ? AND fsid IN (SELECT fsid FROM filespace "
+         "WHERE node = ?)")
+        .bind(1, fsId)
+        .bind(2, node)
+        .run();
+    return sqlite3_changes(db_);
+}
+
+int Store::expire(const PolicySet &p, int64_t now)
+{
+    Txn t(*this);
+    std::vector<int64_t> rows;
+    {
+        Stmt s(db_, "SELECT DISTINCT object FROM backup_version WHERE active = 0");
+        while (s.step())
+            rows.push_back(s.i64(0));
+    }
+    int n = 0;
+    for (int64_t row : rows)
+        n += applyBackupRetention(row, p, now);
+    Stmt(db_, "DELETE FROM archive_copy WHERE expires != 0 AND expires <= ?").bind(1, now).run();
+    n += sqlite3_changes(db_);
+    t.commit();
+    return n;
+}
+
+// ---- access rules ----
+
+uint32_t Store::addAccessRule(const AccessRuleRecord &r)
+{
+    Txn t(*this);
+    Stmt same(db_,
+              "SELECT id FROM access_rule WHERE node = ? AND kind = ? AND node_pattern = ? AND "
+              "user_pattern = ? AND fsid = ? AND hl = ? AND ll = ?");
+    same.bind(1, r.node)
+        .bind(2, r.kind)
+        .bindBlob(3, toBytes(r.nodePattern))
+        .bindBlob(4, toBytes(r.userPattern))
+        .bind(5, r.fsId)
+        .bindBlob(6, toBytes(r.hl))
+        .bindBlob(7, toBytes(r.ll));
+    if (same.step())
+        return static_cast<uint32_t>(same.i64(0));
+    Stmt(db_,
+         "INSERT INTO access_rule(node, kind, node_pattern, user_pattern, fsid, hl, ll) "
+         "VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, r.node)
+        .bind(2, r.kind)
+        .bindBlob(3, toBytes(r.nodePattern))
+        .bindBlob(4, toBytes(r.userPattern))
+        .bind(5, r.fsId)
+        .bindBlob(6, toBytes(r.hl))
+        .bindBlob(7, toBytes(r.ll))
+        .run();
+    uint32_t id = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    t.commit();
+    return id;
+}
+
+std::vector<AccessRuleRecord> Store::accessRules(const std::string &node)
+{
+    Stmt s(db_,
+           "SELECT id, node, kind, node_pattern, user_pattern, fsid, hl, ll FROM access_rule "
+           "WHERE ?1 = '' OR node = ?1 ORDER BY id");
+    s.bind(1, node);
+    std::vector<AccessRuleRecord> out;
+    while (s.step()) {
+        AccessRuleRecord r;
+        r.id = static_cast<uint32_t>(s.i64(0));
+        r.node = s.text(1);
+        r.kind = static_cast<uint8_t>(s.i64(2));
+        r.nodePattern = blobText(s, 3);
+        r.userPattern = blobText(s, 4);
+        r.fsId = static_cast<uint32_t>(s.i64(5));
+        r.hl = blobText(s, 6);
+        r.ll = blobText(s, 7);
+        out.push_back(r);
+    }
+    return out;
+}
+
+bool Store::deleteAccessRule(const std::string &node, uint32_t id)
+{
+    Stmt(db_, "DELETE FROM access_rule WHERE node = ? AND id = ?").bind(1, node).bind(2, id).run();
+    return sqlite3_changes(db_) > 0;
+}
+
+// ---- data files of deleted rows ----
+
+int Store::sweepDroppedDataFiles()
+{
+    std::vector<std::string> names;
+    {
+        Stmt s(db_, "SELECT name FROM data_file_gone");
+        while (s.step())
+            names.push_back(s.text(0));
+    }
+    if (names.empty())
+        return 0;
+    int removed = 0;
+    for (const std::string &n : names) {
+        // A name the catalogue still holds belongs to a row again (never reused, but the
+        // check costs nothing).
+        Stmt again(db_, "SELECT 1 FROM data_file WHERE name = ?");
+        again.bind(1, n);
+        if (!again.step() && goodDataFileName(n) && unlink((dataDir() + "/" + n).c_str()) == 0)
+            removed++;
+        Stmt(db_, "DELETE FROM data_file_gone WHERE name = ?").bind(1, n).run();
+    }
+    return removed;
+}
+
+}  // namespace srv

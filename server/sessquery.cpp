@@ -1,0 +1,430 @@
+// Object queries and their answer streams, object retrieve with the data stream, and the
+// restore verbs (restore without query, restartable restores).
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <map>
+
+#include "server/knobs.h"
+#include "server/pattern.h"
+#include "server/session.h"
+#include "server/verbcodes.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "sessquery.cpp";
+
+namespace srv {
+
+namespace {
+
+int64_t now() { return static_cast<int64_t>(time(nullptr)); }
+
+constexpr uint8_t kKindBackup = 11;
+constexpr uint8_t kKindArchive = 10;
+constexpr uint8_t kTypeAny = 255;
+// EndObjData: the object's data is complete, or it had none.
+constexpr uint8_t kObjComplete = 0;
+constexpr uint8_t kObjNoData = 5;
+// Answer streams are flushed now and then, so a long one is not held in memory whole.
+constexpr unsigned kFlushEvery = 64;
+constexpr size_t kRetrieveFlushBytes = 1 << 20;
+
+// Range bounds: the open dates stand for no bound; false for a date that names no time.
+bool bound(const WireDate &d, int64_t &out)
+{
+    if (d == dateMinusInfinity()) {
+        out = INT64_MIN;
+        return true;
+    }
+    if (d == datePlusInfinity()) {
+        out = INT64_MAX;
+        return true;
+    }
+    return epochFromDate(d, out);
+}
+
+// An empty pattern (the client sends 0x18 for "any", but an empty item means the same).
+bool matches(const std::string &pattern, const std::string &s)
+{
+    return pattern.empty() || wildMatch(pattern, s);
+}
+
+bool typeMatches(uint8_t want, uint8_t type) { return want == kTypeAny || want == type; }
+
+void putIdWords(ObjectAnswerFields &f, uint32_t volume, uint64_t position, uint64_t id)
+{
+    f.idWords[0] = volume;
+    f.idWords[1] = static_cast<uint32_t>(position >> 32);
+    f.idWords[2] = static_cast<uint32_t>(position);
+    f.idWords[3] = static_cast<uint32_t>(id >> 32);
+    f.idWords[4] = static_cast<uint32_t>(id);
+}
+
+ObjectAnswerFields answerOf(const BackupVersionRecord &v)
+{
+    ObjectAnswerFields f;
+    f.fsId = v.key.fsId;
+    f.type = v.key.type;
+    f.hl = v.key.hl;
+    f.ll = v.key.ll;
+    f.copyGroup = v.copyGroup;
+    f.classId = v.classId;
+    f.owner = v.owner;
+    f.size = v.size;
+    putIdWords(f, v.volume, v.position, v.objectId);
+    f.state = v.active ? 1 : 2;
+    f.inserted = dateFromEpoch(v.inserted);
+    f.second = v.active ? dateMinusInfinity() : dateFromEpoch(v.deactivated);
+    f.attr = v.attr;
+    return f;
+}
+
+ObjectAnswerFields answerOf(const ArchiveCopyRecord &a)
+{
+    ObjectAnswerFields f;
+    f.fsId = a.key.fsId;
+    f.type = a.key.type;
+    f.hl = a.key.hl;
+    f.ll = a.key.ll;
+    f.copyGroup = a.copyGroup;
+    f.classId = a.classId;
+    f.owner = a.owner;
+    f.size = a.size;
+    putIdWords(f, a.volume, a.position, a.objectId);
+    f.inserted = dateFromEpoch(a.inserted);
+    f.second = a.expires ? dateFromEpoch(a.expires) : datePlusInfinity();
+    f.attr = a.attr;
+    f.description = a.description;
+    return f;
+}
+
+bool unexpired(const ArchiveCopyRecord &a, int64_t t) { return a.expires == 0 || a.expires > t; }
+
+}  // namespace
+
+// ---- backup queries ----
+
+void Session::onBackQry(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    BackQryVerb q;
+    std::string why;
+    if (!decodeBackQry(v, q, why))
+        return protocolError(v, why);
+    Grant g = grantFor(targetNode(q.q.node), kKindBackup);
+    if (!g.any()) {
+        srvLog("session %lld: backup query of node %s refused: no access rule",
+               static_cast<long long>(number_), g.node.c_str());
+        return answerQueryEnd(2, kReasonNotAuthorised);
+    }
+    // A point in time selects, per object, the version that was active then, whatever
+    // its state now.
+    bool pit = !(q.pointInTime == dateMinusInfinity());
+    int64_t when = 0;
+    if (pit && !epochFromDate(q.pointInTime, when))
+        return answerQueryEnd(2, kReasonBadValue);
+    bool enhanced = !knobOn(store_, "plain-answers", false);
+    unsigned sent = 0;
+    for (const BackupVersionRecord &r : store_.backupVersions(g.node, q.q.fsId)) {
+        if (!typeMatches(q.q.type, r.key.type) || !matches(q.q.hl, r.key.hl) ||
+            !matches(q.q.ll, r.key.ll) || !matches(q.q.owner, r.owner))
+            continue;
+        if (pit) {
+            if (r.inserted > when || (!r.active && r.deactivated <= when))
+                continue;
+        } else if ((q.state == 1 && !r.active) || (q.state == 2 && r.active)) {
+            continue;
+        }
+        if (!mayRead(g, r.owner, r.key))
+            continue;
+        send(buildBackQryResp(answerOf(r), enhanced));
+        if (++sent % kFlushEvery == 0)
+            t_.flush();
+    }
+    answerQueryEnd(sent ? 1 : 2, sent ? 0 : kReasonNoMatch);
+}
+
+void Session::onBackActiveQry(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    BackActiveQryVerb q;
+    std::string why;
+    if (!decodeBackActiveQry(v, q, why))
+        return protocolError(v, why);
+    if (q.fsId == 0 || !store_.fileSpace(node_, q.fsId))
+        return answerQueryEnd(2, kReasonNoMatch);
+    Grant g = grantFor(node_, kKindBackup);
+    unsigned sent = 0;
+    for (const BackupVersionRecord &r : store_.backupVersions(node_, q.fsId)) {
+        if (!r.active || !typeMatches(q.type, r.key.type) || !mayRead(g, r.owner, r.key))
+            continue;
+        send(buildBackActiveQryResp(answerOf(r)));
+        if (++sent % kFlushEvery == 0)
+            t_.flush();
+    }
+    answerQueryEnd(sent ? 1 : 2, sent ? 0 : kReasonNoMatch);
+}
+
+// ---- archive queries ----
+
+void Session::onArchQry(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    ArchQryVerb q;
+    std::string why;
+    if (!decodeArchQry(v, q, why))
+        return protocolError(v, why);
+    Grant g = grantFor(targetNode(q.q.node), kKindArchive);
+    if (!g.any()) {
+        srvLog("session %lld: archive query of node %s refused: no access rule",
+               static_cast<long long>(number_), g.node.c_str());
+        return answerQueryEnd(2, kReasonNotAuthorised);
+    }
+    int64_t insLow, insHigh, secLow, secHigh;
+    if (!bound(q.insLow, insLow) || !bound(q.insHigh, insHigh) || !bound(q.secondLow, secLow) ||
+        !bound(q.secondHigh, secHigh))
+        return answerQueryEnd(2, kReasonBadValue);
+    bool enhanced = !knobOn(store_, "plain-answers", false);
+    int64_t t = now();
+    unsigned sent = 0;
+    for (const ArchiveCopyRecord &a : store_.archiveCopies(g.node, q.q.fsId)) {
+        // A copy that never expires has plus infinity as its second date.
+        int64_t expires = a.expires ? a.expires : INT64_MAX;
+        if (!unexpired(a, t) || !typeMatches(q.q.type, a.key.type) ||
+            !matches(q.q.hl, a.key.hl) || !matches(q.q.ll, a.key.ll) ||
+            !matches(q.q.owner, a.owner) || !matches(q.description, a.description) ||
+            a.inserted < insLow || a.inserted > insHigh || expires < secLow ||
+            expires > secHigh || !mayRead(g, a.owner, a.key))
+            continue;
+        send(buildArchQryResp(answerOf(a), enhanced));
+        if (++sent % kFlushEvery == 0)
+            t_.flush();
+    }
+    answerQueryEnd(sent ? 1 : 2, sent ? 0 : kReasonNoMatch);
+}
+
+void Session::onArchDescQry(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    ArchDescQryVerb q;
+    std::string why;
+    if (!decodeArchDescQry(v, q, why))
+        return protocolError(v, why);
+    Grant g = grantFor(targetNode(q.node), kKindArchive);
+    if (!g.any())
+        return answerQueryEnd(2, kReasonNotAuthorised);
+    int64_t low, high;
+    if (!bound(q.insLow, low) || !bound(q.insHigh, high))
+        return answerQueryEnd(2, kReasonBadValue);
+    // One answer per distinct description: the file space and owner of its newest copy,
+    // the number of copies and the newest insertion date.
+    struct Desc {
+        uint32_t count = 0;
+        int64_t newest = INT64_MIN;
+        uint32_t fsId = 0;
+        std::string owner;
+    };
+    std::map<std::string, Desc> descs;
+    int64_t t = now();
+    for (const ArchiveCopyRecord &a : store_.archiveCopies(g.node, 0)) {
+        if (!unexpired(a, t) || !matches(q.description, a.description) ||
+            !matches(q.owner, a.owner) || a.inserted < low || a.inserted > high ||
+            !mayRead(g, a.owner, a.key))
+            continue;
+        Desc &d = descs[a.description];
+        d.count++;
+        if (a.inserted >= d.newest) {
+            d.newest = a.inserted;
+            d.fsId = a.key.fsId;
+            d.owner = a.owner;
+        }
+    }
+    if (descs.empty())
+        return answerQueryEnd(2, kReasonNoMatch);
+    if (takeKnobFlag(store_, "archdesc-confirm")) {
+        // Asks the client first whether it wants the list; after a "no" the stream ends
+        // with a commit vote, which the client reads as the end of what it declined.
+        send(buildHeaderOnly(vConfirm));
+        Verb answer;
+        if (!readVerb(answer)) {
+            ended_ = true;
+            return;
+        }
+        verbCount_++;
+        if (answer.code != vConfirmResp || answer.image.size() < 5)
+            return protocolError(answer, "ConfirmResp expected");
+        if (answer.image[4] != 1)
+            return answerQueryEnd(1, 0);
+    }
+    std::map<uint32_t, std::string> fsNames;
+    for (const FileSpaceRecord &f : store_.fileSpaces(g.node))
+        fsNames[f.fsId] = f.name;
+    unsigned sent = 0;
+    for (const auto &[description, d] : descs) {
+        ArchDescAnswerFields f;
+        f.description = description;
+        f.text2 = fsNames[d.fsId];
+        f.value = d.count;
+        f.text3 = d.owner;
+        f.date = dateFromEpoch(d.newest);
+        send(buildArchDescQryResp(f));
+        if (++sent % kFlushEvery == 0)
+            t_.flush();
+    }
+    answerQueryEnd(1, 0);
+}
+
+// ---- object retrieve ----
+
+bool Session::sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
+                             uint8_t &status)
+{
+    send(buildBeginObjData(id));
+    status = kObjComplete;
+    if (dataFile.empty()) {
+        status = kObjNoData;
+    } else {
+        DataFileReader in(store_.dataDir(), dataFile);
+        if (!in.ok() || in.size() != dataSize) {
+            srvLog("session %lld: data file %s of object %llu is missing or damaged",
+                   static_cast<long long>(number_), dataFile.c_str(),
+                   static_cast<unsigned long long>(id));
+            status = kReasonServerError;
+        } else {
+            // Never larger than the client's buffer: short Data verbs, or ExtendedData of
+            // at most 64 KB when large buffers were agreed.
+            size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
+            Bytes buf(chunk);
+            uint64_t left = dataSize;
+            size_t unflushed = 0;
+            while (left > 0 && !ended_) {
+                long n = in.read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
+                if (n <= 0) {
+                    status = kReasonServerError;
+                    break;
+                }
+                send(buildData(buf.data(), static_cast<size_t>(n), largeBuffers_));
+                left -= static_cast<uint64_t>(n);
+                unflushed += static_cast<size_t>(n);
+                if (unflushed >= kRetrieveFlushBytes) {
+                    unflushed = 0;
+                    if (!t_.flush()) {
+                        endSession("connection lost while sending object data");
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    send(buildEndObjData(id, status));
+    return !ended_;
+}
+
+void Session::onObjRtrv(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    ObjRtrvVerb r;
+    std::string why;
+    if (!decodeObjRtrv(v, r, why))
+        return protocolError(v, why);
+    uint8_t firstFailure = 0;
+    for (uint64_t id : r.ids) {
+        std::optional<BackupVersionRecord> b;
+        std::optional<ArchiveCopyRecord> a;
+        if (r.copyType == kKindBackup || r.copyType == 12 || r.copyType == 1)
+            b = store_.backupVersion(id);
+        if (!b && (r.copyType == kKindArchive || r.copyType == 12 || r.copyType == 1))
+            a = store_.archiveCopy(id);
+        if (a && !unexpired(*a, now()))
+            a.reset();
+        uint8_t status = kReasonNoMatch;
+        bool found = b || a;
+        if (found) {
+            Grant g = grantFor(b ? b->node : a->node, b ? kKindBackup : kKindArchive);
+            if (mayRead(g, b ? b->owner : a->owner, b ? b->key : a->key)) {
+                if (!sendObjectData(id, b ? b->dataFile : a->dataFile,
+                                    b ? b->dataSize : a->dataSize, status))
+                    return;
+                if (status != kObjComplete && status != kObjNoData && !firstFailure)
+                    firstFailure = status;
+                continue;
+            }
+            status = kReasonNotAuthorised;
+        }
+        srvLog("session %lld: retrieve of object %llu: %s", static_cast<long long>(number_),
+               static_cast<unsigned long long>(id),
+               status == kReasonNoMatch ? "no such object" : "not allowed");
+        // The client matches every object of its request: the failed one is ended with
+        // its status, and the client decides what to do with the rest.
+        send(buildBeginObjData(id));
+        send(buildEndObjData(id, status));
+        if (!firstFailure)
+            firstFailure = status;
+    }
+    answerQueryEnd(firstFailure ? 2 : 1, firstFailure);
+}
+
+// ---- restore without query, restartable restores ----
+
+void Session::onNoQueryRestore(const Verb &v)
+{
+    // The client reads a restore stream up to EndNoQueryRestore whatever happens: every
+    // refusal is that verb's status.
+    discardTxn();
+    uint8_t type = signOn_.sessionType;
+    if (!nodeSession() || type < 4 || type > 5) {
+        srvLog("session %lld: NoQueryRestore is not allowed in a session of type %u",
+               static_cast<long long>(number_), type);
+        return send(buildEndNoQueryRestore(kReasonNotAuthorised));
+    }
+    NoQueryRestoreVerb q;
+    std::string why;
+    if (!decodeNoQueryRestore(v, q, why)) {
+        srvLog("session %lld: malformed NoQueryRestore: %s", static_cast<long long>(number_),
+               why.c_str());
+        return send(buildEndNoQueryRestore(kReasonProtocol));
+    }
+    Grant g = grantFor(targetNode(q.node), kKindBackup);
+    if (!g.any()) {
+        srvLog("session %lld: restore of node %s refused: no access rule",
+               static_cast<long long>(number_), g.node.c_str());
+        return send(buildEndNoQueryRestore(kReasonNotAuthorised));
+    }
+    // The server-driven restore stream is not there yet: the client falls back to the
+    // classic restore, as it does for a restore the server cannot run.
+    srvLog("session %lld: restore without query is not available; status %u",
+           static_cast<long long>(number_), kReasonNoRestart);
+    send(buildEndNoQueryRestore(kReasonNoRestart));
+}
+
+void Session::onVBRestoreQry(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    VBRestoreQryVerb q;
+    std::string why;
+    if (!decodeVBRestoreQry(v, q, why))
+        return protocolError(v, why);
+    if (!grantFor(targetNode(q.node), kKindBackup).any())
+        return answerQueryEnd(2, kReasonNotAuthorised);
+    // No restore is ever kept for a restart yet.
+    answerQueryEnd(2, kReasonNoMatch);
+}
+
+void Session::onCancelRestore(const Verb &v)
+{
+    if (!gate(v, kForNode) || !requireTxnFor(v))
+        return;
+    CancelRestoreVerb c;
+    std::string why;
+    if (!decodeCancelRestore(v, c, why))
+        return failTxn(kReasonProtocol, "malformed CancelRestore: " + why);
+    failTxn(kReasonNoMatch, "CancelRestore: no restartable restore " +
+                                std::to_string(c.restartId));
+}
+
+}  // namespace srv

@@ -1,0 +1,396 @@
+// The TCP/IP method over loopback: connect, buffered writes, exact reads, failures and time-outs.
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include "comm_fixture.h"
+
+namespace {
+
+// Raw socket functions of a test: the system's, with the entries a test replaces.
+psRawSocketFuncs_t gSys;
+std::atomic<int> gRecvCalls{0};
+std::atomic<size_t> gLargestAsk{0};
+int gZeroReads = 0;
+int gConnectErrno = 0;
+int gSockError = 0;
+
+long countingRecv(int fd, void *buf, size_t len, int flags)
+{
+    gRecvCalls++;
+    size_t prev = gLargestAsk.load();
+    while (len > prev && !gLargestAsk.compare_exchange_weak(prev, len)) {
+    }
+    return gSys.recv(fd, buf, len, flags);
+}
+
+// The first receives find nothing, as on a stack that reports an empty read once.
+long zeroThenRealRecv(int fd, void *buf, size_t len, int flags)
+{
+    if (gZeroReads > 0) {
+        gZeroReads--;
+        return 0;
+    }
+    return gSys.recv(fd, buf, len, flags);
+}
+
+int failingConnect(int, uint32, uint16)
+{
+    errno = gConnectErrno;
+    return -1;
+}
+int pendingReady(int, int, int32, int32)
+{
+    return 1;
+}
+int sockErrorIs(int, int *err)
+{
+    *err = gSockError;
+    return 0;
+}
+
+// A clock that runs 4 seconds per reading, so that waits of 10 seconds pass in a few steps.
+int64 gFakeSec = 0;
+void fastClock(timeValue *now)
+{
+    gFakeSec += 4;
+    now->sec = gFakeSec;
+    now->usec = 0;
+}
+
+void installRaw(void (*edit)(psRawSocketFuncs_t &))
+{
+    gSys = *psSystemSocketFuncs();
+    psRawSocketFuncs_t t = gSys;
+    edit(t);
+    psSetRawSocketFuncs(&t);
+}
+
+} // namespace
+
+TEST_F(CommTest, WritesStayBufferedUntilFullOrFlushed)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port(), 1024);
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+
+    std::string full(1024, 'a');
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)full.data(), 1024));
+    usleep(50000);
+    EXPECT_EQ(0u, peer.pending()) << "a full buffer is not sent before more comes";
+
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)"b", 1));
+    EXPECT_EQ(full, peer.readExactly(1024));
+    usleep(50000);
+    EXPECT_EQ(0u, peer.pending());
+    ASSERT_EQ(0u, commFlush(obj));
+    EXPECT_EQ("b", peer.readExactly(1));
+    EXPECT_EQ(0u, commFlush(obj)) << "nothing pending";
+
+    // A write larger than the buffer goes out in buffer-sized pieces, all of it in order.
+    std::string big;
+    for (int i = 0; i < 5000; i++)
+        big += (char)('0' + i % 10);
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)big.data(), (uint32)big.size()));
+    ASSERT_EQ(0u, commFlush(obj));
+    EXPECT_EQ(big, peer.readExactly(big.size()));
+    EXPECT_EQ(0u, commClose(obj));
+}
+
+TEST_F(CommTest, ReadsExactLengthsAcrossSplitAndCoalescedInput)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+
+    // A request waiting in the send buffer goes out before the read waits for its answer.
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)"\x00\x04\x18\xA5", 4));
+    std::thread server([&] {
+        std::string req = peer.readExactly(4);
+        if (req.size() != 4)
+            return;
+        // One answer in three pieces, then two answers in one piece.
+        peer.send(std::string("\x00\x09", 2));
+        usleep(30000);
+        peer.send("\x18\xA5" "ab");
+        usleep(30000);
+        peer.send("c");
+        peer.send(std::string("\x00\x04\x18\xA5\x00\x05\x0A\xA5\x01", 9));
+    });
+    uint8 buf[16] = {};
+    ASSERT_EQ(0u, commRead(obj, buf, 7));
+    EXPECT_EQ(0, memcmp(buf, "\x00\x09\x18\xA5" "abc", 7));
+    ASSERT_EQ(0u, commRead(obj, buf, 4));
+    EXPECT_EQ(0, memcmp(buf, "\x00\x04\x18\xA5", 4));
+    memset(buf, 0xEE, sizeof(buf));
+    ASSERT_EQ(0u, commRead(obj, buf, 5));
+    EXPECT_EQ(0, memcmp(buf, "\x00\x05\x0A\xA5\x01", 5));
+    EXPECT_EQ(0xEE, buf[5]) << "nothing beyond the length asked for";
+    server.join();
+    commClose(obj);
+}
+
+TEST_F(CommTest, NoReceiveAsksForMoreThanTheLimit)
+{
+    struct Case {
+        bool flag;
+        int32 value;
+        size_t limit;
+    } cases[] = {{false, 0, TCP_DEFAULT_RECV_LIMIT}, {true, 4096, 4096}, {true, 0, TCP_DEFAULT_RECV_LIMIT}};
+    for (const Case &c : cases) {
+        trTestVec[TF_MAXTCPRECVSIZE].set = c.flag;
+        trTestVec[TF_MAXTCPRECVSIZE].value = c.value;
+        installRaw([](psRawSocketFuncs_t &t) { t.recv = countingRecv; });
+        gLargestAsk = 0;
+        gRecvCalls = 0;
+        LoopbackPeer peer;
+        commObj *obj = tcpObject("127.0.0.1", peer.port());
+        ASSERT_EQ(0u, commOpen(obj));
+        ASSERT_GE(peer.accept(), 0);
+        const size_t total = 2 * 1024 * 1024 + 17;
+        std::string data(total, 'x');
+        std::thread server([&] { peer.send(data); });
+        std::vector<uint8> buf(total);
+        ASSERT_EQ(0u, commRead(obj, buf.data(), (uint32)total));
+        server.join();
+        EXPECT_LE(gLargestAsk.load(), c.limit);
+        EXPECT_GE(gRecvCalls.load(), (int)(total / c.limit));
+        commClose(obj);
+        psSetRawSocketFuncs(nullptr);
+    }
+}
+
+TEST_F(CommTest, EmptyReadRecoversWhenDataFollows)
+{
+    installRaw([](psRawSocketFuncs_t &t) { t.recv = zeroThenRealRecv; });
+    gZeroReads = 1;
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.send("data");
+    uint8 buf[4];
+    ASSERT_EQ(0u, commRead(obj, buf, 4));
+    EXPECT_EQ(0, memcmp(buf, "data", 4));
+    commClose(obj);
+}
+
+TEST_F(CommTest, PeerClosingMidVerbEndsTheReadWithConnectionLost)
+{
+    hvClockSource = fastClock;
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.send("\x00\x10");
+    peer.closeConn();
+    uint8 buf[16];
+    EXPECT_EQ(RC_COMM_FAILED, commRead(obj, buf, 16));
+    commClose(obj);
+}
+
+TEST_F(CommTest, WritingToAClosedPeerFailsWithoutSigpipe)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port(), 4096);
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.closeConn();
+    usleep(20000);
+    std::string chunk(4096, 'z');
+    RetCode rc = 0;
+    // The first sends may still be taken; once the peer has reset the connection they fail.
+    for (int i = 0; i < 200 && rc == 0; i++) {
+        rc = commWrite(obj, (const uint8 *)chunk.data(), (uint32)chunk.size());
+        if (rc == 0)
+            rc = commFlush(obj);
+    }
+    EXPECT_EQ(RC_COMM_FAILED, rc);
+    commClose(obj);
+}
+
+TEST_F(CommTest, ShutDownConnectionGivesShutDownAtOnce)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    EXPECT_EQ(0, psTcpShutDown(obj));
+    uint8 buf[4];
+    timeValue start, end;
+    hvMonotonicClock(&start);
+    EXPECT_EQ(RC_CONN_SHUTDOWN, commRead(obj, buf, 4));
+    hvMonotonicClock(&end);
+    EXPECT_LT(end.sec - start.sec, 3) << "a shut-down of our own is not waited out";
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)"x", 1));
+    EXPECT_EQ(RC_CONN_SHUTDOWN, commFlush(obj));
+    EXPECT_EQ(0u, commClose(obj));
+
+    // An aborted connection is closed without trying to send what is pending.
+    commObj *other = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(other));
+    ASSERT_EQ(0u, commWrite(other, (const uint8 *)"pending", 7));
+    commAbort(other);
+    EXPECT_EQ(-1, tcpConnOf(other)->sock);
+    EXPECT_EQ(nullptr, tcpConnOf(other)->sendBuf);
+}
+
+TEST_F(CommTest, ConnectFailuresAreNeverTakenForSuccess)
+{
+    // A port nobody listens on: the listener is closed again before the connect.
+    uint16 deadPort;
+    {
+        LoopbackPeer gone;
+        deadPort = gone.port();
+    }
+    commObj *refused = tcpObject("127.0.0.1", deadPort);
+    EXPECT_EQ(RC_COMM_FAILED, commOpen(refused));
+    EXPECT_EQ(-1, tcpConnOf(refused)->sock);
+    EXPECT_EQ(nullptr, tcpConnOf(refused)->sendBuf);
+
+    commObj *unknown = tcpObject("nosuchhost.invalid", 1500);
+    EXPECT_EQ(RC_HOST_UNKNOWN, commOpen(unknown));
+    commObj *empty = tcpObject("", 1500);
+    EXPECT_EQ(RC_HOST_UNKNOWN, commOpen(empty));
+
+    // What the connect and the socket's own error say, and what the open must make of it.
+    struct Case {
+        int connectErrno;
+        int sockError;
+        RetCode expected;
+    } cases[] = {
+        {0, 0, RC_COMM_FAILED},                  // failed although errno says nothing
+        {ECONNREFUSED, 0, RC_COMM_FAILED},
+        {EINPROGRESS, ECONNREFUSED, RC_COMM_FAILED},  // ready, but the attempt failed
+        {EINPROGRESS, 0, 0},                     // ready and connected
+        {EINTR, 0, 0},                           // interrupted, then completed
+    };
+    for (const Case &c : cases) {
+        gConnectErrno = c.connectErrno;
+        gSockError = c.sockError;
+        installRaw([](psRawSocketFuncs_t &t) {
+            t.connect = failingConnect;
+            t.poll = pendingReady;
+            t.getsockerror = sockErrorIs;
+        });
+        commObj *obj = tcpObject("127.0.0.1", deadPort);
+        EXPECT_EQ(c.expected, commOpen(obj)) << c.connectErrno << "/" << c.sockError;
+        EXPECT_EQ(c.expected == 0 ? 1 : 0, (int)tcpConnOf(obj)->connected);
+        commClose(obj);
+        psSetRawSocketFuncs(nullptr);
+    }
+}
+
+TEST_F(CommTest, NeverOpenedConnectionFailsAndLeavesDescriptorsAlone)
+{
+    commObj *obj = tcpObject("127.0.0.1", 1);
+    uint8 buf[4];
+    EXPECT_EQ(RC_COMM_FAILED, commRead(obj, buf, 4));
+    EXPECT_EQ(RC_COMM_FAILED, commWrite(obj, buf, 4));
+    EXPECT_EQ(0u, commFlush(obj));
+    EXPECT_EQ(0u, commClose(obj));
+    // The cleared state's descriptor 0 is not ours to close.
+    EXPECT_NE(-1, fcntl(0, F_GETFD));
+}
+
+static int openDescriptors()
+{
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        n++;
+    }
+    return n;
+}
+
+TEST_F(CommTest, OpeningAgainReleasesTheConnectionLeftOpen)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    // The peer takes every connection, so that no connect waits for room in its queue.
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.closeConn();
+    int before = openDescriptors();
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(0u, commOpen(obj));
+        ASSERT_GE(peer.accept(), 0);
+        peer.closeConn();
+    }
+    EXPECT_EQ(before, openDescriptors());
+    commClose(obj);
+}
+
+TEST_F(CommTest, ConnectionValuesAsText)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("localhost", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    char out[COMM_VALUE_SIZE];
+    ASSERT_EQ(1, commGetValue(obj, 3, out));
+    EXPECT_STREQ("127.0.0.1", out);
+
+    struct Case {
+        const char *configured;
+        const char *shown;
+    } cases[] = {{"", ""}, {"10.9.8.7", "10.9.8.7"}, {"localhost", "127.0.0.1"}, {"nosuchhost.invalid", ""}};
+    for (const Case &c : cases) {
+        snprintf(commGetCommInfo(obj)->tcp.clientAddress, 65, "%s", c.configured);
+        memset(out, 'q', sizeof(out));
+        ASSERT_EQ(1, commGetValue(obj, 1, out));
+        EXPECT_STREQ(c.shown, out) << c.configured;
+    }
+    EXPECT_EQ(0, commGetValue(obj, 4, out));
+    commClose(obj);
+}
+
+TEST_F(CommTest, ReadsWaitForTheServerWithoutBusyFailing)
+{
+    // The peer answers after a while: the blocking read simply waits.
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    std::thread server([&] {
+        usleep(300000);
+        peer.send("late");
+    });
+    uint8 buf[4];
+    EXPECT_EQ(0u, commRead(obj, buf, 4));
+    server.join();
+    EXPECT_EQ(0, memcmp(buf, "late", 4));
+    commClose(obj);
+}
+
+TEST_F(CommTest, DetailTraceDumpsOnlyTheEndsOfLongData)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(0u, new_TraceObject());
+    std::string file = dir.path() + "/trace.out";
+    ASSERT_EQ(0, trBegin(file.c_str()));
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+
+    std::string data = std::string(96, 'A') + std::string(8, 'M') + std::string(96, 'Z');
+    Trace[TR_COMMDETAIL] = 1;
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)data.data(), (uint32)data.size()));
+    Trace[TR_COMMDETAIL] = 0;
+    Trace[TR_COMMFULL] = 1;
+    std::string whole = std::string(100, 'F') + std::string(8, 'W') + std::string(92, 'F');
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)whole.data(), (uint32)whole.size()));
+    Trace[TR_COMMFULL] = 0;
+    commClose(obj);
+    trClose();
+    delete_TraceObject();
+
+    std::string out = TempDir::slurp(file);
+    EXPECT_NE(std::string::npos, out.find("AAAAAAAA"));
+    EXPECT_NE(std::string::npos, out.find("ZZZZZZZZ"));
+    EXPECT_EQ(std::string::npos, out.find("MMMM")) << out;
+    EXPECT_NE(std::string::npos, out.find("WWWWWWWW")) << out;
+}
