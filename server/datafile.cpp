@@ -1,5 +1,4 @@
-// Streamed object data files: created exclusively, synced with their directory entry
-// before they are named by the catalogue, read back in pieces.
+// Streamed object data files, synced with their directory entry before they are named.
 #include "server/datafile.h"
 
 #include <fcntl.h>

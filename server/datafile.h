@@ -1,5 +1,4 @@
-// Object data files of the store: written as the data verbs arrive and synced before the
-// catalogue names them; read back in pieces for a retrieve.
+// Object data files: written as data verbs arrive, synced before use, read in pieces.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The object tables of the store: backup versions and their retention, archive copies and
-// their expiration, access rules, and the removal of data files whose rows went away.
+// The store's object tables: backup versions, archive copies, access rules, retention.
 #include <sqlite3.h>
 #include <unistd.h>
 

@@ -1,5 +1,4 @@
-// Decoders and builders of the object verbs: inserts, deletes, updates, queries and their
-// answers, object retrieve, access rules and the restore verbs.
+// Decoders and builders of the object, access-rule and restore verbs.
 #include "server/objverbs.h"
 
 #include <stdexcept>

@@ -1,5 +1,4 @@
-// Layouts of the object verbs: backup and archive inserts, deletes, updates, queries and
-// their answers, object retrieve, access rules and the restore verbs.
+// Layouts of the object verbs the server reads and the answers it sends.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,4 @@
-// Access rules: AuthDef, AuthDel and AuthQry, and the check the client does not make of
-// its own: another node's or owner's objects are read only through a rule that grants them.
+// Access rules and the right to read another node's or owner's objects.
 #include <cctype>
 
 #include "server/pattern.h"

@@ -1,5 +1,4 @@
-// Object updates of a transaction: backup and archive inserts with their data verbs,
-// expiry, attribute update, rebinding and archive delete.
+// Object updates of a transaction: inserts with their data, expiry, update, rebind.
 #include <ctime>
 
 #include "server/knobs.h"

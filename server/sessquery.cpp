@@ -1,5 +1,4 @@
-// Object queries and their answer streams, object retrieve with the data stream, and the
-// restore verbs (restore without query, restartable restores).
+// Object queries, object retrieve with its data stream, and the restore verbs.
 #include <algorithm>
 #include <climits>
 #include <ctime>

@@ -93,12 +93,12 @@ TEST_F(PolicyE2E, ServerOptionsAndThePolicySetDriveTheBinding)
 {
     ASSERT_EQ(0, ctl({"option", "force", "COMPRESSION", "yes"}));
     ASSERT_EQ(0, ctl({"option", "default", "CHANGINGRETRIES", "2"}));
-    ASSERT_EQ(0, ctl({"option", "default", "COMMRESTARTDURATION", "7"}));
+    ASSERT_EQ(0, ctl({"option", "default", "COMPRESSALWAYS", "no"}));
     ASSERT_EQ(0, ctl({"option", "force", "TCPPORT", "2000"}));
     ASSERT_EQ(0, ctl({"option", "force", "INCLEXCL", "EXCLUDE.DIR /tmp"}));
     ASSERT_EQ(0, ctl({"option", "force", "INCLEXCL", "INCLUDE /data/* bigfiles"}));
     fileOption("COMPRESSION no");
-    fileOption("COMMRESTARTDURATION 30");
+    fileOption("CHANGINGRETRIES 3");
     fileOption("INCLUDE /arch/* ARCHONLY");
     fileOption("EXCLUDE /data/*.tmp");
 
@@ -111,8 +111,8 @@ TEST_F(PolicyE2E, ServerOptionsAndThePolicySetDriveTheBinding)
     int forced = 0;
     EXPECT_EQ(0u, opt->optIsOptServerForced(opt, OPT_COMPRESSION, &forced));
     EXPECT_EQ(1, forced);
-    EXPECT_EQ(2, v->changingretries);                 // a default where the user set nothing
-    EXPECT_EQ(30, v->commrestartduration);            // a default does not replace the user's value
+    EXPECT_EQ(0, v->compressalways);                  // a default where the user set nothing
+    EXPECT_EQ(3, v->changingretries);                 // a default does not replace the user's value
     EXPECT_EQ(server.port(), v->tcpport);             // not the server's to set
     ASSERT_EQ(1u, length(v->dirExList));              // the server's directory exclusion
     ASSERT_EQ(3u, length(v->fileInExList));

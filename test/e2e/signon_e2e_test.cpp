@@ -15,6 +15,7 @@
 #include <vector>
 #include "common/com/commobj.h"
 #include "common/com/loginhook.h"
+#include "common/com/password.h"
 #include "common/com/pswdfi.h"
 #include "common/com/reopen.h"
 #include "common/com/sessattr.h"
@@ -304,6 +305,27 @@ TEST_F(SignOnE2E, ExpiredPasswordIsChangedThroughThePrompt)
     EXPECT_EQ(1u, requests(LOGIN_REQ_EXPIRED));
     EXPECT_EQ(0, ctl({"password", "check", "NODE1", "FRESH1"}));
     EXPECT_NE(0, ctl({"password", "check", "NODE1", "SECRET"}));
+}
+
+TEST_F(SignOnE2E, PasswordChangedOnRequestAndSignedOnAgainWithIt)
+{
+    ASSERT_NE(nullptr, newSession());
+    ASSERT_EQ(0u, CheckSession(sess, 1));
+    gCalls.clear();
+    ASSERT_EQ(0u, NewPassword(sess, "secret", "changed1"));
+    EXPECT_TRUE(sess->sessIsSignedOn(sess));
+    EXPECT_EQ(4, sess->sessGetUint8(sess, SATTR_SESSIONTYPE));
+    EXPECT_EQ(1u, requests(LOGIN_REQ_CHANGE));
+    std::vector<uint16> codes = subCodes();
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), (uint16)LOGIN_SC_CHANGED));
+    EXPECT_EQ(0, ctl({"password", "check", "NODE1", "CHANGED1"}));
+
+    // A wrong current password changes nothing and says so.
+    gCalls.clear();
+    EXPECT_NE(0u, NewPassword(sess, "not-it", "changed2"));
+    codes = subCodes();
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), (uint16)LOGIN_SC_NOT_CHANGED));
+    EXPECT_EQ(0, ctl({"password", "check", "NODE1", "CHANGED1"}));
 }
 
 TEST_F(SignOnE2E, ExpiredStoredPasswordIsGeneratedStoredAndUsedWithoutAPrompt)

@@ -19,7 +19,10 @@ const uint32_t decoded[] = {
     srv::vIdentify, srv::vPing, srv::vBeginTxn, srv::vConfirm, srv::vSignOff, srv::vSignOn,
     srv::vSignOnEnhanced, srv::vSignOnAuth, srv::vSignOnAsAdmin, srv::vVerUpd, srv::vOpenReg,
     srv::vBeginTxnEnhanced, srv::vEndTxn, srv::vOptQry, srv::vPSQry, srv::vEventLog,
-    srv::vFSAdd, srv::vFSUpd, srv::vFSDel, srv::vFSQry};
+    srv::vFSAdd, srv::vFSUpd, srv::vFSDel, srv::vFSQry, srv::vBackIns, srv::vArchIns,
+    srv::vBackDel, srv::vBackUpd, srv::vBackRebind, srv::vArchDel, srv::vBackQry,
+    srv::vBackActiveQry, srv::vArchQry, srv::vArchDescQry, srv::vObjRtrv, srv::vAuthDef,
+    srv::vAuthDel, srv::vNoQueryRestore, srv::vVBRestoreQry, srv::vCancelRestore};
 
 void verbStream(const uint8_t *data, size_t size, bool large)
 {

@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -594,7 +596,8 @@ Bytes randomKey()
 // ---- conversations ----
 
 SignOnOutcome signOnNode(Client &c, const std::string &node, const std::string &password,
-                         uint8_t sessionType, uint8_t kind)
+                         uint8_t sessionType, uint8_t kind, const std::string &owner,
+                         const Bytes &clientMap)
 {
     SignOnOutcome o;
     if (!c.send(identify()) || !c.recv(o.identifyResp) || o.identifyResp.code != 30) {
@@ -603,7 +606,7 @@ SignOnOutcome signOnNode(Client &c, const std::string &node, const std::string &
     }
     bool bit6 = (o.identifyResp.u8(29) & 0x02) != 0;  // map byte 0, bit 6
     // SignOn and SignOnEnhanced go out together, as the client's buffered output does.
-    Bytes out = signOn(node, sessionType, kind);
+    Bytes out = signOn(node, sessionType, kind, owner, clientMap);
     bool enhanced = kind == 2 && bit6;
     if (enhanced) {
         Bytes e = signOnEnhanced();
@@ -719,6 +722,480 @@ QueryEnd queryFileSpaces(Client &c, const std::string &node, const std::string &
         out.push_back(a);
     }
     return end;
+}
+
+// ---- objects ----
+
+namespace {
+
+void put64(Bytes &b, size_t at, uint64_t v)
+{
+    put32(b, at, static_cast<uint32_t>(v >> 32));
+    put32(b, at + 4, static_cast<uint32_t>(v));
+}
+
+void putDate(Bytes &b, size_t at, const Bytes &d, bool plusInfinity)
+{
+    if (d.size() == 7) {
+        std::copy(d.begin(), d.end(), b.begin() + static_cast<long>(at));
+        return;
+    }
+    for (size_t i = 0; i < 7; i++)
+        b[at + i] = 0;
+    if (plusInfinity)
+        put16(b, at, 65535);
+}
+
+void putName(Build &b, const ObjName &n)
+{
+    put32(b.b, 4, n.fsId);
+    b.b[8] = n.type;
+    b.pair(9, n.hl);
+    b.pair(13, n.ll);
+}
+
+Bytes extended(uint32_t code, const Bytes &body)
+{
+    Bytes v(12, 0);
+    v[2] = 8;
+    v[3] = 0xA5;
+    put32(v, 4, code);
+    put32(v, 8, static_cast<uint32_t>(12 + body.size()));
+    v.insert(v.end(), body.begin(), body.end());
+    return v;
+}
+
+Bytes date7(const Verb &v, size_t at)
+{
+    Bytes d;
+    for (size_t i = 0; i < 7; i++)
+        d.push_back(v.u8(at + i));
+    return d;
+}
+
+Bytes restOf(const Verb &v, size_t dataStart, size_t offsetAt)
+{
+    size_t at = dataStart + v.header - 4 + v.u16(offsetAt);
+    if (at > v.wire.size())
+        return {};
+    return Bytes(v.wire.begin() + static_cast<long>(at), v.wire.end());
+}
+
+}  // namespace
+
+std::string wild(const std::string &pattern)
+{
+    std::string p = pattern;
+    for (char &c : p) {
+        if (c == '*')
+            c = 0x18;
+        else if (c == '?')
+            c = 0x19;
+    }
+    return p;
+}
+
+Bytes attribBlock(uint64_t size, uint16_t objType, uint32_t seed)
+{
+    Bytes b(97, 0);
+    b[0] = 6;
+    b[1] = 6;
+    b[2] = 20;
+    put16(b, 3, 77);
+    b[5] = 12;  // this client's attribute format
+    b[6] = 0;
+    b[7] = 1;  // local attributes
+    put64(b, 8, size);
+    put16(b, 16, objType);
+    b[20] = 2;  // dependent-part version
+    for (size_t i = 21; i < 97; i++)
+        b[i] = static_cast<uint8_t>(seed * 131 + i * 7);
+    return b;
+}
+
+Bytes backIns(const ObjName &n, uint32_t classId, uint32_t copyGroup, const std::string &owner,
+              const Bytes &attr, uint64_t size, uint8_t flag)
+{
+    Build b(141, 43);
+    putName(b, n);
+    put32(b.b, 17, copyGroup);
+    put32(b.b, 21, classId);
+    b.pair(25, owner);
+    b.pair(29, attr);
+    put64(b.b, 33, size);
+    b.b[42] = flag;
+    return b.done();
+}
+
+Bytes archIns(const ObjName &n, uint32_t classId, uint32_t copyGroup, const std::string &owner,
+              const std::string &description, const Bytes &attr, uint64_t size, uint8_t flag)
+{
+    Build b(137, 47);
+    putName(b, n);
+    put32(b.b, 17, copyGroup);
+    put32(b.b, 21, classId);
+    b.pair(25, owner);
+    b.pair(29, description);
+    b.pair(33, attr);
+    put64(b.b, 37, size);
+    b.b[46] = flag;
+    return b.done();
+}
+
+Bytes dataVerb(const Bytes &payload)
+{
+    Bytes v = header(7, 4 + payload.size());
+    v.insert(v.end(), payload.begin(), payload.end());
+    return v;
+}
+
+Bytes extendedData(const Bytes &payload) { return extended(256, payload); }
+
+Bytes backDel(const ObjName &n, uint32_t copyGroup)
+{
+    Build b(140, 21);
+    putName(b, n);
+    put32(b.b, 17, copyGroup);
+    return b.done();
+}
+
+Bytes backUpd(const ObjName &n, uint32_t copyGroup, uint16_t action, const std::string *owner,
+              const Bytes *attr)
+{
+    Build b(145, 31);
+    putName(b, n);
+    put32(b.b, 17, copyGroup);
+    put16(b.b, 21, action);
+    if (owner)
+        b.pair(23, *owner);
+    else
+        put16(b.b, 23, static_cast<uint16_t>(b.b.size() - 31));
+    if (attr)
+        b.pair(27, *attr);
+    else
+        put16(b.b, 27, static_cast<uint16_t>(b.b.size() - 31));
+    return b.done();
+}
+
+Bytes backRebind(const ObjName &n, uint32_t copyGroup, uint32_t newClass)
+{
+    Build b(144, 25);
+    putName(b, n);
+    put32(b.b, 17, copyGroup);
+    put32(b.b, 21, newClass);
+    return b.done();
+}
+
+Bytes archDel(uint64_t id)
+{
+    Build b(136, 12);
+    put64(b.b, 4, id);
+    return b.done();
+}
+
+Bytes backQry(const std::string &node, uint32_t fsId, uint8_t type, const std::string &hl,
+              const std::string &ll, const std::string &owner, uint8_t state,
+              const Bytes &pointInTime)
+{
+    Build b(71, 43);
+    b.pair(4, upper(node));
+    put32(b.b, 8, fsId);
+    b.b[12] = type;
+    b.pair(13, wild(hl));
+    b.pair(17, wild(ll));
+    b.pair(29, wild(owner.empty() ? "*" : owner));
+    b.b[33] = state;
+    b.b[35] = 2;
+    putDate(b.b, 36, pointInTime, false);
+    return b.done();
+}
+
+Bytes backActiveQry(uint32_t fsId, uint8_t type)
+{
+    Build b(96, 9);
+    put32(b.b, 4, fsId);
+    b.b[8] = type;
+    return b.done();
+}
+
+Bytes archQry(const std::string &node, uint32_t fsId, uint8_t type, const std::string &hl,
+              const std::string &ll, const std::string &owner, const std::string &description,
+              const Bytes &insLow, const Bytes &insHigh)
+{
+    Build b(70, 67);
+    b.pair(4, upper(node));
+    put32(b.b, 8, fsId);
+    b.b[12] = type;
+    b.pair(13, wild(hl));
+    b.pair(17, wild(ll));
+    b.pair(29, wild(owner.empty() ? "*" : owner));
+    b.b[33] = 2;
+    putDate(b.b, 34, insLow, false);
+    putDate(b.b, 41, insHigh, true);
+    putDate(b.b, 48, {}, false);
+    putDate(b.b, 55, {}, true);
+    b.pair(62, wild(description));
+    return b.done();
+}
+
+Bytes archDescQry(const std::string &node, const std::string &description,
+                  const std::string &owner)
+{
+    Build b(69, 46);
+    b.pair(4, upper(node));
+    b.pair(8, wild(description));
+    b.pair(12, wild(owner.empty() ? "*" : owner));
+    putDate(b.b, 16, {}, false);
+    putDate(b.b, 23, {}, true);
+    return b.done();
+}
+
+Bytes objRtrv(const std::vector<uint64_t> &ids, uint8_t copyType, uint8_t flag)
+{
+    Build b(72, 10);
+    b.b[4] = copyType;
+    b.b[5] = flag;
+    Bytes list(8 * ids.size());
+    for (size_t i = 0; i < ids.size(); i++)
+        put64(list, 8 * i, ids[i]);
+    b.pair(6, list);
+    return b.done();
+}
+
+Bytes authDef(uint8_t kind, const std::string &node, const std::string &user, uint32_t fsId,
+              const std::string &hl, const std::string &ll)
+{
+    Build b(193, 25);
+    b.b[4] = kind;
+    b.pair(5, wild(upper(node)));
+    b.pair(9, wild(user));
+    put32(b.b, 13, fsId);
+    b.pair(17, wild(hl));
+    b.pair(21, wild(ll));
+    return b.done();
+}
+
+Bytes authDel(uint32_t ruleId)
+{
+    Build b(3, 8);
+    put32(b.b, 4, ruleId);
+    return b.done();
+}
+
+Bytes authQry() { return header(4, 4); }
+
+Bytes noQueryRestore(const std::string &node, uint32_t fsId, const std::string &owner,
+                     const std::string &hl, const std::string &ll)
+{
+    Build b(83, 58);
+    b.pair(4, upper(node));
+    put32(b.b, 8, fsId);
+    b.b[12] = 5;
+    b.pair(13, wild(owner.empty() ? "*" : owner));
+    put16(b.b, 28, 1);
+    put16(b.b, 30, static_cast<uint16_t>(b.b.size() - 58));
+    std::string h = wild(hl), l = wild(ll);
+    Bytes list(2);
+    put16(list, 0, static_cast<uint16_t>(h.size()));
+    list.insert(list.end(), h.begin(), h.end());
+    list.push_back(0);
+    list.push_back(0);
+    put16(list, list.size() - 2, static_cast<uint16_t>(l.size()));
+    list.insert(list.end(), l.begin(), l.end());
+    b.b.insert(b.b.end(), list.begin(), list.end());
+    b.b[32] = 2;
+    b.pair(42, std::string("restore-info"));
+    return b.done();
+}
+
+Bytes vbRestoreQry(const std::string &node, const std::string &owner)
+{
+    Build b(98, 20);
+    b.pair(4, upper(node));
+    b.pair(8, wild(owner.empty() ? "*" : owner));
+    return b.done();
+}
+
+Bytes cancelRestore(uint32_t restartId)
+{
+    Build b(100, 26);
+    put32(b.b, 4, restartId);
+    return b.done();
+}
+
+Bytes confirmResp(uint8_t answer)
+{
+    Build b(10, 5);
+    b.b[4] = answer;
+    return b.done();
+}
+
+Bytes wireDate(long offset)
+{
+    time_t t = time(nullptr) + offset;
+    struct tm tmv;
+    localtime_r(&t, &tmv);
+    Bytes d(7);
+    put16(d, 0, static_cast<uint16_t>(tmv.tm_year + 1900));
+    d[2] = static_cast<uint8_t>(tmv.tm_mon + 1);
+    d[3] = static_cast<uint8_t>(tmv.tm_mday);
+    d[4] = static_cast<uint8_t>(tmv.tm_hour);
+    d[5] = static_cast<uint8_t>(tmv.tm_min);
+    d[6] = static_cast<uint8_t>(tmv.tm_sec);
+    return d;
+}
+
+QueryEnd queryObjects(Client &c, const Bytes &query, std::vector<ObjectAnswer> &out)
+{
+    QueryEnd end;
+    out.clear();
+    Bytes q = beginTxn();
+    q.insert(q.end(), query.begin(), query.end());
+    if (!c.send(q))
+        return end;
+    Verb v;
+    while (c.recv(v)) {
+        if (v.code == 19) {
+            end.ok = true;
+            end.vote = v.u8(4);
+            end.reason = v.u8(5);
+            return end;
+        }
+        ObjectAnswer a;
+        a.code = v.code;
+        if (v.code == 97) {
+            a.hl = v.text(4, 36);
+            a.ll = v.text(8, 36);
+            a.copyGroup = v.u32(12);
+            a.classId = v.u32(16);
+            a.owner = v.text(20, 36);
+            a.inserted = date7(v, 24);
+            a.flag = v.u8(31);
+            a.attr = restOf(v, 36, 32);
+            out.push_back(a);
+            continue;
+        }
+        if (v.code != 14 && v.code != 89 && v.code != 13 && v.code != 195)
+            return end;
+        size_t data = v.code == 14 ? 66 : v.code == 89 ? 94 : v.code == 13 ? 69 : 97;
+        a.fsId = v.u32(4);
+        a.type = v.u8(8);
+        a.hl = v.text(9, data);
+        a.ll = v.text(13, data);
+        a.copyGroup = v.u32(17);
+        a.classId = v.u32(21);
+        a.owner = v.text(25, data);
+        a.size = v.u64(29);
+        if (v.code == 14 || v.code == 13) {
+            a.words[3] = v.u32(37);
+            a.words[4] = v.u32(41);
+            a.mediaClass = v.u8(45);
+        } else {
+            for (size_t i = 0; i < 5; i++)
+                a.words[i] = v.u32(37 + 4 * i);
+            a.mediaClass = v.u8(57);
+        }
+        switch (v.code) {
+        case 14:
+            a.state = v.u8(46);
+            a.inserted = date7(v, 47);
+            a.second = date7(v, 54);
+            a.flag = v.u8(61);
+            a.attr = restOf(v, data, 62);
+            break;
+        case 89:
+            a.state = v.u8(58);
+            a.inserted = date7(v, 59);
+            a.second = date7(v, 66);
+            a.flag = v.u8(73);
+            a.attr = restOf(v, data, 74);
+            break;
+        case 13:
+            a.inserted = date7(v, 46);
+            a.second = date7(v, 53);
+            a.description = v.text(60, data);
+            a.flag = v.u8(64);
+            a.attr = restOf(v, data, 65);
+            break;
+        default:
+            a.inserted = date7(v, 58);
+            a.second = date7(v, 65);
+            a.description = v.text(72, data);
+            a.flag = v.u8(76);
+            a.attr = restOf(v, data, 77);
+            break;
+        }
+        out.push_back(a);
+    }
+    return end;
+}
+
+QueryEnd retrieve(Client &c, const std::vector<uint64_t> &ids, uint8_t copyType,
+                  std::vector<Retrieved> &out)
+{
+    QueryEnd end;
+    out.clear();
+    Bytes q = beginTxn();
+    Bytes r = objRtrv(ids, copyType);
+    q.insert(q.end(), r.begin(), r.end());
+    if (!c.send(q))
+        return end;
+    Verb v;
+    Retrieved *cur = nullptr;
+    while (c.recv(v)) {
+        switch (v.code) {
+        case 19:
+            end.ok = cur == nullptr;
+            end.vote = v.u8(4);
+            end.reason = v.u8(5);
+            return end;
+        case 80:
+            if (cur)
+                return end;
+            out.emplace_back();
+            cur = &out.back();
+            cur->id = v.u64(4);
+            break;
+        case 7:
+        case 256:
+            if (!cur)
+                return end;
+            cur->data.insert(cur->data.end(), v.wire.begin() + static_cast<long>(v.header),
+                             v.wire.end());
+            cur->dataVerbs++;
+            cur->largestPayload = std::max(cur->largestPayload, v.wire.size() - v.header);
+            (v.code == 7 ? cur->sawShort : cur->sawExtended) = true;
+            break;
+        case 81:
+            if (!cur || v.u64(4) != cur->id)
+                return end;
+            cur->status = v.u8(12);
+            cur = nullptr;
+            break;
+        default:
+            return end;
+        }
+    }
+    return end;
+}
+
+std::pair<uint8_t, uint8_t> storeObject(Client &c, const Bytes &insert, const Bytes &payload,
+                                        size_t chunk, bool extendedVerbs)
+{
+    Bytes out = beginTxn();
+    out.insert(out.end(), insert.begin(), insert.end());
+    for (size_t at = 0; at < payload.size(); at += chunk) {
+        Bytes piece(payload.begin() + static_cast<long>(at),
+                    payload.begin() + static_cast<long>(std::min(payload.size(), at + chunk)));
+        Bytes d = extendedVerbs ? extendedData(piece) : dataVerb(piece);
+        out.insert(out.end(), d.begin(), d.end());
+    }
+    Bytes e = endTxn(1, 0);
+    out.insert(out.end(), e.begin(), e.end());
+    Verb v;
+    if (!c.send(out) || !c.recv(v, 20000) || v.code != 19)
+        return {0, 0};
+    return {v.u8(4), v.u8(5)};
 }
 
 std::string hex(const Bytes &b)

@@ -131,7 +131,8 @@ struct SignOnOutcome {
     std::string failure;
 };
 SignOnOutcome signOnNode(Client &c, const std::string &node, const std::string &password,
-                         uint8_t sessionType = 4, uint8_t kind = 2);
+                         uint8_t sessionType = 4, uint8_t kind = 2,
+                         const std::string &owner = "", const Bytes &clientMap = {});
 
 // Sends BeginTxn, one verb and a commit vote; returns the server's EndTxn (vote, reason),
 // or (0, 0) when it did not come.
@@ -153,6 +154,95 @@ struct QueryEnd {
 };
 QueryEnd queryFileSpaces(Client &c, const std::string &node, const std::string &pattern,
                          std::vector<FileSpaceAnswer> &out);
+
+// ---- objects ----
+
+// Patterns as they travel: '*' becomes 0x18, '?' 0x19.
+std::string wild(const std::string &pattern);
+// A 97-byte attribute block of the client's own form (version 6, origin 1, format 12):
+// 20 portable bytes and 77 dependent ones, the latter filled from `seed`.
+Bytes attribBlock(uint64_t size, uint16_t objType, uint32_t seed);
+
+// An object's names as they travel: hl ends with the delimiter, ll follows it.
+struct ObjName {
+    uint32_t fsId = 0;
+    uint8_t type = 1;
+    std::string hl;
+    std::string ll;
+};
+Bytes backIns(const ObjName &n, uint32_t classId, uint32_t copyGroup, const std::string &owner,
+              const Bytes &attr, uint64_t size, uint8_t flag = 1);
+Bytes archIns(const ObjName &n, uint32_t classId, uint32_t copyGroup, const std::string &owner,
+              const std::string &description, const Bytes &attr, uint64_t size,
+              uint8_t flag = 1);
+Bytes dataVerb(const Bytes &payload);      // short header, code 7
+Bytes extendedData(const Bytes &payload);  // extended header, code 256
+Bytes backDel(const ObjName &n, uint32_t copyGroup);
+// The owner and the block travel only when given.
+Bytes backUpd(const ObjName &n, uint32_t copyGroup, uint16_t action, const std::string *owner,
+              const Bytes *attr);
+Bytes backRebind(const ObjName &n, uint32_t copyGroup, uint32_t newClass);
+Bytes archDel(uint64_t id);
+// Dates are 7 bytes; an empty one travels as minus infinity (low bounds, point in time)
+// or plus infinity (high bounds). Patterns are given with '*' and '?'.
+Bytes backQry(const std::string &node, uint32_t fsId, uint8_t type, const std::string &hl,
+              const std::string &ll, const std::string &owner, uint8_t state,
+              const Bytes &pointInTime = {});
+Bytes backActiveQry(uint32_t fsId, uint8_t type);
+Bytes archQry(const std::string &node, uint32_t fsId, uint8_t type, const std::string &hl,
+              const std::string &ll, const std::string &owner, const std::string &description,
+              const Bytes &insLow = {}, const Bytes &insHigh = {});
+Bytes archDescQry(const std::string &node, const std::string &description,
+                  const std::string &owner);
+Bytes objRtrv(const std::vector<uint64_t> &ids, uint8_t copyType, uint8_t flag = 1);
+Bytes authDef(uint8_t kind, const std::string &node, const std::string &user, uint32_t fsId,
+              const std::string &hl, const std::string &ll);
+Bytes authDel(uint32_t ruleId);
+Bytes authQry();
+Bytes noQueryRestore(const std::string &node, uint32_t fsId, const std::string &owner,
+                     const std::string &hl, const std::string &ll);
+Bytes vbRestoreQry(const std::string &node, const std::string &owner);
+Bytes cancelRestore(uint32_t restartId);
+Bytes confirmResp(uint8_t answer);
+// The local time as a wire date, `offset` seconds from now.
+Bytes wireDate(long offset = 0);
+
+// One object answer (14, 89, 97, 13 or 195), read by its own layout.
+struct ObjectAnswer {
+    uint32_t code = 0;
+    uint32_t fsId = 0;
+    uint8_t type = 0;
+    std::string hl, ll;
+    uint32_t copyGroup = 0, classId = 0;
+    std::string owner;
+    uint64_t size = 0;
+    uint32_t words[5] = {0, 0, 0, 0, 0};
+    uint8_t mediaClass = 0, state = 0, flag = 0;
+    Bytes inserted, second;  // 7-byte dates
+    Bytes attr;              // from its offset to the end of the verb
+    std::string description;
+    uint64_t id() const { return static_cast<uint64_t>(words[3]) << 32 | words[4]; }
+};
+// Sends BeginTxn and the query, reads the answers up to the closing EndTxn; any other
+// verb stops it with ok false.
+QueryEnd queryObjects(Client &c, const Bytes &query, std::vector<ObjectAnswer> &out);
+
+// One object of a retrieve stream: BeginObjData, its data verbs, EndObjData.
+struct Retrieved {
+    uint64_t id = 0;
+    Bytes data;
+    uint8_t status = 255;
+    size_t dataVerbs = 0;
+    size_t largestPayload = 0;
+    bool sawShort = false, sawExtended = false;
+};
+QueryEnd retrieve(Client &c, const std::vector<uint64_t> &ids, uint8_t copyType,
+                  std::vector<Retrieved> &out);
+
+// BeginTxn, the insert, its payload in data verbs of `chunk` bytes (extended ones when
+// asked), the commit vote; returns the server's EndTxn (vote, reason), (0, 0) when none.
+std::pair<uint8_t, uint8_t> storeObject(Client &c, const Bytes &insert, const Bytes &payload,
+                                        size_t chunk = 32764, bool extended = false);
 
 std::string hex(const Bytes &b);
 

@@ -1,0 +1,81 @@
+// Fixture of the object tests: a live server with two nodes and helpers for objects.
+#pragma once
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "test/server/loopback/live.h"
+
+class ObjLive : public Live {
+protected:
+    using Answers = std::vector<tcli::ObjectAnswer>;
+    static constexpr std::pair<uint8_t, uint8_t> kCommitted{1, 0};
+    // The built-in policy: class STANDARD (2) with backup copy group 21 and archive copy
+    // group 22; BIGFILES (3) with 31 and 32.
+    static constexpr uint32_t kClass = 2, kBackupGroup = 21, kArchiveGroup = 22;
+
+    void SetUp() override
+    {
+        Live::SetUp();
+        addNode("NODE1", "secret");
+        addNode("NODE2", "secret");
+    }
+
+    // Registers a file space of the signed-on node and returns its id.
+    uint32_t addFs(tcli::Client &c, const std::string &name)
+    {
+        EXPECT_EQ(tcli::singleUpdate(c, tcli::fsAdd(name, "EXT4", {}, '/', 0, 0)), kCommitted);
+        std::vector<tcli::FileSpaceAnswer> fs;
+        tcli::queryFileSpaces(c, "", name, fs);
+        EXPECT_EQ(fs.size(), 1u);
+        return fs.empty() ? 0 : fs[0].fsId;
+    }
+
+    // A backup version of `n` with `payload` as its data (none when empty).
+    std::pair<uint8_t, uint8_t> backup(tcli::Client &c, const tcli::ObjName &n,
+                                       const tcli::Bytes &payload, uint32_t seed = 1,
+                                       const std::string &owner = "ann")
+    {
+        return tcli::storeObject(
+            c,
+            tcli::backIns(n, kClass, kBackupGroup, owner,
+                          tcli::attribBlock(payload.size(), n.type, seed), payload.size()),
+            payload);
+    }
+
+    std::pair<uint8_t, uint8_t> archive(tcli::Client &c, const tcli::ObjName &n,
+                                        const std::string &description,
+                                        const tcli::Bytes &payload)
+    {
+        return tcli::storeObject(
+            c,
+            tcli::archIns(n, kClass, kArchiveGroup, "ann", description,
+                          tcli::attribBlock(payload.size(), n.type, 7), payload.size()),
+            payload);
+    }
+
+    size_t dataFiles()
+    {
+        size_t n = 0;
+        for (auto &e : std::filesystem::directory_iterator(server.storeDir() + "/data")) {
+            (void)e;
+            n++;
+        }
+        return n;
+    }
+
+    static tcli::Bytes randomBytes(size_t n, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        tcli::Bytes b(n);
+        for (uint8_t &c : b)
+            c = static_cast<uint8_t>(rng());
+        // The first byte of an object's data says whether it is compressed.
+        if (!b.empty())
+            b[0] = 0;
+        return b;
+    }
+
+    static tcli::Bytes text(const std::string &s) { return tcli::Bytes(s.begin(), s.end()); }
+};
