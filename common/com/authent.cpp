@@ -14,6 +14,7 @@
 #include "common/ut/descrypt.h"
 #include "common/ut/deskeys.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "authent.cpp";
@@ -32,16 +33,9 @@ struct authWork_t {
     uint8 verb[AUTH_RECV_SIZE];
 };
 
-static void wipe(void *p, size_t n)
-{
-    volatile uint8 *b = static_cast<volatile uint8 *>(p);
-    while (n-- > 0)
-        *b++ = 0;
-}
-
 static RetCode finish(authWork_t *work, CryptObj *crypt, RetCode rc)
 {
-    wipe(work, sizeof(*work));
+    hvWipe(work, sizeof(*work));
     delete_CryptObj(crypt);
     return rc;
 }
@@ -125,14 +119,14 @@ RetCode Authenticate(Sess_o *sess)
     crypt->desCipherData(crypt, DES_ENCIPHER, work.sessKey, desFixedIV, serverChallenge, 8);
     rc = cuSignOnAuth(sess, serverChallenge, 8);
     if (rc != 0) {
-        wipe(echo, sizeof(echo));
+        hvWipe(echo, sizeof(echo));
         trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20048, (int)rc);
         trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20049);
         return finish(&work, crypt, rc);
     }
     TRACE_NLS(TR_VERBINFO, 20047);
     hvBool_t same = memcmp(echo, work.challenge, 8) == 0;
-    wipe(echo, sizeof(echo));
+    hvWipe(echo, sizeof(echo));
     if (!same) {
         TRACE_NLS(TR_SESSION, 20050);
         sess->sessSetUint8(sess, SATTR_ERRORFLAG, 1);

@@ -14,19 +14,13 @@
 #include "common/unx/psident.h"
 #include "common/unx/pspswd.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "password.cpp";
 
 // Session types of the password sessions.
 enum { ST_REGISTRATION = 2, ST_NODE_PSWD = 3, ST_FIRST_ADMIN = 6, ST_ADMIN_PSWD = 8 };
-
-static void wipe(void *p, size_t n)
-{
-    volatile uint8 *b = static_cast<volatile uint8 *>(p);
-    while (n-- > 0)
-        *b++ = 0;
-}
 
 static const char *nodeOf(Sess_o *sess)
 {
@@ -108,7 +102,7 @@ RetCode NewPassword(Sess_o *sess, const char *current, const char *newPassword)
     sess->sessGetPasswordAddr(sess)[SESS_PASSWORD_SIZE - 1] = '\0';
     fresh[sizeof(fresh) - 1] = '\0';
     if (answer != 0) {
-        wipe(fresh, sizeof(fresh));
+        hvWipe(fresh, sizeof(fresh));
         return answer;
     }
 
@@ -122,7 +116,7 @@ RetCode NewPassword(Sess_o *sess, const char *current, const char *newPassword)
         rc = sess->sessInit(sess);
         if (rc != 0) {
             sess->sessSetUint8(sess, SATTR_SESSIONTYPE, savedType);
-            wipe(fresh, sizeof(fresh));
+            hvWipe(fresh, sizeof(fresh));
             return rc;
         }
     }
@@ -143,7 +137,7 @@ RetCode NewPassword(Sess_o *sess, const char *current, const char *newPassword)
         if (clientType == ctCLAPI || clientType == ctDIAgent)
             updateRc = RC_AUTH_FAILURE;
     }
-    wipe(fresh, sizeof(fresh));
+    hvWipe(fresh, sizeof(fresh));
 
     Logoff(sess);
     if (savedType == 0) {
@@ -193,7 +187,7 @@ RetCode PasswordExpiredPrompt(Sess_o *sess)
     sess->sessGetPasswordAddr(sess)[SESS_PASSWORD_SIZE - 1] = '\0';
     fresh[sizeof(fresh) - 1] = '\0';
     if (answer != 0) {
-        wipe(fresh, sizeof(fresh));
+        hvWipe(fresh, sizeof(fresh));
         return answer;
     }
     uint8 savedType = sess->sessGetUint8(sess, SATTR_SESSIONTYPE);
@@ -203,7 +197,7 @@ RetCode PasswordExpiredPrompt(Sess_o *sess)
         rc = cuUpdVerifier(sess, fresh);
     if (rc == 0)
         sess->sessSetPassword(sess, fresh);
-    wipe(fresh, sizeof(fresh));
+    hvWipe(fresh, sizeof(fresh));
     sess->sessSetUint8(sess, SATTR_SESSIONTYPE, savedType);
     return rc;
 }
@@ -238,7 +232,7 @@ RetCode PasswordExpiredGenerate(Sess_o *sess)
                 rc = RC_PSWD_FILE_OPEN;
             }
         }
-        wipe(generated, sizeof(generated));
+        hvWipe(generated, sizeof(generated));
     } else {
         sess->sessClearPassword(sess);
         // Only the server's refusal says the stored password is wrong; a connection that

@@ -7,17 +7,10 @@
 #include "common/unx/psrand.h"
 #include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "pswdfi.cpp";
-
-// volatile, so that wiping a secret is never dropped as a dead store.
-static void pswdfWipe(void *p, size_t n)
-{
-    volatile uint8 *b = static_cast<volatile uint8 *>(p);
-    for (size_t i = 0; i < n; i++)
-        b[i] = 0;
-}
 
 // A pool copy of text with spare bytes after its NUL; null when the pool has no room.
 static char *pswdfPoolCopy(int pool, const char *text, size_t spare)
@@ -180,8 +173,8 @@ RetCode pswdFGeneratePswd(char *out)
     while (made < PSWDF_GEN_LENGTH) {
         if (used == have) {
             if (psGetRandomBytes(pool, sizeof(pool)) != 0) {
-                pswdfWipe(out, PSWDF_GEN_SIZE);
-                pswdfWipe(pool, sizeof(pool));
+                hvWipe(out, PSWDF_GEN_SIZE);
+                hvWipe(pool, sizeof(pool));
                 return RC_UNKNOWN_ERROR;
             }
             have = sizeof(pool);
@@ -192,7 +185,7 @@ RetCode pswdFGeneratePswd(char *out)
             out[made++] = alphabet[b % letters];
     }
     out[PSWDF_GEN_LENGTH] = '\0';
-    pswdfWipe(pool, sizeof(pool));
+    hvWipe(pool, sizeof(pool));
     return 0;
 }
 

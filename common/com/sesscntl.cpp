@@ -16,18 +16,12 @@
 #include "common/unx/pspswd.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "sesscntl.cpp";
 
 enum { SRV_BIT_ENHANCED = 6 };
-
-static void wipe(void *p, size_t n)
-{
-    volatile uint8 *b = static_cast<volatile uint8 *>(p);
-    while (n-- > 0)
-        *b++ = 0;
-}
 
 // The process's option object; the session's own when the program set none.
 static optionObject *optionObjectOf(Sess_o *sess)
@@ -110,12 +104,12 @@ static RetCode logonInit(Sess_o *sess, clientOptions *o, int32 clientType)
     o->nodeName[sizeof(o->nodeName) - 1] = '\0';
     password[sizeof(password) - 1] = '\0';
     if (answer == LOGIN_CANCELLED) {
-        wipe(password, sizeof(password));
+        hvWipe(password, sizeof(password));
         return LOGIN_CANCELLED;
     }
     if (o->passwordaccess != SESS_PASSWORD_GENERATE && password[0] != '\0')
         sess->sessSetPassword(sess, password);
-    wipe(password, sizeof(password));
+    hvWipe(password, sizeof(password));
     sess->sessFillSCBstartUp(sess, o->tcpserveraddress, (uint32)o->tcpport, o->nodeName,
                              (uint16)o->commmethod, (uint32)o->largecommbuffers, o->language);
     return sess->sessInit(sess);

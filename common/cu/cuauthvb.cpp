@@ -13,29 +13,10 @@
 #include "common/ut/descrypt.h"
 #include "common/ut/deskeys.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "cuauthvb.cpp";
-
-// Overwrites secrets so that the compiler cannot drop the stores as dead.
-static void wipe(void *p, size_t n)
-{
-    volatile uint8 *b = static_cast<volatile uint8 *>(p);
-    while (n-- > 0)
-        *b++ = 0;
-}
-
-static RetCode recvOne(Sess_o *sess, cuVerbReader *r)
-{
-    uint8 *buffer = sess->sessGetBufferP(sess);
-    uint32 capacity = sessGetBufferSize(sess);
-    RetCode rc = sess->sessRecvVerb(sess, buffer, capacity);
-    if (rc != 0)
-        return rc;
-    if (cuReaderInit(r, buffer, capacity) != 0 || r->headerSize != VB_SHORT_HDR)
-        return RC_PROTOCOL_ERROR;
-    return 0;
-}
 
 RetCode cuSignOnAuth(Sess_o *sess, const uint8 *data, uint16 length)
 {
@@ -49,7 +30,7 @@ RetCode cuSignOnAuth(Sess_o *sess, const uint8 *data, uint16 length)
     RetCode rc = cuWriterFinish(&w, VB_SignOnAuth, nullptr);
     if (rc == 0)
         rc = cuSendVerb(sess, buffer, 20428);
-    wipe(buffer, sizeof(buffer));
+    hvWipe(buffer, sizeof(buffer));
     return rc;
 }
 
@@ -57,7 +38,7 @@ RetCode cuGetSignOnAuth(Sess_o *sess, uint8 *out, uint16 *length)
 {
     *length = 0;
     cuVerbReader r;
-    RetCode rc = recvOne(sess, &r);
+    RetCode rc = cuRecvShort(sess, &r);
     if (rc != 0) {
         trLogPrintf(trSrcFile, __LINE__, TR_SESSION,
                     "cuGetSignOnAuth: Error %d reading SignOnAuth verb from server.\n", (int)rc);
@@ -86,7 +67,7 @@ RetCode cuGetSignOnAuth(Sess_o *sess, uint8 *out, uint16 *length)
 RetCode cuGetAuthResult(Sess_o *sess)
 {
     cuVerbReader r;
-    RetCode rc = recvOne(sess, &r);
+    RetCode rc = cuRecvShort(sess, &r);
     if (rc != 0) {
         trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20410, (int)rc);
         return rc;
@@ -142,14 +123,14 @@ RetCode cuSignOnAsAdmin(Sess_o *sess, const char *admin, char *password, uint16 
             trLogPrintf(trSrcFile, __LINE__, TR_SESSION,
                         "cuSignOnAsAdmin: Error %d sending SignOnAsAdmin verb to server.\n", (int)rc);
     }
-    wipe(buffer, sizeof(buffer));
+    hvWipe(buffer, sizeof(buffer));
     return rc;
 }
 
 RetCode cuSignOnAsAdminResp(Sess_o *sess)
 {
     cuVerbReader r;
-    RetCode rc = recvOne(sess, &r);
+    RetCode rc = cuRecvShort(sess, &r);
     if (rc != 0) {
         trLogPrintf(trSrcFile, __LINE__, TR_SESSION,
                     "cuSignOnAsAdminResp: Error %d reading SignOnAsAdmin response from server.\n",
@@ -179,7 +160,7 @@ static RetCode sendVerUpd(Sess_o *sess, cuVerbWriter *w)
     RetCode rc = cuWriterFinish(w, VB_VerUpd, &length);
     if (rc == 0)
         rc = cuSendVerb(sess, w->verb, 20413);
-    wipe(w->verb, length > 0 ? length : w->pos);
+    hvWipe(w->verb, length > 0 ? length : w->pos);
     if (rc != 0)
         return rc;
     uint8 vote = VB_VOTE_COMMIT, reason = 0;

@@ -2,6 +2,7 @@
 #include "common/cu/cubody.h"
 #include <cstring>
 #include "common/com/sessobj.h"
+#include "common/com/sessverb.h"
 #include "common/cu/cucvt.h"
 #include "common/cu/cuverbs.h"
 #include "common/ut/hvrc.h"
@@ -153,9 +154,9 @@ void cuWriterOnSession(cuVerbWriter *w, Sess_o *sess, uint32 dataStart)
     cuWriterInit(w, sess->sessGetBufferP(sess), sessGetBufferSize(sess), dataStart);
 }
 
-RetCode cuRecvAnswer(Sess_o *sess, uint32 expected, cuVerbReader *r, uint32 *code)
+// One verb received into the session's buffer with a reader on it (either header).
+static RetCode recvOnSession(Sess_o *sess, cuVerbReader *r)
 {
-    *code = 0;
     uint8 *buffer = sess->sessGetBufferP(sess);
     uint32 capacity = sessGetBufferSize(sess);
     RetCode rc = sess->sessRecvVerb(sess, buffer, capacity);
@@ -163,6 +164,23 @@ RetCode cuRecvAnswer(Sess_o *sess, uint32 expected, cuVerbReader *r, uint32 *cod
         return rc;
     if (cuReaderInit(r, buffer, capacity) != 0)
         return RC_PROTOCOL_ERROR;
+    return 0;
+}
+
+RetCode cuRecvShort(Sess_o *sess, cuVerbReader *r)
+{
+    RetCode rc = recvOnSession(sess, r);
+    if (rc != 0)
+        return rc;
+    return r->headerSize == VB_SHORT_HDR ? 0 : (RetCode)RC_PROTOCOL_ERROR;
+}
+
+RetCode cuRecvAnswer(Sess_o *sess, uint32 expected, cuVerbReader *r, uint32 *code)
+{
+    *code = 0;
+    RetCode rc = recvOnSession(sess, r);
+    if (rc != 0)
+        return rc;
     *code = r->code;
     if (r->code == expected)
         return 0;

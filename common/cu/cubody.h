@@ -49,6 +49,11 @@ RetCode cuSendVerb(Sess_o *sess, uint8 *verb, unsigned failMsg);
 // The session's verb buffer as a writer.
 void cuWriterOnSession(cuVerbWriter *w, Sess_o *sess, uint32 dataStart);
 
+// Receives one verb into the session's buffer and opens a reader on it: 0, the receive's
+// failure, or RC_PROTOCOL_ERROR for bytes that are no short-header verb (answers read with it
+// take their fields at the short-header offsets).
+RetCode cuRecvShort(Sess_o *sess, cuVerbReader *r);
+
 // One step of a query answer stream, received into the session's buffer and classified:
 // 0 the verb has the expected code (r is set on it); RC_FINISHED (121) the server's EndTxn with
 // vote commit; the server's reason byte for an EndTxn with vote abort (2: nothing matched; an

@@ -11,21 +11,6 @@
 
 static const char trSrcFile[] = "cuoptpol.cpp";
 
-// Receives one verb into the session's buffer and opens a reader on it: 0, the receive's
-// failure, or 136 for bytes that are no verb. Both answers use the short header only, so their
-// fields sit where the layouts put them.
-static RetCode recvOne(Sess_o *sess, cuVerbReader *r)
-{
-    uint8 *buffer = sess->sessGetBufferP(sess);
-    uint32 capacity = sessGetBufferSize(sess);
-    RetCode rc = sess->sessRecvVerb(sess, buffer, capacity);
-    if (rc != 0)
-        return rc;
-    if (cuReaderInit(r, buffer, capacity) != 0 || r->headerSize != VB_SHORT_HDR)
-        return RC_PROTOCOL_ERROR;
-    return 0;
-}
-
 // BeginTxn, then the query verb the caller built in the session's buffer.
 static RetCode sendQuery(Sess_o *sess, cuVerbWriter *w, uint32 code)
 {
@@ -56,7 +41,7 @@ RetCode cuGetOptQryResp(Sess_o *sess, const uint8 **item, uint16 *length)
     *length = 0;
     TRACE(TR_ENTER, "Entering function: cuGetOptQryResp\n");
     cuVerbReader r;
-    RetCode rc = recvOne(sess, &r);
+    RetCode rc = cuRecvShort(sess, &r);
     if (rc != 0) {
         TRACE(TR_VERBINFO, "cuGetOptQryResp: Received rc: %d from sessRecvVerb\n", (int)rc);
         return rc;
@@ -105,7 +90,7 @@ RetCode cuGetPSQryResp(Sess_o *sess, const uint8 **item, uint16 *length)
     uint32 setStart = 0;               // where the policy-set bytes begin in the buffer
     cuVerbReader r;
     RetCode rc;
-    while ((rc = recvOne(sess, &r)) == 0) {
+    while ((rc = cuRecvShort(sess, &r)) == 0) {
         if (r.code == VB_EndTxn && cuReaderFixed(&r, CU_ENDTXN_LEN) == 0) {
             uint8 vote = cuGetU8(&r, 4), reason = cuGetU8(&r, 5);
             if (vote == VB_VOTE_ABORT) {

@@ -13,7 +13,7 @@ static const char trSrcFile[] = "optcallb.cpp";
 
 static bool complete(optionObject *obj, const optionTableEntry *row)
 {
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr && row != nullptr;
+    return optObjectComplete(obj) && row != nullptr;
 }
 
 static char *textOrEmpty(char *valueText)

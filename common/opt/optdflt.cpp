@@ -41,11 +41,6 @@ hvBool_t optIsPrivileged()
     return platform.isPrivileged();
 }
 
-static bool complete(optionObject *obj)
-{
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
-}
-
 // Copies src into dst only when it fits whole; a cut path would name another place.
 static bool copyWhole(char *dst, size_t size, const char *src)
 {
@@ -99,7 +94,7 @@ RetCode optBuildFullName(optionObject *obj, const char *dir, const char *file,
 
 RetCode optSetOptionDefaults(optionObject *obj, int creation)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     clientOptions *v = obj->values;
     optPrivate_t *p = obj->priv;
@@ -138,7 +133,7 @@ RetCode optSetOptionDefaults(optionObject *obj, int creation)
 
 RetCode optSetReadTimeDefaults(optionObject *obj)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     clientOptions *v = obj->values;
     optPrivate_t *p = obj->priv;
@@ -219,7 +214,7 @@ static RetCode buildLowerName(optionObject *obj, const char *dir, const char *fi
 
 RetCode optEnvVarInitialize(optionObject *obj, void *)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     clientOptions *v = obj->values;
     const bool privileged = optIsPrivileged();

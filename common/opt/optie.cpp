@@ -88,11 +88,6 @@ void optSetFsPlatform(const optFsPlatform_t *p)
 // ---------------------------------------------------------------------------------------------
 // Patterns
 
-static bool complete(optionObject *obj)
-{
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
-}
-
 static int charStep(const char *p)
 {
     int n = nls.CharSize(p);
@@ -179,7 +174,7 @@ RetCode optAddIncludeExcludeEntry(optionObject *obj, int store, const char *patt
 {
     if (added != nullptr)
         *added = nullptr;
-    if (!complete(obj) || pattern == nullptr)
+    if (!optObjectComplete(obj) || pattern == nullptr)
         return RC_INVALID_PARM;
     uint8 compiled[OPT_PATTERN_MAX];
     uint32 len = 0;
@@ -234,7 +229,7 @@ RetCode AddIncludeExcludeEntry(const char *pattern, int32 mode, int32 func)
 // kind 1: EXCLUDE.DIR, kind 0: EXCLUDE.FS.
 static RetCode optAddExcludeEntry(optionObject *obj, const char *pattern, int kind)
 {
-    if (!complete(obj) || pattern == nullptr)
+    if (!optObjectComplete(obj) || pattern == nullptr)
         return RC_INVALID_PARM;
     uint8 compiled[OPT_PATTERN_MAX];
     uint32 len = 0;
@@ -266,7 +261,7 @@ RetCode optAddFsExcludeEntry(optionObject *obj, const char *pattern)
 
 RetCode optCheckFsExclude(optionObject *obj, const char *fsName)
 {
-    if (!complete(obj) || fsName == nullptr)
+    if (!optObjectComplete(obj) || fsName == nullptr)
         return 3;
     mxSpecialChars_t set;
     specialChars(obj, &set);
@@ -282,7 +277,7 @@ RetCode optCheckFsExclude(optionObject *obj, const char *fsName)
 RetCode optIncludeExcludeRule(optionObject *obj, char *valueText, char *buffer, int32 context,
                               const optionTableEntry *row, int store, uint8 source)
 {
-    if (!complete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
+    if (!optObjectComplete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
         return RC_INVALID_PARM;
     char *cursor = valueText;
     RetCode rc = optNextQuotedToken(&cursor, buffer, OPT_TOKEN_MAX);
@@ -370,7 +365,7 @@ int optAddDomainEntry(optionObject *, const char *name, FSnameEntry_t **head)
 
 RetCode optGetLocalFS(optionObject *obj)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     clientOptions *v = obj->values;
     optPrivate_t *p = obj->priv;
@@ -524,7 +519,7 @@ OPT_CALLBACK(optDomainCallBack)
 {
     (void)context;
     (void)source;
-    if (!complete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
+    if (!optObjectComplete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
         return RC_INVALID_PARM;
     char text[OPT_TOKEN_MAX];
     RetCode rc = prepareNameValue(obj, valueText, text);
@@ -566,7 +561,7 @@ OPT_CALLBACK(optMountPointCallBack)
 {
     (void)context;
     (void)source;
-    if (!complete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
+    if (!optObjectComplete(obj) || row == nullptr || valueText == nullptr || buffer == nullptr)
         return RC_INVALID_PARM;
     if ((obj->priv->environment & ENV_UNIX) == 0)
         return RC_OK;

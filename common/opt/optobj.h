@@ -309,6 +309,12 @@ struct optionObject {
     optPrivate_t *priv;
 };
 
+// An object the option methods can work on: it has its private block and its values record.
+inline bool optObjectComplete(const optionObject *obj)
+{
+    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
+}
+
 // The process's option object: set by the program after new_optionObject, cleared by
 // delete_optionObject when it deletes that object.
 extern optionObject *optionObjectP;

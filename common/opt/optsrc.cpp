@@ -132,11 +132,6 @@ void optSetUserPlatform(const optUserPlatform_t *p)
 // ---------------------------------------------------------------------------------------------
 // Small helpers
 
-static bool complete(optionObject *obj)
-{
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
-}
-
 static bool isEmpty(const char *s)
 {
     return s == nullptr || s[0] == '\0';
@@ -248,6 +243,32 @@ static void describeLine(optError *err, const LineReader *r)
     optErrorSetStatementInfo(err, r->keyword, r->text, r->number);
 }
 
+// The next statement line of an options file, the lines read on the way described in err:
+// 1 with r on it, 0 at the end (*failed 0), -1 with *failed 406 for a read error (fileName
+// then in err) or 400 for a line too long.
+static int nextStatement(LineReader *r, optError *err, const char *fileName, RetCode *failed)
+{
+    *failed = RC_OK;
+    for (;;) {
+        LineKind k = nextLine(r);
+        if (k == lineEnd)
+            return 0;
+        if (k == lineReadError) {
+            optErrorSetFileName(err, fileName);
+            *failed = RC_OPT_FILE_OPEN;
+            return -1;
+        }
+        describeLine(err, r);
+        if (k == lineSkip)
+            continue;
+        if (k == lineTooLong) {
+            *failed = RC_OPT_ERROR;
+            return -1;
+        }
+        return 1;
+    }
+}
+
 // Validates and stores the statement of the current line.
 static RetCode storeLine(optionObject *obj, LineReader *r)
 {
@@ -339,18 +360,9 @@ static RetCode readOptionLines(optionObject *obj, optError *err, LineReader *r, 
                                const char *fileName)
 {
     for (;;) {
-        LineKind k = nextLine(r);
-        if (k == lineEnd)
-            return RC_OK;
-        if (k == lineReadError) {
-            optErrorSetFileName(err, fileName);
-            return RC_OPT_FILE_OPEN;
-        }
-        describeLine(err, r);
-        if (k == lineSkip)
-            continue;
-        if (k == lineTooLong)
-            return RC_OPT_ERROR;
+        RetCode failed;
+        if (nextStatement(r, err, fileName, &failed) <= 0)
+            return failed;
         uint16 id = optGetOptionId(r->keyword);
         RetCode rc = storeLine(obj, r);
         if (rc != RC_OK)
@@ -482,18 +494,9 @@ static RetCode readGlobalSection(optionObject *obj, optError *err, LineReader *r
     clientOptions *v = obj->values;
     *sawStanza = false;
     for (;;) {
-        LineKind k = nextLine(r);
-        if (k == lineEnd)
-            return RC_OK;
-        if (k == lineReadError) {
-            optErrorSetFileName(err, fileName);
-            return RC_OPT_FILE_OPEN;
-        }
-        describeLine(err, r);
-        if (k == lineSkip)
-            continue;
-        if (k == lineTooLong)
-            return RC_OPT_ERROR;
+        RetCode failed;
+        if (nextStatement(r, err, fileName, &failed) <= 0)
+            return failed;
         uint16 id = optGetOptionId(r->keyword);
         if (id == OPT_SERVERNAME) {
             *sawStanza = true;
@@ -519,18 +522,12 @@ static RetCode findStanza(optionObject *obj, optError *err, LineReader *r, const
 {
     clientOptions *v = obj->values;
     for (;;) {
-        LineKind k = nextLine(r);
-        if (k == lineEnd)
+        RetCode failed;
+        int more = nextStatement(r, err, fileName, &failed);
+        if (more == 0)
             break;
-        if (k == lineReadError) {
-            optErrorSetFileName(err, fileName);
-            return RC_OPT_FILE_OPEN;
-        }
-        describeLine(err, r);
-        if (k == lineSkip)
-            continue;
-        if (k == lineTooLong)
-            return RC_OPT_ERROR;
+        if (more < 0)
+            return failed;
         if (optGetOptionId(r->keyword) != OPT_SERVERNAME)
             continue;
         char name[OPT_NODENAME_SIZE];
@@ -551,18 +548,9 @@ static RetCode findStanza(optionObject *obj, optError *err, LineReader *r, const
 static RetCode readStanza(optionObject *obj, optError *err, LineReader *r, const char *fileName)
 {
     for (;;) {
-        LineKind k = nextLine(r);
-        if (k == lineEnd)
-            return RC_OK;
-        if (k == lineReadError) {
-            optErrorSetFileName(err, fileName);
-            return RC_OPT_FILE_OPEN;
-        }
-        describeLine(err, r);
-        if (k == lineSkip)
-            continue;
-        if (k == lineTooLong)
-            return RC_OPT_ERROR;
+        RetCode failed;
+        if (nextStatement(r, err, fileName, &failed) <= 0)
+            return failed;
         uint16 id = optGetOptionId(r->keyword);
         if (id == OPT_SERVERNAME)
             return RC_OK;
@@ -661,7 +649,7 @@ static RetCode optProcSysOptions(optionObject *obj, optError *err, char *name, s
 RetCode optProcessOptions(optionObject *obj, int kind, char *text, size_t textSize, uint8 source,
                           optError *err)
 {
-    if (!complete(obj) || err == nullptr)
+    if (!optObjectComplete(obj) || err == nullptr)
         return RC_INVALID_PARM;
     char local[OPT_FILE_NAME_SIZE] = "";
     char *name = text;
@@ -704,7 +692,7 @@ RetCode optProcessOptions(optionObject *obj, int kind, char *text, size_t textSi
 
 FILE *optOpenUserOptionFile(optionObject *obj, char *name, size_t nameSize, const char *mode)
 {
-    if (!complete(obj) || name == nullptr || nameSize == 0 || mode == nullptr)
+    if (!optObjectComplete(obj) || name == nullptr || nameSize == 0 || mode == nullptr)
         return nullptr;
     if (name[0] == '\0') {
         const char *cfg = configName(obj);
@@ -721,7 +709,7 @@ FILE *optOpenUserOptionFile(optionObject *obj, char *name, size_t nameSize, cons
 
 FILE *optOpenSystemOptionFile(optionObject *obj, char *name, size_t nameSize, const char *mode)
 {
-    if (!complete(obj) || name == nullptr || nameSize == 0 || mode == nullptr)
+    if (!optObjectComplete(obj) || name == nullptr || nameSize == 0 || mode == nullptr)
         return nullptr;
     if (optIsPrivileged()) {
         // The administrator's only control over a privileged client (USERS, GROUPS, the
@@ -747,7 +735,7 @@ FILE *optOpenSystemOptionFile(optionObject *obj, char *name, size_t nameSize, co
 
 RetCode optCheckUser(optionObject *obj)
 {
-    if (!complete(obj) || (obj->priv->environment & ENV_UNIX) == 0)
+    if (!optObjectComplete(obj) || (obj->priv->environment & ENV_UNIX) == 0)
         return RC_INVALID_PARM;
     clientOptions *v = obj->values;
     if ((obj->priv->clientType & (CLIENT_BACKUP | CLIENT_GUIBACKUP | CLIENT_DIAGENT)) == 0)

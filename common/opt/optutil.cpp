@@ -12,11 +12,6 @@
 
 static const char trSrcFile[] = "optutil.cpp";
 
-static bool complete(optionObject *obj)
-{
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
-}
-
 // Upper, lower, digit, punctuation or the blank (a tab is not one). ASCII is classified here so
 // that the answer does not depend on the locale; other bytes by the locale's classification.
 static bool nodeNameByteAllowed(unsigned char c)
@@ -41,7 +36,7 @@ RetCode optCheckNodeName(optionObject *obj, const char *name)
 
 RetCode optSetVerifier(optionObject *obj, char *password)
 {
-    if (!complete(obj) || password == nullptr)
+    if (!optObjectComplete(obj) || password == nullptr)
         return RC_INVALID_PARM;
     char *field = obj->values->curVerifier;
     const size_t max = sizeof obj->values->curVerifier - 1;
@@ -58,7 +53,7 @@ const char *optAddNWServerName(optionObject *, const char *pattern, char *, int 
 
 int optFSNotAllLocal(optionObject *obj, const char *fsName)
 {
-    if (!complete(obj) || fsName == nullptr)
+    if (!optObjectComplete(obj) || fsName == nullptr)
         return 0;
     const DomainEntry_t *mark = obj->priv->LastNotAllLocal;
     if (mark == nullptr)

@@ -17,11 +17,6 @@ static const char trSrcFile[] = "optvalid.cpp";
 // Error log names and OPTFILE values are longer than a keyword buffer holds.
 #define OPT_LONG_NAME_BUF (OPT_FILE_NAME_SIZE + 1)
 
-static bool complete(optionObject *obj)
-{
-    return obj != nullptr && obj->priv != nullptr && obj->values != nullptr;
-}
-
 static int charStep(const char *p)
 {
     int n = nls.CharSize(p);
@@ -764,7 +759,7 @@ static RetCode ruleOptFileValue(const optionTableEntry *row, void *field, char *
 RetCode optGeneralCallBack(optionObject *obj, char *valueText, char *buffer, int32 context,
                            const optionTableEntry *row, int store, uint8 source)
 {
-    if (!complete(obj) || row == nullptr || buffer == nullptr)
+    if (!optObjectComplete(obj) || row == nullptr || buffer == nullptr)
         return RC_INVALID_PARM;
     if (valueText == nullptr)
         valueText = const_cast<char *>("");
@@ -831,7 +826,7 @@ RetCode optGeneralCallBack(optionObject *obj, char *valueText, char *buffer, int
 RetCode optValidateOption2(optionObject *obj, char *valueText, char *keyword, int32 context,
                            int store, uint8 source, uint16 id)
 {
-    if (!complete(obj) || id >= OPT_LASTENTRY || obj->priv->rowIndex == nullptr)
+    if (!optObjectComplete(obj) || id >= OPT_LASTENTRY || obj->priv->rowIndex == nullptr)
         return RC_INVALID_PARM;
     const optionTableEntry *row = obj->priv->rowIndex[id];
     if (row == nullptr || row->callback == nullptr)
@@ -855,7 +850,7 @@ RetCode optValidateOption2(optionObject *obj, char *valueText, char *keyword, in
 RetCode optValidateOption(optionObject *obj, char *valueText, char *keyword, int32 context,
                           int store, uint8 source)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     if (keyword == nullptr || keyword[0] == '\0')
         return RC_OPT_ERROR;
@@ -867,7 +862,7 @@ RetCode optValidateOption(optionObject *obj, char *valueText, char *keyword, int
 
 RetCode optValidateOptionStr(optionObject *obj, char *text, int store, uint8 source)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     char keyword[OPT_KEYWORD_BUF_SIZE];
     char *cur = text != nullptr ? text : const_cast<char *>("");
@@ -879,7 +874,7 @@ RetCode optValidateOptionStr(optionObject *obj, char *text, int store, uint8 sou
 
 RetCode optValidateAnyOptionStr(optionObject *obj, char *text, int store, uint8 source)
 {
-    if (!complete(obj))
+    if (!optObjectComplete(obj))
         return RC_INVALID_PARM;
     const uint32 savedMode = obj->priv->validMode;
     const int32 savedType = obj->priv->clitype;

@@ -273,7 +273,8 @@ int psMBCSStrnCmp(const char *a, const char *b, size_t n)
     return wcsncmp(wa, wb, n);
 }
 
-char *psMBCSStrChr(const char *s, int c)
+// The first (or, with last, the final) character c of s, counted in characters, not bytes.
+static char *findChar(const char *s, int c, bool last)
 {
     if (s == nullptr || *s == '\0')
         return nullptr;
@@ -281,21 +282,13 @@ char *psMBCSStrChr(const char *s, int c)
         return const_cast<char *>(s + strlen(s));
     wchar_t w[PS_MBCS_WBUF + 1];
     widen(s, w);
-    const wchar_t *hit = wcschr(w, widenByte(c));
+    const wchar_t *hit = last ? wcsrchr(w, widenByte(c)) : wcschr(w, widenByte(c));
     return hit == nullptr ? nullptr : charAddr(s, static_cast<size_t>(hit - w));
 }
 
-char *psMBCSStrrChr(const char *s, int c)
-{
-    if (s == nullptr || *s == '\0')
-        return nullptr;
-    if (static_cast<unsigned char>(c) == 0)
-        return const_cast<char *>(s + strlen(s));
-    wchar_t w[PS_MBCS_WBUF + 1];
-    widen(s, w);
-    const wchar_t *hit = wcsrchr(w, widenByte(c));
-    return hit == nullptr ? nullptr : charAddr(s, static_cast<size_t>(hit - w));
-}
+char *psMBCSStrChr(const char *s, int c) { return findChar(s, c, false); }
+
+char *psMBCSStrrChr(const char *s, int c) { return findChar(s, c, true); }
 
 size_t psMBCSStrSpn(const char *s, const char *set)
 {
