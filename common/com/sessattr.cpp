@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 #include "common/nls/nlsinfo.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "sessattr.cpp";
@@ -328,10 +329,7 @@ void sessSetPassword(Sess_o *sess, const char *password)
 void sessClearPassword(Sess_o *sess)
 {
     SESS_ASSERT(sess);
-    // volatile, so that the zeroing of a secret is never dropped as a dead store.
-    volatile char *field = sess->scb->password;
-    for (uint32 i = 0; i < SESS_PASSWORD_SIZE; i++)
-        field[i] = 0;
+    hvWipe(sess->scb->password, SESS_PASSWORD_SIZE);
     sess->scb->storedPassword = 0;
 }
 

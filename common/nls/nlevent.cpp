@@ -236,15 +236,7 @@ uint16 nlLogPrintf(nlEventHeader_t *header, uint8 *buffer, uint32 available, va_
     if (node != nullptr) {
         va_list ap;
         va_copy(ap, args);
-        if (node->severity >= NL_SEV_K && node->severity <= NL_SEV_S) {
-            memcpy(text, node->text, NL_ID_LEN);
-            len = nlOrderInsert(text + NL_ID_LEN, sizeof text - NL_ID_LEN, node->text + NL_ID_LEN,
-                                node->textLen - NL_ID_LEN, ap);
-            if (len >= 0)
-                len += NL_ID_LEN;
-        } else {
-            len = nlOrderInsert(text, sizeof text, node->text, node->textLen, ap);
-        }
+        len = nlFormatMsgText(node, text, sizeof text, ap);
         va_end(ap);
     }
     if (len < 0) {

@@ -249,3 +249,15 @@ int nlOrderInsert(char *output, size_t outSize, char *text, size_t textLen, va_l
     }
     return (int)at;
 }
+
+int nlFormatMsgText(nlsMsg_t *node, char *output, size_t outSize, va_list args)
+{
+    if (node->severity < NL_SEV_K || node->severity > NL_SEV_S)
+        return nlOrderInsert(output, outSize, node->text, node->textLen, args);
+    if (outSize <= NL_ID_LEN)
+        return -1;
+    memcpy(output, node->text, NL_ID_LEN);
+    int len = nlOrderInsert(output + NL_ID_LEN, outSize - NL_ID_LEN, node->text + NL_ID_LEN,
+                            node->textLen - NL_ID_LEN, args);
+    return len >= 0 ? len + NL_ID_LEN : len;
+}

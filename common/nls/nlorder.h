@@ -31,3 +31,9 @@ int nlParseOrdered(const char *body, size_t len, nlOrderedText_t *out);
 // bytes, always terminated): a printf text, or an ordered text whose 0x10 bytes are turned into
 // NULs first (in place). Returns the length of output, or -1 for a malformed ordered text.
 int nlOrderInsert(char *output, size_t outSize, char *text, size_t textLen, va_list args);
+
+struct nlsMsg_t;
+// Formats a catalogue message into output (outSize bytes, always terminated): a message of
+// severity K to S keeps its NL_ID_LEN bytes of message id as they are and the inserts go into the
+// text after it. Returns the length of output, id included, or -1 for a malformed text.
+int nlFormatMsgText(struct nlsMsg_t *node, char *output, size_t outSize, va_list args);

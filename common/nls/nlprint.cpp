@@ -32,16 +32,7 @@ static nlsMsg_t *formatMsg(unsigned msgNum, va_list args, int *shownLen)
 
     // Formatted apart from the output buffer, which may itself be one of the inserts.
     char text[NL_MSG_BUF_SIZE];
-    int len;
-    if (hasId(node->severity)) {
-        memcpy(text, node->text, NL_ID_LEN);
-        len = nlOrderInsert(text + NL_ID_LEN, sizeof text - NL_ID_LEN, node->text + NL_ID_LEN,
-                            node->textLen - NL_ID_LEN, args);
-        if (len >= 0)
-            len += NL_ID_LEN;
-    } else {
-        len = nlOrderInsert(text, sizeof text, node->text, node->textLen, args);
-    }
+    int len = nlFormatMsgText(node, text, sizeof text, args);
     if (len < 0) {
         TRACE(TR_NLS, "Message %u has a malformed insert structure.\n", msgNum);
         return nullptr;

@@ -18,6 +18,7 @@
 #include "common/opt/optobj.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/common/opt/heapcount.h"
 
 // The method of the tests: opens a socketpair, writes straight through, reads exact lengths, and
 // counts what the session asked of it. Its failures are set by the test.
@@ -110,23 +111,7 @@ inline std::string bytes(std::initializer_list<int> list)
 }
 
 // Busy blocks of the tracking heap.
-inline uint32 heapBusyBlocks()
-{
-    HvkReady();
-    uint32 busy = 0;
-    for (HvkSeg *s = SegList.next; s != &SegList; s = s->next) {
-        CBlkHead *b = SEG_FIRST(s), *end = SEG_END(s);
-        while (b < end) {
-            bool isFree = b->magic == FB_MAGVAL;
-            uint32 size = isFree ? (uint32)b->bSize : (uint32)-b->bSize;
-            busy += isFree ? 0 : 1;
-            b = BLK_NEXT(b, size);
-        }
-    }
-    for (DBlk *d = DirBlockList.next; d != &DirBlockList; d = d->next)
-        busy++;
-    return busy;
-}
+inline uint32 heapBusyBlocks() { return HeapBusyBlocks(); }
 
 // A session over the fake method, and the server end of its connection.
 class SessTest : public ::testing::Test {

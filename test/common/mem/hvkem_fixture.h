@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,17 @@ inline void CapturePrint(const char *text)
     if (gHeapPrintHook) gHeapPrintHook(text);
 }
 inline void CaptureLog(const char *text) { gHeapTexts->logged.push_back(text); }
+
+// printf into a string, for the texts the heap is expected to print.
+inline std::string Fmt(const char *fmt, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
 
 class HeapTest : public ::testing::Test {
 protected:

@@ -5,16 +5,6 @@
 
 static const char trSrcFile[] = "hvkem_test.cpp";
 
-static std::string Fmt(const char *fmt, ...)
-{
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 TEST_F(HeapTest, BucketOfEachSize)
 {
     struct { uint32 size; int bucket; } cases[] = {

@@ -4,16 +4,6 @@
 
 static const char trSrcFile[] = "hvkemchk_test.cpp";
 
-static std::string Fmt(const char *fmt, ...)
-{
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 TEST_F(HeapTest, PoolCheckCountsTotalsAndDumpsEveryBlock)
 {
     OnFreshHeap([] {

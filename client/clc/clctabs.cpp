@@ -1,0 +1,132 @@
+// The command and subcommand tables of hvkc and the options each command accepts.
+#include "client/clc/clctabs.h"
+#include "client/clc/hvkccb.h"
+#include "common/opt/optids.h"
+
+static const char trSrcFile[] = "clctabs.cpp";
+
+static const uint16 incrementalOpts[] = {
+    OPT_CHANGINGRETRIES, OPT_DOMAIN, OPT_DIRSONLY, OPT_FILESONLY, OPT_INCRBYDATE,
+    OPT_MEMORYEFFICIENTBACKUP, OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC, OPT_SLOWINCREMENTAL,
+    OPT_SUBDIR, OPT_TAPEPROMPT, OPT_VOLINFORMATION, 0};
+static const uint16 selectiveOpts[] = {
+    OPT_CHANGINGRETRIES, OPT_DIRSONLY, OPT_FILESONLY, OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC,
+    OPT_SUBDIR, OPT_TAPEPROMPT, OPT_VOLINFORMATION, 0};
+static const uint16 archiveOpts[] = {
+    OPT_ARCHMC, OPT_DELETEFILES, OPT_DESCRIPTION, OPT_CHANGINGRETRIES, OPT_DIRSONLY,
+    OPT_FILESONLY, OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC, OPT_SUBDIR, OPT_TAPEPROMPT,
+    OPT_VOLINFORMATION, 0};
+static const uint16 restoreOpts[] = {
+    OPT_DIRSONLY, OPT_FILESONLY, OPT_FROMDATE, OPT_FROMNODE, OPT_FROMOWNER, OPT_FROMTIME,
+    OPT_IFNEWER, OPT_INACTIVE, OPT_LATEST, OPT_PICK, OPT_PITDATE, OPT_PITTIME, OPT_PRESERVEPATH,
+    OPT_REPLACE, OPT_RESTOREMIGSTATE, OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC, OPT_SUBDIR,
+    OPT_TAPEPROMPT, OPT_TODATE, OPT_TOTIME, OPT_VOLINFORMATION, 0};
+static const uint16 retrieveOpts[] = {
+    OPT_DESCRIPTION, OPT_DIRSONLY, OPT_FILESONLY, OPT_FROMNODE, OPT_FROMOWNER, OPT_FROMDATE,
+    OPT_FROMTIME, OPT_IFNEWER, OPT_PICK, OPT_PRESERVEPATH, OPT_REPLACE, OPT_RESTOREMIGSTATE,
+    OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC, OPT_SUBDIR, OPT_TAPEPROMPT, OPT_TODATE,
+    OPT_TOTIME, OPT_VOLINFORMATION, 0};
+static const uint16 queryArchiveOpts[] = {
+    OPT_DESCRIPTION, OPT_DIRSONLY, OPT_FILESONLY, OPT_FROMDATE, OPT_FROMNODE, OPT_FROMOWNER,
+    OPT_FROMTIME, OPT_SUBDIR, OPT_TODATE, OPT_TOTIME, 0};
+static const uint16 queryBackupOpts[] = {
+    OPT_DIRSONLY, OPT_FILESONLY, OPT_FROMDATE, OPT_FROMNODE, OPT_FROMOWNER, OPT_FROMTIME,
+    OPT_PITDATE, OPT_PITTIME, OPT_SUBDIR, OPT_TODATE, OPT_TOTIME, OPT_INACTIVE, 0};
+static const uint16 queryFilespaceOpts[] = {OPT_FROMNODE, 0};
+static const uint16 queryMgmtclassOpts[] = {OPT_FROMNODE, OPT_DETAIL, 0};
+static const uint16 queryTracestatusOpts[] = {OPT_ALL, OPT_OFF, OPT_ON, 0};
+static const uint16 deleteArchiveOpts[] = {OPT_DESCRIPTION, OPT_PICK, OPT_SUBDIR, OPT_NOPROMPT, 0};
+
+const uint16 commonOpts[] = {
+    OPT_BACKUPEVENTLOG, OPT_BACKUPREGISTRY, OPT_COMMMETHOD, OPT_COMPORT, OPT_COMPRESSION,
+    OPT_COMPRESSALWAYS, OPT_CPICBUFFERSIZE, OPT_CPICMODENAME, OPT_DATEFORMAT, OPT_DOMAIN,
+    OPT_ERRORLOGNAME, OPT_EDITOR, OPT_ERRORLOGRETENTION, OPT_EVENTLOGGING, OPT_FILESPACE,
+    OPT_FOLLOWSYMBOLIC, OPT_IPXBUFFERSIZE, OPT_IPXSERVERADDRESS, OPT_IPXSOCKET, OPT_LANADAPTER,
+    OPT_LANGUAGE, OPT_LARGECOMMBUFFERS, OPT_MACHINENAME, OPT_MAXCMDRETRIES, OPT_NAMEDPIPENAME,
+    OPT_NETBIOSBUFFERSIZE, OPT_NETBIOSNAME, OPT_NETBIOSSERVERNAME, OPT_NETBIOSTIMEOUT,
+    OPT_NFSTIMEOUT, OPT_NODENAME, OPT_NOTRACE, OPT_NUMBERFORMAT, OPT_NWPWFILE, OPT_NWUSER,
+    OPT_OPTFILE, OPT_PARTNERLUNAME, OPT_PASSWORD, OPT_PASSWORDACCESS, OPT_POSTNSCHEDULECMD,
+    OPT_POSTSCHEDULECMD, OPT_PRENSCHEDULECMD, OPT_PRESCHEDULECMD, OPT_QUERYSCHEDPERIOD, OPT_QUIET,
+    OPT_RETRYPERIOD, OPT_RUNASSERVICE, OPT_SCHEDCOMPLETEACTION, OPT_SCHEDLOGNAME,
+    OPT_SCHEDLOGRETENTION, OPT_SCHEDMODE, OPT_SCHEDRUNS, OPT_SCROLLLINES, OPT_SCROLLPROMPT,
+    OPT_SERVERNAME, OPT_SKIPNTPERMISSIONS, OPT_SKIPNTSECURITYCRC, OPT_SYMBOLICDESTINATION,
+    OPT_TAPEPROMPT, OPT_TCPBUFFSIZE, OPT_TCPCLIENTADDRESS, OPT_TCPCLIENTPORT, OPT_TCPPORT,
+    OPT_TCPSERVERADDRESS, OPT_TCPWINDOWSIZE, OPT_TESTFLAGS, OPT_TIMEFORMAT, OPT_TFLAGS,
+    OPT_TPNAME, OPT_TRACEFILE, OPT_TRACEFLAGS, OPT_TRACEMAX, OPT_TXNBYTELIMIT,
+    OPT_USELARGEBUFFERS, OPT_USEUNCNAMES, OPT_VERBOSE, OPT_VIRTUALMOUNTPOINT,
+    OPT_VIRTUALNODENAME, OPT_VIRTUALROOTUSER, OPT_USEUNICODEFILENAMES, 0};
+
+// Row order decides abbreviations: I, S, A, Q, D; RES before RESTA.
+const clcCmdRow_t cmdTable[] = {
+    {"INCREMENTAL", 1, CMD_INCREMENTAL, incrementalOpts},
+    {"SELECTIVE", 1, CMD_SELECTIVE, selectiveOpts},
+    {"RESTORE", 3, CMD_RESTORE, restoreOpts},
+    {"RESTART", 5, CMD_RESTART, nullptr},
+    {"ARCHIVE", 1, CMD_ARCHIVE, archiveOpts},
+    {"RETRIEVE", 3, CMD_RETRIEVE, retrieveOpts},
+    {"HELP", 1, CMD_HELP, nullptr},
+    {"QUERY", 1, CMD_QUERY, nullptr},
+    {"MACRO", 2, CMD_MACRO, nullptr},
+    {"?", 1, CMD_HELP, nullptr},
+    {"QUIT", 3, CMD_QUIT, nullptr},
+    {"LOOP", 4, CMD_LOOP, nullptr},
+    {"DELETE", 1, CMD_DELETE, nullptr},
+    {"SET", 3, CMD_SET, nullptr},
+    {"SCHEDULE", 3, CMD_SCHEDULE, nullptr},
+    {"CANCEL", 3, CMD_CANCEL, nullptr},
+};
+const int cmdTableRows = (int)(sizeof(cmdTable) / sizeof(cmdTable[0]));
+
+const clcCmdRow_t qrysubcmdtab[] = {
+    {"ACCESS", 2, QRY_ACCESS, nullptr},
+    {"ARCHIVE", 2, QRY_ARCHIVE, queryArchiveOpts},
+    {"BACKUP", 1, QRY_BACKUP, queryBackupOpts},
+    {"DEVELOPERS", 10, QRY_DEVELOPERS, nullptr},
+    {"FILESPACE", 1, QRY_FILESPACE, queryFilespaceOpts},
+    {"FILESYSTEM", 1, QRY_FILESPACE, queryFilespaceOpts},
+    {"INCLEXCL", 8, QRY_INCLEXCL, nullptr},
+    {"DRIVE", 1, QRY_FILESPACE, queryFilespaceOpts},
+    {"VOLUME", 1, QRY_FILESPACE, queryFilespaceOpts},
+    {"MGMTCLASS", 1, QRY_MGMTCLASS, queryMgmtclassOpts},
+    {"OPTIONS", 1, QRY_OPTIONS, nullptr},
+    {"RESTORE", 1, QRY_RESTORE, nullptr},
+    {"SCHEDULE", 2, QRY_SCHEDULE, nullptr},
+    {"SESSION", 2, QRY_SESSION, nullptr},
+    {"TSA", 3, QRY_TSA, nullptr},
+    {"TRACESTATUS", 1, QRY_TRACESTATUS, queryTracestatusOpts},
+};
+const clcCmdRow_t delsubcmdtab[] = {
+    {"ACCESS", 2, DEL_ACCESS, nullptr},
+    {"ARCHIVE", 2, DEL_ARCHIVE, deleteArchiveOpts},
+    {"FILESPACE", 1, DEL_FILESPACE, nullptr},
+    {"FILESYSTEM", 1, DEL_FILESPACE, nullptr},
+    {"DRIVE", 1, DEL_FILESPACE, nullptr},
+    {"VOLUME", 1, DEL_FILESPACE, nullptr},
+};
+const clcCmdRow_t setsubcmdtab[] = {
+    {"ACCESS", 1, SET_ACCESS, nullptr},
+    {"PASSWORD", 1, SET_PASSWORD, nullptr},
+};
+const clcCmdRow_t cancelsubcmdtab[] = {{"RESTORE", 1, SUB_RESTORE, nullptr}};
+const clcCmdRow_t restartsubcmdtab[] = {{"RESTORE", 1, SUB_RESTORE, nullptr}};
+
+const clcCmdRow_t *clcSubTable(int32 commandId, int *rows)
+{
+    (void)trSrcFile;
+    switch (commandId) {
+    case CMD_QUERY: *rows = 16; return qrysubcmdtab;
+    case CMD_DELETE: *rows = 6; return delsubcmdtab;
+    case CMD_SET: *rows = 2; return setsubcmdtab;
+    case CMD_CANCEL: *rows = 1; return cancelsubcmdtab;
+    case CMD_RESTART: *rows = 1; return restartsubcmdtab;
+    default: *rows = 0; return nullptr;
+    }
+}
+
+int clcOptInList(const uint16 *list, uint16 id)
+{
+    for (; list != nullptr && *list != 0; list++)
+        if (*list == id)
+            return 1;
+    return 0;
+}

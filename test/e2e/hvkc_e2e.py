@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+# hvkc against a stand-in server of its own: sign-on, passwords, parse errors, LOOP input, prompts and interrupts.
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HVKC = HVKSERV = CATALOG = None
+
+
+class Fixture:
+    """A fresh store, a server on a free port of the client's port range, and options files."""
+
+    def __init__(self, password_in_file=True):
+        self.dir = tempfile.mkdtemp(prefix="hvkc-e2e-", dir=os.environ.get("TMPDIR", "/tmp"))
+        self.server = None
+        try:
+            os.symlink(os.path.join(CATALOG, "en_US"), os.path.join(self.dir, "en_US"))
+            self.store = os.path.join(self.dir, "store")
+            self._start()
+            self.ctl("node", "add", "NODE1", "secret")
+            self.write_options("secret" if password_in_file else None)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        # TCPPORT takes 1000-32767 only, so the port is picked here, not by the server.
+        for _ in range(40):
+            port = random.randint(20000, 32767)
+            log = open(os.path.join(self.dir, "server.log"), "ab")
+            proc = subprocess.Popen([HVKSERV, "run", "--store", self.store, "--port", str(port)],
+                                    stdout=subprocess.PIPE, stderr=log)
+            log.close()
+            line = proc.stdout.readline().decode()
+            if line.startswith("port "):
+                self.server, self.port = proc, port
+                return
+            proc.wait()
+        raise RuntimeError("the stand-in server did not start")
+
+    def ctl(self, *args):
+        return subprocess.run([HVKSERV, "ctl", "--store", self.store] + list(args),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def write_options(self, password):
+        with open(os.path.join(self.dir, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % self.port)
+            f.write("NODENAME NODE1\nPASSWORDACCESS prompt\n")
+            if password is not None:
+                f.write("PASSWORD %s\n" % password)
+        with open(os.path.join(self.dir, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME TEST\n")
+
+    def env(self):
+        e = dict(os.environ)
+        e["HVK_DIR"] = self.dir
+        e["HVK_CONFIG"] = os.path.join(self.dir, "hvk.opt")
+        e["LANG"] = "C"
+        e.pop("HVK_LOG", None)
+        return e
+
+    def run(self, args, stdin=b"", timeout=30):
+        p = subprocess.run([HVKC] + args, input=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=self.env(), timeout=timeout,
+                           cwd=self.dir)
+        return p.returncode, p.stdout.decode(errors="replace")
+
+    def close(self):
+        if self.server is not None:
+            self.server.send_signal(signal.SIGTERM)
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server.stdout.close()
+            self.server = None
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Pty:
+    """hvkc on a pseudo-terminal of its own, as its controlling terminal and standard input."""
+
+    def __init__(self, fx, args):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(fx.dir)
+            os.execve(HVKC, [HVKC] + args, fx.env())
+        self.out = b""
+
+    def expect(self, text, timeout=20):
+        end = time.time() + timeout
+        while text.encode() not in self.out:
+            left = end - time.time()
+            if left <= 0:
+                raise AssertionError("no %r in output:\n%s" % (text, self.out.decode(errors="replace")))
+            r, _, _ = select.select([self.fd], [], [], left)
+            if r:
+                try:
+                    chunk = os.read(self.fd, 4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError("ended before %r:\n%s" % (text, self.out.decode(errors="replace")))
+                self.out += chunk
+
+    def wait_echo_off(self, timeout=10):
+        # The prompt is written just before the terminal is switched; wait for the switch.
+        end = time.time() + timeout
+        while self.echo_on():
+            if time.time() > end:
+                raise AssertionError("echo stays on at the password prompt:\n" +
+                                     self.out.decode(errors="replace"))
+            time.sleep(0.02)
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def echo_on(self):
+        return bool(termios.tcgetattr(self.fd)[3] & termios.ECHO)
+
+    def finish(self, timeout=20):
+        end = time.time() + timeout
+        while True:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                break
+            if time.time() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                raise AssertionError("hvkc did not end:\n" + self.out.decode(errors="replace"))
+            r, _, _ = select.select([self.fd], [], [], 0.1)
+            if r:
+                try:
+                    self.out += os.read(self.fd, 4096)
+                except OSError:
+                    pass
+        try:
+            while True:
+                r, _, _ = select.select([self.fd], [], [], 0.1)
+                if not r:
+                    break
+                chunk = os.read(self.fd, 4096)
+                if not chunk:
+                    break
+                self.out += chunk
+        except OSError:
+            pass
+        try:
+            self.echo_at_end = self.echo_on()
+        except termios.error:
+            self.echo_at_end = None
+        os.close(self.fd)
+        return os.waitstatus_to_exitcode(status), self.out.decode(errors="replace")
+
+
+def check(cond, what, output=""):
+    if not cond:
+        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
+
+
+def test_signon_options_file(fx):
+    rc, out = fx.run(["query", "session"])
+    check(rc == 0, "query session exits 0, got %d" % rc, out)
+    check("VEQ1109I" in out and "NODE1" in out and "HVKSERV" in out, "session facts shown", out)
+    # A password given on the command line never reaches the trace in the clear.
+    trace = os.path.join(fx.dir, "trace.txt")
+    rc, out = fx.run(["q", "ses", "-traceflags=general", "-tracefile=" + trace, "-password=secret"])
+    check(rc == 0, "traced query session exits 0, got %d" % rc, out)
+    text = open(trace, errors="replace").read()
+    check("'-password=', value: '****'" in text, "the password option is traced masked", text)
+    check("secret" not in text.lower(), "no password in the trace", text)
+
+
+def test_wrong_password(fx):
+    fx.write_options("wrong")
+    rc, out = fx.run(["q", "ses"])
+    check(rc == 137, "wrong password exits 137, got %d" % rc, out)
+    check("VEQ1025E" in out, "message 1025 shown", out)
+
+
+def test_set_password(fx):
+    rc, out = fx.run(["set", "password", "secret", "fresh"])
+    check(rc == 0 and "VEQ1313I" in out, "password changed (1313), rc %d" % rc, out)
+    check(fx.ctl("password", "check", "NODE1", "FRESH") == 0, "the server holds the new password")
+    rc, out = fx.run(["q", "ses"])
+    check(rc == 137 and "VEQ1025E" in out, "the old password is refused now, rc %d" % rc, out)
+    fx.write_options("fresh")
+    rc, out = fx.run(["q", "ses"])
+    check(rc == 0 and "VEQ1366I" in out, "the new password signs on, rc %d" % rc, out)
+
+
+def test_command_line_errors(fx):
+    # (arguments, exit status, message shown)
+    cases = [
+        (["q", "ses", "-bogus=1"], 400 & 255, "VEQ1107E"),
+        (["q", "ses", "-language=en"], 400 & 255, "VEQ1107E"),
+        (["q"], 255, "VEQ1138E"),
+        (["q", "-subdir=yes"], 255, "VEQ1138E"),
+        (["q", "xyz"], 255, "VEQ1139E"),
+        (["q", "access", "-subdir=yes"], 400 & 255, "VEQ1108E"),
+        (["selective", "/a", "-latest"], 255, "VEQ1108E"),
+        (["restore", "/a", "/b", "/c"], 255, "VEQ1102E"),
+        (["restore", "/a", "-pick", "-latest"], 1, "VEQ1117E"),
+        (["restore", "/a", "-pp=nob"], 400 & 255, "VEQ1038E"),
+        (["restore", "/a", "-fromnode=" + "N" * 65], 255, "VEQ1107E"),
+        (["help", "x"], 255, "VEQ1038E"),
+        (["set", "password", "a", "b", "c"], 1, "VEQ1102E"),
+        (["set", "password", "a", "b", "c", "d"], 255, "VEQ1102E"),
+        (["incremental", "/a"], 1, "VEQ1553E"),
+        (["restore", "/a", "-fromnode=" + "N" * 64], 1, "VEQ1553E"),
+        (["q", "backup", "/a/*"], 1, "VEQ1553E"),
+        (["-password=secret", "/x"], 255, "VEQ1038E"),
+        (["-password=secret"], 0, "HOLV"),
+    ]
+    for args, status, msg in cases:
+        rc, out = fx.run(args)
+        check(rc == status and msg in out, "%s: want %d and %s, got %d" % (args, status, msg, rc), out)
+        check("secret" not in out.lower(), "%s: no password shown" % args, out)
+
+
+def test_loop_from_pipe(fx):
+    rc, out = fx.run(["loop"], stdin=b"q ses\nquit\n")
+    check(rc == 0 and out.count("VEQ1366I") == 1, "loop runs q ses and quits, rc %d" % rc, out)
+    # End of input ends LOOP mode; a bad line is reported and the next one read.
+    rc, out = fx.run(["loop"], stdin=b"nonsense\n\nq ses\n")
+    check(rc == 0 and "VEQ1141E" in out and "VEQ1366I" in out, "end of input exits 0, rc %d" % rc, out)
+    # Node name options are refused in LOOP mode; a line too long is refused whole.
+    rc, out = fx.run(["loop"], stdin=b"q ses -nodename=OTHER\n" + b"q ses " + b"x" * 3000 + b"\nquit\n")
+    check(rc == 0 and "VEQ1808E" in out and "VEQ1554E" in out and "VEQ1366I" not in out,
+          "refused lines, rc %d" % rc, out)
+    # The Escape line asks whether to leave LOOP; end of input there is the leaving answer.
+    rc, out = fx.run(["loop"], stdin=b"\x1b\n", timeout=20)
+    check(rc == 0, "end of input at the prompt leaves, rc %d" % rc, out)
+
+
+def test_prompted_password(fx):
+    fx.write_options(None)
+    p = Pty(fx, ["q", "ses"])
+    p.expect("Password for node NODE1: ")
+    p.wait_echo_off()
+    p.send(b"secret\n")
+    rc, out = p.finish()
+    check(rc == 0 and "VEQ1366I" in out, "prompted sign-on, rc %d" % rc, out)
+    check("secret" not in out.lower(), "the password is not echoed", out)
+
+
+def test_interrupt_at_password_prompt(fx):
+    fx.write_options(None)
+    p = Pty(fx, ["q", "ses"])
+    p.expect("Password for node NODE1: ")
+    p.wait_echo_off()
+    p.send(b"sec")
+    time.sleep(0.2)
+    p.send(b"\x03")
+    rc, out = p.finish()
+    check(rc == 255 and "VEQ1159E" in out, "interrupt exits -1 with 11159, rc %d" % rc, out)
+    check(p.echo_at_end is not False, "the terminal echoes again", out)
+
+
+def test_interrupt_restores_terminal(fx):
+    # With a prompt in LOOP mode the terminal must be in its normal state again after an
+    # interrupted password read: the next line is echoed.
+    fx.write_options(None)
+    p = Pty(fx, ["loop"])
+    p.expect("hvkc> ")
+    p.send(b"q ses\n")
+    p.expect("Password for node NODE1: ")
+    p.wait_echo_off()
+    os.kill(p.pid, signal.SIGTERM)
+    rc, out = p.finish()
+    check(rc == 255 and "VEQ1159E" in out, "SIGTERM exits -1 with 11159, rc %d" % rc, out)
+    check(p.echo_at_end is not False, "the terminal echoes again", out)
+
+
+def test_password_hidden_from_process_list(fx):
+    r, w = os.pipe()
+    proc = subprocess.Popen([HVKC, "loop", "-password=topsecret"], stdin=r, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir)
+    os.close(r)
+    try:
+        banner = proc.stdout.readline().decode()
+        check("HOLV" in banner, "banner shown", banner)
+        with open("/proc/%d/cmdline" % proc.pid, "rb") as f:
+            cmdline = f.read()
+        check(b"topsecret" not in cmdline and b"-password=" in cmdline,
+              "password cut from the argument list: %r" % cmdline)
+        os.write(w, b"q ses\nquit\n")
+    finally:
+        os.close(w)
+        out = proc.stdout.read().decode()
+        proc.stdout.close()
+        rc = proc.wait(timeout=30)
+    check(rc == 0 and "VEQ1366I" in out, "the command-line password signs on, rc %d" % rc, out)
+
+
+def test_terminal_loop_prompt(fx):
+    # LOOP on a terminal: the prompt, a command, end of input at the password prompt (not a
+    # loop of prompts), then an interrupt at the command prompt.
+    fx.write_options(None)
+    p = Pty(fx, ["loop"])
+    p.expect("hvkc> ")
+    p.send(b"q ses\n")
+    p.expect("Password for node NODE1: ")
+    p.wait_echo_off()
+    p.send(b"\x04")
+    p.expect("VEQ1839E")
+    p.expect("hvkc> ")
+    check(p.echo_on(), "echo is back on at the command prompt", p.out.decode())
+    p.send(b"\x03")
+    rc, out = p.finish()
+    check(rc == 255 and "VEQ1159E" in out, "interrupt at the prompt exits -1, rc %d" % rc, out)
+    check(out.count("Password for node") == 1, "asked once", out)
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+def main():
+    global HVKC, HVKSERV, CATALOG
+    if len(sys.argv) != 5 or sys.argv[4] not in TESTS:
+        sys.stderr.write("usage: hvkc_e2e.py HVKC HVKSERV CATALOG-DIR {%s}\n" % ",".join(TESTS))
+        return 2
+    HVKC, HVKSERV, CATALOG = sys.argv[1:4]
+    fx = Fixture()
+    try:
+        TESTS[sys.argv[4]](fx)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
+        try:
+            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read())
+        except OSError:
+            pass
+        return 1
+    finally:
+        fx.close()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
