@@ -500,8 +500,9 @@ void psGetHostName(char *buffer, size_t size)
     if (gethostname(name, sizeof name) != 0)
         name[0] = '\0';
     name[sizeof name - 1] = '\0';
-    strncpy(buffer, name, size - 1);
-    buffer[size - 1] = '\0';
+    size_t n = strnlen(name, size - 1);
+    memcpy(buffer, name, n);
+    buffer[n] = '\0';
 }
 
 int psGetCwd(char *buffer, size_t size)

@@ -1,0 +1,18 @@
+// Pool texts and cache flags shared by the file-specification sources.
+#pragma once
+#include "common/filem/fmspec.h"
+
+// Chunk sizes of the objects' own pools, in KB.
+enum { FM_SPEC_POOL_KB = 4, FM_VOL_POOL_KB = 2 };
+
+// Cached composed names, as bits for fmInvalidate.
+enum { FM_CACHE_NAME = 1, FM_CACHE_PATH = 2, FM_CACHE_NTW = 4, FM_CACHE_ALL = 7 };
+
+// A new pool, or message 1075 on standard error and the end of the process.
+int32 fmNewPoolOrExit(int kb);
+// Copies into pool: the text (null gives ""), length counted bytes, the three texts joined (null
+// ones left out). Null when the pool has no room.
+char *fmPoolText(int32 pool, const char *text);
+char *fmPoolCounted(int32 pool, const char *buffer, uint32 length);
+char *fmPoolJoin(int32 pool, const char *a, const char *b, const char *c);
+void  fmInvalidate(fileSpec_t *spec, uint32 which);
