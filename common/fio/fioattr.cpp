@@ -55,7 +55,7 @@ void CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType)
     attrib->attrFlags &= ~(uint32)ATTR_FLAG_FOREIGN;
 }
 
-// The sub-kind of a directory: a mount point when the specification's mount list names it.
+// The sub-kind of a directory: a mount point when the mount list of the file spec names it.
 static uint16 directorySubKind(const fileSpec_t *spec, const char *name, const psStat_t *st)
 {
     for (const fsMountEntry_t *e = static_cast<const fsMountEntry_t *>(spec->mountEntry);

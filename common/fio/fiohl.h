@@ -110,7 +110,7 @@ typedef struct scanHandle_t {
     char *pathBuffer;              // the caller's, FIO_PATH_BUFFER_SIZE bytes
     uint16 insertOffset;           // where entry names go: 0 for the root
     uint8 selection;
-    int32 dirScan;                 // 0: the one object the specification names
+    int32 dirScan;                 // 0: the one object the file spec names
     int32 firstCall;
     int32 callerWord;
     psDir_t *dir;

@@ -269,7 +269,7 @@ TEST(FmNames, ParsingALocalFileSpaceTakesTheLongestMountPoint)
     EXPECT_EQ(RC_OK, fmParseUncName(spec));
     EXPECT_STREQ("/", spec->fs);
     EXPECT_EQ(0u, spec->fsIsUncName);
-    // A volume that is already known leaves the specification alone.
+    // A volume that is already known leaves the file spec alone.
     fmSetVolume(spec, "V");
     fmSetFileSpace(spec, "/nowhere/at/all");
     EXPECT_EQ(RC_OK, fmParseUncName(spec));
