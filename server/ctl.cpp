@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/ctlseed.h"
 #include "server/datafile.h"
 #include "server/knobs.h"
 #include "server/optcat.h"
 #include "server/policy.h"
+#include "server/schedules.h"
 #include "server/server.h"
 #include "server/srvdes.h"
 #include "server/store.h"
@@ -32,11 +34,14 @@ int ctlUsage()
             "  option force KEYWORD VALUE... | option default KEYWORD VALUE...\n"
             "  option list | option clear\n"
             "  events\n"
-            "  filespace list NODE\n"
+            "  filespace list NODE | filespace add NODE NAME [TYPE]\n"
             "  object NODE FSID HL LL [--version N] [--type T] [--archive]\n"
             "                                    a stored payload to standard output\n"
             "  knob NAME VALUE [COUNT] | knob list | knob clear [NAME]\n"
-            "  dump\n");
+            "  schedule add NODE NAME --action A --objects TEXT ... | schedule list [NODE]\n"
+            "  schedule results [NODE] | schedule delete NODE NAME\n"
+            "  dump\n%s",
+            seedUsage());
     return 2;
 }
 
@@ -510,12 +515,23 @@ int runCtl(const std::vector<std::string> &args)
                 printFileSpace(f);
             return 0;
         }
+        // The short form of "seed filespace" (type EXT4 unless given); prints "fsid N".
+        if (c == "filespace" && (a.size() == 4 || a.size() == 5) && a[1] == "add") {
+            std::vector<std::string> seed = {"seed", "filespace", a[2], a[3]};
+            if (a.size() == 5)
+                seed.insert(seed.end(), {"--type", a[4]});
+            return cmdSeed(st, seed);
+        }
         if (c == "knob")
             return cmdKnob(st, a);
+        if (c == "schedule")
+            return cmdSchedule(st, a);
         if (c == "object")
             return cmdObject(st, a);
         if (c == "dump" && a.size() == 1)
             return cmdDump(st);
+        if (c == "seed")
+            return cmdSeed(st, a);
         return ctlUsage();
     } catch (const std::exception &e) {
         return failMsg(e.what());

@@ -29,6 +29,10 @@ const std::vector<KnobDef> &knobDefs()
         {"auth-fail", KnobKind::oneShot, "on or a result byte other than 1"},
         {"txn-vote2", KnobKind::oneShot, "REASON [N] (abort the next N transactions)"},
         {"drop-after-verbs", KnobKind::oneShot, "N (close the next session after N verbs)"},
+        {"obj-txn-vote2", KnobKind::oneShot,
+         "REASON [N] (abort the next N commits of transactions with object verbs)"},
+        {"drop-in-obj-txn", KnobKind::oneShot,
+         "N (the next session closes at the EndTxn of its Nth object transaction, unapplied)"},
         {"confirm-answer", KnobKind::oneShot, "0-255 (ConfirmResp answer)"},
         {"event-vector-len", KnobKind::oneShot, "0-65535 (SignOnEResp event vector length)"},
         {"signonauth-len", KnobKind::oneShot, "0-65527 (server SignOnAuth data length)"},
@@ -40,6 +44,22 @@ const std::vector<KnobDef> &knobDefs()
         {"short-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"huge-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"refuse-connections", KnobKind::timed, "SECONDS (1-3600)"},
+        {"refuse-startop", KnobKind::oneShot, "on (the next schedule start notice is refused)"},
+        {"refuse-results", KnobKind::oneShot, "on (the next schedule result report is refused)"},
+        {"rtrv-offline", KnobKind::setting,
+         "TEXT|off (objects whose name holds TEXT need a mount: reason 9 unless the retrieve may wait)"},
+        {"rtrv-unavailable", KnobKind::setting,
+         "TEXT|off (objects whose name holds TEXT end their retrieve with reason 14)"},
+        {"rtrv-foreign-id", KnobKind::oneShot,
+         "on (the next ObjRtrv answer begins with an object the client did not ask for)"},
+        {"query-path", KnobKind::oneShot,
+         "PATH [N] (the next N object query answers carry PATH as their high-level name)"},
+        {"nqr-drop-after", KnobKind::oneShot,
+         "N (the next restore stream is cut inside its object N+1, after its first data verb)"},
+        {"nqr-restart-lose", KnobKind::setting,
+         "0-255 (a restarted restore stream leaves out that many objects at its restart point)"},
+        {"nqr-mount", KnobKind::setting,
+         "on|off (a MediaMount before each object of a restore stream that asks for prompts)"},
     };
     return defs;
 }
@@ -126,8 +146,11 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
         if (count)
             return bad();
         if (mapBitOf(name) >= 0 || name == "auth" || name == "open-registration" ||
-            name == "plain-answers") {
+            name == "plain-answers" || name == "nqr-mount") {
             if (value != "on" && value != "off")
+                return bad();
+        } else if (name == "rtrv-offline" || name == "rtrv-unavailable") {
+            if (value.empty())
                 return bad();
         } else if (name == "max-items") {
             if (!parseUnsigned(value, 65535, n) || n == 0)
@@ -160,11 +183,17 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     } else if (name == "auth-fail") {
         if (!parseUnsigned(v, 255, n) || n == 1)
             return bad();
-    } else if (name == "txn-vote2") {
+    } else if (name == "txn-vote2" || name == "obj-txn-vote2") {
         if (!parseUnsigned(v, 255, n) || n == 0)
             return bad();
-    } else if (name == "drop-after-verbs") {
+    } else if (name == "drop-in-obj-txn") {
+        if (!parseUnsigned(v, 1000000, n) || n == 0)
+            return bad();
+    } else if (name == "drop-after-verbs" || name == "nqr-drop-after") {
         if (!parseUnsigned(v, 1000000, n))
+            return bad();
+    } else if (name == "query-path") {
+        if (v.empty())
             return bad();
     } else if (name == "event-vector-len") {
         if (!parseUnsigned(v, 65535, n))
@@ -173,7 +202,9 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
         if (!parseUnsigned(v, 65527, n))
             return bad();
     } else if (name == "wrong-echo" || name == "second-psqresp" ||
-               name == "archdesc-confirm") {
+               name == "archdesc-confirm" || name == "refuse-startop" ||
+               name == "rtrv-foreign-id" ||
+               name == "refuse-results") {
         if (v != "on")
             return bad();
     } else {
@@ -227,6 +258,12 @@ std::optional<uint64_t> takeKnobNumber(Store &s, const std::string &name)
 }
 
 bool takeKnobFlag(Store &s, const std::string &name) { return s.takeKnob(name).has_value(); }
+
+bool knobTextIn(Store &s, const std::string &name, const std::string &text)
+{
+    std::optional<std::string> v = s.knob(name);
+    return v && *v != "off" && text.find(*v) != std::string::npos;
+}
 
 bool takeKnobForVerb(Store &s, const std::string &name, uint32_t code)
 {

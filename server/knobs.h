@@ -34,6 +34,9 @@ bool knobOn(Store &s, const std::string &name, bool dflt);
 uint64_t knobNumber(Store &s, const std::string &name, uint64_t dflt);
 std::optional<uint64_t> takeKnobNumber(Store &s, const std::string &name);
 bool takeKnobFlag(Store &s, const std::string &name);
+// A text setting (rtrv-offline, rtrv-unavailable): true when it is set, not "off", and text
+// holds it.
+bool knobTextIn(Store &s, const std::string &name, const std::string &text);
 // A verb-targeted one-shot knob (bad-magic, short-length, huge-length): used up when the
 // verb about to be sent matches its value ("any", a code or a verb name).
 bool takeKnobForVerb(Store &s, const std::string &name, uint32_t code);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "server/knobs.h"
+#include "server/schedules.h"
 #include "server/session.h"
 #include "server/srvlog.h"
 #include "server/store.h"
@@ -294,10 +295,20 @@ int runServer(const std::vector<std::string> &args)
     ClientList clients;
     bool stop = false;
     int64_t lastExpiry = static_cast<int64_t>(time(nullptr));
+    int64_t lastPromptTick = 0;
     while (!stop) {
         if (static_cast<int64_t>(time(nullptr)) - lastExpiry >= kExpiryInterval) {
             lastExpiry = static_cast<int64_t>(time(nullptr));
             runExpiry(*store);
+        }
+        // Prompted scheduling: wake the clients whose schedule windows have opened.
+        if (static_cast<int64_t>(time(nullptr)) != lastPromptTick) {
+            lastPromptTick = static_cast<int64_t>(time(nullptr));
+            try {
+                schedulePromptTick(*store);
+            } catch (const std::exception &e) {
+                srvLog("schedule prompts failed: %s", e.what());
+            }
         }
         // While the refusal knob holds, the port is closed: connecting fails at once.
         bool refuse = false;

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include <array>
 #include <cstring>
 
@@ -85,12 +87,16 @@ const std::array<Session::Handler, 257> &Session::verbTable()
         t[vArchQry] = &Session::onArchQry;
         t[vArchDescQry] = &Session::onArchDescQry;
         t[vObjRtrv] = &Session::onObjRtrv;
-        t[vNoQueryRestore] = &Session::onNoQueryRestore;
-        t[vVBRestoreQry] = &Session::onVBRestoreQry;
-        t[vCancelRestore] = &Session::onCancelRestore;
+        t[vNoQueryRestore] = &Session::onNqrRestore;
+        t[vVBRestoreQry] = &Session::onNqrRestoreQry;
+        t[vCancelRestore] = &Session::onNqrCancelRestore;
         t[vAuthDef] = &Session::onAuthDef;
         t[vAuthDel] = &Session::onAuthDel;
         t[vAuthQry] = &Session::onAuthQry;
+        t[vCSQryPending] = &Session::onCSQryPending;
+        t[vCSStartOp] = &Session::onCSStartOp;
+        t[vCSResults] = &Session::onCSResults;
+        t[vCSQrySchedules] = &Session::onCSQrySchedules;
         return t;
     }();
     return table;
@@ -107,6 +113,7 @@ void Session::run()
     srvLog("session %lld: connection from %s", static_cast<long long>(number_), peer_.c_str());
     try {
         dropAfter_ = takeKnobNumber(store_, "drop-after-verbs");
+        dropInObjTxn_ = takeKnobNumber(store_, "drop-in-obj-txn");
         while (!ended_) {
             if (dropAfter_ && verbCount_ >= *dropAfter_) {
                 endSession("dropped after " + std::to_string(verbCount_) + " verbs (knob)");
@@ -203,13 +210,24 @@ void Session::send(Bytes verb)
                    std::to_string(verb.size()) + " bytes exceeds the client's buffer");
         return;
     }
-    uint64_t delay = knobNumber(store_, "delay-ms", 0);
+    // With no knob set the table is looked at a few times a second, not once per answer, so a
+    // long answer stream does not pay a catalogue read per verb; a knob set from `ctl` is seen
+    // within a quarter of a second, and every answer looks again while any knob is set.
+    int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (knobsSeen_ || now - knobsLookedAt_ >= 250) {
+        knobsSeen_ = !store_.knobs().empty();
+        knobsLookedAt_ = now;
+    }
+    bool anyKnob = knobsSeen_;
+    uint64_t delay = anyKnob ? knobNumber(store_, "delay-ms", 0) : 0;
     if (delay) {
         t_.flush();
         usleep(static_cast<useconds_t>(delay * 1000));
     }
     bool poisoned = false;
-    if (takeKnobForVerb(store_, "bad-magic", code)) {
+    if (!anyKnob) {
+    } else if (takeKnobForVerb(store_, "bad-magic", code)) {
         verb[3] = 0x5A;
         poisoned = true;
     } else if (takeKnobForVerb(store_, "short-length", code)) {
@@ -373,6 +391,23 @@ void Session::onEndTxn(const Verb &v)
     };
     if (e.vote != 1) {
         abort(e.reason ? e.reason : static_cast<uint8_t>(kReasonClientAbort));
+        return;
+    }
+    if (t.objectVerbs && dropInObjTxn_ && ++objTxnCount_ == *dropInObjTxn_) {
+        // The connection goes before anything of the transaction is applied.
+        for (const std::string &f : t.newDataFiles)
+            store_.removeDataFile(f);
+        endSession("dropped at the EndTxn of object transaction " +
+                   std::to_string(objTxnCount_) + " (knob)");
+        return;
+    }
+    std::optional<uint64_t> objAbort;
+    if (t.objectVerbs)
+        objAbort = takeKnobNumber(store_, "obj-txn-vote2");
+    if (objAbort) {
+        srvLog("session %lld: object transaction aborted with reason %u (knob)",
+               static_cast<long long>(number_), static_cast<unsigned>(*objAbort));
+        abort(static_cast<uint8_t>(*objAbort));
         return;
     }
     if (std::optional<uint64_t> r = takeKnobNumber(store_, "txn-vote2")) {

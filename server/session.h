@@ -32,6 +32,8 @@ enum Reason : uint8_t {
     kReasonNone = 0,
     kReasonNoMatch = 2,          // a query matched nothing, or the object is not there
     kReasonClientAbort = 3,      // the client's own abort vote
+    kReasonMountNeeded = 9,      // the object's volume is not mounted and the retrieve may not wait
+    kReasonDataUnavailable = 14, // the object's data cannot be read
     kReasonExists = 19,          // a file space or node of that name exists already
     kReasonSelfRule = 28,        // an access rule that names the granting node itself
     kReasonNoRestart = 37,       // the server cannot restart (or run) that restore
@@ -56,6 +58,8 @@ public:
     int64_t number() const { return number_; }
 
     using Handler = void (Session::*)(const Verb &);
+    // A restartable restore as the stream of a restore without query keeps it (sessnqr.cpp).
+    struct NqrRun;
 
 private:
     enum class State { start, awaitEnhanced, awaitAuth1, awaitAuth2, signedOn, refused, drain };
@@ -78,6 +82,7 @@ private:
         std::vector<std::function<uint8_t(Store &)>> work;
         std::vector<std::string> newDataFiles;
         std::unique_ptr<PendingObject> pending;
+        bool objectVerbs = false;  // an insert, expiry, update, rebind or archive delete
     };
 
     // What this session may read of a node's objects of one kind (11 backup, 10 archive):
@@ -142,11 +147,15 @@ private:
     void onArchQry(const Verb &v);
     void onArchDescQry(const Verb &v);
     void onObjRtrv(const Verb &v);
-    void onNoQueryRestore(const Verb &v);
-    void onVBRestoreQry(const Verb &v);
-    void onCancelRestore(const Verb &v);
     bool sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
                         uint8_t &status);
+    // Restore without query and restartable restores (sessnqr.cpp).
+    void onNqrRestore(const Verb &v);
+    void onNqrRestoreQry(const Verb &v);
+    void onNqrCancelRestore(const Verb &v);
+    bool nqrAwait(uint32_t code, Verb &answer);
+    bool nqrSendObject(const BackupVersionRecord &r, const std::string &className,
+                       bool dropInside);
     // Access rules and the right to read (sessauth.cpp).
     void onAuthDef(const Verb &v);
     void onAuthDel(const Verb &v);
@@ -155,6 +164,11 @@ private:
     bool mayRead(const Grant &g, const std::string &owner, const ObjectKey &k) const;
     // The node a query names: its own when the item is empty.
     std::string targetNode(const std::string &item) const;
+    // Schedules (sesssched.cpp).
+    void onCSQryPending(const Verb &v);
+    void onCSStartOp(const Verb &v);
+    void onCSResults(const Verb &v);
+    void onCSQrySchedules(const Verb &v);
     void onUnsupportedQuery(const Verb &v);
     void onUnsupportedRestore(const Verb &v);
     void onUnsupportedUpdate(const Verb &v);
@@ -182,7 +196,12 @@ private:
     bool mapFixed_ = false;
     bool largeBuffers_ = false;
     uint64_t verbCount_ = 0;
+    // Whether the knob table was empty at the last look, and when that was (milliseconds).
+    bool knobsSeen_ = true;
+    int64_t knobsLookedAt_ = 0;
     std::optional<uint64_t> dropAfter_;
+    std::optional<uint64_t> dropInObjTxn_;
+    uint64_t objTxnCount_ = 0;
 
     // Sign-on facts.
     SignOnVerb signOn_;

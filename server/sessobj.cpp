@@ -51,6 +51,7 @@ void Session::onBackIns(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     auto p = std::make_unique<PendingObject>();
     std::string why;
     if (!decodeBackIns(v, p->back, why))
@@ -70,6 +71,7 @@ void Session::onArchIns(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     auto p = std::make_unique<PendingObject>();
     p->archive = true;
     std::string why;
@@ -175,6 +177,7 @@ void Session::onBackDel(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     BackDelVerb d;
     std::string why;
     if (!decodeBackDel(v, d, why))
@@ -203,6 +206,7 @@ void Session::onBackUpd(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     BackUpdVerb u;
     std::string why;
     if (!decodeBackUpd(v, u, why))
@@ -234,6 +238,7 @@ void Session::onBackRebind(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     BackRebindVerb r;
     std::string why;
     if (!decodeBackRebind(v, r, why))
@@ -260,6 +265,7 @@ void Session::onArchDel(const Verb &v)
 {
     if (!gate(v, kForNode) || !requireTxnFor(v))
         return;
+    txn_.objectVerbs = true;
     uint64_t id = 0;
     std::string why;
     if (!decodeArchDel(v, id, why))

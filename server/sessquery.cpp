@@ -47,6 +47,13 @@ bool matches(const std::string &pattern, const std::string &s)
     return pattern.empty() || wildMatch(pattern, s);
 }
 
+// Names are matched as they are: an empty name pattern asks for the empty name, which is how
+// the client names a file space's root directory object (hl "/", ll "").
+bool nameMatches(const std::string &pattern, const std::string &s)
+{
+    return pattern.empty() ? s.empty() : wildMatch(pattern, s);
+}
+
 bool typeMatches(uint8_t want, uint8_t type) { return want == kTypeAny || want == type; }
 
 void putIdWords(ObjectAnswerFields &f, uint32_t volume, uint64_t position, uint64_t id)
@@ -98,6 +105,15 @@ ObjectAnswerFields answerOf(const ArchiveCopyRecord &a)
 
 bool unexpired(const ArchiveCopyRecord &a, int64_t t) { return a.expires == 0 || a.expires > t; }
 
+// query-path: an answer whose high-level name is not the stored one (the client must refuse a
+// name that leaves its destination).
+ObjectAnswerFields withKnobPath(Store &s, ObjectAnswerFields f)
+{
+    if (std::optional<std::string> p = s.takeKnob("query-path"))
+        f.hl = *p;
+    return f;
+}
+
 }  // namespace
 
 // ---- backup queries ----
@@ -125,8 +141,8 @@ void Session::onBackQry(const Verb &v)
     bool enhanced = !knobOn(store_, "plain-answers", false);
     unsigned sent = 0;
     for (const BackupVersionRecord &r : store_.backupVersions(g.node, q.q.fsId)) {
-        if (!typeMatches(q.q.type, r.key.type) || !matches(q.q.hl, r.key.hl) ||
-            !matches(q.q.ll, r.key.ll) || !matches(q.q.owner, r.owner))
+        if (!typeMatches(q.q.type, r.key.type) || !nameMatches(q.q.hl, r.key.hl) ||
+            !nameMatches(q.q.ll, r.key.ll) || !matches(q.q.owner, r.owner))
             continue;
         if (pit) {
             if (r.inserted > when || (!r.active && r.deactivated <= when))
@@ -136,7 +152,7 @@ void Session::onBackQry(const Verb &v)
         }
         if (!mayRead(g, r.owner, r.key))
             continue;
-        send(buildBackQryResp(answerOf(r), enhanced));
+        send(buildBackQryResp(withKnobPath(store_, answerOf(r)), enhanced));
         if (++sent % kFlushEvery == 0)
             t_.flush();
     }
@@ -192,12 +208,12 @@ void Session::onArchQry(const Verb &v)
         // A copy that never expires has plus infinity as its second date.
         int64_t expires = a.expires ? a.expires : INT64_MAX;
         if (!unexpired(a, t) || !typeMatches(q.q.type, a.key.type) ||
-            !matches(q.q.hl, a.key.hl) || !matches(q.q.ll, a.key.ll) ||
+            !nameMatches(q.q.hl, a.key.hl) || !nameMatches(q.q.ll, a.key.ll) ||
             !matches(q.q.owner, a.owner) || !matches(q.description, a.description) ||
             a.inserted < insLow || a.inserted > insHigh || expires < secLow ||
             expires > secHigh || !mayRead(g, a.owner, a.key))
             continue;
-        send(buildArchQryResp(answerOf(a), enhanced));
+        send(buildArchQryResp(withKnobPath(store_, answerOf(a)), enhanced));
         if (++sent % kFlushEvery == 0)
             t_.flush();
     }
@@ -331,6 +347,12 @@ void Session::onObjRtrv(const Verb &v)
     if (!decodeObjRtrv(v, r, why))
         return protocolError(v, why);
     uint8_t firstFailure = 0;
+    if (!r.ids.empty() && takeKnobFlag(store_, "rtrv-foreign-id")) {
+        // An object nobody asked for: the client must stop reading and say so.
+        uint64_t foreign = r.ids.back() + 1000003;
+        send(buildBeginObjData(foreign));
+        send(buildEndObjData(foreign, kObjNoData));
+    }
     for (uint64_t id : r.ids) {
         std::optional<BackupVersionRecord> b;
         std::optional<ArchiveCopyRecord> a;
@@ -345,6 +367,14 @@ void Session::onObjRtrv(const Verb &v)
         if (found) {
             Grant g = grantFor(b ? b->node : a->node, b ? kKindBackup : kKindArchive);
             if (mayRead(g, b ? b->owner : a->owner, b ? b->key : a->key)) {
+                // Tape emulation: an object on an offline volume stops a retrieve that may
+                // not wait for the mount (reason 9); one whose data is gone stops any (14).
+                const ObjectKey &k = b ? b->key : a->key;
+                std::string full = k.hl + k.ll;
+                if (r.flag != 2 && knobTextIn(store_, "rtrv-offline", full))
+                    return answerQueryEnd(2, kReasonMountNeeded);
+                if (knobTextIn(store_, "rtrv-unavailable", full))
+                    return answerQueryEnd(2, kReasonDataUnavailable);
                 if (!sendObjectData(id, b ? b->dataFile : a->dataFile,
                                     b ? b->dataSize : a->dataSize, status))
                     return;
@@ -365,65 +395,6 @@ void Session::onObjRtrv(const Verb &v)
             firstFailure = status;
     }
     answerQueryEnd(firstFailure ? 2 : 1, firstFailure);
-}
-
-// ---- restore without query, restartable restores ----
-
-void Session::onNoQueryRestore(const Verb &v)
-{
-    // The client reads a restore stream up to EndNoQueryRestore whatever happens: every
-    // refusal is that verb's status.
-    discardTxn();
-    uint8_t type = signOn_.sessionType;
-    if (!nodeSession() || type < 4 || type > 5) {
-        srvLog("session %lld: NoQueryRestore is not allowed in a session of type %u",
-               static_cast<long long>(number_), type);
-        return send(buildEndNoQueryRestore(kReasonNotAuthorised));
-    }
-    NoQueryRestoreVerb q;
-    std::string why;
-    if (!decodeNoQueryRestore(v, q, why)) {
-        srvLog("session %lld: malformed NoQueryRestore: %s", static_cast<long long>(number_),
-               why.c_str());
-        return send(buildEndNoQueryRestore(kReasonProtocol));
-    }
-    Grant g = grantFor(targetNode(q.node), kKindBackup);
-    if (!g.any()) {
-        srvLog("session %lld: restore of node %s refused: no access rule",
-               static_cast<long long>(number_), g.node.c_str());
-        return send(buildEndNoQueryRestore(kReasonNotAuthorised));
-    }
-    // The server-driven restore stream is not there yet: the client falls back to the
-    // classic restore, as it does for a restore the server cannot run.
-    srvLog("session %lld: restore without query is not available; status %u",
-           static_cast<long long>(number_), kReasonNoRestart);
-    send(buildEndNoQueryRestore(kReasonNoRestart));
-}
-
-void Session::onVBRestoreQry(const Verb &v)
-{
-    if (!gate(v, kForNode))
-        return;
-    VBRestoreQryVerb q;
-    std::string why;
-    if (!decodeVBRestoreQry(v, q, why))
-        return protocolError(v, why);
-    if (!grantFor(targetNode(q.node), kKindBackup).any())
-        return answerQueryEnd(2, kReasonNotAuthorised);
-    // No restore is ever kept for a restart yet.
-    answerQueryEnd(2, kReasonNoMatch);
-}
-
-void Session::onCancelRestore(const Verb &v)
-{
-    if (!gate(v, kForNode) || !requireTxnFor(v))
-        return;
-    CancelRestoreVerb c;
-    std::string why;
-    if (!decodeCancelRestore(v, c, why))
-        return failTxn(kReasonProtocol, "malformed CancelRestore: " + why);
-    failTxn(kReasonNoMatch, "CancelRestore: no restartable restore " +
-                                std::to_string(c.restartId));
 }
 
 }  // namespace srv

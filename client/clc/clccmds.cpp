@@ -1,5 +1,7 @@
-// The QUERY and SET commands this build runs, and the answer for commands it does not run yet.
+// The SET commands this build runs, and the answer for commands it does not run yet.
 #include <cstdio>
+#include "client/clc/clcmisc.h"
+#include "client/clc/clcquery.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
@@ -45,55 +47,14 @@ int HvcNotAvailable(int32 commandId)
     return CLC_RC_NOT_AVAILABLE;
 }
 
-// Trace-status kinds of the access letter: e enabled, f disabled, g all.
-static int traceStatusKind(char letter)
-{
-    return letter == 'e' ? 101 : letter == 'f' ? 102 : 103;
-}
-
-int HvcQueryTop()
-{
-    hvkcCB *cb = &hvkcCb;
-    switch (cb->subCommandId) {
-    case QRY_SESSION: case QRY_OPTIONS: case QRY_TRACESTATUS: case QRY_INCLEXCL: case QRY_TSA:
-        break;
-    default:
-        return HvcNotAvailable(CMD_QUERY);
-    }
-    Sess_o *sess = cb->session;
-    int rc = (int)CheckSession(sess, 1);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return rc;
-    }
-    if (cb->fromNode[0] != '\0')
-        sess->sessSetString(sess, SATTR_ACCESSNODE, cb->fromNode);
-    if (cb->fromOwner[0] != '\0')
-        sess->sessSetString(sess, SATTR_ACCESSOWNER, cb->fromOwner);
-    switch (cb->subCommandId) {
-    case QRY_SESSION:
-        ConnectionInfo(sess);
-        return 0;
-    case QRY_OPTIONS:
-        optionObjectP->optDisplay(optionObjectP);
-        return 0;
-    case QRY_TRACESTATUS:
-        return trStatus(traceStatusKind(cb->accessLetter));
-    case QRY_INCLEXCL:
-        optionObjectP->optDispInclExclList(optionObjectP,
-                                           cb->operandCount > 1 ? cb->operands[1] : nullptr);
-        return 0;
-    case QRY_TSA:
-        nlprintf(11567);
-        return 0;
-    default:
-        return HvcNotAvailable(CMD_QUERY);
-    }
-}
-
 int HvcSetTop()
 {
     hvkcCB *cb = &hvkcCb;
+    if (cb->subCommandId == SET_ACCESS) {
+        int rc = SetAccess();
+        clcReleaseServerTable();
+        return rc;
+    }
     if (cb->subCommandId != SET_PASSWORD)
         return HvcNotAvailable(CMD_SET);
     int rc = SetPassword(0, cb->operands, (uint16)cb->operandCount, cb->session);

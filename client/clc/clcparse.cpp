@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "client/clc/clcedit.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
@@ -131,15 +132,27 @@ int32 ParseSubCommand(const char *word, const clcCmdRow_t *table, int rows, int 
 int argSetup(char *buffer)
 {
     hvkcCB *cb = &hvkcCb;
+    int promptColumn = 0;
     if (cb->macroDepth == 0 && psIsTerminal(0)) {
-        nlprintf(11001);
+        promptColumn = nlprintf(11001);
         fflush(stdout);
     }
     FILE *in = cb->macroDepth > 0 ? cb->macroFiles[cb->macroDepth - 1] : stdin;
+    // A terminal's lines come through the line editor (its lines never exceed the buffer).
+    editor_t *ed = (editor_t *)cb->editor;
+    bool edited = cb->macroDepth == 0 && psIsTerminal(0) && !EditIsPlain(ed);
     for (;;) {
+        // A signal that came while the prompt was being shown must not wait for a line.
+        clcCheckInterrupt();
         errno = 0;
-        if (fgets(buffer, CLC_LINE_SIZE, in) != nullptr)
+        if (edited) {
+            if (Edit(ed, buffer, CLC_LINE_SIZE, promptColumn) != nullptr)
+                break;
+            clcCheckInterrupt();
+            edited = !EditIsPlain(ed);
+        } else if (fgets(buffer, CLC_LINE_SIZE, in) != nullptr) {
             break;
+        }
         clcCheckInterrupt();
         if (ferror(in) && errno == EINTR) {
             clearerr(in);
@@ -157,7 +170,7 @@ int argSetup(char *buffer)
         exit(0);
     }
     size_t len = strlen(buffer);
-    if (len > 0 && buffer[len - 1] != '\n' && len == CLC_LINE_SIZE - 1) {
+    if (!edited && len > 0 && buffer[len - 1] != '\n' && len == CLC_LINE_SIZE - 1) {
         // A line longer than the buffer is refused whole, not cut.
         int c;
         while ((c = fgetc(in)) != EOF && c != '\n') {

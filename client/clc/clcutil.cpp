@@ -81,7 +81,12 @@ static int eofAnswer(unsigned msgNum)
     case 11163:
     case 11164:
     case 11166:
+    case 1249:                 // restart from the beginning, stop
         return 2;
+    case 11420:                // retry, skip, stop: never an endless retry
+        return 3;
+    case 11422:                // the five answers end with stop: never a silent replace
+        return 5;
     case 11423:
         return 6;
     default:
@@ -193,7 +198,11 @@ int clUtIsStdinRedirected()
 
 int clUtUseFget()
 {
-    // The line editor is not part of this build: lines are always read plainly.
+    // The line editor needs a terminal to draw on and the EDITOR option.
+    const clientOptions *o = optionObjectP != nullptr ? optionObjectP->optGetOptionP(optionObjectP)
+                                                      : nullptr;
+    if (o != nullptr && o->editor && !clUtIsStdinRedirected())
+        return 0;
     return 1;
 }
 

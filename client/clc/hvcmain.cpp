@@ -3,12 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "client/clc/clcback.h"
+#include "client/clc/clcstats.h"
+#include "client/clc/clcedit.h"
+#include "client/clc/clcmisc.h"
+#include "client/clc/clcsched.h"
+#include "client/clc/clcquery.h"
+#include "client/clc/clcrest.h"
+#include "common/ba/hllist.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/hvcore.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
+#include "common/hlp/help.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
 #include "common/nls/nlmsg.h"
@@ -123,7 +132,7 @@ void HvcNormalCleanUp(hvkcCB *cb)
 {
     if (cb->cleanedUp)
         return;
-    cb->editor = nullptr;
+    EndEditor((editor_t **)&cb->editor);
     closeMacros(cb);
     if (cb->session != nullptr) {
         Sess_o *sess = cb->session;
@@ -165,7 +174,8 @@ void CleanUp()
     Sess_o *sess = cb->session;
     if (sess != nullptr && sess->sessIsSignedOn(sess))
         sess->sessClose(sess);
-    cb->editor = nullptr;
+    EndEditor((editor_t **)&cb->editor);
+    clcSchedCleanUp(cb);
     closeMacros(cb);
     if (sess != nullptr) {
         sess->sessTerminate(sess);
@@ -278,6 +288,7 @@ int hvcInit(int argc, char **argv)
     cb->messagesReady = 1;
     nlprintf(11000, 3, 1, 0, 6, " ");
     fflush(stdout);
+    StartEditor((editor_t **)&cb->editor, clUtUseFget());
     if (clUtPostInitialize() != 0) {
         HvcNormalCleanUp(cb);
         exit(CLC_EXIT_FAILED);
@@ -316,12 +327,48 @@ int DoFunc(hvkcCB *cb)
         trPrintInstr(0);
     if (Trace[TR_INSTR_CLIENT_DETAIL])
         trPrintInstrDetail(0);
+    ClearStats();
+    clcSchedLogLine(cb, 11432);
+    GetTod(&hvkcStatVar.startTime);
     cb->inDispatch = 1;
     switch (cb->commandId) {
-    case CMD_ARCHIVE: case CMD_HELP: case CMD_INCREMENTAL: case CMD_RESTORE: case CMD_RETRIEVE:
-    case CMD_SELECTIVE: case CMD_DELETE: case CMD_MACRO: case CMD_CANCEL: case CMD_RESTART:
-        rc = HvcNotAvailable(cb->commandId);
+    case CMD_INCREMENTAL:
+        rc = HvcIncrBack(cb->session);
         break;
+    case CMD_SELECTIVE:
+        rc = HvcSelBack(cb->session);
+        break;
+    case CMD_ARCHIVE:
+        rc = HvcArchive(cb->session);
+        break;
+    case CMD_RESTORE:
+        // TODATE limits the directory listings the restore makes as well.
+        if (cb->toDateGiven)
+            hlSettoDate(&cb->toDate);
+        rc = HvcRestore(cb->session);
+        hlResettoDate();
+        break;
+    case CMD_RETRIEVE:
+        rc = HvcRetrieve(cb->session);
+        break;
+    case CMD_MACRO:
+        rc = HvcMacro();
+        break;
+    case CMD_CANCEL:
+        rc = HvcCancelTop();
+        break;
+    case CMD_RESTART:
+        rc = HvcRestartTop();
+        break;
+    case CMD_DELETE:
+        rc = HvcDeleteTop();
+        break;
+    case CMD_HELP: {
+        static const hlpUi_t helpUi = {CheckResp, clcGetScreenSize, ClearScrn};
+        hlpSetUi(&helpUi);
+        rc = Help(HLP_KIND_CLIENT);
+        break;
+    }
     case CMD_QUERY:
         rc = HvcQueryTop();
         break;
@@ -343,6 +390,19 @@ int DoFunc(hvkcCB *cb)
     default:
         break;
     }
+    clcSchedLogLine(cb, 11433);
+    clcSchedLogLine(cb, 11434);
+    switch (cb->commandId) {
+    case CMD_INCREMENTAL: case CMD_SELECTIVE: case CMD_ARCHIVE:
+        DispInsertStats(hvkcStatVar, cb->session, cb->commandId);
+        break;
+    case CMD_RESTORE: case CMD_RETRIEVE:
+        DispRestoreStats(hvkcStatVar, cb->session, cb->commandId);
+        break;
+    default:
+        break;
+    }
+    clcSchedLogLine(cb, 11435);
     cb->inDispatch = 0;
     return (int)(int16)rc;
 }
@@ -364,9 +424,7 @@ int hvcLoop(int argc, char **argv)
         if (o != nullptr && o->tcpdebug)
             nlprintf(11290);
         if (cb->commandId == CMD_SCHEDULE) {
-            if (cb->loopFlag)
-                nlprintf(1818);
-            rc = cb->loopFlag ? 0 : HvcNotAvailable(CMD_SCHEDULE);
+            rc = HvcSchedule(cb);
         } else {
             rc = DoFunc(cb);
         }

@@ -106,7 +106,7 @@ void remakeCmdLine(int argc, char *text, char **argv);
 // The same; 1 when the joined arguments do not fit the command-line text (CLC_LINE_SIZE).
 int remakeCmdLineChecked(int argc, char *text, char **argv);
 
-// Commands of this build (clccmds.cpp).
+// Commands of this build (clccmds.cpp; QUERY in clcquery.cpp).
 int HvcQueryTop();
 int HvcSetTop();
 int HvcNotAvailable(int32 commandId);

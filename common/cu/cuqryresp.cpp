@@ -46,66 +46,8 @@ static RetCode clientType(int32 *type)
     return optGetClientType(optGetThreadOptionObjectP(), type);
 }
 
-// The platform-dependent part: this client's own format directly, another one through the
-// cross-client conversion.
-static void takeDependent(Attrib *attrib, const uint8 *block, const uint8 *dep, uint32 depLen)
-{
-    if (attrib->attrFormat == ATTR_FORMAT_OWN)
-        NetDepToAttribDep(block, attrib, dep, (uint16)depLen);
-    else
-        psCrossClientCnvtAttribs(&attrib->dep, dep, depLen, attrib->attrFormat,
-                                 (uint32)(attrib->size >> 32), (uint32)attrib->size, block[0]);
-}
-
-RetCode NetToAttrib(Attrib *attrib, const uint8 *block, uint32 length)
-{
-    int32 type;
-    RetCode rc = clientType(&type);
-    if (rc != 0)
-        return rc;
-    if (block == nullptr || length < 1)
-        return RC_BAD_ATTRIB_BLOCK;
-    uint8 version = block[0];
-    if (version == 5 || version == 6) {
-        if (length < NET_ATTRIB_HDR_LEN)
-            return RC_BAD_ATTRIB_BLOCK;
-        uint8 origin = block[7];
-        if (!(origin == 1 || (origin == 2 && type != 2)))
-            return RC_BAD_ATTRIB_BLOCK;
-        uint32 hdrLen = block[2];
-        uint32 depLen = GetTwo(block + 3);
-        if (hdrLen < NET_ATTRIB_HDR_LEN || hdrLen + depLen > length)
-            return RC_BAD_ATTRIB_BLOCK;
-        attrib->attrFormat = block[5];
-        attrib->fsKind = block[6];
-        attrib->attrOrigin = origin;
-        attrib->size = ((uint64)GetFour(block + 8) << 32) | GetFour(block + 12);
-        attrib->objType = GetTwo(block + 16);
-        uint8 f = block[18];
-        attrib->attrFlags &= ~0x7u;
-        attrib->attrFlags |= ((f & 0x01) ? 0x4u : 0) | ((f & 0x02) ? 0x2u : 0) | ((f & 0x04) ? 0x1u : 0);
-        attrib->attrFlags2 &= ~(ATTR_FLAG2_BIT29 | ATTR_FLAG2_BIT30 | ATTR_FLAG2_BIT31);
-        attrib->attrFlags2 |= ((f & 0x08) ? ATTR_FLAG2_BIT30 : 0) | ((f & 0x10) ? ATTR_FLAG2_BIT31 : 0) |
-                              ((f & 0x20) ? ATTR_FLAG2_BIT29 : 0);
-        takeDependent(attrib, block, block + hdrLen, depLen);
-        return 0;
-    }
-    if (version == 1 || version == 2) {
-        if (length < NET_ATTRIB_OLD_HDR_LEN || NET_ATTRIB_OLD_HDR_LEN + (uint32)block[1] > length)
-            return RC_BAD_ATTRIB_BLOCK;
-        attrib->attrFlags |= ATTR_FLAG_FOREIGN;
-        attrib->attrFormat = block[2];
-        attrib->fsKind = block[3];
-        attrib->attrOrigin = 1;
-        attrib->size = GetFour(block + 4);
-        attrib->objType = GetTwo(block + 8);
-        attrib->attrFlags &= ~0x7u;
-        attrib->attrFlags2 &= ~(ATTR_FLAG2_BIT29 | ATTR_FLAG2_BIT30 | ATTR_FLAG2_BIT31);
-        takeDependent(attrib, block, block + NET_ATTRIB_OLD_HDR_LEN, block[1]);
-        return 0;
-    }
-    return RC_BAD_ATTRIB_BLOCK;
-}
+// NetToAttrib, the reader of the attribute block these answers carry, is the file layer's
+// (common/fio/fionet.cpp): one definition for the whole client.
 
 namespace {
 // Where an object answer keeps its fields (0: the answer has no such field).

@@ -14,6 +14,7 @@ enum : unsigned int {
     RC_NO_SPACE           = 111,
     RC_WOULD_BLOCK        = 112,
     RC_BAD_PSWD_LENGTH    = 113,
+    RC_INVALID_VALUE      = 113,   // a value the call does not take (a date of an update kind without one)
     RC_CM_BAD_STATE       = 114,   // LZW coder in an invalid state, or a corrupt stream
     RC_TOO_MANY_LINKS     = 118,   // a loop of symbolic links
     RC_NAME_TOO_LONG      = 119,   // a name does not fit its buffer
@@ -25,11 +26,13 @@ enum : unsigned int {
     RC_CM_BAD_MAGIC       = 129,   // not an LZW stream of ours (magic or width byte)
     RC_CM_BITS_TOO_BIG    = 130,   // LZW stream wider than the expander was set up for
     RC_UNKNOWN_ERROR      = 131,
+    RC_FS_NOT_KNOWN       = 133,   // the server has no file space of that name
     RC_PROTOCOL_ERROR     = 136,
     RC_SDB_VERSION        = 150,   // an object data stream of an unknown version
     RC_READ_ERROR         = 152,   // input/output error reading a local file
     RC_AUTH_FAILURE       = 137,
     RC_MORE_DATA          = 140,
+    RC_FS_NOT_REGISTERED  = 162,   // the server answered that the file space does not exist
     RC_ENV_VAR_UNSET      = 144,   // an environment variable named in a value is not set
     RC_PAT_NO_ROOM        = 146,   // a compiled pattern does not fit its buffer
     RC_PAT_OPEN_END       = 147,   // a pattern ends inside a class or right after "..."
@@ -79,6 +82,7 @@ enum : unsigned int {
     RC_CMD_FORK_FAILED    = 901,   // a command's child process could not be created
     RC_ROOT_READ_ONLY     = 907,   // root may write the file, but its owner-write bit is clear
     RC_NO_CROSS_CLIENT_CNVT = 922,   // attributes of another kind of client are not converted
+    RC_NQR_RESTART_ITEM_MISSING = 938, // a restarted restore never met the object it restarts from
     RC_API_OUT_OF_SEQ     = 2041,
     RC_API_BAD_HANDLE     = 2014,
 };

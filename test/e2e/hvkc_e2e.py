@@ -215,9 +215,10 @@ def test_command_line_errors(fx):
         (["help", "x"], 255, "VEQ1038E"),
         (["set", "password", "a", "b", "c"], 1, "VEQ1102E"),
         (["set", "password", "a", "b", "c", "d"], 255, "VEQ1102E"),
-        (["incremental", "/a"], 1, "VEQ1553E"),
-        (["restore", "/a", "-fromnode=" + "N" * 64], 1, "VEQ1553E"),
-        (["q", "backup", "/a/*"], 1, "VEQ1553E"),
+        (["q", "backup", "/a/*"], 255, "VEQ1084E"),
+        (["incremental", "/nonexistent-dir-of-the-test/a"], 4, "VEQ1076E"),
+        # Accepted by the parser; the server has no policy set for such a node.
+        (["restore", "/a", "-fromnode=" + "N" * 64], 1, "VEQ1096E"),
         (["-password=secret", "/x"], 255, "VEQ1038E"),
         (["-password=secret"], 0, "HOLV"),
     ]
@@ -304,8 +305,11 @@ def test_password_hidden_from_process_list(fx):
 
 def test_terminal_loop_prompt(fx):
     # LOOP on a terminal: the prompt, a command, end of input at the password prompt (not a
-    # loop of prompts), then an interrupt at the command prompt.
+    # loop of prompts), then an interrupt at the command prompt. Plain line input: with the
+    # line editor the interrupt key is the editor's Ctrl-C (QUIT, see loop_editor).
     fx.write_options(None)
+    with open(os.path.join(fx.dir, "hvk.opt"), "a") as f:
+        f.write("EDITOR NO\n")
     p = Pty(fx, ["loop"])
     p.expect("hvkc> ")
     p.send(b"q ses\n")
@@ -321,22 +325,175 @@ def test_terminal_loop_prompt(fx):
     check(out.count("Password for node") == 1, "asked once", out)
 
 
+def expect_n(p, text, n, timeout=20):
+    # Pty.expect looks at everything shown so far; this waits for the n-th time text is shown.
+    end = time.time() + timeout
+    while p.out.count(text.encode()) < n:
+        left = end - time.time()
+        if left <= 0:
+            raise AssertionError("%r not shown %d times:\n%s" % (text, n, p.out.decode(errors="replace")))
+        r, _, _ = select.select([p.fd], [], [], left)
+        if r:
+            try:
+                chunk = os.read(p.fd, 4096)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                raise AssertionError("ended before %r:\n%s" % (text, p.out.decode(errors="replace")))
+            p.out += chunk
+
+
+def type_keys(p, keys):
+    # One key at a time, as typed: some editing keys throw away what was typed ahead.
+    for k in keys:
+        p.send(k)
+        time.sleep(0.05)
+
+
+def test_loop_editor(fx):
+    # The line editor of LOOP mode: editing keys, history recall with the arrows, Ctrl-C as QUIT,
+    # and the terminal in its normal state again at the end.
+    p = Pty(fx, ["loop"])
+    expect_n(p, "hvkc> ", 1)
+    lines = [
+        [b"q", b" ", b"s", b"e", b"s", b"\r"],
+        # Two wrong characters rubbed out with BackSpace.
+        [b"q", b" ", b"s", b"e", b"s", b"x", b"y", b"\b", b"\b", b"\r"],
+        # Overwrite in the middle: "q xes", three left, "s".
+        [b"q", b" ", b"x", b"e", b"s", b"\x1b[D", b"\x1b[D", b"\x1b[D", b"s", b"\r"],
+        # Insert mode: "q es", two left, Insert, "s".
+        [b"q", b" ", b"e", b"s", b"\x1b[D", b"\x1b[D", b"\x1b[2~", b"s", b"\r"],
+        # The arrows bring a stored line back: the history is "q ses" (stored once), "bad";
+        # up, up, up (the bell: nothing older), down, up.
+        [b"b", b"a", b"d", b"\r"],
+        [b"\x1b[A", b"\x1b[A", b"\x1b[A", b"\x1b[B", b"\x1b[A", b"\r"],
+    ]
+    for n, keys in enumerate(lines, start=2):
+        type_keys(p, keys)
+        expect_n(p, "hvkc> ", n)
+    out = p.out.decode(errors="replace")
+    check(out.count("VEQ1366I") == 5, "five sessions shown (typed, corrected, overwritten, "
+          "inserted, recalled), %d" % out.count("VEQ1366I"), out)
+    check(out.count("VEQ1141E") == 1, "the bad line refused once", out)
+    # Esc alone asks whether to leave LOOP mode; No stays.
+    type_keys(p, [b"x", b"\x1b"])
+    p.expect("Leave LOOP mode?")
+    p.send(b"n\n")
+    expect_n(p, "hvkc> ", len(lines) + 2)
+    # An unknown escape sequence rings the bell and is dropped; Ctrl-C is QUIT.
+    type_keys(p, [b"q", b"\x1b[H", b" ", b"s", b"\x03"])
+    rc, out = p.finish()
+    check(rc == 0 and "VEQ1159E" not in out, "Ctrl-C is QUIT: rc 0, no interrupt, rc %d" % rc, out)
+    check(p.echo_at_end is True, "the terminal echoes again after the editor", out)
+    check("\a" in out, "the unknown sequence rang the bell", out)
+
+
+def help_topics(path):
+    """(title, lines) of every menu entry of a help file, read as the viewer reads it."""
+    import struct
+    data = open(path, "rb").read()
+    a, b, w = struct.unpack(">HHH", data[:6])
+    links = [struct.unpack(">HHH", data[6 + i * 6:12 + i * 6]) for i in range(a - 1)]
+    base = 6 + (a - 1) * 6
+    contents = []
+    for i in range(b):
+        t, nxt, off, lines = struct.unpack(">HHII", data[base + i * 60:base + i * 60 + 12])
+        title = data[base + i * 60 + 12:base + i * 60 + 60].split(b"\0")[0].decode()
+        contents.append((t, nxt, off, lines, title))
+    topics = []
+    for i, (t, _, _, _, title) in enumerate(contents):
+        if t != 1:
+            continue
+        first = [l[2] for l in links if l[1] == i][0]
+        text, blk = [], first
+        while True:
+            _, nxt, off, lines, _ = contents[blk]
+            text += [data[off + k * w:off + (k + 1) * w].decode().rstrip() for k in range(lines)]
+            if nxt == 0:
+                break
+            blk = nxt
+        topics.append((title, text))
+    return topics
+
+
+def page_lines(raw, n):
+    """The n lines the terminal showed just before the last paging prompt (the empty line in
+    front of the prompt dropped, screen-control sequences removed)."""
+    import re
+    text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", raw.decode(errors="replace"))
+    lines = [l.rstrip() for l in text.replace("\r", "").split("\n")]
+    end = max(i for i, l in enumerate(lines) if "Press Enter to go on" in l)
+    if end > 0 and lines[end - 1] == "":
+        end -= 1
+    return lines[max(0, end - n):end]
+
+
+def test_help_pages(fx):
+    # HELP on a terminal pages the help file of the build: the menu, a topic, the next page of a
+    # long topic with its last line repeated, back to the menu, quit.
+    topics = help_topics(os.path.join(CATALOG, "en_US", "hvkc.hlp"))
+    p = Pty(fx, ["help"])
+    # LANG=C has no help file of its own: 1110 names that path and the English file is used.
+    p.expect("VEQ1110W")
+    p.expect(os.path.join(fx.dir, "C", "hvkc.hlp"))
+    p.expect("Help topics")
+    for i in range(min(18, len(topics))):
+        p.expect("%2d - %s" % (i, topics[i][0]))
+    check(" 18 - " not in p.out.decode(errors="replace"), "a page holds 18 topics", p.out.decode())
+    p.send(b"n\n")
+    p.expect("18 - %s" % topics[18][0])
+    p.send(b"p\n")
+    expect_n(p, "Help topics", 3)
+    # A short topic: its whole text, then the end prompt.
+    short = [i for i, (_, text) in enumerate(topics) if 3 < len(text) < 21][0]
+    start = len(p.out)
+    p.send(b"%d\n" % short)
+    p.expect("End of the topic")
+    shown = p.out[start:].decode(errors="replace")
+    for line in topics[short][1]:
+        check(line.strip() in shown, "topic line %r shown" % line, shown)
+    p.send(b"\n")
+    expect_n(p, "Help topics", 4)
+    # A long topic: 21 lines a page, the 21st again at the top of the next page.
+    long_ = [i for i, (_, text) in enumerate(topics) if len(text) > 42][0]
+    text = topics[long_][1]
+    start = len(p.out)
+    p.send(b"%d\n" % long_)
+    expect_n(p, "Press Enter to go on", 1)
+    check(page_lines(p.out, 21) == text[0:21], "the first page is lines 1 to 21",
+          p.out[start:].decode(errors="replace"))
+    start = len(p.out)
+    p.send(b"\n")
+    expect_n(p, "Press Enter to go on", 2)
+    check(page_lines(p.out, 22)[1:] == text[20:41] and page_lines(p.out, 22)[0] != text[19],
+          "the second page is lines 21 to 41",
+          p.out[start:].decode(errors="replace"))
+    p.send(b"q\n")
+    expect_n(p, "Help topics", 5)
+    p.send(b"q\n")
+    rc, out = p.finish()
+    check(rc == 0, "HELP ends with 0, rc %d" % rc, out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
-def main():
+def run_main(tests, make_fixture=None):
+    """The command line of every e2e script: HVKC HVKSERV CATALOG-DIR CASE. Runs the case on a
+    fixture of its own and shows the end of the server log when it fails."""
     global HVKC, HVKSERV, CATALOG
-    if len(sys.argv) != 5 or sys.argv[4] not in TESTS:
-        sys.stderr.write("usage: hvkc_e2e.py HVKC HVKSERV CATALOG-DIR {%s}\n" % ",".join(TESTS))
+    script = os.path.basename(sys.argv[0])
+    if len(sys.argv) != 5 or sys.argv[4] not in tests:
+        sys.stderr.write("usage: %s HVKC HVKSERV CATALOG-DIR {%s}\n" % (script, ",".join(tests)))
         return 2
     HVKC, HVKSERV, CATALOG = sys.argv[1:4]
-    fx = Fixture()
+    fx = (make_fixture or Fixture)()
     try:
-        TESTS[sys.argv[4]](fx)
+        tests[sys.argv[4]](fx)
     except AssertionError as e:
         sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
         try:
-            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read())
+            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read()[-20000:])
         except OSError:
             pass
         return 1
@@ -347,4 +504,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_main(TESTS))

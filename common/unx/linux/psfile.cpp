@@ -351,6 +351,23 @@ static int beneath(const char *path, size_t trustedLen, Op op)
     return err;
 }
 
+// The directory of path's last component, reached by the restore walk, for callers that work on
+// two names of one directory (common/unx/psrestlnk.h).
+int psOpenParentBeneath(const char *path, size_t trustedLen, int *dirFd, char *last, size_t lastSize)
+{
+    return beneath(path, trustedLen, [&](int fd, const char *name) {
+        size_t n = strlen(name);
+        if (n >= lastSize)
+            return ENAMETOOLONG;
+        int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return errno;
+        memcpy(last, name, n + 1);
+        *dirFd = copy;
+        return 0;
+    });
+}
+
 int psMakeNode(const char *path, size_t trustedLen, uint32 mode, uint32 devMajor, uint32 devMinor,
                int replace)
 {

@@ -14,11 +14,15 @@ TEST(CtCorr, EmptyTableNodeSwitchAndRelease)
     CorrSTable *table = new_CorrSTable(nullptr, "NODE1");
     ASSERT_NE(nullptr, table);
     EXPECT_STREQ("NODE1", table->priv->nodeName);
-    EXPECT_EQ(RC_OK, table->ctGetTable(table));
+    // Without a session there is nothing to load from.
+    EXPECT_EQ((RetCode)RC_INVALID_PARM, table->ctGetTable(table));
     EXPECT_EQ(0u, table->ctGetNumEntries(table));
     EXPECT_EQ(nullptr, table->ctGetNextItem(table, nullptr));
     EXPECT_EQ(nullptr, table->ctFindItem(table, 0, "/home"));
     EXPECT_EQ(nullptr, table->ctFindItem(table, 0, nullptr));
+    EXPECT_EQ(nullptr, table->ctMakeIndexArray(table));
+    EXPECT_EQ(0u, table->ctGetfsID(table, nullptr));
+    EXPECT_EQ(nullptr, table->ctGetFilespaceName(table, nullptr));
 
     int marker = 0;
     Sess_o *other = reinterpret_cast<Sess_o *>(&marker);

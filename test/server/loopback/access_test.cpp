@@ -33,12 +33,26 @@ std::vector<AuthRule> listRules(Client &c, QueryEnd &end)
     return out;
 }
 
-uint8_t restoreStatus(Client &c, const Bytes &request)
+// Runs a restore stream to its end, answering the transaction ends and confirms as the client
+// does: the status of EndNoQueryRestore (0 when the stream broke), and the objects it carried.
+uint8_t restoreStatus(Client &c, const Bytes &request, int *objects = nullptr)
 {
     Verb v;
-    if (!c.send(request) || !c.recv(v) || v.code != 85)
+    if (objects != nullptr)
+        *objects = 0;
+    if (!c.send(request))
         return 0;
-    return v.u8(4);
+    while (c.recv(v)) {
+        if (v.code == 85)
+            return v.u8(4);
+        if (v.code == 19 && !c.send(Bytes{0x00, 0x06, 84, 0xA5, 0x01, 0x00}))
+            return 0;
+        if (v.code == 9 && !c.send(Bytes{0x00, 0x06, 86, 0xA5, 0x01, 0x00}))
+            return 0;
+        if (v.code == 143 && objects != nullptr)
+            ++*objects;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -119,7 +133,10 @@ TEST_F(ObjLive, AccessRulesOpenAnotherNodesObjects)
     // A backup rule opens no archive copies.
     end = queryObjects(two, archQry("NODE1", fs, 1, "/*", "*", "", "*"), got);
     EXPECT_EQ(end.reason, 175);
-    EXPECT_EQ(restoreStatus(two, noQueryRestore("NODE1", fs, "", "/ann/src/", "*")), 37);
+    // The rule opens the restore stream of its objects too.
+    int objects = 0;
+    EXPECT_EQ(restoreStatus(two, noQueryRestore("NODE1", fs, "", "/ann/src/", "*"), &objects), 0);
+    EXPECT_EQ(objects, 1);
     // A node the rule does not name.
     Client three;
     signOn(three, "NODE3");
@@ -171,8 +188,10 @@ TEST_F(ObjLive, RestoreVerbsAnswerWhileNoRestoreIsKept)
     Client c;
     signOn(c);
     uint32_t fs = addFs(c, "/ann");
-    // No server-driven restore yet: the client falls back to the classic one.
-    EXPECT_EQ(restoreStatus(c, noQueryRestore("", fs, "", "/ann/", "*")), 37);
+    // Nothing stored below the operand: the stream is empty and ends well.
+    int objects = -1;
+    EXPECT_EQ(restoreStatus(c, noQueryRestore("", fs, "", "/ann/", "*"), &objects), 0);
+    EXPECT_EQ(objects, 0);
     // A malformed request ends the stream too, and the session goes on.
     Bytes bad = noQueryRestore("", fs, "", "/ann/", "*");
     bad[31] = 0xF0;  // the name list beyond the verb

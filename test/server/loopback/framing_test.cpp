@@ -109,10 +109,10 @@ TEST_F(Live, UnsupportedVerbsEndTheirTransactionWithAReason)
     Client c;
     signOn(c);
     Verb v;
-    // A query the server does not answer (the schedule query): its stream ends at once.
+    // A query the server does not answer (the administrator command): its stream ends at once.
     Bytes schedQry(4, 0);
     schedQry[1] = 4;
-    schedQry[2] = 36;
+    schedQry[2] = 240;
     schedQry[3] = 0xA5;
     c.send(beginTxn());
     c.send(schedQry);

@@ -176,6 +176,8 @@ TEST_F(Live, DropAfterVerbsAndDelay)
     Client d;
     signOn(d);
     ASSERT_EQ(ctl({"knob", "delay-ms", "300"}), 0);
+    // A session looks at an empty knob table only a few times a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto t0 = std::chrono::steady_clock::now();
     d.send(ping());
     ASSERT_TRUE(d.recv(v));

@@ -1,0 +1,130 @@
+// The SCHEDULE command of hvkc and the callback through which the scheduler runs its commands.
+#include "client/clc/clcsched.h"
+#include <cstring>
+#include "client/clc/hvkccb.h"
+#include "common/com/sessobj.h"
+#include "common/nls/nllog.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+#include "common/opt/optobj.h"
+#include "common/sch/schobj.h"
+#include "common/unx/psident.h"
+#include "common/unx/psproc.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/trace.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "clcsched.cpp";
+
+// Sleeps of the scheduler go through the client's countdown; an interrupt ends the process
+// even in the middle of a sleep, and a countdown that shows nothing still waits between polls.
+static RetCode schedSleepCallback(int phase, hvTimer_t *timer, void *data)
+{
+    hvkcCB *cb = static_cast<hvkcCB *>(data);
+    clcCheckInterrupt();
+    RetCode answer = cb->sleepCallback != nullptr ? cb->sleepCallback(phase, timer, cb->sleepCallbackData)
+                                                  : (RetCode)RC_MORE_DATA;
+    if (phase == SLEEP_PHASE_LOOP && (cb->stdoutRedirected || !cb->verbose))
+        psSuspendCPU(1);
+    return answer;
+}
+
+void clcSchedLogLine(hvkcCB *cb, unsigned msgNum)
+{
+    nlsGlobalObject_t *g = getNlsGlobalObjectHandle();
+    if (g == nullptr || !g->schedLogMode || cb->scheduler == nullptr)
+        return;
+    switch (cb->commandId) {
+    case CMD_SELECTIVE: case CMD_INCREMENTAL: case CMD_ARCHIVE: case CMD_RESTORE:
+    case CMD_RETRIEVE:
+        break;
+    default:
+        return;
+    }
+    SchedObj *obj = static_cast<SchedObj *>(cb->scheduler);
+    const schedCmd_t *cmd = obj->GetCurrentSchedule(obj);
+    char date[DATE_STRING_SIZE];
+    dateNfDateToString(&cmd->start, date);
+    char text[NL_MSGTEXT_SIZE];
+    nlsprintf(text, msgNum, cmd->name, date);
+    LogSchedMsg(text);
+}
+
+int16 schCallBack(char *commandText, void *data)
+{
+    hvkcCB *cb = data != nullptr ? static_cast<hvkcCB *>(data) : &hvkcCb;
+    if (Trace[TR_GENERAL])
+        trPrintf("hvc", __LINE__, "Arrived at hvc callback, cmd = %s\n", commandText);
+    int rc;
+    do {
+        rc = clcParseCmdLine(0, &commandText, nullptr);
+        if (rc == 0) {
+            Sess_o *sess = cb->session;
+            const char *node = sess->sessGetString(sess, SATTR_NODENAME);
+            if (cb->fromNode[0] == '\0' && node != nullptr)
+                snprintf(cb->fromNode, sizeof(cb->fromNode), "%s", node);
+            rc = DoFunc(cb);
+        }
+        LoopCleanUp();
+        clcCheckInterrupt();
+    } while (rc == 0 && cb->macroDepth > 0);
+    return (int16)rc;
+}
+
+// The logs take their names and retention from the option values; until the option layer
+// hands them over, the scheduler does, so that its log is written from the first message on.
+static void schedLogValues(hvkcCB *cb)
+{
+    if (nlGetOptionValues() != nullptr)
+        return;
+    clientOptions *o = cb->session->sessGetOptions(cb->session);
+    if (o == nullptr)
+        return;
+    nlOptionValues_t v;
+    memset(&v, 0, sizeof(v));
+    v.clientType = 0;
+    v.errorLogRetention = o->errorlogretention;
+    v.errorLogSaveMode = (char)(o->errorLogDisposition == OPT_DISP_SAVE ? 'S' : 'D');
+    snprintf(v.schedLogName, sizeof(v.schedLogName), "%s", o->schedlogname);
+    v.dateFormat = o->dateformat;
+    v.timeFormat = o->timeformat;
+    nlSetOptionValues(&v);
+}
+
+void clcSchedCleanUp(hvkcCB *cb)
+{
+    SchedObj *obj = static_cast<SchedObj *>(cb->scheduler);
+    cb->scheduler = nullptr;
+    delete_SchedObj(obj);
+}
+
+int HvcSchedule(hvkcCB *cb)
+{
+    if (psGetpswdA() == 0) {
+        nlprintf(1817);
+        return 0;
+    }
+    if (cb->loopFlag) {
+        nlprintf(1818);
+        return 0;
+    }
+    SchedObj *obj = new_SchedObj(cb->session, schCallBack, cb, schedSleepCallback, cb);
+    if (obj == nullptr) {
+        nlprintf(1075);
+        return RC_NO_MEMORY;
+    }
+    // From now on every message also goes to the schedule log.
+    nlsGlobalObject_t *g = getNlsGlobalObjectHandle();
+    if (g != nullptr)
+        g->schedLogMode = 1;
+    schedLogValues(cb);
+    cb->scheduler = obj;
+    RetCode rc = obj->InitScheduler(obj);
+    if (rc == 0) {
+        if (cb->operandCount > 0 && cb->operands != nullptr && cb->operands[0] != nullptr)
+            obj->UseExternalTimer(obj, cb->operands[0]);
+        obj->Scheduler(obj);
+    }
+    cb->scheduler = nullptr;
+    delete_SchedObj(obj);
+    return (int)rc;
+}

@@ -1,0 +1,160 @@
+// Loading the server's inventory of one operand into the directory tree, with reconnection.
+#include <cstring>
+
+#include "common/ba/baobj.h"
+#include "common/ba/bawalk.h"
+#include "common/ba/dirtree.h"
+#include "common/com/reopen.h"
+#include "common/com/sessattr.h"
+#include "common/com/sessobj.h"
+#include "common/cu/cubackvb.h"
+#include "common/cu/cuqryresp.h"
+#include "common/cu/curestvb.h"
+#include "common/cu/cutxn.h"
+#include "common/fio/fiodir.h"
+#include "common/filem/fmspec.h"
+#include "common/mem/mempool.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/switchp.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "bainv.cpp";
+
+enum { INV_REPORT_EVERY = 100, INV_POOL_KB = 4, NOTIFY_GO_ON = 140 };
+
+// The progress report of a long inventory answer: 140 goes on.
+static int reportProgress(BackupObj *ba)
+{
+    txnTimerReport_t report;
+    memset(&report, 0, sizeof(report));
+    report.kind = TXN_REPORT_READ;
+    return baNotify(ba, TXN_NOTIFY_TIMER, &report);
+}
+
+// Reads one query's answers into the tree. countReports: raise the progress report every 100.
+static RetCode readAnswers(BackupObj *ba, int kind, const fileSpec_t *operand, uint32 *count)
+{
+    Sess_o *sess = ba->sess;
+    for (;;) {
+        char hl[FIO_MAX_PATH + 2];
+        char ll[FIO_ENTRY_NAME_SIZE];
+        Attrib attrib;
+        ServerAttrib sAttr;
+        uint32 fsID = 0;
+        memset(&attrib, 0, sizeof(attrib));
+        memset(&sAttr, 0, sizeof(sAttr));
+        RetCode rc = cuGetBackQryResp(sess, &fsID, hl, sizeof(hl), ll, sizeof(ll), &attrib,
+                                      &sAttr);
+        if (rc != 0)
+            return rc;
+        (*count)++;
+        if (*count % INV_REPORT_EVERY == 0) {
+            int answer = reportProgress(ba);
+            if (answer != NOTIFY_GO_ON) {
+                TRACE_NLS(TR_TXN, 21805, answer);
+                cuFlushServerStream(sess);
+                return (RetCode)answer;
+            }
+        }
+        int ins;
+        if (kind == BA_FILL_FILES) {
+            TRACE(TR_FILEOPS, "FillDirTree:'%s%s'\n", hl, ll);
+            ins = dtInsFile(ba->dirTree, hl, ll, &attrib);
+        } else {
+            if (operand->tsaType == FM_TSA_NW_DIRECTORY && strcasecmp(ll + (ll[0] == '/'), ".Schema") == 0)
+                continue;
+            char full[FIO_MAX_PATH + FIO_ENTRY_NAME_SIZE + 2];
+            snprintf(full, sizeof(full), "%s%s", hl, ll);
+            TRACE(TR_DIROPS, "FillDirTree:'%s'\n", full);
+            ins = dtInsDir(ba->dirTree, full, &attrib, nullptr);
+        }
+        if (ins == -1 || ins == RC_NO_MEMORY) {
+            cuFlushServerStream(sess);
+            return RC_NO_MEMORY;
+        }
+        SwitchProcess(0);
+    }
+}
+
+RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
+{
+    Sess_o *sess = ba->sess;
+    TRACE(TR_DIROPS, "FillDirTree: Building list with known %s...\n",
+          kind == BA_FILL_FILES ? "files" : "directories");
+    const char *ownerName = sessGetString(sess, SATTR_OWNER);
+    int noOwner = ownerName == nullptr || ownerName[0] == '\0';
+    const char *owner = (noOwner || (kind == BA_FILL_DIRS && sessTestFuncMap(sess, 6))) ? ""
+                                                                                      : ownerName;
+    RetCode rc = cuBeginTxn(sess);
+    if (rc != 0) {
+        TRACE_NLS(TR_TXN, 21803, (int)rc);
+        return rc;
+    }
+    int32 pool = mpCreate(INV_POOL_KB);
+    fileSpec_t *copy = pool >= 0 ? fmMPCopyFileSpec(pool, spec->fileSpec) : nullptr;
+    if (copy == nullptr) {
+        if (pool >= 0)
+            mpDestroy(pool);
+        return RC_NO_MEMORY;
+    }
+    if (copy->hl[0] == copy->dirDelimiter && copy->hl[1] == '\0')
+        rc = fmMPSetPathName(pool, copy, "");
+    uint32 count = 0;
+    const char *node = sessGetString(sess, SATTR_NODENAME);
+    nfDate lowest;
+    dateSetMinusInfinite(&lowest);
+    if (rc == 0 && noOwner && spec->fullIncr &&
+        (spec->invMode == BA_INV_FILESPACE ||
+         (spec->invMode == BA_INV_PERDIR && kind == BA_FILL_DIRS))) {
+        rc = cuBackActiveQry(sess, copy->fsID, (uint8)kind);
+    } else if (rc == 0) {
+        spec->invMode = BA_INV_PERDIR;
+        if (spec->anyWild)
+            rc = fmMPSetFileName(pool, copy, "/*");
+        if (rc == 0 && kind == BA_FILL_DIRS && spec->subdir == 1) {
+            // The directories named in the operand's path first, then everything below it.
+            if (cuBackQry(sess, node, copy, BA_FILL_DIRS, 0, 0, owner, 1, 2, &lowest) == 0) {
+                RetCode r = readAnswers(ba, BA_FILL_DIRS, copy, &count);
+                if (r == RC_NO_MEMORY || (r != RC_FINISHED && r != 2 && (int32)r < 0)) {
+                    mpDestroy(pool);
+                    return r;
+                }
+            }
+            cuBeginTxn(sess);
+            char below[FIO_MAX_PATH + 4];
+            snprintf(below, sizeof(below), "%s/*", copy->hl);
+            rc = fmMPSetPathName(pool, copy, below);
+            if (rc == 0)
+                rc = fmMPSetFileName(pool, copy, "/*");
+        }
+        if (rc == 0)
+            rc = cuBackQry(sess, node, copy, (uint8)kind, 0, 0, owner, 1, 2, &lowest);
+        if (rc != 0)
+            TRACE_NLS(TR_TXN, 21804, (int)rc);
+    }
+    if (rc == 0)
+        rc = readAnswers(ba, kind, copy, &count);
+    mpDestroy(pool);
+    if (rc == RC_FINISHED || rc == 2) {
+        TRACE_NLS(TR_INCR, 21806, count, kind == BA_FILL_FILES ? "file" : "sub-directory");
+        return 0;
+    }
+    return rc;
+}
+
+RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec)
+{
+    RetCode first = FillDirTree2(ba, kind, spec);
+    RetCode rc = first;
+    while ((int32)rc < 0) {
+        RetCode r = ReopenSess(ba->sess, tlHandleReopenCallBack, ba->txn);
+        if (r != 0) {
+            rc = r;
+            break;
+        }
+        rc = FillDirTree2(ba, kind, spec);
+    }
+    if ((int32)rc < 0 || rc == RC_REOPEN_IMPOSSIBLE)
+        return first;
+    return rc;
+}

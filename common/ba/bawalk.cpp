@@ -1,0 +1,283 @@
+// The incremental walk of one directory and its subdirectories: listing, filters and the merge with the server's names.
+#include "common/ba/bawalk.h"
+
+#include <cstring>
+
+#include "common/ba/bacmp.h"
+#include "common/ba/baobj.h"
+#include "common/ba/dirtree.h"
+#include "common/ba/dtpriv.h"
+#include "common/com/sessattr.h"
+#include "common/com/sessobj.h"
+#include "common/fio/fiodir.h"
+#include "common/filem/fmspec.h"
+#include "common/mem/mempool.h"
+#include "common/unx/psident.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/switchp.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "bawalk.cpp";
+
+enum { WALK_POOL_KB = 32, OWNER_NAME_SIZE = 64, NOTIFY_GO_ON = 140, BIND_INCR = 1 };
+
+int baNotifyExamined(BackupObj *ba, fileSpec_t *where, const Attrib *attrib)
+{
+    TxnBlock block;
+    memset(&block, 0, sizeof(block));
+    block.kind = TXN_KIND_FILE;
+    block.fileSpec = where;
+    if (attrib != nullptr)
+        block.attrib = *attrib;
+    int answer = baNotify(ba, TXN_NOTIFY_SPARSEDIR, &block);
+    if (answer != NOTIFY_GO_ON)
+        return answer;
+    return (int)baCountExamined(ba);
+}
+
+int DirFilter(BackupObj *, Attrib *attrib)
+{
+    uint16 t = attrib->objType;
+    if (OBJ_SUBKIND(t) == OBJ_SUB_PLAIN && (t & 0x40) != 0)
+        return 0;
+    return BA_FILTER_DROP;
+}
+
+int FileFilter(BackupObj *ba, Attrib *attrib)
+{
+    uint16 t = attrib->objType;
+    const char *owner = sessGetString(ba->sess, SATTR_OWNER);
+    if (owner != nullptr && owner[0] != '\0' && OBJ_SUBKIND(t) != 0x28) {
+        char name[OWNER_NAME_SIZE] = "";
+        idObject *ids = tlGetIdObject(ba->txn);
+        if (attrib->fsKind == 7)
+            fioUnixNumToName(attrib->dep.uid, name);
+        else if (ids != nullptr)
+            ids->idObjGetName(ids, attrib->dep.uid, name, sizeof(name), 0);
+        if (strcmp(name, owner) != 0)
+            return BA_FILTER_DROP;
+    }
+    if ((attrib->attrFlags & 0xE0) != 0) {
+        if ((t & 0xF03F) == 9 || OBJ_KIND(t) == OBJ_KIND_SPECIAL || OBJ_SUBKIND(t) == OBJ_SUB_LINK ||
+            OBJ_SUBKIND(t) == 0x28)
+            return 0;
+    }
+    return BA_FILTER_DROP;
+}
+
+int FilterObjList(BackupObj *ba, dirEntry_t **list, const char *fs, const char *hl,
+                  baFilter_t filter)
+{
+    dirEntry_t **link = list;
+    fileSpec_t *where = nullptr;
+    int rc = 0;
+    while (*link != nullptr) {
+        dirEntry_t *e = *link;
+        if ((e->flags & DIRENT_UNREADABLE) != 0 || filter(ba, &e->attrib) != BA_FILTER_DROP) {
+            link = (dirEntry_t **)&e->link.next;
+            continue;
+        }
+        if (where == nullptr && (where = fmNewFileSpec(fs, hl, "")) == nullptr)
+            return RC_NO_MEMORY;
+        rc = baNotifyExamined(ba, where, &e->attrib);
+        *link = (dirEntry_t *)e->link.next;      // dropped from the list
+        if (rc != 0)
+            break;
+    }
+    if (where != nullptr)
+        fmDeleteFileSpec(where);
+    return rc;
+}
+
+RetCode ProcList(BackupObj *ba, backupSpec_t *spec, int kind, dirEntry_t *clientList,
+                 const nfDate *date, int mode)
+{
+    fileSpec_t *fs = spec->fileSpec;
+    Attrib sAttr;
+    memset(&sAttr, 0, sizeof(sAttr));
+    const char *sName = nullptr;
+    int dtKind = kind == CMP_KIND_DIR ? DT_NEXT_DIR : DT_NEXT_FILE;
+    if (mode == BA_MODE_INCR && ba->dirTree != nullptr)
+        sName = dtGetNext(ba->dirTree, dtKind, &sAttr);
+    dirEntry_t *local = clientList;
+    while (local != nullptr || sName != nullptr) {
+        Attrib *lAttr = local != nullptr && (local->flags & DIRENT_UNREADABLE) == 0
+                            ? &local->attrib : nullptr;
+        RetCode rc = fmSetFileName(fs, sName != nullptr ? sName : local->name);
+        if (rc != 0)
+            return rc;
+        int answer = baNotifyExamined(ba, fs, sName != nullptr ? &sAttr : &local->attrib);
+        if (answer != 0)
+            return (RetCode)answer;
+        rc = fmSetFileName(fs, local != nullptr ? local->name : "");
+        if (rc != 0)
+            return rc;
+        const char *lName = local != nullptr ? local->name : nullptr;
+        int advance = CMP_ADV_BOTH;
+        int cmp;
+        if (mode == BA_MODE_INCR)
+            cmp = CompareIncr(ba, spec, lName, lAttr, sName, &sAttr, 1, kind, &advance);
+        else if (mode == BA_MODE_BYDATE)
+            cmp = ComparePartIncr(ba, spec, lName, lAttr, nullptr, nullptr, 1, kind, date,
+                                  &advance);
+        else
+            cmp = CompareSel(ba, spec, lName, lAttr, nullptr, nullptr, 1, kind, nullptr,
+                             &advance);
+        SwitchProcess(0);
+        if (cmp != 0 && cmp != CMP_RC_NOTHING_QUEUED)
+            return (RetCode)cmp;
+        if (advance != CMP_ADV_LOCAL && sName != nullptr)
+            sName = dtGetNext(ba->dirTree, dtKind, &sAttr);
+        if (advance != CMP_ADV_SERVER && local != nullptr)
+            local = (dirEntry_t *)local->link.next;
+        // The merge must make progress even when one side is already exhausted.
+        if (advance == CMP_ADV_SERVER && sName == nullptr && local == nullptr)
+            break;
+    }
+    return 0;
+}
+
+void baFillParents(BackupObj *ba, backupSpec_t *spec, fileSpec_t *fileSpec, int kind,
+                   const char *descr)
+{
+    tlSetSparseTree(ba->txn, 1);
+    tlSolveSparseTree(ba->txn, ba->sess, fileSpec, kind, descr);
+    tlSetSparseTree(ba->txn, spec->sparseFill);
+}
+
+RetCode baWalkSubdirs(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand, fileSpec_t *dirCopy,
+                      dirEntry_t *dirList, baDirWalk_t walk, const nfDate *date)
+{
+    RetCode rc = 0;
+    for (dirEntry_t *e = dirList; rc == 0 && e != nullptr; e = (dirEntry_t *)e->link.next) {
+        if ((e->flags & DIRENT_UNREADABLE) != 0)
+            continue;
+        size_t hlLen = strlen(operand->hl), nameLen = strlen(e->name);
+        if (hlLen + nameLen >= FIO_MAX_PATH)
+            return RC_PATH_TOO_LONG;
+        char path[FIO_MAX_PATH + 1];
+        memcpy(path, operand->hl, hlLen);
+        memcpy(path + hlLen, e->name, nameLen + 1);
+        rc = fmSetPathName(dirCopy, path);
+        if (rc == 0)
+            rc = fmSetFileName(dirCopy, operand->ll);
+        if (rc == 0) {
+            spec->fileSpec = dirCopy;
+            rc = walk(ba, spec, date);
+        }
+        spec->fileSpec = operand;
+    }
+    return rc;
+}
+
+static const char *examPath(const fileSpec_t *fs)
+{
+    return fs->hl;
+}
+
+// Drops the server files loaded for one directory: their entries live in a pool about to go.
+static void forgetDirFiles(dirTree_t *tree, const char *path)
+{
+    dirNode_t *node = nullptr;
+    if (PrivFindDir(tree, path, &node, DT_FIND, 0) == 0 && node != nullptr) {
+        node->fileHead = nullptr;
+        node->fileTail = nullptr;
+    }
+    tree->curFile = nullptr;
+}
+
+static RetCode listDirectory(BackupObj *ba, backupSpec_t *spec, int32 dirPool, int32 filePool,
+                             fileSpec_t *dirCopy, fileSpec_t *fileCopy, dirEntry_t **dirList,
+                             dirEntry_t **fileList)
+{
+    PolicyObject *policy = sessGetPolicy(ba->sess);
+    if (spec->fullIncr == 0 && spec->subdir == 1) {
+        fioGetDirEntries2(policy, dirPool, filePool, fileCopy, nullptr, fileList, BIND_INCR,
+                          spec->anyWild, 1, 1, 0);
+        RetCode rc = fmSetFileName(dirCopy, "");
+        if (rc != 0)
+            return rc;
+        return fioGetDirEntries2(policy, dirPool, filePool, dirCopy, dirList, nullptr, BIND_INCR,
+                                 1, 1, 1, 0);
+    }
+    return fioGetDirEntries2(policy, dirPool, filePool, fileCopy, dirList, fileList, BIND_INCR,
+                             spec->anyWild, 1, 1, 0);
+}
+
+static RetCode walkFiles(BackupObj *ba, backupSpec_t *spec, fileSpec_t *fileCopy,
+                         dirEntry_t *fileList, int32 filePool, const nfDate *date)
+{
+    spec->fileSpec = fileCopy;
+    if (date != nullptr)
+        return spec->dirsOnly ? 0 : ProcList(ba, spec, CMP_KIND_FILE, fileList, date,
+                                             BA_MODE_BYDATE);
+    dirTree_t *tree = ba->dirTree;
+    if (spec->invMode == BA_INV_PERDIR) {
+        int32 previous = dtChgMemPool(tree, filePool);
+        RetCode rc = FillDirTree(ba, BA_FILL_FILES, spec);
+        if (rc == 0 && !spec->dirsOnly) {
+            dtStrtExam(tree, examPath(fileCopy));
+            rc = ProcList(ba, spec, CMP_KIND_FILE, fileList, nullptr, BA_MODE_INCR);
+        }
+        forgetDirFiles(tree, examPath(fileCopy));
+        dtChgMemPool(tree, previous);
+        return rc;
+    }
+    if (spec->dirsOnly)
+        return 0;
+    dtStrtExam(tree, examPath(fileCopy));
+    return ProcList(ba, spec, CMP_KIND_FILE, fileList, nullptr, BA_MODE_INCR);
+}
+
+RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
+{
+    fileSpec_t *operand = spec->fileSpec;
+    int32 dirPool = mpCreate(WALK_POOL_KB);
+    int32 filePool = dirPool >= 0 ? mpCreate(WALK_POOL_KB) : -1;
+    fileSpec_t *dirCopy = filePool >= 0 ? fmMPCopyFileSpec(dirPool, operand) : nullptr;
+    fileSpec_t *fileCopy = dirCopy != nullptr ? fmMPCopyFileSpec(filePool, operand) : nullptr;
+    if (fileCopy == nullptr) {
+        if (filePool >= 0)
+            mpDestroy(filePool);
+        if (dirPool >= 0)
+            mpDestroy(dirPool);
+        return RC_NO_MEMORY;
+    }
+    RetCode rc = 0;
+    if (spec->anyWild)
+        rc = fmSetFileName(fileCopy, "");
+    dirEntry_t *dirList = nullptr, *fileList = nullptr;
+    if (rc == 0)
+        rc = listDirectory(ba, spec, dirPool, filePool, dirCopy, fileCopy, &dirList, &fileList);
+    RetCode set = fmSetPathName(fileCopy, operand->hl);
+    if (set == 0)
+        set = fmSetFileName(fileCopy, operand->ll);
+    if (rc != 0 && rc != RC_PATH_NOT_FOUND) {
+        TRACE_NLS(TR_INCR, 21808, (int)rc, operand->fs, operand->hl);
+        mpDestroy(filePool);
+        mpDestroy(dirPool);
+        return (rc == RC_FILE_NOT_FOUND || rc == RC_ACCESS_DENIED) ? 0 : rc;
+    }
+    rc = set;
+    if (rc == 0)
+        rc = (RetCode)FilterObjList(ba, &dirList, operand->fs, operand->hl, DirFilter);
+    if (rc == 0)
+        rc = (RetCode)FilterObjList(ba, &fileList, operand->fs, operand->hl, FileFilter);
+    if (rc == 0 && !spec->filesOnly) {
+        spec->fileSpec = dirCopy;
+        if (date == nullptr) {
+            dtStrtExam(ba->dirTree, examPath(dirCopy));
+            rc = ProcList(ba, spec, CMP_KIND_DIR, dirList, nullptr, BA_MODE_INCR);
+        } else {
+            rc = ProcList(ba, spec, CMP_KIND_DIR, dirList, date, BA_MODE_BYDATE);
+        }
+    }
+    if (rc == 0)
+        rc = walkFiles(ba, spec, fileCopy, fileList, filePool, date);
+    mpDestroy(filePool);
+    if (rc == 0 && spec->subdir == 1)
+        rc = baWalkSubdirs(ba, spec, operand, dirCopy, dirList, PrivIncrFileSpace, date);
+    spec->fileSpec = operand;
+    mpDestroy(dirPool);
+    return rc;
+}

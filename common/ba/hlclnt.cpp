@@ -1,0 +1,152 @@
+// High-level listing of a local file system's directories as a tree, one directory at a time.
+#include <cstring>
+#include "common/ba/dirtree.h"
+#include "common/ba/dtpriv.h"
+#include "common/ba/hllist.h"
+#include "common/filem/fmspec.h"
+#include "common/fio/fioattr.h"
+#include "common/fio/fiodir.h"
+#include "common/mem/mempool.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/switchp.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "hlclnt.cpp";
+
+// Local paths of this many bytes or more are not listed.
+enum { HL_LOCAL_PATH_MAX = 1023 };
+enum { HL_NAMESPACE_FS = 7 };
+
+RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, char *path)
+{
+    size_t len = strlen(path);
+    int32 pool = mpCreate(8);
+    if (pool < 0)
+        return RC_NO_MEMORY;
+    fileSpec_t *dirSpec = fmNewFileSpec(fs, path, "");
+    if (!dirSpec) {
+        mpDestroy(pool);
+        return RC_NO_MEMORY;
+    }
+    dirEntry_t *dirs = nullptr;
+    RetCode rc = fioGetDirEntries2(policy, pool, pool, dirSpec, &dirs, nullptr, FIO_FUNC_UNBOUND,
+                                   1, 0, 1, 0);
+    fmDeleteFileSpec(dirSpec);
+    // The subdirectories go into the tree first and the list's pool is released before the
+    // descent, so that a deep tree holds one pool at a time, not one per level.
+    for (dirEntry_t *e = dirs; rc == 0 && e; e = reinterpret_cast<dirEntry_t *>(e->link.next)) {
+        SwitchProcess(0);
+        size_t n = strlen(e->name);
+        if (len + n > HL_LOCAL_PATH_MAX) {
+            rc = RC_PATH_TOO_LONG;
+            break;
+        }
+        memcpy(path + len, e->name, n + 1);
+        int ins = dtInsDir(tree, path, &e->attrib, nullptr);
+        path[len] = '\0';
+        if (ins == -1 || ins == (int)RC_NO_MEMORY)
+            rc = RC_NO_MEMORY;
+    }
+    mpDestroy(pool);
+    if (rc)
+        return rc;
+    dirNode_t *dir = nullptr;
+    if (PrivFindDir(tree, path, &dir, DT_FIND, 0) != 0)
+        return 0;
+    for (dirNode_t *child = dir->firstChild; child; child = child->next) {
+        size_t n = strlen(child->dName);
+        if (len + n > HL_LOCAL_PATH_MAX) {
+            rc = RC_PATH_TOO_LONG;
+            break;
+        }
+        memcpy(path + len, child->dName, n + 1);
+        RetCode sub = hlGetClntSubDir(policy, tree, fs, path);
+        if (sub && sub != RC_PATH_NOT_FOUND && sub != RC_ACCESS_DENIED) {
+            TRACE_NLS(TR_DIROPS, 21908, path, (int)sub);
+            rc = sub;
+            break;
+        }
+        path[len] = '\0';
+    }
+    path[len] = '\0';
+    return rc;
+}
+
+static RetCode CopyOut(char *path, size_t pathSize, const char *from)
+{
+    size_t n = strlen(from);
+    if (n >= pathSize) {
+        if (pathSize)
+            path[0] = '\0';
+        return RC_PATH_TOO_LONG;
+    }
+    memcpy(path, from, n + 1);
+    return 0;
+}
+
+static void EndListing()
+{
+    dtDestroy(theTree);
+    theTree = nullptr;
+}
+
+RetCode hlGetFirstClntSubDir(PolicyObject *policy, const char *fs, char *path, size_t pathSize,
+                             const char **name, Attrib **attrib, uint32 *count)
+{
+    if (!fs || !path || pathSize == 0)
+        return RC_INVALID_PARM;
+    if (theTree)
+        EndListing();
+    theTree = dtCreate(0, fs);
+    if (!theTree)
+        return RC_NO_MEMORY;
+    char work[HL_PATH_SIZE];
+    work[0] = '\0';
+    RetCode rc = hlGetClntSubDir(policy, theTree, fs, work);
+    if (rc) {
+        EndListing();
+        return rc;
+    }
+    fileSpec_t *rootSpec = fmNewFileSpec(fs, "", "/");
+    if (!rootSpec) {
+        EndListing();
+        return RC_NO_MEMORY;
+    }
+    fmSetNameSpace(rootSpec, HL_NAMESPACE_FS);
+    Attrib a;
+    if (fioGetAttrib(rootSpec, &a, 0) == 0) {
+        int ins = dtInsDir(theTree, "", &a, nullptr);
+        if (ins == -1 || ins == (int)RC_NO_MEMORY) {
+            fmDeleteFileSpec(rootSpec);
+            EndListing();
+            return RC_NO_MEMORY;
+        }
+    }
+    fmDeleteFileSpec(rootSpec);
+    const char *from = nullptr;
+    int depth = 0, last = 0;
+    rc = dtGetSubDir(theTree, &from, name, attrib, nullptr, &depth, &last);
+    if (!rc)
+        rc = CopyOut(path, pathSize, from);
+    if (rc) {
+        EndListing();
+        return rc;
+    }
+    if (count)
+        *count = dtCountSubDirs(theTree);
+    return 0;
+}
+
+RetCode hlGetNextClntSubDir(char *path, size_t pathSize, const char **name, Attrib **attrib,
+                            int *depth, int *lastSibling)
+{
+    if (!theTree)
+        return RC_FINISHED;
+    const char *from = nullptr;
+    RetCode rc = dtGetSubDir(nullptr, &from, name, attrib, nullptr, depth, lastSibling);
+    if (!rc)
+        rc = CopyOut(path, pathSize, from);
+    if (rc)
+        EndListing();
+    return rc;
+}

@@ -1,0 +1,453 @@
+// Sending an object's data: the data stream in Data verbs, compressed or not, link targets, and the Confirm checks between pieces.
+#include <cstring>
+#include "common/ba/confirm.h"
+#include "common/ba/sendobj.h"
+#include "common/com/sessattr.h"
+#include "common/com/sessobj.h"
+#include "common/com/sessverb.h"
+#include "common/cu/cutxn.h"
+#include "common/cu/cuverbs.h"
+#include "common/filem/fmspec.h"
+#include "common/fio/fiostrm.h"
+#include "common/mem/hvkem.h"
+#include "common/nls/nlmsg.h"
+#include "common/pol/polobj.h"
+#include "common/unx/pkint64.h"
+#include "common/unx/psfield.h"
+#include "common/unx/pslink.h"
+#include "common/ut/cmcompr.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "sendata.cpp";
+
+sdNewCompression_t sdNewCompression = cmNewCompression;
+
+// Reports a timer record to the caller: RC_MORE_DATA goes on, anything else ends the send.
+static RetCode reportTimer(txnNotify_t notifyFunc, void *cbData, uint32 kind, uint64 bytes,
+                           double micros, uint8 flag)
+{
+    if (notifyFunc == nullptr)
+        return RC_MORE_DATA;
+    txnTimerReport_t report;
+    memset(&report, 0, sizeof report);
+    report.kind = kind;
+    report.bytes = bytes;
+    report.micros = micros;
+    report.flag = flag;
+    return (RetCode)notifyFunc(TXN_NOTIFY_TIMER, &report, cbData);
+}
+
+// Header of a data verb whose payload of count bytes stands behind it.
+static void putDataHeader(uint8 *verb, uint32 headerLen, uint32 count)
+{
+    uint32 total = count + headerLen;
+    if (headerLen == VB_EXT_HDR) {
+        SetTwo(verb, 0);
+        verb[2] = VB_EXT_MARKER;
+        verb[3] = VB_MAGIC;
+        SetFour(verb + 4, VB_ExtendedData);
+        SetFour(verb + 8, total);
+    } else {
+        SetTwo(verb, (uint16)total);
+        verb[2] = VB_Data;
+        verb[3] = VB_MAGIC;
+    }
+}
+
+// Sends the verb in the buffer, timed, and reports it (kind 16).
+static RetCode sendTimed(Sess_o *sess, uint8 *verb, uint32 total, uint8 flag,
+                         txnNotify_t notifyFunc, void *cbData)
+{
+    timeValue before, after;
+    GetTod(&before);
+    RetCode rc = sess->sessSendVerb(sess, verb);
+    GetTod(&after);
+    if (rc != 0)
+        return rc;
+    RetCode answer = reportTimer(notifyFunc, cbData, TXN_REPORT_DATAVERB, total,
+                                 SubTod(&after, &before), flag);
+    return answer == RC_MORE_DATA ? (RetCode)0 : answer;
+}
+
+// A Confirm when the transaction's timer has run out: 0 to go on, or the answer's code.
+static RetCode confirmIfDue(Sess_o *sess, ConfirmSettings *settings, const char *who,
+                            unsigned failMsg)
+{
+    if (!hvHasTxnConfirmTimerPopped(settings))
+        return 0;
+    hvIncrNumberOfConfirmsDone(settings);
+    TRACE(TR_CONFIRM, "%s(): Txn Confirm Timer Pop.\n", who);
+    RetCode rc = cuConfirm(sess);
+    TRACE(TR_CONFIRM, "%s(): cuConfirm: rc=%d.\n", who, (int)rc);
+    if (rc != 0) {
+        trNlsLogPrintf(trSrcFile, __LINE__, TR_CONFIRM, failMsg, (int)rc);
+        return rc;
+    }
+    TRACE(TR_CONFIRM, "%s(): Restarting txn confirm timer.\n", who);
+    hvStartTxnConfirmTimer(settings);
+    return 0;
+}
+
+static uint32 headerLenOf(Sess_o *sess)
+{
+    return sess->sessGetBool(sess, SATTR_LARGEBUFFERS) ? (uint32)VB_EXT_HDR : (uint32)VB_SHORT_HDR;
+}
+
+uint32 sdDataVerbSize(Sess_o *sess)
+{
+    uint32 headerLen = headerLenOf(sess);
+    uint32 size = SEND_SHORT_PAYLOAD;
+    if (headerLen == VB_EXT_HDR) {
+        size = SEND_EXT_PAYLOAD;
+        if (trTestVec[TF_SENDVERBSIZE].set && trTestVec[TF_SENDVERBSIZE].value > 0) {
+            uint64 asked = (uint64)trTestVec[TF_SENDVERBSIZE].value * 1024;
+            if (asked <= SEND_EXT_PAYLOAD_MAX)
+                size = (uint32)asked;
+        }
+    }
+    // Never more than the session's buffer holds behind the header.
+    uint32 room = sessGetBufferSize(sess) - headerLen;
+    return size < room ? size : room;
+}
+
+RetCode UncompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
+                             txnNotify_t notifyFunc, void *cbData, uint64 *bytesSent,
+                             uint32 dataVerbSize, ConfirmSettings *confirmSettings)
+{
+    *bytesSent = 0;
+    const uint32 headerLen = headerLenOf(sess);
+    uint8 *payload = verbBuffer + headerLen;
+    uint64 total = 0;
+    uint32 got = 0;
+    // The first payload byte is the indicator, so the first read leaves room for it.
+    RetCode rc = fioRead(stream, payload + 1, dataVerbSize - 1, &got);
+    bool first = true;
+    while (rc == 0) {
+        if (got == 0)
+            return RC_UNKNOWN_ERROR;  // a stream that neither ends nor gives bytes
+        TRACE_NLS(TR_TXN, 21717, (unsigned)got);
+        if (first) {
+            payload[0] = SEND_IND_PLAIN;
+            got++;
+            first = false;
+        }
+        total += got;
+        putDataHeader(verbBuffer, headerLen, got);
+        TRACE_NLS(TR_TXN, 21716, (unsigned)(got + headerLen), (unsigned)got);
+        rc = sendTimed(sess, verbBuffer, got + headerLen, TXN_REPORT_UNCOMPRESSED, notifyFunc,
+                       cbData);
+        if (rc != 0)
+            return rc;
+        rc = confirmIfDue(sess, confirmSettings, "UncompressedFileSend", 21718);
+        if (rc != 0)
+            return rc;
+        rc = fioRead(stream, payload, dataVerbSize, &got);
+    }
+    if (rc != RC_FINISHED)
+        return rc;
+    *bytesSent = total;
+    return 0;
+}
+
+namespace {
+// What one compressed send owns; released on every way out.
+struct compressRun {
+    Compression *cm = nullptr;
+    uint8 *readBuf = nullptr;
+    ~compressRun()
+    {
+        if (readBuf != nullptr)
+            HV_FREE(readBuf);
+        cmDeleteCompression(cm);
+    }
+};
+} // namespace
+
+RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer, uint8 compress,
+                           int compressAlways, txnNotify_t notifyFunc, void *cbData,
+                           uint64 *bytesRead, uint64 *bytesSent, uint32 dataVerbSize,
+                           ConfirmSettings *confirmSettings)
+{
+    *bytesSent = 0;
+    *bytesRead = 0;
+    const uint32 headerLen = headerLenOf(sess);
+    const uint32 readSize = headerLen == VB_EXT_HDR ? SEND_EXT_READBUF : SEND_SHORT_READBUF;
+    uint8 *payload = verbBuffer + headerLen;
+
+    compressRun run;
+    run.cm = sdNewCompression();
+    if (run.cm == nullptr)
+        return SEND_RC_NO_CM_MEMORY;
+    RetCode rc = run.cm->cmInitCompress(run.cm, SEND_COMPRESS_BITS);
+    if (rc == RC_NO_MEMORY)
+        return SEND_RC_NO_CM_MEMORY;
+    if (rc != 0)
+        return rc;
+    run.readBuf = (uint8 *)HV_MALLOC(readSize);
+    if (run.readBuf == nullptr)
+        return SEND_RC_NO_CM_MEMORY;
+
+    uint32 got = 0;
+    rc = fioRead(stream, run.readBuf, readSize, &got);
+    if (rc != 0 && rc != RC_FINISHED) {
+        TRACE_NLS(TR_TXN, 21710, (int)rc);
+        return rc;
+    }
+    if (rc == RC_FINISHED)
+        got = 0;
+    uint64 readTotal = got;
+    uint64 sentTotal = 0;
+    RetCode answer = reportTimer(notifyFunc, cbData, TXN_REPORT_READ, got, 0.0,
+                                 TXN_REPORT_FROMFILE);
+    if (answer != RC_MORE_DATA)
+        return answer;
+
+    const uint8 *in = got != 0 ? run.readBuf : nullptr;
+    uint32 inLen = got;
+    // Until the first verb goes, its first payload byte is kept for the indicator.
+    bool first = true;
+    uint8 *out = payload + 1;
+    uint32 outRoom = dataVerbSize - 1;
+    uint32 count = 0;
+    int status = 0;
+    rc = run.cm->cmCompressData(run.cm, in, inLen, out, outRoom, &count, &status);
+    for (;;) {
+        if (rc == RC_FINISHED) {
+            *bytesSent = sentTotal;
+            *bytesRead = readTotal;
+            return 0;
+        }
+        if (rc != 0) {
+            // The object's data on the server would be incomplete: never report it sent.
+            trNlsLogPrintf(trSrcFile, __LINE__, TR_COMPRESS, 21723, (int)rc);
+            return rc;
+        }
+        if (status == CM_STATUS_NEED_INPUT) {
+            rc = fioRead(stream, run.readBuf, readSize, &got);
+            if (rc == 0) {
+                readTotal += got;
+                answer = reportTimer(notifyFunc, cbData, TXN_REPORT_READ, got, 0.0,
+                                     TXN_REPORT_FROMFILE);
+                if (answer != RC_MORE_DATA)
+                    return answer;
+                rc = confirmIfDue(sess, confirmSettings, "CompressedFileSend", 21712);
+                if (rc != 0)
+                    return rc;
+                in = run.readBuf;
+                inLen = got;
+            } else if (rc == RC_FINISHED) {
+                // No more input: the compressor completes its stream.
+                in = nullptr;
+                inLen = 0;
+            } else {
+                TRACE_NLS(TR_TXN, 21713, (int)rc);
+                return rc;
+            }
+        } else if (status == CM_STATUS_OUTPUT && count > 0) {
+            if (first) {
+                if (readTotal < count && !compressAlways) {
+                    TRACE_NLS(TR_TXN, 21714, (unsigned long)readTotal, (unsigned)count);
+                    return TXN_RC_GREW;
+                }
+                payload[0] = compress;
+                count++;
+                first = false;
+            }
+            sentTotal += count;
+            if (sentTotal > readTotal && !compressAlways) {
+                TRACE_NLS(TR_TXN, 21715, (unsigned long)readTotal, (unsigned long)sentTotal);
+                *bytesSent = sentTotal - count;
+                *bytesRead = readTotal;
+                return TXN_RC_GREW;
+            }
+            putDataHeader(verbBuffer, headerLen, count);
+            TRACE_NLS(TR_TXN, 21716, (unsigned)(count + headerLen), (unsigned)count);
+            rc = sendTimed(sess, verbBuffer, count + headerLen, TXN_REPORT_COMPRESSED, notifyFunc,
+                           cbData);
+            if (rc != 0)
+                return rc;
+            out = payload;
+            outRoom = dataVerbSize;
+        }
+        // Output taken (or none yet): the compressor goes on with the same input.
+        rc = run.cm->cmCompressData(run.cm, in, inLen, out, outRoom, &count, &status);
+    }
+}
+
+// The copy group's serialization for the object's open and its change rules.
+static uint8 serializationOf(const Attrib *attrib, int kind)
+{
+    const mcEntry_t *mc = attrib->mcEntry;
+    if (mc == nullptr)
+        return 0;
+    switch (kind) {
+    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_REBIND:
+    case TXN_KIND_UPDATTR: case TXN_KIND_BACKUP23: case TXN_KIND_MOUNTPOINT:
+        return mc->bcg != nullptr ? mc->bcg->serialization : 0;
+    case TXN_KIND_ARCHFILE: case TXN_KIND_SM_ARCH24: case TXN_KIND_ARCHFILE2:
+    case TXN_KIND_SM_ARCH28: case TXN_KIND_ARCHDIR:
+        return mc->acg != nullptr ? mc->acg->serialization : 0;
+    default:
+        return 0;
+    }
+}
+
+enum { SERIAL_STATIC = 1, SERIAL_SHARED_STATIC = 2 };
+
+RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 compress,
+                     int compressAlways, txnNotify_t notifyFunc, void *cbData, int follow,
+                     uint64 estimate, uint64 *bytesRead, uint64 *bytesSent, int kind,
+                     ConfirmSettings *confirmSettings)
+{
+    (void)estimate;
+    *bytesRead = 0;
+    *bytesSent = 0;
+    const char *fullName = fmGetFullName(fileSpec);
+    if (fullName == nullptr)
+        fullName = "";
+    const uint8 serialization = serializationOf(attrib, kind);
+    int16 mode = kind == TXN_KIND_SM_OBJ ? (int16)HL_MODE_SM_READ
+                 : serialization == SERIAL_STATIC ? (int16)HL_MODE_READ_LOCKED
+                                                  : (int16)HL_MODE_READ;
+    fioHandle_t *stream = nullptr;
+    RetCode rc = fioOpen(fileSpec, attrib, mode, 0, &stream);
+    if (rc != 0) {
+        TRACE_NLS(TR_TXN, 21705, fullName, (int)rc);
+        return rc;
+    }
+
+    const uint32 dataVerbSize = sdDataVerbSize(sess);
+    TRACE(TR_TXN, "SendFileData(): DataVerbSize is %d Byte, %d KByte.\n", (int)dataVerbSize,
+          (int)(dataVerbSize / 1024));
+    uint8 *verbBuffer = sess->sessGetBufferP(sess);
+
+    if (compress != 0) {
+        rc = CompressedFileSend(sess, stream, verbBuffer, compress, compressAlways, notifyFunc,
+                                cbData, bytesRead, bytesSent, dataVerbSize, confirmSettings);
+        if (rc == TXN_RC_GREW && *bytesSent == 0) {
+            // Nothing went yet: the same insert carries the data uncompressed.
+            rc = fioGotoStart(stream);
+            if (rc == 0)
+                rc = UncompressedFileSend(sess, stream, verbBuffer, notifyFunc, cbData, bytesSent,
+                                          dataVerbSize, confirmSettings);
+            *bytesRead = *bytesSent;
+        }
+    } else {
+        rc = UncompressedFileSend(sess, stream, verbBuffer, notifyFunc, cbData, bytesSent,
+                                  dataVerbSize, confirmSettings);
+        *bytesRead = *bytesSent;
+    }
+    if (rc != 0) {
+        fioClose(stream);
+        return rc;
+    }
+    rc = fioClose(stream);
+    if (rc != 0)
+        return rc;
+
+    Attrib fresh;
+    memset(&fresh, 0, sizeof fresh);
+    attrState_t saved;
+    SaveAttrState(&saved, attrib);
+    rc = fioGetAttrib(fileSpec, &fresh, follow);
+    RestoreAttrState(&fresh, &saved);
+    if (rc != 0) {
+        TRACE_NLS(TR_TXN, 21706, fullName, (int)rc);
+        return rc == RC_FILE_NOT_FOUND ? (RetCode)SEND_RC_VANISHED : rc;
+    }
+
+    if (Trace[TR_TXN]) {
+        uint32 sentPct = *bytesRead != 0 ? Percent64(*bytesSent, *bytesRead) : 100;
+        trNlsPrintf(trSrcFile, __LINE__, 21707, (unsigned long)*bytesRead,
+                    (unsigned long)*bytesSent, (int)(100 - (int)sentPct));
+    }
+    TRACE_NLS(TR_TXN, 21708, fullName, 0);
+
+    if (fioCmpAttribs(attrib, &fresh, nullptr) != ATTRIBS_EQUAL &&
+        OBJ_SUBKIND(attrib->objType) != 0x28 && OBJ_SUBKIND(fresh.objType) != 0x28) {
+        if (serialization == SERIAL_SHARED_STATIC && attrib->size > fresh.size) {
+            char text[NL_MSGTEXT_SIZE];
+            nlMessage(1829, text, fullName);
+        }
+        TRACE_NLS(TR_TXN, 21709, fullName);
+        *attrib = fresh;
+        return TXN_RC_CHANGED;
+    }
+    return 0;
+}
+
+RetCode SendSymData(Sess_o *sess, const char *fileSpace, const char *path, const char *name,
+                    txnNotify_t notifyFunc, void *cbData, uint64 *bytesSent)
+{
+    *bytesSent = 0;
+    char full[FIO_PATH_BUFFER_SIZE];
+    int n = snprintf(full, sizeof full, "%s%s%s", fileSpace != nullptr ? fileSpace : "",
+                     path != nullptr ? path : "", name != nullptr ? name : "");
+    if (n < 0 || (size_t)n >= sizeof full)
+        return RC_PATH_TOO_LONG;
+    // Leading "//" when the file space is the root itself.
+    const char *linkName = full;
+    if (full[0] == '/' && full[1] == '/')
+        linkName = full + 1;
+
+    // The whole target goes in one short Data verb: a target cut short would point elsewhere
+    // after a restore. Reading one byte more than the verb holds tells a target that does not
+    // fit (the session's buffer has room for it).
+    uint8 *verb = sess->sessGetBufferP(sess);
+    char *target = (char *)verb + VB_SHORT_HDR;
+    const size_t room = SEND_SHORT_PAYLOAD;
+    size_t length = 0;
+    int sysErrno = 0;
+    RetCode rc = psReadLink(linkName, target, room + 1, &length, &sysErrno);
+    if (rc != 0) {
+        TRACE_NLS(TR_TXN, 21719, linkName, sysErrno);
+        return SEND_RC_VANISHED;
+    }
+    if (length > room) {
+        nlprintf(21722, linkName, (unsigned)room);
+        return RC_NAME_TOO_LONG;
+    }
+
+    if (Trace[TR_TXN]) {
+        char shown[FIO_PATH_BUFFER_SIZE];
+        size_t k = length < sizeof shown - 1 ? length : sizeof shown - 1;
+        memcpy(shown, target, k);
+        shown[k] = '\0';
+        trNlsPrintf(trSrcFile, __LINE__, 21720, shown);
+    }
+    uint32 total = (uint32)length + VB_SHORT_HDR;
+    putDataHeader(verb, VB_SHORT_HDR, (uint32)length);
+    TRACE_NLS(TR_TXN, 21721, (unsigned)total);
+    timeValue before, after;
+    GetTod(&before);
+    rc = sess->sessSendVerb(sess, verb);
+    GetTod(&after);
+    if (rc != 0)
+        return rc;
+    *bytesSent = total;
+    RetCode answer = reportTimer(notifyFunc, cbData, TXN_REPORT_DATAVERB, total,
+                                 SubTod(&after, &before), TXN_REPORT_UNCOMPRESSED);
+    return answer == RC_MORE_DATA ? (RetCode)0 : answer;
+}
+
+RetCode SendMntData(Sess_o *sess, const char *fileSpace, const char *path, const char *name,
+                    txnNotify_t notifyFunc, void *cbData, uint64 *bytesSent, uint8 fsKind)
+{
+    (void)sess;
+    (void)fileSpace;
+    (void)path;
+    (void)name;
+    (void)notifyFunc;
+    (void)cbData;
+    *bytesSent = 0;
+    // Only the distributed file systems of other platforms give a mount point a target; the
+    // hooks answer none here, so the insert goes without data.
+    uint32 count = 0;
+    int rc = 0;
+    if (fsKind == 4)
+        rc = getAfsMountPoint(nullptr, &count);
+    else if (fsKind == 7)
+        rc = getDfsMountPoint(nullptr, &count);
+    return rc != 0 ? (RetCode)rc : (RetCode)0;
+}

@@ -1,0 +1,167 @@
+// Restore-side rename, hard link and symbolic link below the file space, and the sweep of stale restore temporary files.
+#include "common/unx/psrestlnk.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <climits>
+#include "common/unx/psfile.h"
+
+[[maybe_unused]] static const char trSrcFile[] = "psrestlnk.cpp";
+
+// A last component is at most NAME_MAX bytes; the buffers hold one more.
+enum { LAST_SIZE = 256 };
+
+static bool sameDir(int a, int b)
+{
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noReplace)
+{
+    int fromDir = -1, toDir = -1;
+    char fromLast[LAST_SIZE], toLast[LAST_SIZE];
+    int err = psOpenParentBeneath(from, trustedLen, &fromDir, fromLast, sizeof fromLast);
+    if (err != 0)
+        return err;
+    err = psOpenParentBeneath(to, trustedLen, &toDir, toLast, sizeof toLast);
+    if (err == 0 && !sameDir(fromDir, toDir))
+        err = EXDEV;
+    if (err == 0) {
+        if (noReplace) {
+            if (renameat2(fromDir, fromLast, toDir, toLast, RENAME_NOREPLACE) != 0) {
+                err = errno;
+                // File systems without the flag: a link cannot replace anything either.
+                if (err == EINVAL || err == ENOSYS) {
+                    err = linkat(fromDir, fromLast, toDir, toLast, 0) == 0 ? 0 : errno;
+                    if (err == 0)
+                        unlinkat(fromDir, fromLast, 0);
+                }
+            }
+        } else if (renameat(fromDir, fromLast, toDir, toLast) != 0) {
+            err = errno;
+        }
+    }
+    if (toDir >= 0)
+        close(toDir);
+    close(fromDir);
+    return err;
+}
+
+int psLinkBeneath(const char *existing, size_t existingTrusted, const char *newPath,
+                  size_t newTrusted)
+{
+    int oldDir = -1, newDir = -1;
+    char oldLast[LAST_SIZE], newLast[LAST_SIZE];
+    int err = psOpenParentBeneath(existing, existingTrusted, &oldDir, oldLast, sizeof oldLast);
+    if (err != 0)
+        return err;
+    err = psOpenParentBeneath(newPath, newTrusted, &newDir, newLast, sizeof newLast);
+    if (err == 0 && linkat(oldDir, oldLast, newDir, newLast, 0) != 0)
+        err = errno;
+    if (newDir >= 0)
+        close(newDir);
+    close(oldDir);
+    return err;
+}
+
+int psSymlinkBeneath(const char *target, const char *linkPath, size_t trustedLen, uint32 perms)
+{
+    int dir = -1;
+    char last[LAST_SIZE];
+    int err = psOpenParentBeneath(linkPath, trustedLen, &dir, last, sizeof last);
+    if (err != 0)
+        return err;
+    mode_t old = umask((mode_t)(~perms & 0777));
+    if (symlinkat(target, dir, last) != 0)
+        err = errno;
+    umask(old);
+    close(dir);
+    return err;
+}
+
+RetCode psSymlinkErrorCode(int err, const char *target)
+{
+    if (err == ENOENT && target != nullptr && target[0] == '\0')
+        return 180;
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return 105;
+    case EACCES:
+    case EEXIST:
+    case ETXTBSY:
+    case EROFS:
+        return 106;
+    case ENFILE:
+        return 107;
+    case ENOSPC:
+        return 111;
+    case ENOSYS:
+        return 180;
+    case ELOOP:
+        return 118;
+    default:
+        return 115;
+    }
+}
+
+uint32 psGetPid()
+{
+    return (uint32)getpid();
+}
+
+static bool processRuns(pid_t pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+int psSweepStaleTemps(const char *dirPath, size_t trustedLen, const char *prefix, uint32 *removed)
+{
+    if (removed != nullptr)
+        *removed = 0;
+    // The walk reaches the directory itself as the parent of an entry in it.
+    char probe[PATH_MAX];
+    size_t prefixLen = strlen(prefix);
+    if ((size_t)snprintf(probe, sizeof probe, "%s/%s", dirPath, prefix) >= sizeof probe)
+        return ENAMETOOLONG;
+    int dir = -1;
+    char last[LAST_SIZE];
+    int err = psOpenParentBeneath(probe, trustedLen, &dir, last, sizeof last);
+    if (err != 0)
+        return err;
+    int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (d == nullptr) {
+        err = errno;
+        if (listFd >= 0)
+            close(listFd);
+        close(dir);
+        return err;
+    }
+    for (struct dirent *e; (e = readdir(d)) != nullptr;) {
+        const char *name = e->d_name;
+        if (strncmp(name, prefix, prefixLen) != 0)
+            continue;
+        char *end = nullptr;
+        long pid = strtol(name + prefixLen, &end, 10);
+        if (end == name + prefixLen || *end != '.' || pid <= 0 || processRuns((pid_t)pid))
+            continue;
+        struct stat st;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        if (unlinkat(dir, name, 0) == 0 && removed != nullptr)
+            (*removed)++;
+    }
+    closedir(d);
+    close(dir);
+    return 0;
+}

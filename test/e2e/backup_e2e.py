@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+# INCREMENTAL, SELECTIVE and ARCHIVE of hvkc against a stand-in server of their own; what the server stores is compared with the files.
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hvkc_e2e as base  # noqa: E402
+
+check = base.check
+
+
+def stat_value(out, msg):
+    """The value of a statistics line, by its message number's text."""
+    m = re.search(msg + r":\s+([0-9,]+)", out)
+    return int(m.group(1).replace(",", "")) if m else None
+
+
+def make_tree(root):
+    os.makedirs(os.path.join(root, "sub", "deep"))
+    files = {
+        "a.txt": b"alpha\n" * 100,
+        "b.bin": os.urandom(70000),
+        "sub/c.txt": b"gamma\n",
+        "sub/deep/d.txt": b"delta" * 3000,
+        "empty": b"",
+    }
+    for name, data in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+    os.symlink("a.txt", os.path.join(root, "link"))
+    with open(os.path.join(root, "sparse"), "wb") as f:
+        f.seek(1 << 20)
+        f.write(b"end")
+    return files
+
+
+def dump(fx):
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "dump"],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return p.stdout.decode(errors="replace")
+
+
+def stored(fx, hl, ll, version=1, archive=False):
+    args = [base.HVKSERV, "ctl", "--store", fx.store, "object", "NODE1", "0", hl, ll,
+            "--version", str(version)]
+    if archive:
+        args.append("--archive")
+    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return p.returncode, p.stdout
+
+
+def test_incremental_twice(fx):
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0, "first incremental exits 0, got %d" % rc, out)
+    for label in ("Normal File-->", "Directory-->", "Symbolic Link-->"):
+        check(label in out, "%s shown" % label, out)
+    inspected = stat_value(out, "objects inspected")
+    sent = stat_value(out, "objects backed up")
+    check(inspected is not None and sent is not None and sent >= 8,
+          "statistics of the first run (inspected %s, sent %s)" % (inspected, sent), out)
+    check("Elapsed processing time" in out, "elapsed time shown", out)
+    # Nothing changed: nothing is sent again.
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 0,
+          "unchanged tree sends nothing, rc %d" % rc, out)
+    # Change one file, delete one, chmod one: one sent, one expired, one updated.
+    with open(os.path.join(root, "a.txt"), "ab") as f:
+        f.write(b"more\n")
+    os.unlink(os.path.join(root, "sub", "c.txt"))
+    os.chmod(os.path.join(root, "sub", "deep", "d.txt"), 0o600)
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0, "third incremental exits 0, got %d" % rc, out)
+    check(stat_value(out, "objects backed up") == 1, "only the changed file is sent", out)
+    check(stat_value(out, "objects deleted") == 1, "the deleted file is expired", out)
+    check(stat_value(out, "objects updated") == 1, "the chmod is an attribute update", out)
+    text = dump(fx)
+    check("c.txt" in text, "the expired file's versions are kept inactive", text)
+    # A new class for one file by an include statement rebinds it; a new owner (as root) is an
+    # attribute update; neither sends data.
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("INCLUDE %s/a.txt BIGFILES\n" % root)
+    updates = 0
+    if os.geteuid() == 0:
+        os.chown(os.path.join(root, "b.bin"), 1234, 1234)
+        updates = 1
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0 and stat_value(out, "objects rebound") == 1 and "Rebinding-->" in out,
+          "the class change is a rebind, rc %d" % rc, out)
+    check(stat_value(out, "objects updated") == updates and stat_value(out, "objects backed up") == 0,
+          "the owner change is an update and nothing is sent", out)
+
+
+def test_whole_tree_vanished_subdir(fx):
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0, "first incremental exits 0, got %d" % rc, out)
+    subprocess.run(["rm", "-rf", os.path.join(root, "sub")])
+    rc, out = fx.run(["incremental", root + "/*", "-subdir=yes"], timeout=60)
+    check(rc == 0, "second incremental exits 0, got %d" % rc, out)
+    # sub, sub/c.txt, sub/deep and sub/deep/d.txt are all expired.
+    check(stat_value(out, "objects deleted") == 4, "the vanished subtree is expired whole", out)
+
+
+def test_vanished_base_of_operand(fx):
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    rc, out = fx.run(["incremental", root + "/", "-subdir=yes"], timeout=60)
+    check(rc == 0, "first incremental exits 0, got %d" % rc, out)
+    listing = ["query", "backup", root + "/*", "-subdir=yes", "-inactive"]
+    before = fx.run(listing, timeout=60)[1].splitlines()[7:]
+    subprocess.run(["rm", "-rf", os.path.join(root, "sub")])
+    # An operand whose directory is gone locally is refused before anything is compared, and
+    # the server's versions stay as they were.
+    rc, out = fx.run(["incremental", root + "/sub/*", "-subdir=yes"], timeout=60)
+    check(rc == 4 and "VEQ1076E" in out, "refused with 1076 and exit 4, got %d" % rc, out)
+    after = fx.run(listing, timeout=60)[1].splitlines()[7:]
+    check(after == before and any("/sub/deep/d.txt" in l for l in after),
+          "nothing changed on the server", "\n".join(after))
+
+
+def test_selective_and_archive(fx):
+    root = os.path.join(fx.dir, "data")
+    files = make_tree(root)
+    rc, out = fx.run(["selective", os.path.join(root, "a.txt")], timeout=60)
+    # The first backup also sends the parent directories the server does not hold yet.
+    check(rc == 0 and re.search(r"Normal File--> +600 .*/data/a.txt", out) is not None,
+          "selective of one file sends it, rc %d" % rc, out)
+    # A selective backup sends the file again, changed or not.
+    rc, out = fx.run(["selective", os.path.join(root, "a.txt")], timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 1, "sent again, rc %d" % rc, out)
+    target = os.path.join(root, "sub", "deep", "d.txt")
+    rc, out = fx.run(["archive", target, "-description=d1", "-deletefiles"], timeout=60)
+    check(rc == 0, "archive with delete exits 0, got %d" % rc, out)
+    check(stat_value(out, "objects archived") == 6, "the file and its five parent directories archived", out)
+    check(not os.path.exists(target), "the archived file was deleted after the commit", out)
+    code, payload = stored(fx, root + "/sub/deep/", "d.txt", archive=True)
+    check(code == 0 and len(payload) > len(files["sub/deep/d.txt"]) // 50,
+          "the archive copy holds data (%d bytes)" % len(payload))
+
+
+def test_archive_refuses_wild_description(fx):
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    rc, out = fx.run(["archive", os.path.join(root, "a.txt"), "-description=d*"], timeout=60)
+    check(rc != 0 and "VEQ1904" in out, "a wildcard description is refused (924), rc %d" % rc, out)
+    check(os.path.exists(os.path.join(root, "a.txt")), "nothing deleted", out)
+
+
+def whole_filespace_sequence(fx, memory_efficient):
+    """A directory made a file space of its own, backed up whole three times with changes between."""
+    root = os.path.join(fx.dir, "fs")
+    make_tree(root)
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("VIRTUALMOUNTPOINT %s\n" % root)
+        if memory_efficient:
+            f.write("MEMORYEFFICIENTBACKUP yes\n")
+    rc, out = fx.run(["incremental", root], timeout=60)
+    check(rc == 0, "first whole-file-space incremental exits 0, got %d" % rc, out)
+    subprocess.run(["rm", "-rf", os.path.join(root, "sub", "deep")])
+    with open(os.path.join(root, "a.txt"), "ab") as f:
+        f.write(b"changed\n")
+    os.mkdir(os.path.join(root, "new"))
+    with open(os.path.join(root, "new", "n.txt"), "wb") as f:
+        f.write(b"new file\n")
+    rc, out = fx.run(["incremental", root], timeout=60)
+    check(rc == 0, "second whole-file-space incremental exits 0, got %d" % rc, out)
+    check(stat_value(out, "objects deleted") == 2, "deep and d.txt expired", out)
+    rc, out = fx.run(["query", "backup", root + "/*", "-subdir=yes", "-inactive"], timeout=60)
+    check(rc == 0, "query exits 0, got %d" % rc, out)
+    # The server's versions without their dates and the fixture's own directory name.
+    lines = [re.sub(r"\d\d/\d\d/\d\d\s+\d\d:\d\d:\d\d", "DATE", l).replace(fx.dir, "X")
+             for l in out.splitlines() if root in l]
+    return sorted(lines)
+
+
+def test_incremental_by_date(fx):
+    root = os.path.join(fx.dir, "fs")
+    make_tree(root)
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("VIRTUALMOUNTPOINT %s\n" % root)
+    rc, out = fx.run(["incremental", root], timeout=60)
+    check(rc == 0, "whole-file-space incremental exits 0, got %d" % rc, out)
+    time.sleep(2)      # dates have whole seconds: the change must be later than the completion
+    with open(os.path.join(root, "sub", "c.txt"), "ab") as f:
+        f.write(b"changed\n")
+    os.unlink(os.path.join(root, "a.txt"))
+    rc, out = fx.run(["incremental", root, "-incrbydate"], timeout=60)
+    check(rc == 0 and "VEQ1157I" in out, "incremental by date exits 0, rc %d" % rc, out)
+    # The changed file, and the root directory whose entry was removed; nothing else.
+    check(stat_value(out, "objects backed up") == 2 and "sub/c.txt [Sent]" in out,
+          "only what changed since the last incremental is sent", out)
+    check(stat_value(out, "objects deleted") == 0, "a deleted file is not expired by date", out)
+
+
+def test_whole_filespace_both_inventory_modes(fx):
+    first = whole_filespace_sequence(fx, False)
+    other = base.Fixture()
+    try:
+        second = whole_filespace_sequence(other, True)
+    finally:
+        other.close()
+    check(len(first) >= 8, "the versions are listed", "\n".join(first))
+    check(first == second, "both inventory modes leave the same server state",
+          "\n".join(first) + "\n--- memory-efficient ---\n" + "\n".join(second))
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+if __name__ == "__main__":
+    sys.exit(base.run_main(TESTS))

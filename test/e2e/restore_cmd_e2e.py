@@ -1,0 +1,458 @@
+#!/usr/bin/env python3
+# RESTORE and RETRIEVE of hvkc against a stand-in server of their own: what comes back is compared with what was backed up or archived.
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hvkc_e2e as base  # noqa: E402
+
+check = base.check
+OLD = 1500000000  # a fixed past time, so that restored times cannot be "now" by accident
+
+
+def stat_value(out, text):
+    m = re.search(text + r":\s+([0-9,]+)", out)
+    return int(m.group(1).replace(",", "")) if m else None
+
+
+def write(path, data, mode=0o644, mtime=OLD):
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+    os.utime(path, (mtime, mtime))
+
+
+def make_tree(root):
+    """Files with their own modes and times, a hard-link group, symbolic links, a sparse file."""
+    os.makedirs(os.path.join(root, "sub", "deep"))
+    write(os.path.join(root, "a.txt"), b"alpha\n" * 100, 0o640, OLD + 1)
+    write(os.path.join(root, "b.bin"), os.urandom(150000), 0o600, OLD + 2)
+    write(os.path.join(root, "exec.sh"), b"#!/bin/sh\necho hi\n", 0o755, OLD + 3)
+    write(os.path.join(root, "empty"), b"", 0o444, OLD + 4)
+    write(os.path.join(root, "sub", "c.txt"), b"gamma\n", 0o604, OLD + 5)
+    write(os.path.join(root, "sub", "deep", "d.txt"), b"delta" * 3000, 0o600, OLD + 6)
+    write(os.path.join(root, "sub", "hard1"), b"linked data\n" * 50, 0o640, OLD + 7)
+    os.link(os.path.join(root, "sub", "hard1"), os.path.join(root, "hard2"))
+    os.link(os.path.join(root, "sub", "hard1"), os.path.join(root, "sub", "deep", "hard3"))
+    os.symlink("a.txt", os.path.join(root, "link"))
+    os.symlink("../nowhere/at/all", os.path.join(root, "sub", "dangling"))
+    with open(os.path.join(root, "sparse"), "wb") as f:
+        f.write(b"head")
+        f.seek(8 << 20)
+        f.write(b"tail")
+    os.chmod(os.path.join(root, "sparse"), 0o644)
+    os.utime(os.path.join(root, "sparse"), (OLD + 8, OLD + 8))
+    if os.geteuid() == 0:
+        os.chown(os.path.join(root, "sub", "c.txt"), 1234, 5678)
+    os.chmod(os.path.join(root, "sub", "deep"), 0o750)
+    for d, t in (("sub/deep", OLD + 20), ("sub", OLD + 21)):
+        os.utime(os.path.join(root, d), (t, t))
+
+
+def tree_facts(root):
+    """Relative name -> the facts a restore must give back."""
+    facts = {}
+    inodes = {}
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in dirnames + filenames:
+            p = os.path.join(dirpath, name)
+            rel = os.path.relpath(p, root)
+            st = os.lstat(p)
+            if os.path.islink(p):
+                facts[rel] = ("link", os.readlink(p))
+                continue
+            entry = {"mode": oct(st.st_mode), "mtime": int(st.st_mtime)}
+            if os.geteuid() == 0:
+                entry["owner"] = (st.st_uid, st.st_gid)
+            if not os.path.isdir(p):
+                entry["size"] = st.st_size
+                entry["nlink"] = st.st_nlink
+                inodes.setdefault(st.st_ino, []).append(rel)
+            facts[rel] = entry
+    groups = sorted(sorted(g) for g in inodes.values() if len(g) > 1)
+    return facts, groups
+
+
+def diff_r(a, b):
+    p = subprocess.run(["diff", "-r", "--no-dereference", a, b], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    return p.returncode, p.stdout.decode(errors="replace")
+
+
+def same_tree(src, out, what, output=""):
+    rc, text = diff_r(src, out)
+    check(rc == 0, what + ": diff -r finds differences", text + output)
+    fs, gs = tree_facts(src)
+    fo, go = tree_facts(out)
+    wrong = ["%s: %s != %s" % (k, fs[k], fo.get(k)) for k in sorted(fs) if fs[k] != fo.get(k)]
+    wrong += ["%s: not in the source" % k for k in sorted(fo) if k not in fs]
+    check(not wrong, what + ": modes, times, owners or links differ", "\n".join(wrong) + output)
+    check(gs == go, what + ": hard-link groups %s, restored %s" % (gs, go), output)
+
+
+def backed_up_tree(fx):
+    src = os.path.join(fx.dir, "src")
+    make_tree(src)
+    rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, out)
+    return src
+
+
+def classic_server(fx):
+    # Without function 6 the server offers no restore without query: the classic path serves.
+    check(fx.ctl("knob", "function-map-bit6", "off") == 0, "knob function-map-bit6 off")
+
+
+def restore(fx, src, out, *options, timeout=120):
+    return fx.run(["restore", src + "/*", out + "/", "-subdir=yes"] + list(options),
+                  timeout=timeout)
+
+
+def test_tree(fx):
+    classic_server(fx)
+    src = backed_up_tree(fx)
+    top = os.path.join(fx.dir, "out")
+    rc, text = restore(fx, src, top)
+    check(rc == 0, "restore exits 0, got %d" % rc, text)
+    check("Restoring" in text and "[Done]" in text, "per-object lines shown", text)
+    # PRESERVEPATH subtree, the default, keeps the source path's last component.
+    check(os.listdir(top) == ["src"], "the tree lands in out/src: %s" % os.listdir(top), text)
+    out = os.path.join(top, "src")
+    same_tree(src, out, "restored tree", text)
+    # Holes stay holes: the 8 MiB file takes no more room than the source's.
+    s_blocks = os.lstat(os.path.join(src, "sparse")).st_blocks
+    o_blocks = os.lstat(os.path.join(out, "sparse")).st_blocks
+    check(o_blocks <= s_blocks + 16, "sparse file kept sparse (%d blocks, source %d)"
+          % (o_blocks, s_blocks), text)
+    restored = stat_value(text, "objects restored")
+    check(restored is not None and restored >= 12, "statistics count the objects (%s)" % restored, text)
+    check(not [n for n in os.listdir(out) if n.startswith(".hvkrst.")], "no temporary files left")
+    # Output to a pipe: no percentage patterns, no backspaces.
+    check("\b" not in text and "%>" not in text, "no progress on a pipe", text)
+    # NOBASE drops that component: the destination itself is the tree.
+    flat = os.path.join(fx.dir, "flat")
+    rc, text = restore(fx, src, flat, "-preservepath=nobase")
+    check(rc == 0, "restore -preservepath=nobase exits 0, got %d" % rc, text)
+    same_tree(src, flat, "tree restored with nobase", text)
+
+
+def test_no_query_tree(fx):
+    # The server offers the restore without query (its default): the same tree comes back
+    # from the stream the server drives.
+    src = backed_up_tree(fx)
+    top = os.path.join(fx.dir, "out")
+    rc, text = restore(fx, src, top)
+    check(rc == 0, "restore exits 0, got %d" % rc, text)
+    same_tree(src, os.path.join(top, "src"), "tree restored without query", text)
+    check(not [n for n in os.listdir(os.path.join(top, "src")) if n.startswith(".hvkrst.")],
+          "no temporary files left")
+
+
+def test_single_file_and_errors(fx):
+    classic_server(fx)
+    src = backed_up_tree(fx)
+    out = os.path.join(fx.dir, "one")
+    os.makedirs(out)
+    rc, text = fx.run(["restore", os.path.join(src, "sub", "deep", "d.txt"), out + "/"], timeout=60)
+    check(rc == 0, "single-file restore exits 0, got %d" % rc, text)
+    with open(os.path.join(src, "sub", "deep", "d.txt"), "rb") as a, \
+            open(os.path.join(out, "d.txt"), "rb") as b:
+        check(a.read() == b.read(), "the single file comes back", text)
+    # Another node whose data this node may not see without a rule; it has a policy set.
+    check(fx.ctl("node", "add", "OTHER", "otherpw") == 0, "node OTHER added")
+    cases = [
+        (["restore"], "VEQ1079E"),
+        (["restore", src + "/*/a.txt", out + "/"], "VEQ1081E"),
+        (["restore", src + "/nothing-like-this*", out + "/"], "VEQ1092E"),
+        (["restore", src + "/a.txt", out + "/", "-pitdate=01/01/2020"], "VEQ1093E"),
+        (["restore", src + "/*", os.path.join(out, "file.txt")], "VEQ1082E"),
+        (["restore", src + "/*", "-fromnode=OTHER"], "VEQ1906E"),
+    ]
+    # RESTART RESTORE with nothing kept for a restart: 11046 (shown as 1046) and 121.
+    rc, text = fx.run(["restart", "restore"], timeout=60)
+    check(rc == 121 and "VEQ1046I" in text, "restart restore with none kept, rc %d" % rc, text)
+    for args, msg in cases:
+        rc, text = fx.run(args, timeout=60)
+        check(msg in text, "%s shows %s, rc %d" % (" ".join(args), msg, rc), text)
+        if msg != "VEQ1092E":
+            check(rc != 0, "%s fails, rc %d" % (" ".join(args), rc), text)
+
+
+def test_pick(fx):
+    classic_server(fx)
+    src = backed_up_tree(fx)
+    # Cancelled at the pick list: nothing is restored.
+    out = os.path.join(fx.dir, "picked")
+    os.makedirs(out)
+    p = base.Pty(fx, ["restore", src + "/*", out + "/", "-pick"])
+    base.expect_n(p, "Command: ", 1)
+    p.send(b"q\n")
+    rc, text = p.finish(timeout=60)
+    check(rc == 0 and os.listdir(out) == [], "a cancelled pick restores nothing, rc %d" % rc, text)
+    # Everything chosen and confirmed: the same files as a plain restore of the operand.
+    p = base.Pty(fx, ["restore", src + "/*", out + "/", "-pick"])
+    base.expect_n(p, "Command: ", 1)
+    p.send(b"+\n")
+    base.expect_n(p, "Command: ", 2)
+    p.send(b"O\n")
+    rc, text = p.finish(timeout=120)
+    check(rc == 0, "restore of the picked objects exits 0, got %d" % rc, text)
+    with open(os.path.join(src, "a.txt"), "rb") as a, \
+            open(os.path.join(out, "src", "a.txt"), "rb") as b:
+        check(a.read() == b.read(), "a picked file comes back", text)
+
+
+def test_replace_no_yes(fx):
+    classic_server(fx)
+    src = backed_up_tree(fx)
+    top = os.path.join(fx.dir, "out")
+    out = os.path.join(top, "src")
+    rc, text = restore(fx, src, top)
+    check(rc == 0, "first restore exits 0, got %d" % rc, text)
+    local = {"a.txt": b"changed locally\n", "sub/deep/d.txt": b"also changed\n"}
+    for name, data in local.items():
+        write(os.path.join(out, name), data, 0o600, OLD + 100)
+    os.unlink(os.path.join(out, "exec.sh"))
+    rc, text = restore(fx, src, top, "-replace=no")
+    check(rc == 0, "restore -replace=no exits 0, got %d" % rc, text)
+    for name, data in local.items():
+        with open(os.path.join(out, name), "rb") as f:
+            check(f.read() == data, "%s is not replaced" % name, text)
+    # Five-digit message ids are shown without their first digit.
+    check("VEQ1134I The file" in text, "the kept files are named (11134)", text)
+    check(os.path.exists(os.path.join(out, "exec.sh")), "a missing file is restored", text)
+    # YES replaces what is writable; the read-only "empty" is asked about (skipped here, which
+    # counts as a failure), ALL replaces it too.
+    write(os.path.join(out, "empty"), b"local", 0o444, OLD + 100)
+    rc, text = fx.run(["restore", src + "/*", top + "/", "-subdir=yes", "-replace=yes"],
+                      stdin=b"3\n", timeout=120)
+    check(rc == 4, "restore -replace=yes with one object skipped exits 4, got %d" % rc, text)
+    check(text.count("An answer is needed") == 1 and "/src/empty is denied" in text,
+          "only the read-only file is asked about", text)
+    for name in ("a.txt", "sub/deep/d.txt"):
+        check(content(os.path.join(out, name)) == content(os.path.join(src, name)),
+              "%s replaced" % name, text)
+    check(content(os.path.join(out, "empty")) == b"local", "the skipped file is kept", text)
+    rc, text = restore(fx, src, top, "-replace=all")
+    check(rc == 0, "restore -replace=all exits 0, got %d" % rc, text)
+    same_tree(src, out, "tree after -replace=all", text)
+
+
+def answer_prompts(fx, src, top, plan):
+    """Restores with -replace=prompt on a terminal; plan(i, name) gives the i-th answer."""
+    t = base.Pty(fx, ["restore", src + "/*", top + "/", "-replace=prompt"])
+    asked = []
+    seen = 0
+    try:
+        while True:
+            end = time.time() + 60
+            while True:
+                text = t.out.decode(errors="replace")
+                pos = text.find("Your choice (1-4, or 6 to stop): ", seen)
+                if pos >= 0 or time.time() > end:
+                    break
+                r, _, _ = select.select([t.fd], [], [], 0.2)
+                if r:
+                    try:
+                        chunk = os.read(t.fd, 4096)
+                    except OSError:
+                        chunk = b""
+                    if not chunk:
+                        return asked, t.finish()
+                    t.out += chunk
+                else:
+                    pid, _ = os.waitpid(t.pid, os.WNOHANG)
+                    if pid == t.pid:
+                        os.close(t.fd)
+                        return asked, (None, t.out.decode(errors="replace"))
+            if pos < 0:
+                return asked, t.finish()
+            names = re.findall(r"(?:The (?:file|directory) (\S+) exists\.|Access to (\S+) is denied)",
+                               text[seen:pos])
+            names = ["".join(n) for n in names]
+            seen = pos + 10
+            name = names[-1] if names else "?"
+            answer = plan(len(asked), name)
+            asked.append((name, answer))
+            t.send(answer.encode() + b"\n")
+    except BaseException:
+        try:
+            os.kill(t.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        raise
+
+
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_replace_prompt(fx):
+    classic_server(fx)
+    src = backed_up_tree(fx)
+    dest = os.path.join(fx.dir, "out")
+    out = os.path.join(dest, "src")
+    rc, text = restore(fx, src, dest)
+    check(rc == 0, "first restore exits 0, got %d" % rc, text)
+    top = ["a.txt", "b.bin", "exec.sh", "empty", "sparse"]
+
+    def spoil():
+        for name in top:
+            os.chmod(os.path.join(out, name), 0o644)
+            write(os.path.join(out, name), b"local " + name.encode(), 0o644, OLD + 200)
+
+    def outcome(name):
+        return "src" if content(os.path.join(out, name)) == content(os.path.join(src, name)) \
+            else "local"
+
+    # 1 replace this, 3 skip this, then 2 replace all: nothing more is asked.
+    spoil()
+    answers = ["1", "3", "2"]
+    asked, (rc, text) = answer_prompts(fx, src, dest, lambda i, n: answers[i] if i < 3 else "6")
+    check(len(asked) == 3, "three questions before replace-all, asked %s" % asked, text)
+    check(rc == 0, "restore with answers 1, 3, 2 exits 0, got %s" % rc, text)
+    skipped = os.path.basename(asked[1][0])
+    for name in top:
+        want = "local" if name == skipped else "src"
+        check(outcome(name) == want, "%s ends %s (answers %s)" % (name, want, asked), text)
+    # 4 skip all: every existing file stays as it is.
+    spoil()
+    asked, (rc, text) = answer_prompts(fx, src, dest, lambda i, n: "4" if i == 0 else "6")
+    check(len(asked) == 1 and rc == 0, "skip-all asks once and ends 0: %s, rc %s" % (asked, rc), text)
+    check(all(outcome(n) == "local" for n in top), "skip-all keeps every file", text)
+    # 6 stop: the command ends at once with the user's stop, files untouched.
+    asked, (rc, text) = answer_prompts(fx, src, dest, lambda i, n: "6")
+    check(len(asked) == 1, "stop asked once: %s" % asked, text)
+    check(rc not in (0, None) and "VEQ1074I" in text, "stop ends non-zero with 1074, rc %s" % rc, text)
+    check(all(outcome(n) == "local" for n in top), "stop changes nothing", text)
+
+
+def backup_and_sleep(fx, src):
+    rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, out)
+    time.sleep(2.1)
+
+
+def test_pitdate_and_inactive(fx):
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    write(os.path.join(src, "v.txt"), b"version one\n")
+    write(os.path.join(src, "gone.txt"), b"deleted later\n")
+    backup_and_sleep(fx, src)
+    between = time.localtime()
+    time.sleep(2.1)
+    write(os.path.join(src, "v.txt"), b"version two, longer\n", 0o644, OLD + 50)
+    os.unlink(os.path.join(src, "gone.txt"))
+    backup_and_sleep(fx, src)
+    # A point in time between the two backups gives the first versions back (function 6 on).
+    pit = os.path.join(fx.dir, "pit")
+    rc, text = fx.run(["restore", src + "/*", pit + "/", "-pitdate=" + time.strftime("%m/%d/%Y", between),
+                       "-pittime=" + time.strftime("%H:%M:%S", between)], timeout=60)
+    check(rc == 0, "point-in-time restore exits 0, got %d" % rc, text)
+    check(content(os.path.join(pit, "src", "v.txt")) == b"version one\n", "the older version", text)
+    check(content(os.path.join(pit, "src", "gone.txt")) == b"deleted later\n", "the file deleted since", text)
+    classic_server(fx)
+    act = os.path.join(fx.dir, "act")
+    rc, text = fx.run(["restore", src + "/*", act + "/"], timeout=60)
+    check(rc == 0 and not os.path.exists(os.path.join(act, "src", "gone.txt")),
+          "active versions only by default, rc %d" % rc, text)
+    check(content(os.path.join(act, "src", "v.txt")) == b"version two, longer\n", "the active version", text)
+    lat = os.path.join(fx.dir, "lat")
+    rc, text = fx.run(["restore", src + "/*", lat + "/", "-inactive", "-latest"], timeout=60)
+    check(rc == 0, "restore -inactive -latest exits 0, got %d" % rc, text)
+    check(content(os.path.join(lat, "src", "v.txt")) == b"version two, longer\n", "the latest of v.txt", text)
+    check(content(os.path.join(lat, "src", "gone.txt")) == b"deleted later\n", "the inactive file too", text)
+
+
+def test_archive_retrieve(fx):
+    classic_server(fx)
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    write(os.path.join(src, "x.txt"), b"archived as d1\n", 0o640, OLD + 9)
+    write(os.path.join(src, "sub", "y.txt"), b"y of d1\n", 0o600, OLD + 10)
+    rc, text = fx.run(["archive", src + "/*", "-subdir=yes", "-description=d1"], timeout=60)
+    check(rc == 0, "archive d1 exits 0, got %d" % rc, text)
+    first, _ = tree_facts(src)
+    saved = os.path.join(fx.dir, "saved")
+    subprocess.run(["cp", "-a", src, saved], check=True)
+    write(os.path.join(src, "x.txt"), b"archived as d2, different\n", 0o644, OLD + 11)
+    rc, text = fx.run(["archive", src + "/*", "-subdir=yes", "-description=d2"], timeout=60)
+    check(rc == 0, "archive d2 exits 0, got %d" % rc, text)
+    out = os.path.join(fx.dir, "out")
+    rc, text = fx.run(["retrieve", src + "/*", out + "/", "-subdir=yes", "-description=d1"],
+                      timeout=60)
+    check(rc == 0, "retrieve d1 exits 0, got %d" % rc, text)
+    check("Retrieving" in text, "retrieve lines shown", text)
+    rc2, d = diff_r(saved, os.path.join(out, "src"))
+    check(rc2 == 0, "the d1 copies come back", d + text)
+    got, _ = tree_facts(os.path.join(out, "src"))
+    for name in ("x.txt", "sub/y.txt"):
+        check(got[name]["mode"] == first[name]["mode"] and got[name]["mtime"] == first[name]["mtime"],
+              "%s keeps mode and time: %s vs %s" % (name, got[name], first[name]), text)
+    check(stat_value(text, "objects retrieved") is not None, "retrieve statistics", text)
+
+
+def test_killed_restore(fx):
+    classic_server(fx)
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    names = ["f%02d.bin" % i for i in range(8)]
+    for n in names:
+        write(os.path.join(src, n), os.urandom(3 << 20), 0o640, OLD + 30)
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=180)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    out = os.path.join(fx.dir, "out")
+    os.makedirs(out)
+    old = {}
+    for n in names[::2]:  # half the files exist with other contents
+        old[n] = os.urandom(1 << 20)
+        write(os.path.join(out, n), old[n], 0o600, OLD + 40)
+    check(fx.ctl("knob", "delay-ms", "15") == 0, "knob delay-ms")
+    log = open(os.path.join(fx.dir, "killed.out"), "wb")
+    p = subprocess.Popen([base.HVKC, "restore", src + "/*", out + "/", "-replace=yes",
+                          "-preservepath=nobase"],
+                         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                         env=fx.env(), cwd=fx.dir)
+    # Kill once some objects are complete and others are on the way.
+    end = time.time() + 90
+    while time.time() < end and p.poll() is None:
+        if open(os.path.join(fx.dir, "killed.out"), "rb").read().count(b"[Done]") >= 2:
+            break
+        time.sleep(0.05)
+    time.sleep(0.4)
+    running = p.poll() is None
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    log.close()
+    text = open(os.path.join(fx.dir, "killed.out"), "rb").read().decode(errors="replace")
+    check(running, "the restore was still running when killed", text)
+    for n in names:
+        path = os.path.join(out, n)
+        if not os.path.exists(path):
+            continue
+        data = content(path)
+        check(data == content(os.path.join(src, n)) or data == old.get(n),
+              "%s is either untouched or complete after the kill (%d bytes)" % (n, len(data)), text)
+    for n in old:
+        check(os.path.exists(os.path.join(out, n)), "an existing file never disappears: %s" % n, text)
+    check(fx.ctl("knob", "delay-ms", "0") == 0, "knob delay-ms 0")
+    rc, text = fx.run(["restore", src + "/*", out + "/", "-replace=yes", "-preservepath=nobase"],
+                      timeout=180)
+    check(rc == 0, "the second restore exits 0, got %d" % rc, text)
+    rc2, d = diff_r(src, out)
+    check(rc2 == 0, "the second restore completes the tree", d + text)
+    left = [n for n in os.listdir(out) if n.startswith(".hvkrst.")]
+    check(not left, "the dead restore's temporary files are gone: %s" % left, text)
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+if __name__ == "__main__":
+    sys.exit(base.run_main(TESTS))
