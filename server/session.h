@@ -149,6 +149,10 @@ private:
     void onObjRtrv(const Verb &v);
     bool sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
                         uint8_t &status);
+    // An object's stored data as Data verbs; cutAfterFirst ends the session after the first
+    // one (a test knob). False when the session ended.
+    bool sendDataVerbs(uint64_t id, const std::string &dataFile, uint64_t dataSize,
+                       uint8_t &status, bool cutAfterFirst);
     // Restore without query and restartable restores (sessnqr.cpp).
     void onNqrRestore(const Verb &v);
     void onNqrRestoreQry(const Verb &v);

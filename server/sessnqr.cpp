@@ -48,7 +48,6 @@ constexpr size_t kInsNormData = 66;
 constexpr size_t kMountData = 36;
 constexpr size_t kRestQryRespData = 65;
 // A long stream is handed to the connection now and then, never held in memory whole.
-constexpr size_t kFlushBytes = 1 << 20;
 constexpr uint64_t kFlushObjects = 64;
 // MediaMountResp answers.
 enum : uint8_t { kMountGo = 1, kMountStop = 2, kMountSkip = 3, kMountNoWait = 4 };
@@ -248,49 +247,8 @@ bool Session::nqrSendObject(const BackupVersionRecord &r, const std::string &cla
 {
     send(buildBackInsNorm(r, className));
     uint8_t status = kObjComplete;
-    if (r.dataFile.empty()) {
-        status = kObjNoData;
-    } else {
-        DataFileReader in(store_.dataDir(), r.dataFile);
-        if (!in.ok() || in.size() != r.dataSize) {
-            srvLog("session %lld: data file %s of object %llu is missing or damaged",
-                   static_cast<long long>(number_), r.dataFile.c_str(),
-                   static_cast<unsigned long long>(r.objectId));
-            status = kReasonServerError;
-        } else {
-            size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
-            Bytes buf(chunk);
-            uint64_t left = r.dataSize;
-            size_t unflushed = 0;
-            while (left > 0 && !ended_) {
-                long n = in.read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
-                if (n <= 0) {
-                    status = kReasonServerError;
-                    break;
-                }
-                send(buildData(buf.data(), static_cast<size_t>(n), largeBuffers_));
-                left -= static_cast<uint64_t>(n);
-                unflushed += static_cast<size_t>(n);
-                if (unflushed >= kFlushBytes) {
-                    unflushed = 0;
-                    if (!t_.flush()) {
-                        endSession("connection lost while sending object data");
-                        return false;
-                    }
-                }
-                if (dropInside) {
-                    t_.flush();
-                    endSession("restore stream cut inside an object (knob)");
-                    return false;
-                }
-            }
-        }
-    }
-    if (dropInside) {
-        t_.flush();
-        endSession("restore stream cut inside an object (knob)");
+    if (!sendDataVerbs(r.objectId, r.dataFile, r.dataSize, status, dropInside))
         return false;
-    }
     send(buildEndObjData(r.objectId, status));
     return !ended_;
 }

@@ -294,10 +294,9 @@ void Session::onArchDescQry(const Verb &v)
 
 // ---- object retrieve ----
 
-bool Session::sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
-                             uint8_t &status)
+bool Session::sendDataVerbs(uint64_t id, const std::string &dataFile, uint64_t dataSize,
+                            uint8_t &status, bool cutAfterFirst)
 {
-    send(buildBeginObjData(id));
     status = kObjComplete;
     if (dataFile.empty()) {
         status = kObjNoData;
@@ -331,9 +330,25 @@ bool Session::sendObjectData(uint64_t id, const std::string &dataFile, uint64_t 
                         return false;
                     }
                 }
+                if (cutAfterFirst)
+                    break;
             }
         }
     }
+    if (cutAfterFirst) {
+        t_.flush();
+        endSession("restore stream cut inside an object (knob)");
+        return false;
+    }
+    return !ended_;
+}
+
+bool Session::sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
+                             uint8_t &status)
+{
+    send(buildBeginObjData(id));
+    if (!sendDataVerbs(id, dataFile, dataSize, status, false))
+        return false;
     send(buildEndObjData(id, status));
     return !ended_;
 }

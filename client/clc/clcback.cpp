@@ -121,12 +121,7 @@ static int startRun(backupRun *run, Sess_o *sess)
 
 static int signOn(Sess_o *sess)
 {
-    RetCode rc = CheckSession(sess, 1);
-    if (rc != 0) {
-        ProcessError2((int32)rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return RC_SIGNON;
-    }
-    return 0;
+    return clcCheckSession(sess, 1) != 0 ? RC_SIGNON : 0;
 }
 
 static polHdr_t *policyHeader(Sess_o *sess)

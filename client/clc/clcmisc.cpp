@@ -80,11 +80,9 @@ int DeleteFilespace()
         nlprintf(1507);
         return RC_REFUSED;
     }
-    int rc = (int)CheckSession(sess, 0);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 0);
+    if (rc != 0)
         return rc;
-    }
     const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     CorrSTable *table = clcServerTable();
     if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||
@@ -210,11 +208,9 @@ int CancelRestore()
 {
     hvkcCB *cb = &hvkcCb;
     Sess_o *sess = cb->session;
-    int rc = (int)CheckSession(sess, 1);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 1);
+    if (rc != 0)
         return rc;
-    }
     const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     const char *owner = sess->sessGetString(sess, SATTR_ACCESSOWNER);
     TRACE_NLS(TR_GENERAL, 22226, node != nullptr ? node : "", owner != nullptr ? owner : "");
@@ -242,11 +238,9 @@ int HvcCancelTop()
 {
     hvkcCB *cb = &hvkcCb;
     Sess_o *sess = cb->session;
-    int rc = (int)CheckSession(sess, 0);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 0);
+    if (rc != 0)
         return rc;
-    }
     sess->sessSetString(sess, SATTR_ACCESSNODE, cb->fromNode);
     if (cb->subCommandId != SUB_RESTORE)
         return RC_REFUSED;

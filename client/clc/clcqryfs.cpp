@@ -98,11 +98,9 @@ int QueryFilespace()
 {
     hvkcCB *cb = &hvkcCb;
     Sess_o *sess = cb->session;
-    int rc = (int)CheckSession(sess, 0);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 0);
+    if (rc != 0)
         return rc;
-    }
     const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     CorrSTable *table = clcServerTable();
     if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||

@@ -95,11 +95,9 @@ int QueryMC()
 {
     Sess_o *sess = hvkcCb.session;
     // Signed on again for the policy set of the node asked for.
-    int rc = (int)CheckSession(sess, 1);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 1);
+    if (rc != 0)
         return rc;
-    }
     PolicyObject *policy = sess->sessGetPolicy(sess);
     polHdr_t *hdr = policy != nullptr ? policy->psqGetPolHdr(policy, MC_WHICH) : nullptr;
     if (hdr == nullptr) {

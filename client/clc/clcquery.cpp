@@ -129,11 +129,9 @@ int HvcQueryTop()
 {
     hvkcCB *cb = &hvkcCb;
     Sess_o *sess = cb->session;
-    int rc = (int)CheckSession(sess, 1);
-    if (rc != 0) {
-        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    int rc = clcCheckSession(sess, 1);
+    if (rc != 0)
         return rc;
-    }
     // Empty names ask for the node's and the owner's own data.
     const char *node =
         cb->fromNode[0] != '\0' ? cb->fromNode : sess->sessGetString(sess, SATTR_NODENAME);

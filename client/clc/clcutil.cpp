@@ -7,6 +7,7 @@
 #include <cstring>
 #include "client/clc/hvkccb.h"
 #include "common/com/password.h"
+#include "common/com/signon.h"
 #include "common/cu/cuevent.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
@@ -383,6 +384,14 @@ unsigned clcErrorMessage(int32 rc, int *withByte, int *nameOnly)
     }
     *withByte = (rc & 0xFF) != 0;
     return 14014;
+}
+
+int clcCheckSession(Sess_o *sess, uint32 full)
+{
+    int rc = (int)CheckSession(sess, full);
+    if (rc != 0)
+        ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
+    return rc;
 }
 
 void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2,

@@ -33,6 +33,8 @@ int clcPasswordEof();
 int SetPassword(int flag, char **operands, uint16 count, Sess_o *sess);
 void ReportOptionError(uint32 rc, uint32 line, const char *text1, const char *text2,
                        const char *file);
+// CheckSession with its failure reported through ProcessError2: 0 or the code.
+int clcCheckSession(Sess_o *sess, uint32 full);
 void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2,
                    const char *insert3, int cache, const char *file, int line);
 // The message number ProcessError2 shows for rc (0: nothing); *withByte says whether the low

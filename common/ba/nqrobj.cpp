@@ -503,43 +503,8 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 // in place (over what is there only when exists allows it). 0 or the mapped code.
 static RetCode placeLink(RestoreObj *obj, RestData_t *rd, const char *target, bool replace)
 {
-    fileSpec_t *dest = rd->destSpec;
-    rcSweepStaleTemps(obj, dest);
-    for (int attempt = 0; attempt < 2; attempt++) {
-        fileSpec_t *temp = rcNewTempSpec(dest);
-        const char *tname = temp != nullptr ? fmGetFullName(temp) : nullptr;
-        if (tname == nullptr) {
-            fmDeleteFileSpec(temp);
-            return RC_NO_MEMORY;
-        }
-        int err = rpCreateSymlink(target, tname, rd->attrib.dep.mode, fioFileSpacePartLen(temp, tname));
-        if (err == 0) {
-            const char *dname = fmGetFullName(dest);
-            if (dname == nullptr) {
-                psUnlinkBeneath(tname, fioFileSpacePartLen(temp, tname));
-                fmDeleteFileSpec(temp);
-                return RC_NO_MEMORY;
-            }
-            int rerr = psRenameBeneath(tname, dname, fioFileSpacePartLen(dest, dname), replace ? 0 : 1);
-            if (rerr != 0)
-                psUnlinkBeneath(tname, fioFileSpacePartLen(temp, tname));
-            fmDeleteFileSpec(temp);
-            return rerr == 0 ? (RetCode)RC_OK : TransErrno(rerr, "rename");
-        }
-        fmDeleteFileSpec(temp);
-        RetCode rc = psSymlinkErrorCode(err, target);
-        if (rc != RC_PATH_NOT_FOUND || attempt > 0)
-            return rc;
-        fileSpec_t *dir = fmFileSpecDup(dest);
-        if (dir == nullptr)
-            return RC_NO_MEMORY;
-        fmSetFileName(dir, "");
-        RetCode mrc = fioMkDirPath(dir, nullptr);
-        fmDeleteFileSpec(dir);
-        if (mrc != RC_OK)
-            return mrc;
-    }
-    return RC_PATH_NOT_FOUND;
+    rcSweepStaleTemps(obj, rd->destSpec);
+    return rpPlaceSymlink(target, rd->destSpec, rd->attrib.dep.mode, replace ? 0 : 1);
 }
 
 static RetCode linkFailed(RestoreObj *obj, RestData_t *rd, RetCode code)

@@ -253,6 +253,19 @@ static void dropTemp(fileSpec_t **temp)
     *temp = nullptr;
 }
 
+RetCode rpPlaceSymlink(const char *target, fileSpec_t *linkSpec, uint32 mode, int noReplace)
+{
+    fileSpec_t *temp = nullptr;
+    RetCode rc = makeTempLink(target, linkSpec, mode, &temp);
+    if (rc == RC_OK)
+        rc = commitLink(temp, linkSpec, noReplace);
+    if (rc != RC_OK)
+        dropTemp(&temp);
+    else
+        fmDeleteFileSpec(temp);
+    return rc;
+}
+
 // The data of the first Data verb, as the link's target.
 static RetCode takeTarget(cuVerbReader *r, char *target)
 {

@@ -12,6 +12,10 @@ RetCode HardLinkRestore(RestoreObj *obj, restSpec_t *spec, restEntry_t *first, R
 // Restores one symbolic link at dest; its target is fetched with a retrieve of its own. 0 or a
 // code for the receive loop's table (180: the link cannot exist here).
 RetCode RestoreSymLink(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry, fileSpec_t *dest);
+// The link linkSpec holding target, made under a temporary name beside it (its directory made
+// when missing) and renamed into place; noReplace: an existing object there stays and the
+// result is the rename's refusal. Nothing is ever removed first.
+RetCode rpPlaceSymlink(const char *target, fileSpec_t *linkSpec, uint32 mode, int noReplace);
 // Creates the link linkName -> target with the process umask set to the complement of mode's
 // permission bits (put back afterwards), never through a symbolic link below the first
 // trustedLen bytes. 0 or the system's error number.

@@ -13,6 +13,7 @@
 #include "common/unx/psident.h"
 #include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/strutils.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "restobj.cpp";
@@ -23,16 +24,6 @@ static clientOptions *optionsOf(Sess_o *sess)
     return opt != nullptr ? opt : optGetThreadOptionP();
 }
 
-static void copyText(char *dst, size_t size, const char *src)
-{
-    if (src == nullptr)
-        src = "";
-    size_t n = strlen(src);
-    if (n >= size)
-        n = size - 1;
-    memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 RestoreObj *new_RestoreObj(Sess_o *sess, uint32 copyType, rNotifyFunc_t notify, void *userData)
 {
@@ -118,8 +109,8 @@ RetCode rmInitDefaultSpec(RestoreObj *obj, restSpec_t *spec, fileSpec_t *source,
     memset(spec, 0, sizeof *spec);
     Sess_o *sess = obj->sess;
     if (sess != nullptr) {
-        copyText(spec->node, sizeof spec->node, sess->sessGetString(sess, SATTR_ACCESSNODE));
-        copyText(spec->owner, sizeof spec->owner, sess->sessGetString(sess, SATTR_ACCESSOWNER));
+        strCopyTrunc(spec->node, sizeof spec->node, sess->sessGetString(sess, SATTR_ACCESSNODE));
+        strCopyTrunc(spec->owner, sizeof spec->owner, sess->sessGetString(sess, SATTR_ACCESSOWNER));
     }
     spec->kind = kind;
     spec->wholeFs = 1;
@@ -153,7 +144,7 @@ RetCode rmInitFinalSpec(RestoreObj *obj, restSpec_t *spec)
             return RC_NO_MEMORY;
     }
     if (spec->description[0] == '\0')
-        copyText(spec->description, sizeof spec->description, "*");
+        strCopyTrunc(spec->description, sizeof spec->description, "*");
     if (spec->source != nullptr)
         DoesTargetPathExist(spec->source, spec->dest, &spec->existingPathLen);
     return RC_OK;

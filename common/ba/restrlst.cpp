@@ -12,6 +12,7 @@
 #include "common/ut/dates.h"
 #include "common/ut/hvlnklst.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/strutils.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "restrlst.cpp";
@@ -19,16 +20,6 @@ static const char trSrcFile[] = "restrlst.cpp";
 // Why an answer could not become an entry.
 enum { ENTRY_OK = 0, ENTRY_NO_MEMORY = 1, ENTRY_MALFORMED = 2 };
 
-static void copyText(char *dst, size_t size, const char *src)
-{
-    if (src == nullptr)
-        src = "";
-    size_t n = strlen(src);
-    if (n >= size)
-        n = size - 1;
-    memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 // One operand of the block at *pos: u16 length (the text's NUL included, or 0), then the text.
 // The length comes from the server: it must lie inside the block and fit the field, and the
@@ -66,8 +57,8 @@ static int createRestartEntry(RestartList_t *list, const nqrOptions_t *record,
     if (e == nullptr)
         return ENTRY_NO_MEMORY;
     memset(e, 0, sizeof *e);
-    copyText(e->node, sizeof e->node, node);
-    copyText(e->owner, sizeof e->owner, owner);
+    strCopyTrunc(e->node, sizeof e->node, node);
+    strCopyTrunc(e->owner, sizeof e->owner, owner);
     e->pitDate = record->pitDate;
     e->startDate = record->identDate;
     e->bytes2[0] = record->objType;
@@ -201,8 +192,8 @@ RetCode rmGetRestartList(Sess_o *sess, const char *node, const char *owner, Rest
 RetCode rmInitRestartObjs(RestoreObj *obj, restSpec_t *spec, RestartEntry_t *entry,
                           CorrSTable *serverTable)
 {
-    copyText(spec->node, sizeof spec->node, entry->node);
-    copyText(spec->owner, sizeof spec->owner, entry->owner);
+    strCopyTrunc(spec->node, sizeof spec->node, entry->node);
+    strCopyTrunc(spec->owner, sizeof spec->owner, entry->owner);
     char fsFullName[FM_FSNAME_SIZE];
     fsFullName[0] = '\0';
     fileSpec_t *source = parseRestOperand(entry->source, entry->node, fsFullName, serverTable,
@@ -217,7 +208,7 @@ RetCode rmInitRestartObjs(RestoreObj *obj, restSpec_t *spec, RestartEntry_t *ent
         fmDeleteFileSpec(spec->dest);
         spec->dest = parseDestOperand(entry->dest);
     }
-    copyText(spec->fsFullName, sizeof spec->fsFullName, fsFullName);
+    strCopyTrunc(spec->fsFullName, sizeof spec->fsFullName, fsFullName);
     spec->pitDate = entry->pitDate;
     nfDate minus;
     dateSetMinusInfinite(&minus);

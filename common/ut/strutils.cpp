@@ -150,3 +150,14 @@ int strUcsToLocal(const uint8 *in, uint32 inLen, char *out, uint32 outSize, uint
         *outLen = w;
     return 0;
 }
+
+void strCopyTrunc(char *dst, size_t size, const char *src)
+{
+    if (src == nullptr)
+        src = "";
+    size_t n = strlen(src);
+    if (n >= size)
+        n = size - 1;
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}

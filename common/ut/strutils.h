@@ -5,6 +5,8 @@
 
 // Cuts trailing white space in place; returns s.
 char *strStripTrailingSpaces(char *s);
+// src (null: empty) into dst of size bytes (size >= 1), cut to size - 1 bytes, terminated.
+void  strCopyTrunc(char *dst, size_t size, const char *src);
 // File-space names are case-sensitive here: the NLS StrCmp.
 int   strStrCmpFS(const char *a, const char *b);
 // The first n bytes of a (all of a when shorter) against the whole of b.

@@ -22,6 +22,7 @@
 #include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
 // The login hook of this program: the password comes from the options, nothing is asked.
@@ -70,12 +71,7 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         clientOptions *v = opt->values;
-        snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "127.0.0.1");
-        v->commmethod = COMM_TCPIP;
-        v->passwordaccess = SESS_PASSWORD_PROMPT;
-        v->tcpport = server.port();
-        snprintf(v->nodeName, sizeof(v->nodeName), "NODE1");
-        snprintf(v->curVerifier, sizeof(v->curVerifier), "secret");
+        tcli::pointAtServer(v, server.port(), "NODE1", "secret");
         sess = new_SessionObject(v);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));

@@ -127,6 +127,29 @@ def test_polling_command_results(fx):
     check("Schedule 'FAILIT' failed with result 3." in fx.sched_log(), "failure logged", fx.sched_log())
 
 
+def test_scheduled_incremental(fx):
+    # The server's schedule runs a real backup: the files reach the server, the statistics go to
+    # the schedule log, and the result is recorded.
+    data = fx.path("data")
+    os.makedirs(os.path.join(data, "sub"))
+    for name, text in (("a.txt", "alpha\n"), ("sub/b.txt", "beta\n")):
+        with open(os.path.join(data, name), "w") as f:
+            f.write(text)
+    fx.options()
+    fx.add("NIGHTLY", "--action", "incremental", "--objects", data + "/",
+           "--options", "-subdir=yes", "--unit", "onetime")
+    rc, out = fx.run(["schedule"], timeout=90)
+    check(rc == 0, "hvkc schedule ends with 0", out)
+    check("sub/b.txt [Sent]" in out, "the scheduled incremental sent the files", out)
+    log = fx.sched_log()
+    check("Total number of objects backed up" in log, "statistics in the schedule log", log)
+    res = fx.results()
+    check("success=yes result=0" in res.get("NIGHTLY", ""), "server recorded success", str(res))
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "object", "NODE1", "0",
+                        data + "/sub/", "b.txt"], stdout=subprocess.PIPE)
+    check(p.returncode == 0 and len(p.stdout) > 0, "the server holds b.txt's data")
+
+
 def test_refused_start_notice(fx):
     # A refused start notice: nothing runs and nothing is reported (the completion action still
     # ends this run); the next run finds the schedule pending still and runs it.

@@ -25,6 +25,7 @@
 #include "common/opt/optobj.h"
 #include "test/common/ba/rest_testutil.h"
 #include "test/common/cu/objverbs.h"
+#include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
 uint32 gsLoginCallback(uint16 request, loginStruct_t *)
@@ -71,15 +72,10 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         clientOptions *v = opt->values;
-        snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "127.0.0.1");
-        v->commmethod = COMM_TCPIP;
+        tcli::pointAtServer(v, server.port(), "NODE1", "secret");
         v->largecommbuffers = bTrue;
-        v->passwordaccess = SESS_PASSWORD_PROMPT;
-        v->tcpport = server.port();
         v->commrestartduration = 0;
         v->commrestartinterval = 0;
-        snprintf(v->nodeName, sizeof(v->nodeName), "%s", "NODE1");
-        snprintf(v->curVerifier, sizeof(v->curVerifier), "%s", "secret");
         ASSERT_NO_FATAL_FAILURE(connect());
         char type[] = "EXT4";
         const uint8 info[8] = {0};

@@ -20,6 +20,7 @@
 #include "common/pol/polobj.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
 // The login hook of this program: the password comes from the options, nothing is asked.
@@ -47,12 +48,7 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         clientOptions *v = opt->values;
-        snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "127.0.0.1");
-        v->tcpport = server.port();
-        v->commmethod = COMM_TCPIP;
-        snprintf(v->nodeName, sizeof(v->nodeName), "NODE1");
-        snprintf(v->curVerifier, sizeof(v->curVerifier), "secret");
-        v->passwordaccess = SESS_PASSWORD_PROMPT;
+        tcli::pointAtServer(v, server.port(), "NODE1", "secret");
     }
 
     void TearDown() override

@@ -31,6 +31,7 @@
 #include "common/opt/optobj.h"
 #include "common/ut/dates.h"
 #include "test/common/ba/rest_testutil.h"
+#include "test/tools/srvclient/clientopts.h"
 
 uint32 gsLoginCallback(uint16 request, loginStruct_t *)
 {
@@ -203,13 +204,8 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         clientOptions *v = opt->values;
-        snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "127.0.0.1");
-        v->commmethod = COMM_TCPIP;
+        tcli::pointAtServer(v, port, "NODE1", "secret");
         v->largecommbuffers = bTrue;
-        v->passwordaccess = SESS_PASSWORD_PROMPT;
-        v->tcpport = port;
-        snprintf(v->nodeName, sizeof(v->nodeName), "%s", "NODE1");
-        snprintf(v->curVerifier, sizeof(v->curVerifier), "%s", "secret");
         sess = new_SessionObject(v);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));

@@ -26,6 +26,7 @@
 #include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
 uint32 gsLoginCallback(uint16 request, loginStruct_t *)
@@ -204,13 +205,8 @@ protected:
     void connect(bool large)
     {
         clientOptions *v = opt->values;
-        snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "127.0.0.1");
-        v->commmethod = COMM_TCPIP;
+        tcli::pointAtServer(v, server.port(), "NODE1", "secret");
         v->largecommbuffers = large ? bTrue : bFalse;
-        v->passwordaccess = SESS_PASSWORD_PROMPT;
-        v->tcpport = server.port();
-        snprintf(v->nodeName, sizeof(v->nodeName), "NODE1");
-        snprintf(v->curVerifier, sizeof(v->curVerifier), "secret");
         sess = new_SessionObject(v);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));
