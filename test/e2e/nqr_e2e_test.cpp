@@ -77,16 +77,7 @@ protected:
         v->commrestartduration = 0;
         v->commrestartinterval = 0;
         ASSERT_NO_FATAL_FAILURE(connect());
-        char type[] = "EXT4";
-        const uint8 info[8] = {0};
-        ASSERT_EQ(0u, cuFSAdd(sess, kFs, type, info, sizeof(info), '/', 0, 1ull << 34, 1ull << 30));
-        ASSERT_EQ(0u, cuFSQry(sess, nullptr, kFs));
-        char name[1025];
-        ASSERT_EQ(0u, cuGetFSQryResp(sess, name, sizeof(name), &fsID, nullptr, 0, nullptr, 0,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr));
-        while (cuGetFSQryResp(sess, name, sizeof(name), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                              nullptr, nullptr, nullptr, nullptr) == 0) {
-        }
+        ASSERT_EQ(0u, tcli::addFileSpace(sess, kFs, &fsID));
         unsigned seed = 3;
         items = {
             {"/src", "/deep", Item::dir, 0, false, 0750, ""},

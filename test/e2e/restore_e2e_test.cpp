@@ -63,16 +63,7 @@ protected:
         sess = new_SessionObject(v);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));
-        char type[] = "EXT4";
-        const uint8 info[8] = {0};
-        ASSERT_EQ(0u, cuFSAdd(sess, kFs, type, info, sizeof(info), '/', 0, 1ull << 34, 1ull << 30));
-        ASSERT_EQ(0u, cuFSQry(sess, nullptr, kFs));
-        char name[1025];
-        ASSERT_EQ(0u, cuGetFSQryResp(sess, name, sizeof(name), &fsID, nullptr, 0, nullptr, 0,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr));
-        while (cuGetFSQryResp(sess, name, sizeof(name), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                              nullptr, nullptr, nullptr, nullptr) == 0) {
-        }
+        ASSERT_EQ(0u, tcli::addFileSpace(sess, kFs, &fsID));
         obj = new_RestoreObj(sess, RM_COPY_BACKUP, recordNotify, &log);
         ASSERT_NE(nullptr, obj);
         spec.replace = RM_REPLACE_YES;
