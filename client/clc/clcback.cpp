@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/clc/clcbprog.h"
+#include "client/clc/clcresult.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/baobj.h"
@@ -29,7 +30,8 @@
 
 static const char trSrcFile[] = "clcback.cpp";
 
-enum { RESULT_ERRORS = 4, RC_SIGNON = 1, RC_BAD = -1, CMD_POOL_KB = 5 };
+// Pool of one command, in KB.
+enum { CMD_POOL_KB = 5 };
 
 int PrepareFilespace(Sess_o *sess, CorrCTable *clientTable, CorrSTable *serverTable,
                      fileSpec_t *spec, char *fsType, const char *operand)
@@ -38,16 +40,16 @@ int PrepareFilespace(Sess_o *sess, CorrCTable *clientTable, CorrSTable *serverTa
     RetCode rc = clientTable->ctCheckAddFileSpace(clientTable, spec, &id);
     if (rc == RC_PATH_INVALID) {
         nlprintf(1134, spec->fs);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     CorrCInfo_t *entry = clientTable->ctFindItem(clientTable, id, nullptr, nullptr);
     if (entry == nullptr) {
         nlprintf(1134, spec->fs);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (entry->hasName == 1 && entry->available == 0) {
         nlprintf(1135, spec->fs, spec->fs);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     const char *type = clientTable->ctGetFilespaceType(clientTable, entry);
     char unknown[NL_MSGTEXT_SIZE];
@@ -55,7 +57,7 @@ int PrepareFilespace(Sess_o *sess, CorrCTable *clientTable, CorrSTable *serverTa
     if (type == nullptr || type[0] == '\0' || strcmp(type, unknown) == 0 ||
         strcmp(type, "Unknown") == 0) {
         nlprintf(1072, spec->fs);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     snprintf(fsType, CLC_FSTYPE_SIZE, "%s", type);
     TRACE_NLS(TR_GENERAL, 21953, operand, spec->fs, spec->hl, spec->ll);
@@ -66,7 +68,7 @@ int PrepareFilespace(Sess_o *sess, CorrCTable *clientTable, CorrSTable *serverTa
     rc = serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec);
     if (rc != 0) {
         ProcessError2((int32)rc, sess, fsType, nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     fmSetfsID(spec, fsID);
     fmSetCorrEntry(spec, entry);
@@ -108,7 +110,7 @@ static int startRun(backupRun *run, Sess_o *sess)
     if (run->ba == nullptr || run->clientTable == nullptr || run->serverTable == nullptr) {
         ProcessError2(RC_NO_MEMORY, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
         endRun(run);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     run->pool = mpCreate(CMD_POOL_KB);
     if (run->pool < 0) {
@@ -121,7 +123,7 @@ static int startRun(backupRun *run, Sess_o *sess)
 
 static int signOn(Sess_o *sess)
 {
-    return clcCheckSession(sess, 1) != 0 ? RC_SIGNON : 0;
+    return clcCheckSession(sess, 1) != 0 ? CLC_RESULT_NOT_RUN : 0;
 }
 
 static polHdr_t *policyHeader(Sess_o *sess)
@@ -187,7 +189,7 @@ static int incrOperand(backupRun *run, Sess_o *sess, const char *operand, int fr
         nlprintf(cb->incrByDate ? 11157 : 11153, operand);
     }
     int rc = PrepareFilespace(sess, run->clientTable, run->serverTable, fs, run->fsType, operand);
-    if (rc == RC_BAD || rc == 600) {
+    if (rc == CLC_RESULT_FAILED || rc == 600) {
         *errors = 1;
         fmDeleteFileSpec(fs);
         return 0;
@@ -256,11 +258,11 @@ int HvcIncrBack(Sess_o *sess)
 {
     hvkcCB *cb = &hvkcCb;
     if (signOn(sess) != 0)
-        return RC_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     polHdr_t *hdr = policyHeader(sess);
     if (hdr == nullptr || !hdr->hasBackupCG) {
         nlprintf(1263);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     clientOptions *o = sessGetOptions(sess);
     backupRun run;
@@ -274,7 +276,7 @@ int HvcIncrBack(Sess_o *sess)
         if (optionObjectP != nullptr && optionObjectP->priv->gotAllLocal &&
             optionObjectP->optGetLocalFS(optionObjectP) != 0) {
             endRun(&run);
-            return RC_BAD;
+            return CLC_RESULT_FAILED;
         }
         if (domainOperands(o, &operands, &count, run.pool) != 0) {
             endRun(&run);
@@ -283,7 +285,7 @@ int HvcIncrBack(Sess_o *sess)
         if (count == 0) {
             nlprintf(1149);
             endRun(&run);
-            return RC_SIGNON;
+            return CLC_RESULT_NOT_RUN;
         }
         if (Trace[TR_GENERAL]) {
             trNlsPrintf(trSrcFile, __LINE__, 21950);
@@ -296,14 +298,14 @@ int HvcIncrBack(Sess_o *sess)
     for (int i = 0; i < count; i++) {
         if (!sessIsSignedOn(sess)) {
             endRun(&run);
-            return RC_SIGNON;
+            return CLC_RESULT_NOT_RUN;
         }
         int r = incrOperand(&run, sess, operands[i], fromDomain, &errors);
         if (r != 0 && endsLoop(r, 1))
             break;
     }
     endRun(&run);
-    return errors ? RESULT_ERRORS : 0;
+    return errors ? CLC_RESULT_OBJECTS_FAILED : 0;
 }
 
 // SELECTIVE and ARCHIVE differ in a few numbers and in how hard a bad operand ends the command.
@@ -315,15 +317,15 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         nlprintf(archive ? 11147 : 11149);
     if (cb->operandCount <= 0) {
         nlprintf(1079);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (signOn(sess) != 0)
-        return RC_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     o = sessGetOptions(sess);
     polHdr_t *hdr = policyHeader(sess);
     if (hdr == nullptr || !(archive ? hdr->hasArchiveCG : hdr->hasBackupCG)) {
         nlprintf(archive ? 1264 : 1263);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (archive && cb->description[0] == '\0') {
         char text[NL_MSGTEXT_SIZE];
@@ -353,7 +355,7 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
             nlprintf(1081, operand);
             if (archive) {
                 endRun(&run);
-                return RC_BAD;
+                return CLC_RESULT_FAILED;
             }
             errors = 1;
             continue;
@@ -363,7 +365,7 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         if (rc == 600) {
             fmDeleteFileSpec(fs);
             endRun(&run);
-            return RC_BAD;
+            return CLC_RESULT_FAILED;
         }
         if (rc != 0) {
             errors = 1;
@@ -403,7 +405,7 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         fmDeleteFileSpec(fs);
     }
     endRun(&run);
-    return errors ? RESULT_ERRORS : 0;
+    return errors ? CLC_RESULT_OBJECTS_FAILED : 0;
 }
 
 int HvcSelBack(Sess_o *sess)

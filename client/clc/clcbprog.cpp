@@ -6,6 +6,7 @@
 
 #include "client/clc/clcstats.h"
 #include "client/clc/clcutil.h"
+#include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/txnlist.h"
 #include "common/com/sessobj.h"

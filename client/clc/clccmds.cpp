@@ -1,7 +1,9 @@
 // The SET commands this build runs, and the answer for commands it does not run yet.
+#include "client/clc/clccmds.h"
 #include <cstdio>
 #include "client/clc/clcmisc.h"
-#include "client/clc/clcquery.h"
+#include "client/clc/clcresult.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
@@ -13,9 +15,6 @@
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "clccmds.cpp";
-
-// Result of a command whose work this build does not have.
-enum { CLC_RC_NOT_AVAILABLE = 1 };
 
 static const char *commandKeyword(int32 id)
 {
@@ -44,7 +43,7 @@ int HvcNotAvailable(int32 commandId)
     else
         snprintf(name, sizeof(name), "%s", commandKeyword(commandId));
     nlfprintf(stderr, 11553, name);
-    return CLC_RC_NOT_AVAILABLE;
+    return CLC_RESULT_NOT_RUN;
 }
 
 int HvcSetTop()

@@ -1,9 +1,12 @@
 // DELETE ARCHIVE: the archive copies an operand selects, picked or confirmed, deleted on the server.
+#include "client/clc/clcdelar.h"
 #include <cstdio>
 #include "client/clc/clcbprog.h"
+#include "client/clc/clcdisp.h"
 #include "client/clc/clcpick.h"
-#include "client/clc/clcquery.h"
 #include "client/clc/clcrest.h"
+#include "client/clc/clcresult.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/ardel.h"
@@ -21,7 +24,6 @@
 
 static const char trSrcFile[] = "clcdelar.cpp";
 
-enum { RC_SIGNON = 1, RC_BAD = -1, RC_NOT_ALLOWED = 1, RESULT_ERRORS = 4 };
 // Sign-on answer of attribute 13 that forbids this node to delete archive copies.
 enum { ARCHDEL_FORBIDDEN = 2 };
 
@@ -39,23 +41,23 @@ int HvcDeleteArchive(Sess_o *session)
     hvkcCB *cb = &hvkcCb;
     if (cb->operandCount < 2 || cb->operands[1] == nullptr) {
         nlprintf(1079);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     const char *operand = cb->operands[1];
     int rc = (int)CheckSession(session, 1);
     if (rc != 0) {
         ProcessError2(rc, session, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return RC_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     }
     if (sessGetUint8(session, SATTR_ARCHDELETE) == ARCHDEL_FORBIDDEN) {
         nlprintf(1127);
-        return RC_NOT_ALLOWED;
+        return CLC_RESULT_NOT_RUN;
     }
     // Kind 2 of the restore specification queries archive copies whatever the object's copy type.
     RestoreObj *engine = new_RestoreObj(session, RM_COPY_BACKUP, nullptr, nullptr);
     if (engine == nullptr) {
         ProcessError2(RC_NO_MEMORY, session, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     static char fsName[FM_FSNAME_SIZE];
     fsName[0] = '\0';
@@ -66,22 +68,22 @@ int HvcDeleteArchive(Sess_o *session)
     if (fs == nullptr) {
         if (fmParseLastRc() != RC_PATH_TOO_LONG)
             nlprintf(1081, operand);
-        return endCommand(RC_BAD, engine, nullptr, nullptr);
+        return endCommand(CLC_RESULT_FAILED, engine, nullptr, nullptr);
     }
     TRACE_NLS(TR_GENERAL, 21953, operand, fs->fs, fs->hl, fs->ll);
     if (fs->fsID == 0) {
         nlprintf(1083, fmGetFullName(fs));
-        return endCommand(RC_BAD, engine, nullptr, fs);
+        return endCommand(CLC_RESULT_FAILED, engine, nullptr, fs);
     }
     static restSpec_t spec;
     if (rmInitDefaultSpec(engine, &spec, fs, nullptr, RM_KIND_ARCHDEL) != 0) {
         ProcessError2(RC_NO_MEMORY, session, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return endCommand(RC_BAD, engine, &spec, fs);
+        return endCommand(CLC_RESULT_FAILED, engine, &spec, fs);
     }
     InitRestSpec(&spec, fsName);
     if (rmInitFinalSpec(engine, &spec) != 0) {
         ProcessError2(RC_NO_MEMORY, session, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return endCommand(RC_BAD, engine, &spec, fs);
+        return endCommand(CLC_RESULT_FAILED, engine, &spec, fs);
     }
     TRACE_NLS(TR_GENERAL, 21955, spec.node, spec.owner, spec.description);
 
@@ -90,7 +92,7 @@ int HvcDeleteArchive(Sess_o *session)
         if (rc != RR_CANCEL)
             ProcessError2(rc, session, fsName, nullptr, nullptr, 0, trSrcFile, __LINE__);
         rpAbort(engine, &spec);
-        return endCommand(RC_BAD, engine, &spec, fs);
+        return endCommand(CLC_RESULT_FAILED, engine, &spec, fs);
     }
     if (!spec.listNotEmpty || engine->numEntries == 0) {
         nlfprintf(stderr, 1092);
@@ -123,7 +125,7 @@ int HvcDeleteArchive(Sess_o *session)
         if (rc != 0)
             ProcessError2(rc, session, fsName, nullptr, nullptr, 0, trSrcFile, __LINE__);
         else
-            rc = RESULT_ERRORS;
+            rc = CLC_RESULT_OBJECTS_FAILED;
     }
     cgTermBackupStatus(&status);
     return endCommand(rc, engine, &spec, fs);

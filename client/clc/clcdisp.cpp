@@ -1,7 +1,7 @@
 // Paged output of the QUERY lists: lines cut to the screen width, the scroll prompt and the headings of each page.
+#include "client/clc/clcdisp.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/nls/nlmsg.h"

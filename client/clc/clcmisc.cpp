@@ -2,8 +2,12 @@
 #include "client/clc/clcmisc.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdelar.h"
+#include "client/clc/clcqryacc.h"
+#include "client/clc/clcqryfs.h"
 #include "client/clc/clcrest.h"
+#include "client/clc/clcresult.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/hllist.h"
@@ -27,7 +31,6 @@
 
 static const char trSrcFile[] = "clcmisc.cpp";
 
-enum { RC_REFUSED = 1, RC_BAD = -1 };
 // Server reasons DELETE FILESPACE explains itself.
 enum { FSDEL_NOT_AUTHORISED = 27, FSDEL_NO_MATCH = 20 };
 // The server's answer to a rule for the node itself.
@@ -51,7 +54,7 @@ static corrSInfo_t *chooseFileSpace(CorrSTable *table, corrSInfo_t **index, int 
 {
     for (;;) {
         if (PrintFilespaceTable(table, index) != 0) {
-            *rc = RC_BAD;
+            *rc = CLC_RESULT_FAILED;
             return nullptr;
         }
         nlprintf(11004, count);
@@ -59,7 +62,7 @@ static corrSInfo_t *chooseFileSpace(CorrSTable *table, corrSInfo_t **index, int 
         int answer = CheckResp(11004);
         if (answer == FSCHOICE_QUIT) {
             nlprintf(1074);
-            *rc = RC_REFUSED;
+            *rc = CLC_RESULT_NOT_RUN;
             return nullptr;
         }
         // A number comes back negated.
@@ -78,7 +81,7 @@ int DeleteFilespace()
     // The server checks the node as well; this keeps an ordinary user from asking at all.
     if (!psGetpswdA() && (o == nullptr || o->virtualMachine != 1)) {
         nlprintf(1507);
-        return RC_REFUSED;
+        return CLC_RESULT_NOT_RUN;
     }
     int rc = clcCheckSession(sess, 0);
     if (rc != 0)
@@ -87,7 +90,7 @@ int DeleteFilespace()
     CorrSTable *table = clcServerTable();
     if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||
         table->ctGetTable(table) != 0)
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     int count = (int)table->ctGetNumEntries(table);
     if (count == 0) {
         nlprintf(11318, node != nullptr ? node : "");
@@ -95,7 +98,7 @@ int DeleteFilespace()
     }
     corrSInfo_t **index = table->ctMakeIndexArray(table);
     if (index == nullptr)
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     corrSInfo_t *chosen = chooseFileSpace(table, index, count, &rc);
     if (chosen == nullptr) {
         HV_FREE(index);
@@ -139,7 +142,7 @@ int SetAccess()
         return rc;
     if (cb->operandCount < 4) {
         nlprintf(1140);
-        return RC_REFUSED;
+        return CLC_RESULT_NOT_RUN;
     }
     char typeWord[16];
     snprintf(typeWord, sizeof(typeWord), "%s", cb->operands[1]);
@@ -151,7 +154,7 @@ int SetAccess()
         kind = HL_KIND_ARCHIVE;
     else {
         nlprintf(1140);
-        return RC_REFUSED;
+        return CLC_RESULT_NOT_RUN;
     }
     const char *operand = cb->operands[2];
     const char *node = cb->operands[3];
@@ -167,14 +170,14 @@ int SetAccess()
         rc = (int)cuAuthDef(sess, (uint8)kind, node, user, spec);
         if (rc == AUTHDEF_SELF_RULE) {
             nlprintf(1132, backup ? "Backup" : "Archive", node);
-            rc = RC_REFUSED;
+            rc = CLC_RESULT_NOT_RUN;
         } else if (rc != 0) {
             ProcessError2(rc, sess, operand, nullptr, nullptr, 0, trSrcFile, __LINE__);
         }
         break;
     case HL_ACCESS_NO_FS:
         nlprintf(backup ? 1084 : 1083, operand);
-        rc = RC_REFUSED;
+        rc = CLC_RESULT_NOT_RUN;
         break;
     case HL_ACCESS_NOTHING: {
         const char *joined = spec != nullptr ? fmGetFullName(spec) : nullptr;
@@ -184,16 +187,16 @@ int SetAccess()
             nlprintf(backup ? 1084 : 1083, joined);
         else
             nlprintf(backup ? 1100 : 1099, joined);
-        rc = RC_REFUSED;
+        rc = CLC_RESULT_NOT_RUN;
         break;
     }
     case HL_ACCESS_QRY_FAILED:
         nlprintf(1091);
-        rc = RC_REFUSED;
+        rc = CLC_RESULT_NOT_RUN;
         break;
     default:
         nlprintf(1140);
-        rc = RC_REFUSED;
+        rc = CLC_RESULT_NOT_RUN;
         break;
     }
     if (rc == 0)
@@ -243,7 +246,7 @@ int HvcCancelTop()
         return rc;
     sess->sessSetString(sess, SATTR_ACCESSNODE, cb->fromNode);
     if (cb->subCommandId != SUB_RESTORE)
-        return RC_REFUSED;
+        return CLC_RESULT_NOT_RUN;
     return CancelRestore();
 }
 
@@ -251,7 +254,7 @@ int HvcRestartTop()
 {
     hvkcCB *cb = &hvkcCb;
     if (cb->subCommandId != SUB_RESTORE)
-        return RC_REFUSED;
+        return CLC_RESULT_NOT_RUN;
     // From here on this is a RESTORE: its restart list heading and its statistics.
     cb->restart = 1;
     cb->commandId = CMD_RESTORE;
@@ -268,7 +271,7 @@ int HvcDeleteTop()
     case DEL_ACCESS: rc = PrintAccess(1); break;
     case DEL_ARCHIVE: rc = HvcDeleteArchive(cb->session); break;
     case DEL_FILESPACE: rc = DeleteFilespace(); break;
-    default: rc = RC_REFUSED; break;
+    default: rc = CLC_RESULT_NOT_RUN; break;
     }
     clcReleaseServerTable();
     return rc;
@@ -279,16 +282,16 @@ int HvcMacro()
     hvkcCB *cb = &hvkcCb;
     if (cb->macroDepth >= CLC_MACRO_DEPTH) {
         nlfprintf(stderr, 1145, (int)CLC_MACRO_DEPTH);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (cb->operandCount < 1 || cb->operands[0] == nullptr || cb->operands[0][0] == '\0') {
         nlprintf(1079);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     FILE *f = fopen(cb->operands[0], "r");
     if (f == nullptr) {
         nlprintf(1146, cb->operands[0]);
-        return RC_BAD;
+        return CLC_RESULT_FAILED;
     }
     cb->macroFiles[cb->macroDepth++] = f;
     cb->inputStream = f;

@@ -19,8 +19,5 @@ int DeleteFilespace();
 int SetAccess();
 // CANCEL RESTORE: 0, 102, 121 (none kept), 101 (the user quit), or the server's code.
 int CancelRestore();
-// DELETE ARCHIVE (clcdelar.cpp): 0, 1 (sign-on failed or not allowed), -1 (reported), 4 when a
-// copy was refused, or the code of the failed deletion.
-int HvcDeleteArchive(Sess_o *session);
 // 1 when the operand's last character is the file specification's directory delimiter.
 int isADirectory(const char *operand, const fileSpec_t *spec);

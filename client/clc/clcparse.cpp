@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "client/clc/clcparse.h"
 #include "client/clc/clcedit.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
+#include "common/filem/fmprescan.h"
 #include "common/mem/hvkem.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optids.h"
@@ -166,8 +168,7 @@ int argSetup(char *buffer)
         }
         if (!clUtIsStdinRedirected())
             nlprintf(1116);
-        HvcNormalCleanUp(cb);
-        exit(0);
+        clcCleanUpAndExit(0);
     }
     size_t len = strlen(buffer);
     if (!edited && len > 0 && buffer[len - 1] != '\n' && len == CLC_LINE_SIZE - 1) {

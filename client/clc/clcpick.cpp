@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryfmt.h"
 #include "client/clc/clcutil.h"
 #include "common/ba/restobj.h"
 #include "common/ba/restrun.h"

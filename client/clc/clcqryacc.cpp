@@ -1,7 +1,10 @@
 // QUERY ACCESS and DELETE ACCESS: the node's access rules, one line each, and the deletion of rules by their numbers.
+#include "client/clc/clcqryacc.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryfmt.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/sessattr.h"

@@ -1,7 +1,11 @@
 // QUERY BACKUP and QUERY ARCHIVE: the operand against the server's file spaces, the queries and one line per object.
+#include "client/clc/clcqryba.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryfmt.h"
+#include "client/clc/clcresult.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/sessattr.h"
@@ -125,12 +129,12 @@ static int queryOnce(int kind, fileSpec_t *spec, const char *node, const char *o
     }
     if (rc != 0) {
         nlprintf(1091);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     rc = (RetCode)PrintQryResp(spec, kind, count);
     if (rc != 0 && rc != RC_NOTHING_MATCHED) {
         ProcessError2((int32)rc, sess, cb->operands[1], nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     return 0;
 }
@@ -141,18 +145,18 @@ int QueryBA(int kind)
     Sess_o *sess = cb->session;
     if (cb->operandCount < 2 || cb->operands[1] == nullptr) {
         nlprintf(1079);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     const char *operand = cb->operands[1];
     // Signed on again for the policy set of the node asked for: its class names are shown.
     int rc = (int)CheckSession(sess, 1);
     if (rc != 0) {
         ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return 1;
+        return CLC_RESULT_NOT_RUN;
     }
     if (cb->pitDateGiven && !sess->sessTestFuncMap(sess, FUNC_POINT_IN_TIME)) {
         nlprintf(1093);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     const char *owner = sess->sessGetString(sess, SATTR_ACCESSOWNER);
@@ -163,12 +167,12 @@ int QueryBA(int kind)
         // The parser has said why an over-long operand is refused.
         if (fmParseLastRc() != RC_PATH_TOO_LONG)
             nlprintf(1081, operand);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     if (spec->fsID == 0) {
         nlprintf(kind == CLC_QRY_BACKUP ? 1084 : 1083, operand);
         fmDeleteFileSpec(spec);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     uint8 selector = cb->filesOnly ? SEL_FILES : cb->dirsOnly ? SEL_DIRS : SEL_ALL;
     uint8 state = cb->inactive ? (uint8)STATE_ANY : (uint8)CU_STATE_ACTIVE;
@@ -180,7 +184,7 @@ int QueryBA(int kind)
     if (kind == CLC_QRY_BACKUP && cb->dirsOnly && subdir &&
         fmConCat(spec, "*", FM_CONCAT_PATH) != 0) {
         fmDeleteFileSpec(spec);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     rc = queryOnce(kind, spec, node, owner, selector, state, &count);
     // Then everything below the operand's directories.

@@ -1,7 +1,7 @@
 // The line formats of the QUERY lists and the size column of objects stored through the client API.
+#include "client/clc/clcqryfmt.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
 

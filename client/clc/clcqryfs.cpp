@@ -1,7 +1,11 @@
 // QUERY FILESPACE and the numbered file-space table (also shown by DELETE FILESPACE).
+#include "client/clc/clcqryfs.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryfmt.h"
+#include "client/clc/clcresult.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/sessattr.h"
@@ -105,14 +109,14 @@ int QueryFilespace()
     CorrSTable *table = clcServerTable();
     if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||
         table->ctGetTable(table) != 0)
-        return -1;
+        return CLC_RESULT_FAILED;
     if (table->ctGetNumEntries(table) == 0) {
         nlprintf(11318, node != nullptr ? node : "");
         return 0;
     }
     corrSInfo_t **index = table->ctMakeIndexArray(table);
     if (index == nullptr)
-        return -1;
+        return CLC_RESULT_FAILED;
     rc = PrintFilespaceTable(table, index);
     HV_FREE(index);
     return rc;

@@ -1,7 +1,9 @@
 // QUERY MGMTCLASS: the active policy set's header and its management classes, with DETAIL their copy groups.
+#include "client/clc/clcqrymc.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcresult.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/sessobj.h"
@@ -51,7 +53,7 @@ int DisplayMC(mcEntry_t *mc)
 {
     if (mc == nullptr) {
         nlfprintf(stderr, 1103);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     nlprintf(11175, text(mc->mcName));
     nlprintf(11176, text(mc->description));
@@ -102,7 +104,7 @@ int QueryMC()
     polHdr_t *hdr = policy != nullptr ? policy->psqGetPolHdr(policy, MC_WHICH) : nullptr;
     if (hdr == nullptr) {
         nlfprintf(stderr, 1103);
-        return -1;
+        return CLC_RESULT_FAILED;
     }
     char dateText[DATE_TEXT_SIZE], timeText[DATE_TEXT_SIZE];
     dateFmt(&hdr->actDate, dateText, timeText);

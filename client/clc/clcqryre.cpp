@@ -1,6 +1,8 @@
 // QUERY RESTORE and the listing of restartable restores (also shown by RESTART and CANCEL RESTORE).
+#include "client/clc/clcqryre.h"
 #include <cstdio>
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcresult.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/restobj.h"
@@ -64,7 +66,7 @@ int QueryRE()
     int rc = (int)CheckSession(sess, 0);
     if (rc != 0) {
         ProcessError2(rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return 1;
+        return CLC_RESULT_NOT_RUN;
     }
     const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     const char *owner = sess->sessGetString(sess, SATTR_ACCESSOWNER);

@@ -2,6 +2,14 @@
 #include "client/clc/clcquery.h"
 #include <cstdio>
 #include <cstring>
+#include "client/clc/clccmds.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryacc.h"
+#include "client/clc/clcqryba.h"
+#include "client/clc/clcqryfs.h"
+#include "client/clc/clcqrymc.h"
+#include "client/clc/clcqryre.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/sessobj.h"
@@ -19,31 +27,6 @@ static const char trSrcFile[] = "clcquery.cpp";
 static int traceStatusKind(char letter)
 {
     return letter == 'e' ? 101 : letter == 'f' ? 102 : 103;
-}
-
-// The table lives for one command when the frame has none: a FROMNODE query points it at
-// another node, and the next command must not find that node's file spaces in it.
-static int gTableIsOurs = 0;
-
-CorrSTable *clcServerTable()
-{
-    hvkcCB *cb = &hvkcCb;
-    if (cb->serverTable == nullptr) {
-        Sess_o *sess = cb->session;
-        const char *node = sess->sessGetString(sess, SATTR_NODENAME);
-        cb->serverTable = new_CorrSTable(sess, node != nullptr ? node : "");
-        gTableIsOurs = cb->serverTable != nullptr;
-    }
-    return static_cast<CorrSTable *>(cb->serverTable);
-}
-
-void clcReleaseServerTable()
-{
-    if (gTableIsOurs) {
-        delete_CorrSTable(static_cast<CorrSTable *>(hvkcCb.serverTable));
-        hvkcCb.serverTable = nullptr;
-        gTableIsOurs = 0;
-    }
 }
 
 // Ours to write; it names nobody.

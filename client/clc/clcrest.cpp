@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "client/clc/clcpick.h"
-#include "client/clc/clcquery.h"
+#include "client/clc/clcqryre.h"
+#include "client/clc/clcresult.h"
 #include "client/clc/clcrprog.h"
+#include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/nqr.h"
@@ -141,7 +143,7 @@ static int signOn(restRun *r)
     RetCode rc = CheckSession(r->sess, 0);
     if (rc != 0) {
         ProcessError2((int32)rc, r->sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return CLC_REST_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     }
     return 0;
 }
@@ -158,23 +160,23 @@ static int startRun(restRun *r, Sess_o *sess, int retrieve)
         nlprintf(retrieve ? 11152 : 11151);
     if (cb->operandCount <= 0 || cb->operands == nullptr || cb->operands[0] == nullptr) {
         nlfprintf(stderr, 1079);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     r->obj = new_RestoreObj(sess, retrieve ? RM_COPY_ARCHIVE : RM_COPY_BACKUP, RestNotifyFunc,
                             &r->status);
     if (r->obj == nullptr) {
         ProcessError2(RC_NO_MEMORY, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (signOn(r) != 0)
-        return CLC_REST_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     sess->sessSetString(sess, SATTR_ACCESSNODE, cb->fromNode);
     if (retrieve || cb->fromOwner[0] != '\0')
         sess->sessSetString(sess, SATTR_ACCESSOWNER, cb->fromOwner);
     RetCode rc = CheckSession(sess, 1);
     if (rc != 0) {
         ProcessError2((int32)rc, sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return CLC_REST_SIGNON;
+        return CLC_RESULT_NOT_RUN;
     }
     cgInitRestoreStatus(&r->status);
     r->status.retrieve = retrieve;
@@ -207,13 +209,13 @@ static int parseOperands(restRun *r)
         // The parser has said why an over-long operand is refused.
         if (src != nullptr || fmParseLastRc() != RC_PATH_TOO_LONG)
             nlfprintf(stderr, 1081, operand);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     clientOptions *o = sessGetOptions(sess);
     const char *ownNode = o != nullptr ? o->nodeName : "";
     if (cb->operandCount == 1 && nls.StriCmp(cb->fromNode, ownNode) != 0) {
         nlfprintf(stderr, 1906);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (cb->operandCount >= 2) {
         const char *destOp = cb->operands[1];
@@ -223,7 +225,7 @@ static int parseOperands(restRun *r)
             (dst->hl[0] == '\0' && dst->ll[0] == '\0' && !isRootOrUnc(dst))) {
             if (dst != nullptr || fmParseLastRc() != RC_PATH_TOO_LONG)
                 nlfprintf(stderr, 1082, destOp);
-            return CLC_REST_BAD;
+            return CLC_RESULT_FAILED;
         }
         char delim[2] = {dst->dirDelimiter != '\0' ? dst->dirDelimiter : '/', '\0'};
         if (strcmp(dst->ll, delim) == 0)
@@ -238,12 +240,12 @@ static int parseOperands(restRun *r)
                 nlfprintf(stderr, 1251);
             else
                 nlfprintf(stderr, 1082, destOp);
-            return CLC_REST_BAD;
+            return CLC_RESULT_FAILED;
         }
         const char *full = fmGetFullName(src);
         if (dst->ll[0] != '\0' && full != nullptr && clmAnyWildCards(full, (int)strlen(full))) {
             nlfprintf(stderr, 1082, destOp);
-            return CLC_REST_BAD;
+            return CLC_RESULT_FAILED;
         }
     }
     if (Trace[TR_GENERAL]) {
@@ -258,7 +260,7 @@ static int parseOperands(restRun *r)
             nlfprintf(stderr, 1083, r->fsFullName[0] != '\0' ? r->fsFullName : src->fs);
         else
             nlfprintf(stderr, 1084, operand);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     return 0;
 }
@@ -280,7 +282,7 @@ static int makeSpec(restRun *r)
     }
     if (rc != 0) {
         ProcessError2((int32)rc, r->sess, "", nullptr, nullptr, 0, trSrcFile, __LINE__);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     return 0;
 }
@@ -311,7 +313,7 @@ static int makeDestPath(restRun *r)
         nlfprintf(stderr, 1090, failed[0] != '\0' ? failed : target->hl);
     else
         ProcessError2((int32)rc, r->sess, target->fs, nullptr, nullptr, 0, trSrcFile, __LINE__);
-    return CLC_REST_BAD;
+    return CLC_RESULT_FAILED;
 }
 
 // Query, list, run. Returns the command's result.
@@ -338,7 +340,7 @@ static int classicRestore(restRun *r)
     if (rc != 0) {
         ProcessError2((int32)rc, sess, sourceFs(r), nullptr, nullptr, 0, trSrcFile, __LINE__);
         rpAbort(r->obj, spec);
-        return CLC_REST_BAD;
+        return CLC_RESULT_FAILED;
     }
     if (!spec->listNotEmpty) {
         nlfprintf(stderr, 1092);
@@ -367,7 +369,7 @@ static int classicRestore(restRun *r)
     }
     sess->sessFlushEvent(sess);
     // Every failed object was reported when it failed; the command must not end as a success.
-    return r->status.failed != 0 ? CLC_REST_OBJECTS_FAILED : 0;
+    return r->status.failed != 0 ? CLC_RESULT_OBJECTS_FAILED : 0;
 }
 
 // The restore without query serves a whole directory or file space of active versions when
@@ -422,7 +424,7 @@ static int restartRestore(restRun *r)
     delete_RestartList(list);
     if (rc != 0)
         return (int)rc;
-    return r->status.failed != 0 ? CLC_REST_OBJECTS_FAILED : 0;
+    return r->status.failed != 0 ? CLC_RESULT_OBJECTS_FAILED : 0;
 }
 
 // The server drives the restore. Nothing found is 1092; objects that failed were reported one
@@ -440,7 +442,7 @@ static int noQueryRestore(restRun *r)
         sess->sessFlushEvent(sess);
         if (rc == RC_NQR_RESTART_ITEM_MISSING)
             return (int)rc;                  // reported where it was found
-        return r->status.failed != 0 ? CLC_REST_OBJECTS_FAILED : 0;
+        return r->status.failed != 0 ? CLC_RESULT_OBJECTS_FAILED : 0;
     }
     ProcessError2((int32)rc, sess, sourceFs(r), nullptr, nullptr, 0, trSrcFile, __LINE__);
     sess->sessFlushEvent(sess);
@@ -461,7 +463,7 @@ int HvcRestore(Sess_o *sess)
         rc = parseOperands(&run);
     if (rc == 0 && cb->pitDateGiven && !sess->sessTestFuncMap(sess, FUNC_NO_QUERY)) {
         nlfprintf(stderr, 1093);
-        rc = CLC_REST_BAD;
+        rc = CLC_RESULT_FAILED;
     }
     if (rc == 0)
         rc = makeSpec(&run);

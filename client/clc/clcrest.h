@@ -7,11 +7,6 @@ struct restSpec_t;
 struct RestartList_t;
 struct RestartEntry_t;
 
-// Results beyond the engine's codes: a reported bad operand or local failure, a failed
-// sign-on, objects that failed (each reported when it failed), the session lost after a pick.
-enum { CLC_REST_BAD = -1, CLC_REST_SIGNON = 1, CLC_REST_OBJECTS_FAILED = 4,
-       CLC_REST_SESSION_LOST = 500 };
-
 // RESTORE (RESTART RESTORE when hvkcCB's restart flag is set).
 int HvcRestore(Sess_o *sess);
 // RETRIEVE: always the classic path.

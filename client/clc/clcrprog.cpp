@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/clc/clcquery.h"
 #include "client/clc/clcstats.h"
 #include "client/clc/clcutil.h"
+#include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/restobj.h"
 #include "common/com/sessobj.h"
@@ -508,6 +508,5 @@ int RestNotifyFunc(int msgId, rCallBackData *d, void *statusP, int code, uint64 
     char name[NAME_SIZE];
     joined(destName(d), name, sizeof(name));
     cuLogEvent(EVENT_CLASS, sessOf(d), 14027, name, msgId);
-    HvcNormalCleanUp(&hvkcCb);
-    clUtExit(CLC_EXIT_FAILED);
+    clcCleanUpAndExit(CLC_EXIT_FAILED);
 }

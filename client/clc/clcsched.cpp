@@ -1,4 +1,4 @@
-// The SCHEDULE command of hvkc and the callback through which the scheduler runs its commands.
+// The SCHEDULE command of hvkc: the scheduler object, its sleeps and its schedule log lines.
 #include "client/clc/clcsched.h"
 #include <cstring>
 #include "client/clc/hvkccb.h"
@@ -49,27 +49,6 @@ void clcSchedLogLine(hvkcCB *cb, unsigned msgNum)
     LogSchedMsg(text);
 }
 
-int16 schCallBack(char *commandText, void *data)
-{
-    hvkcCB *cb = data != nullptr ? static_cast<hvkcCB *>(data) : &hvkcCb;
-    if (Trace[TR_GENERAL])
-        trPrintf("hvc", __LINE__, "Arrived at hvc callback, cmd = %s\n", commandText);
-    int rc;
-    do {
-        rc = clcParseCmdLine(0, &commandText, nullptr);
-        if (rc == 0) {
-            Sess_o *sess = cb->session;
-            const char *node = sess->sessGetString(sess, SATTR_NODENAME);
-            if (cb->fromNode[0] == '\0' && node != nullptr)
-                snprintf(cb->fromNode, sizeof(cb->fromNode), "%s", node);
-            rc = DoFunc(cb);
-        }
-        LoopCleanUp();
-        clcCheckInterrupt();
-    } while (rc == 0 && cb->macroDepth > 0);
-    return (int16)rc;
-}
-
 // The logs take their names and retention from the option values; until the option layer
 // hands them over, the scheduler does, so that its log is written from the first message on.
 static void schedLogValues(hvkcCB *cb)
@@ -97,7 +76,7 @@ void clcSchedCleanUp(hvkcCB *cb)
     delete_SchedObj(obj);
 }
 
-int HvcSchedule(hvkcCB *cb)
+int HvcSchedule(hvkcCB *cb, schCmdCallback_t runCommand)
 {
     if (psGetpswdA() == 0) {
         nlprintf(1817);
@@ -107,7 +86,7 @@ int HvcSchedule(hvkcCB *cb)
         nlprintf(1818);
         return 0;
     }
-    SchedObj *obj = new_SchedObj(cb->session, schCallBack, cb, schedSleepCallback, cb);
+    SchedObj *obj = new_SchedObj(cb->session, runCommand, cb, schedSleepCallback, cb);
     if (obj == nullptr) {
         nlprintf(1075);
         return RC_NO_MEMORY;

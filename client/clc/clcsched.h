@@ -1,17 +1,16 @@
-// The SCHEDULE command of hvkc and the scheduler's command callback.
+// The SCHEDULE command of hvkc: the scheduler object, its sleeps and its schedule log lines.
 #pragma once
+#include "common/sch/schobj.h"
 #include "common/ut/hvtypes.h"
 
 struct hvkcCB;
 
-// Runs the scheduler until it stops: the result of InitScheduler, 102 without memory, 0 when
+// Runs the scheduler until it stops, each scheduled command through runCommand (the frame's,
+// with the control block as its data): the result of InitScheduler, 102 without memory, 0 when
 // SCHEDULE may not run here (messages 1817, 1818).
-int HvcSchedule(hvkcCB *cb);
-// Runs one scheduled command text as if it had been typed (all lines of a MACRO it names):
-// the last command's result.
-int16 schCallBack(char *commandText, void *data);
+int HvcSchedule(hvkcCB *cb, schCmdCallback_t runCommand);
 // While the scheduler runs a backup, archive, restore or retrieve: message msgNum (11432 to
 // 11435) with the schedule's name and window start, appended to the schedule log.
 void clcSchedLogLine(hvkcCB *cb, unsigned msgNum);
-// The interrupt's teardown: the scheduler object (and its listener) goes, its pointer cleared.
+// For the clean-up: the scheduler object (and its listener) goes, its pointer cleared.
 void clcSchedCleanUp(hvkcCB *cb);

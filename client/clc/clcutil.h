@@ -1,7 +1,6 @@
 // Terminal prompts, answers, screen size, password reading and error reporting of hvkc.
 #pragma once
 #include "common/ut/hvtypes.h"
-#include "common/ut/timer.h"
 
 struct Sess_o;
 
@@ -40,12 +39,6 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
 // The message number ProcessError2 shows for rc (0: nothing); *withByte says whether the low
 // byte of rc is an insert, *nameOnly whether only the name is.
 unsigned clcErrorMessage(int32 rc, int *withByte, int *nameOnly);
-// Progress of hvkSleep: the countdown on a terminal, Q ends the wait (101); else 140.
-RetCode clcSleepCallbackFunc(int phase, hvTimer_t *timer, void *data);
-// The tape-mount prompt: 908 wait, 909 wait without asking again, 910 skip the object (only
-// with allow3), 911 skip the volume's objects (only with allow4), 912 skip, or 101 stop.
-int ciDoMountPrompt(const char *name, const char *volume, const char *device, int allow3,
-                    int allow4);
 uint8 putString(const char *text);
 void doBackSpace(uint8 count, int erase);
 int clUtPreInitialize(int argc, char **argv, void (*handler)(int));

@@ -1,4 +1,5 @@
 // The countdown of hvkc's timed waits and the tape-mount prompt.
+#include "client/clc/clcwait.h"
 #include <cstdio>
 #include <cstring>
 #include "client/clc/clcutil.h"

@@ -1,22 +1,26 @@
-// The hvkc program: start-up, the command loop, the dispatcher and the three clean-up paths.
+// The hvkc program: start-up, the command loop, the dispatcher and the clean-up.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "client/clc/hvcmain.h"
 #include "client/clc/clcback.h"
+#include "client/clc/clccmds.h"
 #include "client/clc/clcstats.h"
 #include "client/clc/clcedit.h"
 #include "client/clc/clcmisc.h"
+#include "client/clc/clcparse.h"
 #include "client/clc/clcsched.h"
 #include "client/clc/clcquery.h"
 #include "client/clc/clcrest.h"
 #include "common/ba/hllist.h"
-#include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
+#include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
 #include "common/com/hvcore.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
+#include "common/filem/fmprescan.h"
 #include "common/hlp/help.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
@@ -35,9 +39,6 @@
 
 static const char trSrcFile[] = "hvcmain.cpp";
 
-hvkcCB hvkcCb;
-volatile sig_atomic_t clcInterrupted = 0;
-
 static optError *gOptError = nullptr;
 
 // Options that must be known before the options files are read.
@@ -55,12 +56,6 @@ enum { LOC_OPTFILE, LOC_USELARGE, LOC_LARGECOMM, LOC_TRACEMAX, LOC_TRACEFILE };
 static void clcSignal(int sig)
 {
     clcInterrupted = sig;
-}
-
-void clcCheckInterrupt()
-{
-    if (clcInterrupted)
-        CleanUp();
 }
 
 Sess_o *GetSessionAddress()
@@ -132,45 +127,8 @@ void HvcNormalCleanUp(hvkcCB *cb)
 {
     if (cb->cleanedUp)
         return;
-    EndEditor((editor_t **)&cb->editor);
-    closeMacros(cb);
-    if (cb->session != nullptr) {
-        Sess_o *sess = cb->session;
-        if (sess->sessIsSignedOn(sess))
-            sess->sessClose(sess);
-        sess->sessTerminate(sess);
-        delete_SessionObject(sess);
-        cb->session = nullptr;
-    }
-    freeOperands(cb);
-    clPreScanFree(clcLocalOptions);
-    psCleanUpatExit();
-    if (gOptError != nullptr) {
-        delete_optError(gOptError);
-        gOptError = nullptr;
-    }
-    if (optionObjectP != nullptr)
-        delete_optionObject(optionObjectP);
-    optionObjectP = nullptr;
-    trClose();
-    nlterm();
+    // No signal interrupts the teardown.
     clUtCleanUp();
-    hvCoreCleanUp();
-    cb->cleanedUp = 1;
-}
-
-void CleanUp()
-{
-    hvkcCB *cb = &hvkcCb;
-    if (cb->cleanedUp)
-        exit(CLC_EXIT_FAILED);
-    // No second signal interrupts the teardown.
-    clUtCleanUp();
-    if (cb->messagesReady && cb->printInCleanUp) {
-        fflush(stdout);
-        nlfprintf(stderr, 11159);
-        TRACE(TR_GENERAL, "CleanUp: Process Interrupted!!  Severing connection. (break) \n");
-    }
     Sess_o *sess = cb->session;
     if (sess != nullptr && sess->sessIsSignedOn(sess))
         sess->sessClose(sess);
@@ -198,12 +156,26 @@ void CleanUp()
     nlterm();
     hvCoreCleanUp();
     cb->cleanedUp = 1;
-    exit(CLC_EXIT_FAILED);
+}
+
+// The interrupt's teardown: message 11159 (the session is severed), then the normal clean-up;
+// the state file then exits CLC_EXIT_FAILED.
+static void interruptCleanUp(hvkcCB *cb)
+{
+    if (cb->cleanedUp)
+        return;
+    clUtCleanUp();
+    if (cb->messagesReady && cb->printInCleanUp) {
+        fflush(stdout);
+        nlfprintf(stderr, 11159);
+        TRACE(TR_GENERAL, "CleanUp: Process Interrupted!!  Severing connection. (break) \n");
+    }
+    HvcNormalCleanUp(cb);
 }
 
 // Processes an options file of kind; on failure with OPTFILE given the default file is tried
 // once. Failure is reported and ends the process.
-static void processOptionsFile(hvkcCB *cb, int kind, const char *optFile)
+static void processOptionsFile(int kind, const char *optFile)
 {
     char name[OPT_ERR_FILE_SIZE];
     snprintf(name, sizeof(name), "%s", optFile != nullptr ? optFile : "");
@@ -220,8 +192,7 @@ static void processOptionsFile(hvkcCB *cb, int kind, const char *optFile)
     if (rc != 0) {
         ReportOptionError(gOptError->rc != 0 ? gOptError->rc : rc, gOptError->lineNumber,
                           gOptError->keyword, gOptError->statement, gOptError->fileName);
-        HvcNormalCleanUp(cb);
-        exit(CLC_EXIT_FAILED);
+        clcCleanUpAndExit(CLC_EXIT_FAILED);
     }
 }
 
@@ -242,6 +213,7 @@ int hvcInit(int argc, char **argv)
     if (clUtPreInitialize(argc, argv, clcSignal) == RC_NO_MEMORY)
         OutOfMemory(__LINE__);
     InitHvkcCB(cb);
+    clcSetCleanUp(HvcNormalCleanUp, interruptCleanUp);
 
     optionObject *obj = new_optionObject(ctCLBackup, nullptr);
     if (obj == nullptr)
@@ -251,8 +223,7 @@ int hvcInit(int argc, char **argv)
     obj->optEnvVarInit(obj);
 
     if (nlinit(o->language, 10, o->errorlogname, nullptr, sizeof(o->language)) != 0) {
-        HvcNormalCleanUp(cb);
-        exit(CLC_EXIT_NO_CATALOGUE);
+        clcCleanUpAndExit(CLC_EXIT_NO_CATALOGUE);
     }
     cb->messagesReady = 1;
     trReset();
@@ -281,7 +252,7 @@ int hvcInit(int argc, char **argv)
     const char *optFile = clcLocalOptions[LOC_OPTFILE].value;
     if (optFile != nullptr)
         snprintf(o->optfile, sizeof(o->optfile), "%s", optFile);
-    processOptionsFile(cb, OPT_PROC_USER, optFile);
+    processOptionsFile(OPT_PROC_USER, optFile);
     if (largeBuffers != TOGGLE_NEITHER)
         o->largecommbuffers = largeBuffers ? bTrue : bFalse;
 
@@ -290,28 +261,24 @@ int hvcInit(int argc, char **argv)
     fflush(stdout);
     StartEditor((editor_t **)&cb->editor, clUtUseFget());
     if (clUtPostInitialize() != 0) {
-        HvcNormalCleanUp(cb);
-        exit(CLC_EXIT_FAILED);
+        clcCleanUpAndExit(CLC_EXIT_FAILED);
     }
     int r = clcParseCmdLine(argc, argv, nullptr);
     if (r != 0) {
         clUtExitingNotification();
-        HvcNormalCleanUp(cb);
-        exit(r);
+        clcCleanUpAndExit(r);
     }
     if (cb->commandId != CMD_SCHEDULE)
         psSigInstall(SIGHUP, clcSignal, nullptr);
-    processOptionsFile(cb, OPT_PROC_SYSTEM, nullptr);
+    processOptionsFile(OPT_PROC_SYSTEM, nullptr);
     if (obj->optCheckUser(obj) != 403) {
         nlfprintf(stderr, 1216);
-        HvcNormalCleanUp(cb);
-        exit(CLC_EXIT_FAILED);
+        clcCleanUpAndExit(CLC_EXIT_FAILED);
     }
     cb->session = new_SessionObject(o);
     if (cb->session == nullptr) {
         nlfprintf(stderr, 1030);
-        HvcNormalCleanUp(cb);
-        exit(CLC_EXIT_NO_CATALOGUE);
+        clcCleanUpAndExit(CLC_EXIT_NO_CATALOGUE);
     }
     char owner[CLC_NAME_SIZE] = "";
     if (psGetOwner(owner, sizeof(owner)) != 0 || strcmp(owner, "root") == 0)
@@ -407,6 +374,27 @@ int DoFunc(hvkcCB *cb)
     return (int)(int16)rc;
 }
 
+int16 schCallBack(char *commandText, void *data)
+{
+    hvkcCB *cb = data != nullptr ? static_cast<hvkcCB *>(data) : &hvkcCb;
+    if (Trace[TR_GENERAL])
+        trPrintf("hvc", __LINE__, "Arrived at hvc callback, cmd = %s\n", commandText);
+    int rc;
+    do {
+        rc = clcParseCmdLine(0, &commandText, nullptr);
+        if (rc == 0) {
+            Sess_o *sess = cb->session;
+            const char *node = sess->sessGetString(sess, SATTR_NODENAME);
+            if (cb->fromNode[0] == '\0' && node != nullptr)
+                snprintf(cb->fromNode, sizeof(cb->fromNode), "%s", node);
+            rc = DoFunc(cb);
+        }
+        LoopCleanUp();
+        clcCheckInterrupt();
+    } while (rc == 0 && cb->macroDepth > 0);
+    return (int16)rc;
+}
+
 int hvcLoop(int argc, char **argv)
 {
     hvkcCB *cb = &hvkcCb;
@@ -424,7 +412,7 @@ int hvcLoop(int argc, char **argv)
         if (o != nullptr && o->tcpdebug)
             nlprintf(11290);
         if (cb->commandId == CMD_SCHEDULE) {
-            rc = HvcSchedule(cb);
+            rc = HvcSchedule(cb, schCallBack);
         } else {
             rc = DoFunc(cb);
         }

@@ -1,4 +1,5 @@
 // Entry point of hvkc.
+#include "client/clc/hvcmain.h"
 #include "client/clc/hvkccb.h"
 
 static const char trSrcFile[] = "hvkc.cpp";

@@ -1,8 +1,7 @@
-// The command-line client's control block hvkcCB, its command ids and the frame's entry points.
+// The state of the command-line client: its control block hvkcCB, the interrupt flag and the frame's clean-up hook.
 #pragma once
 #include <cstdio>
 #include <csignal>
-#include "common/filem/fmprescan.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvtypes.h"
 #include "common/ut/timer.h"
@@ -37,7 +36,7 @@ enum {
 enum { CLC_EXIT_FAILED = -1, CLC_EXIT_NO_CATALOGUE = 11 };
 
 struct hvkcCB {
-    void *serverTable;             // the server's file spaces of this node (not built yet)
+    void *serverTable;             // the server's file spaces of this node (clcsrvtab.h)
     int32 loopFlag;
     int32 scrollPromptOff;
     int32 verbose;
@@ -81,32 +80,12 @@ extern hvkcCB hvkcCb;
 // Set by the signal handler; the loops and prompts test it and run the teardown.
 extern volatile sig_atomic_t clcInterrupted;
 
-// Frame (hvcmain.cpp).
-int hvcmain(int argc, char **argv);
-int hvcInit(int argc, char **argv);
-int hvcLoop(int argc, char **argv);
-int DoFunc(hvkcCB *cb);
-void InitHvkcCB(hvkcCB *cb);
-void LoopCleanUp();
-void HvcNormalCleanUp(hvkcCB *cb);
-// The interrupt teardown: message 11159, SignOff, the rest freed, exit -1. Never returns.
-[[noreturn]] void CleanUp();
-// Runs CleanUp when a signal has arrived; returns otherwise.
+// The frame's clean-up, handed down at start-up so that the files below the frame can end the
+// process without calling up into it. normal frees everything once (a second call does
+// nothing); interrupted is the same after the interrupt's message.
+typedef void (*clcCleanUp_t)(hvkcCB *cb);
+void clcSetCleanUp(clcCleanUp_t normal, clcCleanUp_t interrupted);
+// The normal clean-up (when the frame has set one), then exit(code).
+[[noreturn]] void clcCleanUpAndExit(int code);
+// When a signal has arrived: the interrupt clean-up and exit CLC_EXIT_FAILED; returns otherwise.
 void clcCheckInterrupt();
-[[noreturn]] void OutOfMemory(int line);
-Sess_o *GetSessionAddress();
-
-// Parser (clcparse.cpp).
-int clcParseCmdLine(int argc, char **argv, clPreScanRow_t *localOptions);
-struct clcCmdRow_t;
-int32 ParseCommand(const char *word, int *row);
-int32 ParseSubCommand(const char *word, const clcCmdRow_t *table, int rows, int *row);
-int argSetup(char *buffer);
-void remakeCmdLine(int argc, char *text, char **argv);
-// The same; 1 when the joined arguments do not fit the command-line text (CLC_LINE_SIZE).
-int remakeCmdLineChecked(int argc, char *text, char **argv);
-
-// Commands of this build (clccmds.cpp; QUERY in clcquery.cpp).
-int HvcQueryTop();
-int HvcSetTop();
-int HvcNotAvailable(int32 commandId);

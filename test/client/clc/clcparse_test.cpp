@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "client/clc/clcparse.h"
 #include "client/clc/clcutil.h"
+#include "client/clc/hvcmain.h"
 #include "client/clc/hvkccb.h"
 #include "common/mem/hvkem.h"
 #include "common/opt/optobj.h"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "client/clc/clcquery.h"
+#include "client/clc/clcdisp.h"
+#include "client/clc/clcqryfmt.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "client/clc/clcutil.h"
+#include "client/clc/clcwait.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
 
