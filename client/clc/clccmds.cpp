@@ -1,4 +1,4 @@
-// The SET commands this build runs, and the answer for commands it does not run yet.
+// SET of hvkc (ACCESS and PASSWORD) and the answer for a command this program does not run.
 #include "client/clc/clccmds.h"
 #include <cstdio>
 #include "client/clc/clcmisc.h"

@@ -1,4 +1,4 @@
-// SET of hvkc and the answer for a command this program does not run.
+// SET of hvkc (ACCESS and PASSWORD) and the answer for a command this program does not run.
 #pragma once
 #include "common/ut/hvtypes.h"
 

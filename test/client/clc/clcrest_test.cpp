@@ -10,32 +10,19 @@
 #include "common/ba/restobj.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+#include "test/client/clc/clcfixture.h"
 
 namespace {
 
-std::string gShown;
-void capture(const char *text)
-{
-    gShown += text;
-}
-
-class ChooseRestart : public ::testing::Test {
+class ChooseRestart : public ClcPromptTest {
 protected:
-    int savedStdin = -1;
-    char path[128] = "";
     RestartList_t *list = nullptr;
 
     void SetUp() override
     {
-        nlOutputRoutine_t routines[NL_SEVERITIES];
-        for (auto &r : routines)
-            r = capture;
-        ASSERT_NE(nullptr, newNlsGlobalObject(routines));
-        char repo[NL_REPOSITORY_NAME_SIZE] = "";
-        ASSERT_EQ(0, nlinit(repo, 10, nullptr, HV_TEST_CATALOG_DIR));
-        gShown.clear();
-        savedStdin = dup(0);
-        ASSERT_GE(savedStdin, 0);
+        ClcPromptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         hvkcCb.stdoutRedirected = 1;
         list = new_RestartList();
         ASSERT_NE(nullptr, list);
@@ -45,13 +32,7 @@ protected:
     void TearDown() override
     {
         delete_RestartList(list);
-        dup2(savedStdin, 0);
-        close(savedStdin);
-        clearerr(stdin);
-        if (path[0] != '\0')
-            unlink(path);
-        nlterm();
-        destroyNlsGlobalObject();
+        ClcPromptTest::TearDown();
     }
     RestartEntry_t *add(const char *source)
     {
@@ -63,19 +44,6 @@ protected:
         memcpy(block + 5, source, n);
         block[5 + n] = block[6 + n] = 0;
         return list->AddRestartItem(list, &record, block, (uint32)(7 + n), "NODE1", "ann");
-    }
-    void input(const std::string &text)
-    {
-        if (path[0] != '\0')
-            unlink(path);
-        snprintf(path, sizeof(path), "%s/clcrest-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
-        lseek(fd, 0, SEEK_SET);
-        dup2(fd, 0);
-        close(fd);
-        clearerr(stdin);
     }
 };
 
@@ -95,7 +63,7 @@ TEST_F(ChooseRestart, AnswersAndPositions)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answers);
-        gShown.clear();
+        shown.clear();
         input(c.answers);
         RestartEntry_t *e = nullptr;
         EXPECT_EQ(c.result, ChooseRestartSession(list, &e, 0));
@@ -104,11 +72,11 @@ TEST_F(ChooseRestart, AnswersAndPositions)
             EXPECT_STREQ(c.chosen, e->source);
         }
         int refusals = 0;
-        for (size_t p = 0; (p = gShown.find("VEQ1511I", p)) != std::string::npos; p++)
+        for (size_t p = 0; (p = shown.find("VEQ1511I", p)) != std::string::npos; p++)
             refusals++;
-        EXPECT_EQ(c.refusals, refusals) << gShown;
+        EXPECT_EQ(c.refusals, refusals) << shown;
         if (c.result == 101) {
-            EXPECT_NE(std::string::npos, gShown.find("VEQ1074I")) << gShown;
+            EXPECT_NE(std::string::npos, shown.find("VEQ1074I")) << shown;
         }
     }
 }

@@ -12,34 +12,21 @@
 #include "common/fio/fioattr.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+#include "test/client/clc/clcfixture.h"
 
 namespace {
 
-std::string gShown;
-void capture(const char *text)
-{
-    gShown += text;
-}
-
-class RestNotify : public ::testing::Test {
+class RestNotify : public ClcPromptTest {
 protected:
-    int savedStdin = -1;
-    char path[128] = "";
     restoreStatus status{};
     rCallBackData data{};
     Attrib attrib{};
 
     void SetUp() override
     {
-        nlOutputRoutine_t routines[NL_SEVERITIES];
-        for (auto &r : routines)
-            r = capture;
-        ASSERT_NE(nullptr, newNlsGlobalObject(routines));
-        char repo[NL_REPOSITORY_NAME_SIZE] = "";
-        ASSERT_EQ(0, nlinit(repo, 10, nullptr, HV_TEST_CATALOG_DIR));
-        gShown.clear();
-        savedStdin = dup(0);
-        ASSERT_GE(savedStdin, 0);
+        ClcPromptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         hvkcCb.stdoutRedirected = 1;
         hvkcCb.commandId = CMD_RESTORE;
         ClearStats();
@@ -58,26 +45,7 @@ protected:
     void TearDown() override
     {
         cgTermRestoreStatus(&status);
-        dup2(savedStdin, 0);
-        close(savedStdin);
-        clearerr(stdin);
-        if (path[0] != '\0')
-            unlink(path);
-        nlterm();
-        destroyNlsGlobalObject();
-    }
-    void input(const std::string &text)
-    {
-        if (path[0] != '\0')
-            unlink(path);
-        snprintf(path, sizeof(path), "%s/clcrprog-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
-        lseek(fd, 0, SEEK_SET);
-        dup2(fd, 0);
-        close(fd);
-        clearerr(stdin);
+        ClcPromptTest::TearDown();
     }
     // Events are written to standard output by the event formatter itself, not through the
     // message routines: the reply of one notification and what reached standard output.
@@ -97,7 +65,7 @@ protected:
         char buf[4096];
         ssize_t n;
         while ((n = read(fd, buf, sizeof(buf))) > 0)
-            gShown.append(buf, (size_t)n);
+            shown.append(buf, (size_t)n);
         close(fd);
         unlink(out);
         return reply;
@@ -142,28 +110,28 @@ TEST_F(RestNotify, PromptAnswersBecomeReplies)
     };
     for (const PromptCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " answers '" + c.answers + "'");
-        gShown.clear();
+        shown.clear();
         hvkcStatVar.failed = 0;
         data.skipAccessDenied = c.skipAccessDenied;
         input(c.answers);
         EXPECT_EQ(c.reply, notify(c.id));
         EXPECT_EQ(c.failed, hvkcStatVar.failed);
         if (c.event != nullptr)
-            EXPECT_NE(std::string::npos, gShown.find(c.event)) << gShown;
+            EXPECT_NE(std::string::npos, shown.find(c.event)) << shown;
         else
-            EXPECT_EQ(std::string::npos, gShown.find("VEQ40")) << gShown;
+            EXPECT_EQ(std::string::npos, shown.find("VEQ40")) << shown;
     }
 }
 
 TEST_F(RestNotify, NoPromptUnlessReplaceAsks)
 {
     input("1\n");
-    for (uint8 shown : {(uint8)RM_REPLACE_NO, (uint8)0, (uint8)RM_REPLACE_YES}) {
-        gShown.clear();
-        data.replaceShown = shown;
+    for (uint8 mode : {(uint8)RM_REPLACE_NO, (uint8)0, (uint8)RM_REPLACE_YES}) {
+        shown.clear();
+        data.replaceShown = mode;
         EXPECT_EQ(RR_SKIP, notify(RN_FILE_EXISTS));
-        EXPECT_NE(std::string::npos, gShown.find("/tmp/out/f.txt exists and is not replaced"))
-            << gShown;
+        EXPECT_NE(std::string::npos, shown.find("/tmp/out/f.txt exists and is not replaced"))
+            << shown;
     }
     // The answer was never read.
     char line[8] = "";
@@ -175,14 +143,14 @@ TEST_F(RestNotify, FailuresCountedExceptSkips)
 {
     EXPECT_EQ(RR_CONTINUE, notify(RN_FAILED, RR_SKIPPED));
     EXPECT_EQ(0u, hvkcStatVar.failed);
-    EXPECT_NE(std::string::npos, gShown.find("was skipped")) << gShown;
+    EXPECT_NE(std::string::npos, shown.find("was skipped")) << shown;
     EXPECT_EQ(RR_CONTINUE, notify(RN_FAILED, 106));
     EXPECT_EQ(RR_CONTINUE, notify(RN_DATA_UNAVAILABLE, 14));
     EXPECT_EQ(RR_CONTINUE, notify(RN_SIZE_EXCEEDED));
     EXPECT_EQ(3u, hvkcStatVar.failed);
     EXPECT_EQ(3u, status.failed);
-    EXPECT_NE(std::string::npos, gShown.find("VEQ4035E")) << gShown;
-    EXPECT_NE(std::string::npos, gShown.find("VEQ4026E")) << gShown;
+    EXPECT_NE(std::string::npos, shown.find("VEQ4035E")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("VEQ4026E")) << shown;
 }
 
 TEST_F(RestNotify, EveryFiftiethRestoredIsAnnouncedEvenWhenQuiet)
@@ -191,10 +159,10 @@ TEST_F(RestNotify, EveryFiftiethRestoredIsAnnouncedEvenWhenQuiet)
     for (int i = 0; i < 120; i++)
         ASSERT_EQ(RR_CONTINUE, notify(RN_RESTORED));
     EXPECT_EQ(120u, hvkcStatVar.restored);
-    size_t first = gShown.find("50 objects restored so far");
-    EXPECT_NE(std::string::npos, first) << gShown;
-    EXPECT_NE(std::string::npos, gShown.find("100 objects restored so far")) << gShown;
-    EXPECT_EQ(std::string::npos, gShown.find("[Done]")) << gShown;
+    size_t first = shown.find("50 objects restored so far");
+    EXPECT_NE(std::string::npos, first) << shown;
+    EXPECT_NE(std::string::npos, shown.find("100 objects restored so far")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("[Done]")) << shown;
 }
 
 TEST_F(RestNotify, TransferReportsAddUp)

@@ -1,0 +1,59 @@
+// A fixture for hvkc's prompt tests: messages caught in shown, standard input read from a text.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+
+class ClcPromptTest : public ::testing::Test {
+protected:
+    // Every message text shown since SetUp (or since the test cleared it).
+    static std::string shown;
+
+    void SetUp() override
+    {
+        nlOutputRoutine_t routines[NL_SEVERITIES];
+        for (auto &r : routines)
+            r = capture;
+        ASSERT_NE(nullptr, newNlsGlobalObject(routines));
+        char repo[NL_REPOSITORY_NAME_SIZE] = "";
+        ASSERT_EQ(0, nlinit(repo, 10, nullptr, HV_TEST_CATALOG_DIR));
+        shown.clear();
+        savedStdin = dup(0);
+        ASSERT_GE(savedStdin, 0);
+    }
+    void TearDown() override
+    {
+        dup2(savedStdin, 0);
+        close(savedStdin);
+        clearerr(stdin);
+        if (path[0] != '\0')
+            unlink(path);
+        nlterm();
+        destroyNlsGlobalObject();
+    }
+    // Standard input reads text from here on (a temporary file, removed at the end).
+    void input(const std::string &text)
+    {
+        if (path[0] != '\0')
+            unlink(path);
+        snprintf(path, sizeof(path), "%s/clcprompt-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
+        lseek(fd, 0, SEEK_SET);
+        dup2(fd, 0);
+        close(fd);
+        clearerr(stdin);
+    }
+
+private:
+    int savedStdin = -1;
+    char path[128] = "";
+    static void capture(const char *text) { shown += text; }
+};
+
+inline std::string ClcPromptTest::shown;
