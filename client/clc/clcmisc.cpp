@@ -83,22 +83,12 @@ int DeleteFilespace()
         nlprintf(1507);
         return CLC_RESULT_NOT_RUN;
     }
-    int rc = clcCheckSession(sess, 0);
-    if (rc != 0)
+    CorrSTable *table = nullptr;
+    corrSInfo_t **index = nullptr;
+    int count = 0;
+    int rc = clcFileSpaceIndex(sess, &table, &index, &count);
+    if (rc != 0 || index == nullptr)
         return rc;
-    const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
-    CorrSTable *table = clcServerTable();
-    if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||
-        table->ctGetTable(table) != 0)
-        return CLC_RESULT_FAILED;
-    int count = (int)table->ctGetNumEntries(table);
-    if (count == 0) {
-        nlprintf(11318, node != nullptr ? node : "");
-        return 0;
-    }
-    corrSInfo_t **index = table->ctMakeIndexArray(table);
-    if (index == nullptr)
-        return CLC_RESULT_FAILED;
     corrSInfo_t *chosen = chooseFileSpace(table, index, count, &rc);
     if (chosen == nullptr) {
         HV_FREE(index);

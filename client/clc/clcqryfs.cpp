@@ -4,7 +4,6 @@
 #include <cstring>
 #include "client/clc/clcdisp.h"
 #include "client/clc/clcqryfmt.h"
-#include "client/clc/clcresult.h"
 #include "client/clc/clcsrvtab.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
@@ -102,21 +101,12 @@ int QueryFilespace()
 {
     hvkcCB *cb = &hvkcCb;
     Sess_o *sess = cb->session;
-    int rc = clcCheckSession(sess, 0);
-    if (rc != 0)
+    CorrSTable *table = nullptr;
+    corrSInfo_t **index = nullptr;
+    int count = 0;
+    int rc = clcFileSpaceIndex(sess, &table, &index, &count);
+    if (rc != 0 || index == nullptr)
         return rc;
-    const char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
-    CorrSTable *table = clcServerTable();
-    if (table == nullptr || ctTempSetFromNode(table, sess, node) != 0 ||
-        table->ctGetTable(table) != 0)
-        return CLC_RESULT_FAILED;
-    if (table->ctGetNumEntries(table) == 0) {
-        nlprintf(11318, node != nullptr ? node : "");
-        return 0;
-    }
-    corrSInfo_t **index = table->ctMakeIndexArray(table);
-    if (index == nullptr)
-        return CLC_RESULT_FAILED;
     rc = PrintFilespaceTable(table, index);
     HV_FREE(index);
     return rc;
