@@ -6,7 +6,8 @@ struct Sess_o;
 struct fileSpec_t;
 
 // The command functions DoFunc calls; the parser has put the subcommand id and the operands
-// (operand 0 the subcommand word) in hvkcCB. A subcommand they do not know gives 1.
+// (operand 0 the subcommand word) in hvkcCB. A subcommand they do not know gives
+// CLC_RESULT_NOT_RUN (clcresult.h).
 int HvcDeleteTop();
 int HvcCancelTop();
 int HvcRestartTop();
