@@ -1,4 +1,5 @@
-// A fixture for hvkc's prompt tests: messages caught in shown, standard input read from a text.
+// Helpers of hvkc's tests: a prompt fixture (messages caught, standard input read from a text)
+// and the standard output of a call caught.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +8,39 @@
 #include <string>
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+
+// A temporary file's name pattern for mkstemp under TMPDIR (or /tmp).
+inline void clcTempName(char *path, size_t size, const char *stem)
+{
+    const char *dir = getenv("TMPDIR");
+    snprintf(path, size, "%s/%s-XXXXXX", dir != nullptr ? dir : "/tmp", stem);
+}
+
+// What fn writes to standard output while it runs, caught in a temporary file.
+template <typename F>
+std::string clcPrinted(F fn)
+{
+    fflush(stdout);
+    char path[128];
+    clcTempName(path, sizeof(path), "clcout");
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    int saved = dup(1);
+    dup2(fd, 1);
+    fn();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string out;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof(buf))) > 0)
+        out.append(buf, (size_t)n);
+    close(fd);
+    unlink(path);
+    return out;
+}
 
 class ClcPromptTest : public ::testing::Test {
 protected:
@@ -40,7 +74,7 @@ protected:
     {
         if (path[0] != '\0')
             unlink(path);
-        snprintf(path, sizeof(path), "%s/clcprompt-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+        clcTempName(path, sizeof(path), "clcprompt");
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));

@@ -17,6 +17,7 @@
 #include "common/mem/hvkem.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+#include "test/client/clc/clcfixture.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "clcpick_test.cpp";
 
@@ -27,35 +28,22 @@ namespace {
 template <typename F>
 std::string run(const std::string &input, F fn)
 {
-    fflush(stdout);
-    char outPath[] = "/tmp/clcpickoXXXXXX", inPath[] = "/tmp/clcpickiXXXXXX";
-    int out = mkstemp(outPath), in = mkstemp(inPath);
-    EXPECT_GE(out, 0);
+    char inPath[128];
+    clcTempName(inPath, sizeof(inPath), "clcpicki");
+    int in = mkstemp(inPath);
     EXPECT_GE(in, 0);
     EXPECT_EQ((ssize_t)input.size(), write(in, input.data(), input.size()));
     lseek(in, 0, SEEK_SET);
-    int savedOut = dup(1), savedIn = dup(0);
-    dup2(out, 1);
+    int savedIn = dup(0);
     dup2(in, 0);
     __fpurge(stdin);
     clearerr(stdin);
-    fn();
-    fflush(stdout);
-    dup2(savedOut, 1);
+    std::string text = clcPrinted(fn);
     dup2(savedIn, 0);
     __fpurge(stdin);
     clearerr(stdin);
-    close(savedOut);
     close(savedIn);
-    std::string text;
-    char buf[4096];
-    lseek(out, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(out, buf, sizeof(buf))) > 0)
-        text.append(buf, (size_t)n);
-    close(out);
     close(in);
-    unlink(outPath);
     unlink(inPath);
     return text;
 }

@@ -12,6 +12,7 @@
 #include "client/clc/clcqryfmt.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
+#include "test/client/clc/clcfixture.h"
 
 namespace {
 
@@ -114,34 +115,6 @@ TEST(ClcQuery, ScaledLinesOfApiObjects)
     fmDeleteFileSpec(home);
 }
 
-namespace {
-
-// Runs fn with standard output in a file and returns what it printed.
-template <typename F>
-std::string printed(F fn)
-{
-    fflush(stdout);
-    char path[] = "/tmp/clcqueryXXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    int saved = dup(1);
-    dup2(fd, 1);
-    fn();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof(buf))) > 0)
-        out.append(buf, (size_t)n);
-    close(fd);
-    unlink(path);
-    return out;
-}
-
-}  // namespace
 
 // Output into a file: no prompts, the screen 1024 columns wide; a line is cut into pieces of
 // that width, at most 2046 characters of it shown, trailing blanks and line ends dropped.
@@ -160,7 +133,7 @@ TEST(ClcQuery, DisplayCutsLinesToTheScreenWidth)
         int lineCount = 0, rc = -1;
         HvcDisplayStart();
         std::string out =
-            printed([&] { rc = HvcDisplayResp(c.text.c_str(), CLC_QRY_BACKUP, &lineCount); });
+            clcPrinted([&] { rc = HvcDisplayResp(c.text.c_str(), CLC_QRY_BACKUP, &lineCount); });
         EXPECT_EQ(rc, c.rc) << c.text.size();
         EXPECT_EQ(out, c.want) << c.text.size();
         EXPECT_EQ(lineCount, c.lines) << c.text.size();

@@ -51,23 +51,8 @@ protected:
     // message routines: the reply of one notification and what reached standard output.
     int notify(int id, int code = 0)
     {
-        fflush(stdout);
-        char out[128];
-        snprintf(out, sizeof(out), "%s/clcrprog-out-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-        int fd = mkstemp(out);
-        int saved = dup(1);
-        dup2(fd, 1);
-        int reply = RestNotifyFunc(id, &data, &status, code, 0, 0, 0);
-        fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        lseek(fd, 0, SEEK_SET);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof(buf))) > 0)
-            shown.append(buf, (size_t)n);
-        close(fd);
-        unlink(out);
+        int reply = 0;
+        shown += clcPrinted([&] { reply = RestNotifyFunc(id, &data, &status, code, 0, 0, 0); });
         return reply;
     }
 };
