@@ -8,6 +8,7 @@
 #include "client/clc/clcutil.h"
 #include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
+#include "common/ba/baobj.h"
 #include "common/ba/txnlist.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
@@ -18,13 +19,14 @@
 #include "common/unx/pkint64.h"
 #include "common/unx/psproc.h"
 #include "common/ut/clntmisc.h"
+#include "common/ut/hvrc.h"
 #include "common/ut/numfmt.h"
 #include "common/ut/strutils.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "clcbprog.cpp";
 
-enum { GO_ON = 140, STOP = 101, UNEXPECTED = 131, TIMER_SECONDS = 3, PATTERN_COLUMNS = 14,
+enum { GO_ON = BA_NOTIFY_GO_ON, STOP = BA_NOTIFY_STOP, UNEXPECTED = RC_UNKNOWN_ERROR, TIMER_SECONDS = 3, PATTERN_COLUMNS = 14,
        REPORT_EVERY = 500, TEXT = 64 };
 
 static const char progressStyles[4][20] = {"<%02d%%> [-  ]", "<%02d%%> [ - ]", "<%02d%%> [  -]",

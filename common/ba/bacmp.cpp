@@ -22,7 +22,7 @@
 
 static const char trSrcFile[] = "bacmp.cpp";
 
-enum { MATCH_BUF = 260, DIRLIST_POOL_KB = 32, DIRLIST_REPORT_EVERY = 100, NOTIFY_GO_ON = 140 };
+enum { MATCH_BUF = 260, DIRLIST_POOL_KB = 32, DIRLIST_REPORT_EVERY = 100 };
 // Name spaces whose attributes are never compared: the object is always sent.
 enum { NAMESPACE_ALWAYS_6 = 6, NAMESPACE_ALWAYS_8 = 8, NAMESPACE_ALWAYS_9 = 9 };
 
@@ -192,7 +192,7 @@ static int selectedKind(backupSpec_t *spec, uint16 type)
     if (spec->func == BA_FUNC_SELECTIVE) {
         if (sub == OBJ_SUB_LINK)
             return TXN_KIND_SYMLINK;
-        if (sub == 0x28)
+        if (sub == OBJ_SUB_MOUNT_OBJ)
             return TXN_KIND_MOUNTPOINT;
         if (OBJ_KIND(type) == OBJ_KIND_DIR)
             return TXN_KIND_DIR;
@@ -217,7 +217,7 @@ int CompareSel(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAt
     }
     uint16 type = lAttr->objType;
     uint16 sub = OBJ_SUBKIND(type);
-    int selectable = (sub == OBJ_SUB_PLAIN || sub == 0x28 || sub == OBJ_SUB_LINK) &&
+    int selectable = (sub == OBJ_SUB_PLAIN || sub == OBJ_SUB_MOUNT_OBJ || sub == OBJ_SUB_LINK) &&
                      OBJ_KIND(type) != OBJ_KIND_OTHER && (type & OBJ_MARK_OTHER) == 0;
     fileSpec_t *obj = objectSpec(spec, lName);
     int rc = 0;
@@ -254,7 +254,7 @@ static int ownedBySession(BackupObj *ba, const Attrib *attrib)
         return 1;
     char name[256] = "";
     idObject *ids = tlGetIdObject(ba->txn);
-    if (attrib->fsKind == 7)
+    if (attrib->fsKind == ATTR_FSKIND_DFS)
         fioUnixNumToName(attrib->dep.uid, name);
     else if (ids != nullptr)
         ids->idObjGetName(ids, attrib->dep.uid, name, sizeof(name), 0);
@@ -267,7 +267,7 @@ int BackupObjToServer(BackupObj *ba, fileSpec_t *fileSpec, int, Attrib *attrib)
     uint16 sub = OBJ_SUBKIND(type);
     uint16 kind = OBJ_KIND(type);
     if (!sessTestFuncMap(ba->sess, 6) && kind == OBJ_KIND_DIR && sub != OBJ_SUB_LINK &&
-        sub != 0x28 && !ownedBySession(ba, attrib))
+        sub != OBJ_SUB_MOUNT_OBJ && !ownedBySession(ba, attrib))
         return 0;
     switch (sub) {
     case OBJ_SUB_PLAIN:
@@ -278,7 +278,7 @@ int BackupObjToServer(BackupObj *ba, fileSpec_t *fileSpec, int, Attrib *attrib)
         break;
     case OBJ_SUB_LINK:
         return (int)tlBackObj(ba->txn, TXN_KIND_SYMLINK, fileSpec, attrib);
-    case 0x28:
+    case OBJ_SUB_MOUNT_OBJ:
         return (int)tlBackObj(ba->txn, TXN_KIND_MOUNTPOINT, fileSpec, attrib);
     case OBJ_SUB_MOUNT:
     case OBJ_SUB_AUTOMOUNT: {
@@ -377,7 +377,7 @@ RetCode GetServerDirList(BackupObj *ba, int32 pool, fileSpec_t *dir, dirEntry_t 
             memset(&report, 0, sizeof(report));
             report.kind = TXN_REPORT_READ;
             int answer = baNotify(ba, TXN_NOTIFY_TIMER, &report);
-            if (answer != NOTIFY_GO_ON) {
+            if (answer != BA_NOTIFY_GO_ON) {
                 TRACE_NLS(TR_GENERAL, 21805, answer);
                 cuFlushServerStream(sess);
                 return (RetCode)answer;

@@ -14,7 +14,7 @@
 
 static const char trSrcFile[] = "baincr.cpp";
 
-enum { PREP_STARTED = 4, PREP_DONE = 5, PREP_FAILED = 6, NOTIFY_GO_ON = 140 };
+enum { PREP_STARTED = 4, PREP_DONE = 5, PREP_FAILED = 6 };
 static const char matchAll[] = "*";
 
 // Local file spaces are never the system drive on this platform.
@@ -32,11 +32,11 @@ RetCode PrepareSystemDrive(backupSpec_t *spec, void *corrEntry, BackupObj *ba)
     if (!spec->fullIncr || !isSystemDrive(corrEntry) || o == nullptr || !o->backupregistry)
         return 0;
     int answer = prepStatus(ba, PREP_STARTED);
-    if (answer != NOTIFY_GO_ON)
+    if (answer != BA_NOTIFY_GO_ON)
         return (RetCode)answer;
     int rc = psPrepareSystemDriveForBackup();
     answer = prepStatus(ba, rc == 0 ? PREP_DONE : PREP_FAILED);
-    if (answer != NOTIFY_GO_ON)
+    if (answer != BA_NOTIFY_GO_ON)
         return (RetCode)answer;
     return (RetCode)rc;
 }

@@ -20,7 +20,7 @@
 
 static const char trSrcFile[] = "bainv.cpp";
 
-enum { INV_REPORT_EVERY = 100, INV_POOL_KB = 4, NOTIFY_GO_ON = 140 };
+enum { INV_REPORT_EVERY = 100, INV_POOL_KB = 4 };
 
 // The progress report of a long inventory answer: 140 goes on.
 static int reportProgress(BackupObj *ba)
@@ -50,7 +50,7 @@ static RetCode readAnswers(BackupObj *ba, int kind, const fileSpec_t *operand, u
         (*count)++;
         if (*count % INV_REPORT_EVERY == 0) {
             int answer = reportProgress(ba);
-            if (answer != NOTIFY_GO_ON) {
+            if (answer != BA_NOTIFY_GO_ON) {
                 TRACE_NLS(TR_TXN, 21805, answer);
                 cuFlushServerStream(sess);
                 return (RetCode)answer;

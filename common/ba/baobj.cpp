@@ -14,7 +14,6 @@
 
 static const char trSrcFile[] = "baobj.cpp";
 
-enum { NOTIFY_GO_ON = 140 };
 
 static Transaction *newList(Sess_o *sess, txnNotify_t notifyFunc, void *cbData)
 {
@@ -105,7 +104,7 @@ RetCode baSetPattern(BackupObj *ba, const char *name)
 int baNotify(BackupObj *ba, int id, void *data)
 {
     if (ba->notifyFunc == nullptr)
-        return NOTIFY_GO_ON;
+        return BA_NOTIFY_GO_ON;
     return ba->notifyFunc(id, data, ba->cbData);
 }
 

@@ -15,12 +15,15 @@ enum { BA_INV_FILESPACE = 1, BA_INV_PERDIR = 2 };
 // The walk pings the server after this many examined objects so a long local walk keeps the
 // session alive.
 enum { BA_PING_EVERY = 500 };
+// The answers of a notify callback: go on, or the user's stop. Any other answer ends the
+// operation with that value.
+enum { BA_NOTIFY_GO_ON = 140, BA_NOTIFY_STOP = 101 };
 // Notify id of a preparation step's status (three words 1, 0, status).
 enum { BA_NOTIFY_PREPSTATUS = 83 };
 
 typedef struct BackupObj {
     Sess_o *sess;                 // not owned
-    txnNotify_t notifyFunc;       // may be null: every answer then counts as 140
+    txnNotify_t notifyFunc;       // may be null: every answer then counts as BA_NOTIFY_GO_ON
     void *cbData;
     Transaction *txn;             // owned; null only after a failed baResetBAObj
     uint16 pingCount;
@@ -57,7 +60,7 @@ backupSpec_t *baInitDefaultSpec(backupSpec_t *spec, fileSpec_t *fileSpec, int32 
 void baSetCompressStates(BackupObj *ba, uint8 flag, int compressAlways);
 // Replaces the object's pattern with a wire-form copy of name: 0 or RC_NO_MEMORY.
 RetCode baSetPattern(BackupObj *ba, const char *name);
-// The notify callback's answer (140 without a callback).
+// The notify callback's answer (BA_NOTIFY_GO_ON without a callback).
 int baNotify(BackupObj *ba, int id, void *data);
 // Counts one examined object; past BA_PING_EVERY a Ping goes to the server: 0 or its failure.
 RetCode baCountExamined(BackupObj *ba);

@@ -19,7 +19,7 @@
 
 static const char trSrcFile[] = "bawalk.cpp";
 
-enum { WALK_POOL_KB = 32, OWNER_NAME_SIZE = 64, NOTIFY_GO_ON = 140, BIND_INCR = 1 };
+enum { WALK_POOL_KB = 32, OWNER_NAME_SIZE = 64, BIND_INCR = 1 };
 
 int baNotifyExamined(BackupObj *ba, fileSpec_t *where, const Attrib *attrib)
 {
@@ -30,7 +30,7 @@ int baNotifyExamined(BackupObj *ba, fileSpec_t *where, const Attrib *attrib)
     if (attrib != nullptr)
         block.attrib = *attrib;
     int answer = baNotify(ba, TXN_NOTIFY_SPARSEDIR, &block);
-    if (answer != NOTIFY_GO_ON)
+    if (answer != BA_NOTIFY_GO_ON)
         return answer;
     return (int)baCountExamined(ba);
 }
@@ -47,10 +47,10 @@ int FileFilter(BackupObj *ba, Attrib *attrib)
 {
     uint16 t = attrib->objType;
     const char *owner = sessGetString(ba->sess, SATTR_OWNER);
-    if (owner != nullptr && owner[0] != '\0' && OBJ_SUBKIND(t) != 0x28) {
+    if (owner != nullptr && owner[0] != '\0' && OBJ_SUBKIND(t) != OBJ_SUB_MOUNT_OBJ) {
         char name[OWNER_NAME_SIZE] = "";
         idObject *ids = tlGetIdObject(ba->txn);
-        if (attrib->fsKind == 7)
+        if (attrib->fsKind == ATTR_FSKIND_DFS)
             fioUnixNumToName(attrib->dep.uid, name);
         else if (ids != nullptr)
             ids->idObjGetName(ids, attrib->dep.uid, name, sizeof(name), 0);
@@ -59,7 +59,7 @@ int FileFilter(BackupObj *ba, Attrib *attrib)
     }
     if ((attrib->attrFlags & 0xE0) != 0) {
         if ((t & 0xF03F) == 9 || OBJ_KIND(t) == OBJ_KIND_SPECIAL || OBJ_SUBKIND(t) == OBJ_SUB_LINK ||
-            OBJ_SUBKIND(t) == 0x28)
+            OBJ_SUBKIND(t) == OBJ_SUB_MOUNT_OBJ)
             return 0;
     }
     return BA_FILTER_DROP;

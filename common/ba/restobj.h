@@ -1,5 +1,6 @@
 // The restore object, the restore specification, the notify protocol of restore and retrieve (ids 1 to 24 and their replies) and the restartable-restore list.
 #pragma once
+#include "common/ba/baobj.h"
 #include "common/ba/restlist.h"
 #include "common/cu/curestvb.h"
 #include "common/fio/fioattr.h"
@@ -45,8 +46,8 @@ enum {
 };
 // Replies of the front end, and the results the engine derives from them.
 enum {
-    RR_CANCEL = 101,        // stop the whole run
-    RR_CONTINUE = 140,      // go on as planned
+    RR_CANCEL = BA_NOTIFY_STOP,       // stop the whole run
+    RR_CONTINUE = BA_NOTIFY_GO_ON,    // go on as planned
     RR_REPLACE = 141,       // replace this object
     RR_SKIP = 142,          // skip this object
     RR_RETRY = 143,         // try again

@@ -84,7 +84,7 @@ void rrOwnerRule(RestoreObj *obj, restSpec_t *spec, restEntry_t *e, bool viaIdOb
     name[0] = '\0';
     if (obj->copyType == RM_COPY_ARCHIVE) {
         snprintf(name, sizeof name, "root");
-    } else if (!viaIdObject && e->attrib.fsKind == 7) {
+    } else if (!viaIdObject && e->attrib.fsKind == ATTR_FSKIND_DFS) {
         char buf[256];
         if (fioUnixNumToName(e->attrib.dep.uid, buf) == 0 && strlen(buf) < sizeof name)
             memcpy(name, buf, strlen(buf) + 1);

@@ -365,7 +365,7 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     TRACE_NLS(TR_TXN, 21708, fullName, 0);
 
     if (fioCmpAttribs(attrib, &fresh, nullptr) != ATTRIBS_EQUAL &&
-        OBJ_SUBKIND(attrib->objType) != 0x28 && OBJ_SUBKIND(fresh.objType) != 0x28) {
+        OBJ_SUBKIND(attrib->objType) != OBJ_SUB_MOUNT_OBJ && OBJ_SUBKIND(fresh.objType) != OBJ_SUB_MOUNT_OBJ) {
         if (serialization == SERIAL_SHARED_STATIC && attrib->size > fresh.size) {
             char text[NL_MSGTEXT_SIZE];
             nlMessage(1829, text, fullName);
@@ -445,9 +445,9 @@ RetCode SendMntData(Sess_o *sess, const char *fileSpace, const char *path, const
     // hooks answer none here, so the insert goes without data.
     uint32 count = 0;
     int rc = 0;
-    if (fsKind == 4)
+    if (fsKind == ATTR_FSKIND_AFS)
         rc = getAfsMountPoint(nullptr, &count);
-    else if (fsKind == 7)
+    else if (fsKind == ATTR_FSKIND_DFS)
         rc = getDfsMountPoint(nullptr, &count);
     return rc != 0 ? (RetCode)rc : (RetCode)0;
 }

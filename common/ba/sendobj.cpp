@@ -104,7 +104,7 @@ static void objectOwner(Sess_o *sess, const TxnBlock *item, idObject *idObj, cha
         idObj->idObjGetName(idObj, item->attrib.dep.uid, owner, size, PS_ID_USER);
     else
         GetSingleIDName(item->attrib.dep.uid, owner, size, PS_ID_USER);
-    if (item->attrib.fsKind == 7)
+    if (item->attrib.fsKind == ATTR_FSKIND_DFS)
         fioUnixNumToName(item->attrib.dep.uid, owner);
 }
 

@@ -1,6 +1,7 @@
 // Adding items to the transaction list: the flush rules, the refusal checks, the owner check and the item's initial state.
 #include <cstring>
 #include "common/ba/txnflush.h"
+#include "common/ba/baobj.h"
 #include "common/ba/txnlist.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
@@ -17,10 +18,8 @@
 
 static const char trSrcFile[] = "txnadd.cpp";
 
-enum { TXN_GO_ON = 140 };
 // Compression pays only beyond this estimate.
 static const uint64 TXN_COMPRESS_MIN = 1024;
-enum { TXN_FSKIND_4 = 4, TXN_FSKIND_7 = 7, TXN_SUBKIND_28 = 0x28 };
 enum { TXN_NAME_SIZE = 256 };
 
 static const char *textOf(const char *s) { return s != nullptr ? s : ""; }
@@ -89,8 +88,8 @@ static RetCode refuse(Transaction *txn, TxnBlock *item, RetCode status)
 {
     item->rc = (int32)status;
     int answer = txn->notifyFunc != nullptr
-                     ? txn->notifyFunc(TXN_NOTIFY_FAILED, item, txn->cbData) : TXN_GO_ON;
-    if (answer == TXN_GO_ON)
+                     ? txn->notifyFunc(TXN_NOTIFY_FAILED, item, txn->cbData) : BA_NOTIFY_GO_ON;
+    if (answer == BA_NOTIFY_GO_ON)
         return 0;
     TRACE(TR_TXN, "tlAdd: callback answered %d for a refused item\n", answer);
     tlAbort(txn);
@@ -163,10 +162,10 @@ int AuthToBackup(Transaction *txn, Sess_o *sess, TxnBlock *item)
     const Attrib *a = &item->attrib;
     if (psGetRuid() == a->dep.uid)
         return 1;
-    if ((a->fsKind == TXN_FSKIND_4 || a->fsKind == TXN_FSKIND_7) &&
-        OBJ_SUBKIND(a->objType) == TXN_SUBKIND_28)
+    if ((a->fsKind == ATTR_FSKIND_AFS || a->fsKind == ATTR_FSKIND_DFS) &&
+        OBJ_SUBKIND(a->objType) == OBJ_SUB_MOUNT_OBJ)
         return 1;
-    if (a->fsKind == TXN_FSKIND_7) {
+    if (a->fsKind == ATTR_FSKIND_DFS) {
         char name[TXN_NAME_SIZE] = "";
         fioUnixNumToName(a->dep.uid, name);
         if (nls.StrCmp(name, owner) == 0)

@@ -1,6 +1,7 @@
 // The transaction flush: passes of server transactions over the queued items, and the recovery of a lost connection around them.
 #include "common/ba/txnflush.h"
 #include <cstring>
+#include "common/ba/baobj.h"
 #include "common/ba/confirm.h"
 #include "common/ba/sendobj.h"
 #include "common/com/reopen.h"
@@ -14,7 +15,6 @@
 
 static const char trSrcFile[] = "txnflush.cpp";
 
-enum { TXN_GO_ON = 140 };
 enum { TXN_VOTE_COMMIT = 1, TXN_VOTE_ABORT = 2, TXN_REASON_CLIENT = 3 };
 // An item with this many retries only goes first in a pass; with the second it fails.
 enum { TXN_RETRIES_FIRST = 3, TXN_RETRIES_FAIL = 5 };
@@ -23,7 +23,7 @@ enum { TXN_CHANGINGRETRIES_DEFAULT = 4 };
 
 static int notify(Transaction *txn, int id, void *data)
 {
-    return txn->notifyFunc != nullptr ? txn->notifyFunc(id, data, txn->cbData) : TXN_GO_ON;
+    return txn->notifyFunc != nullptr ? txn->notifyFunc(id, data, txn->cbData) : BA_NOTIFY_GO_ON;
 }
 
 static void migrNotify(Transaction *txn, int id, TxnBlock *item)
@@ -157,7 +157,7 @@ RetCode PrivFlush2(Transaction *txn)
                         txn->txnOpen = 1;
                     }
                     int answer = notify(txn, TXN_NOTIFY_START, item);
-                    if (answer == TXN_GO_ON) {
+                    if (answer == BA_NOTIFY_GO_ON) {
                         item->rc = (int32)sendIt(txn, item);
                         if (item->rc == (int32)RC_USER_QUIT) {
                             tlAbort(txn);

@@ -80,8 +80,8 @@ typedef struct txnTimerReport_t {
 } txnTimerReport_t;
 
 // The caller's notify callback: id, a TxnBlock (or a block laid out like its leading fields, or
-// a txnTimerReport_t for id 67) and the caller's data; 140 goes on, anything else ends the
-// operation with that value (101 is the user's stop).
+// a txnTimerReport_t for id 67) and the caller's data; BA_NOTIFY_GO_ON (baobj.h) goes on, anything
+// else ends the operation with that value (BA_NOTIFY_STOP is the user's stop).
 typedef int (*txnNotify_t)(int id, void *data, void *cbData);
 
 // One item of the list.

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include "common/ba/txnflush.h"
+#include "common/ba/baobj.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "txnreopen.cpp";
 
-enum { TXN_GO_ON = 140 };
 // Longest answer taken from the terminal.
 enum { TXN_PROMPT_LINE = 32 };
 
@@ -19,7 +19,7 @@ uint32 tlHandleReopenCallBack(Sess_o *sess, uint8 phase, void *data, char *timeT
                               TXN_NOTIFY_REOPEN_GAVEUP};
     Transaction *txn = (Transaction *)data;
     if (txn == nullptr || txn->notifyFunc == nullptr || phase < 1 || phase > 5)
-        return TXN_GO_ON;
+        return BA_NOTIFY_GO_ON;
     TxnBlock block;
     memset(&block, 0, sizeof block);
     block.reopenText = timeText;

@@ -1,5 +1,6 @@
 // What happens to an item after a failed send or a server abort: the next-state and abort-state tables, the space-shortage rule and the media-wait question.
 #include "common/ba/txnflush.h"
+#include "common/ba/baobj.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -10,7 +11,6 @@ enum { TXN_METRIC_ABORT_LIMIT = 3 };
 // Below three committed objects, an object larger than this is the one to blame for a shortage.
 static const uint64 TXN_METRIC_SIZE = 307200;
 // The callback's go-on answer.
-enum { TXN_GO_ON = 140 };
 
 static bool inList(uint32 value, const uint32 *list, size_t n)
 {
@@ -84,7 +84,7 @@ int HandleMediaWaitCallBack(Transaction *txn, TxnBlock *item)
     if (mode == TXN_MEDIA_WAIT_ASK && !askedBefore) {
         item->rc = 0;  // the callback asks the user
         mode = txn->notifyFunc != nullptr
-                   ? txn->notifyFunc(TXN_NOTIFY_MEDIAWAIT, item, txn->cbData) : TXN_GO_ON;
+                   ? txn->notifyFunc(TXN_NOTIFY_MEDIAWAIT, item, txn->cbData) : BA_NOTIFY_GO_ON;
         txn->mediaAsked = 1;
     }
     int result;
@@ -96,9 +96,9 @@ int HandleMediaWaitCallBack(Transaction *txn, TxnBlock *item)
             item->rc = 1;  // the callback only tells the user that the object waits
             int answer = txn->notifyFunc != nullptr
                              ? txn->notifyFunc(TXN_NOTIFY_MEDIAWAIT, item, txn->cbData)
-                             : TXN_GO_ON;
+                             : BA_NOTIFY_GO_ON;
             txn->mediaAsked = 1;
-            if (answer != TXN_GO_ON)
+            if (answer != BA_NOTIFY_GO_ON)
                 result = answer;
         }
         break;

@@ -73,7 +73,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
         // A directory has no data; it is made by the directory path builder.
     } else if (hlIsReadMode(mode)) {
         err = psOpenRead(name, &fd);
-        if (err == 0 && mode == HL_MODE_READ_LOCKED && attrib->fsKind == 0) {
+        if (err == 0 && mode == HL_MODE_READ_LOCKED && attrib->fsKind == ATTR_FSKIND_LOCAL) {
             err = psLockShared(fd);
             call = "fcntl";
             if (err != 0) {
