@@ -145,9 +145,9 @@ static void wildFacts(backupSpec_t *spec, fileSpec_t *fs, const hvkcCB *cb)
         spec->filesOnly = 1;
 }
 
-static int endsLoop(int rc, int with69and101)
+static int endsLoop(int rc, int userStopEnds)
 {
-    return (rc >= 1 && rc <= 50) || rc == 69 || (with69and101 && rc == 101);
+    return (rc >= 1 && rc <= 50) || rc == RC_SIGNON_NOTICE || (userStopEnds && rc == RC_USER_QUIT);
 }
 
 // The operand list of INCREMENTAL: the command's, or the DOMAIN entries.
@@ -189,7 +189,7 @@ static int incrOperand(backupRun *run, Sess_o *sess, const char *operand, int fr
         nlprintf(cb->incrByDate ? 11157 : 11153, operand);
     }
     int rc = PrepareFilespace(sess, run->clientTable, run->serverTable, fs, run->fsType, operand);
-    if (rc == CLC_RESULT_FAILED || rc == 600) {
+    if (rc == CLC_RESULT_FAILED || rc == RC_FS_REG_FAILED) {
         *errors = 1;
         fmDeleteFileSpec(fs);
         return 0;
@@ -362,7 +362,7 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         }
         fmSetMountEntry(fs, run.mounts);
         rc = PrepareFilespace(sess, run.clientTable, run.serverTable, fs, run.fsType, operand);
-        if (rc == 600) {
+        if (rc == RC_FS_REG_FAILED) {
             fmDeleteFileSpec(fs);
             endRun(&run);
             return CLC_RESULT_FAILED;

@@ -15,8 +15,6 @@
 
 static const char trSrcFile[] = "clclogin.cpp";
 
-enum { RC_NO_TERMINAL = 173 };
-
 // A line of at most max characters from standard input into buffer; its newline dropped.
 // 0, or -1 at end of input.
 static int readLine(char *buffer, size_t size, size_t max)

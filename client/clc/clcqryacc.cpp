@@ -21,7 +21,6 @@
 
 static const char trSrcFile[] = "clcqryacc.cpp";
 
-enum { RC_NOTHING_MATCHED = 2 };
 // The rule-number array grows by this many entries.
 enum { ACC_ID_STEP = 100 };
 // DELETE ACCESS reads one line of at most this many bytes.
@@ -130,7 +129,7 @@ int PrintAccess(int forDelete)
         char ruleNode[CU_RULE_NAME_MAX + 1], user[CU_RULE_NAME_MAX + 1];
         rc = (int)cuGetAuthQryResp(sess, &id, &kind, ruleNode, sizeof(ruleNode), user,
                                    sizeof(user), spec);
-        if (rc == RC_FINISHED || rc == RC_NOTHING_MATCHED) {
+        if (rc == RC_FINISHED || rc == RC_NOTHING_FOUND) {
             rc = 0;
             break;
         }

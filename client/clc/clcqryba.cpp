@@ -28,7 +28,6 @@
 
 static const char trSrcFile[] = "clcqryba.cpp";
 
-enum { RC_NOTHING_MATCHED = 2 };
 // The server's function of point-in-time queries.
 enum { FUNC_POINT_IN_TIME = 6 };
 // Object selectors of the queries.
@@ -132,7 +131,7 @@ static int queryOnce(int kind, fileSpec_t *spec, const char *node, const char *o
         return CLC_RESULT_FAILED;
     }
     rc = (RetCode)PrintQryResp(spec, kind, count);
-    if (rc != 0 && rc != RC_NOTHING_MATCHED) {
+    if (rc != 0 && rc != RC_NOTHING_FOUND) {
         ProcessError2((int32)rc, sess, cb->operands[1], nullptr, nullptr, 0, trSrcFile, __LINE__);
         return CLC_RESULT_FAILED;
     }

@@ -15,8 +15,6 @@
 
 static const char trSrcFile[] = "clcqryre.cpp";
 
-enum { RC_NOTHING_MATCHED = 2 };
-
 // One message of an entry through the paged output: 0 or 101.
 static int show(int *lineCount, const char *text)
 {
@@ -77,7 +75,7 @@ int QueryRE()
     if (list == nullptr)
         return RC_NO_MEMORY;
     rc = (int)rmGetRestartList(sess, node, owner, list);
-    if (rc == RC_NOTHING_MATCHED) {
+    if (rc == RC_NOTHING_FOUND) {
         nlprintf(11046);
         delete_RestartList(list);
         return RC_FINISHED;

@@ -34,8 +34,6 @@ static const char trSrcFile[] = "clcrest.cpp";
 enum { FUNC_NO_QUERY = 6 };
 // REPLACE and QUIET/VERBOSE values of the option object.
 enum { OPT_REPLACE_YES = 2, OPT_REPLACE_ALL = 4, OPT_VERBOSE_QUIET = 0, OPT_SUBDIR_YES = 1 };
-// rmGetRestartList: the server keeps no restartable restore.
-enum { RC_NOTHING_FOUND = 2 };
 
 void InitRestSpec(restSpec_t *spec, const char *operandText)
 {
@@ -428,17 +426,17 @@ static int restartRestore(restRun *r)
 }
 
 // The server drives the restore. Nothing found is 1092; objects that failed were reported one
-// by one and make the command fail (126 and 264 are not a success when an object was lost).
+// by one and make the command fail (RC_NOT_A_DIRECTORY and RC_SOME_NOT_RESTORED are not a success when an object was lost).
 static int noQueryRestore(restRun *r)
 {
     Sess_o *sess = r->sess;
     r->spec.noQuery = 1;
     RetCode rc = nqrNoQryRestore(r->obj, &r->spec);
-    if (rc == 2) {
+    if (rc == RC_NOTHING_FOUND) {
         nlfprintf(stderr, 1092);
         return 0;
     }
-    if (rc == 0 || rc == RC_NOT_A_DIRECTORY || rc == 264 || rc == RC_NQR_RESTART_ITEM_MISSING) {
+    if (rc == 0 || rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED || rc == RC_NQR_RESTART_ITEM_MISSING) {
         sess->sessFlushEvent(sess);
         if (rc == RC_NQR_RESTART_ITEM_MISSING)
             return (int)rc;                  // reported where it was found

@@ -228,7 +228,7 @@ int CompareSel(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAt
             rc = (int)tlArchFile(ba->txn, kind, obj, lAttr, spec->descr);
         else
             rc = (int)tlBackObj(ba->txn, kind, obj, lAttr);
-        if (rc != 0 && rc != 814)
+        if (rc != 0 && rc != RC_TXN_NOT_QUEUED)
             TRACE_NLS(TR_GENERAL, 21965, spec->func == BA_FUNC_ARCHIVE ? "Archive" : "Backup",
                       lName);
     } else {
@@ -397,7 +397,7 @@ RetCode GetServerDirList(BackupObj *ba, int32 pool, fileSpec_t *dir, dirEntry_t 
         e->link.next = (ChainLink *)*list;
         *list = e;
     }
-    if (rc == RC_FINISHED || rc == 2) {
+    if (rc == RC_FINISHED || rc == RC_NOTHING_FOUND) {
         TRACE_NLS(TR_INCR, 21817, count);
         return 0;
     }

@@ -135,7 +135,7 @@ RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
     if (rc == 0)
         rc = readAnswers(ba, kind, copy, &count);
     mpDestroy(pool);
-    if (rc == RC_FINISHED || rc == 2) {
+    if (rc == RC_FINISHED || rc == RC_NOTHING_FOUND) {
         TRACE_NLS(TR_INCR, 21806, count, kind == BA_FILL_FILES ? "file" : "sub-directory");
         return 0;
     }

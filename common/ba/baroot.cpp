@@ -104,7 +104,7 @@ static RetCode baseIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t *ba
                             &srv, spec->descr);
     fmDeleteFileSpec(query);
     int onServer = q == 0;
-    if (q != 0 && q != 2)
+    if (q != 0 && q != RC_NOTHING_FOUND)
         return q;
     if (onServer && !local) {
         // Gone locally: everything the server holds below it must be in the tree to be

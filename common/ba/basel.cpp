@@ -13,7 +13,7 @@
 
 static const char trSrcFile[] = "basel.cpp";
 
-enum { SEL_POOL_KB = 32, BIND_BACKUP = 0, RC_WILD_DESCRIPTION = 924 };
+enum { SEL_POOL_KB = 32, BIND_BACKUP = 0 };
 static const char matchAll[] = "*";
 
 static int hasWildcards(const char *text)

@@ -136,7 +136,7 @@ int buValidateAccess(Sess_o *sess, int kind, fileSpec_t **spec, CorrSTable *serv
                  ? cuGetBackQryResp(sess, &fsID, hl, sizeof hl, ll, sizeof ll, &a, &s)
                  : cuGetArchQryResp(sess, &fsID, hl, sizeof hl, ll, sizeof ll, &a, &s, nullptr, 0);
     } while (rc == 0);
-    if (rc == 2)
+    if (rc == RC_NOTHING_FOUND)
         return HL_ACCESS_NOTHING;
     return rc == RC_FINISHED ? HL_ACCESS_VALID : HL_ACCESS_QRY_FAILED;
 }

@@ -83,7 +83,7 @@ RetCode hlQryOneObj(Sess_o *sess, int kind, fileSpec_t *spec, uint8 state, const
         return rc;
     // Every version was newer than the point in time: none was stored at that date.
     if (!kept)
-        return 2;
+        return RC_NOTHING_FOUND;
     if (fmSetPathName(spec, bestPath) || fmSetFileName(spec, bestName))
         return RC_NO_MEMORY;
     return 0;
@@ -137,7 +137,7 @@ static RetCode FillFromAnswers(dirTree_t *tree, Sess_o *sess, int kind, bool wit
         }
         return RC_NO_MEMORY;
     }
-    if (rc == 2) {
+    if (rc == RC_NOTHING_FOUND) {
         *empty = true;
         return 0;
     }
@@ -221,7 +221,7 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
     if (rc)
         return rc;
     if (firstRan && secondRan && slowRan && firstEmpty && secondEmpty && slowEmpty)
-        return 2;
+        return RC_NOTHING_FOUND;
     return 0;
 }
 

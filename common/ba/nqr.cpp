@@ -23,8 +23,6 @@ static const char trSrcFile[] = "nqr.cpp";
 
 // Instrumentation samples around the receive of a stream verb.
 enum { INSTR_RECV_BEGIN = 13, INSTR_RECV_END = 14 };
-// The data-unavailable code that ends the loop with RN_DATA_UNAVAILABLE.
-enum { NQR_RC_DATA_UNAVAILABLE = 14 };
 
 static void putU32(uint8 *p, uint32 v)
 {
@@ -299,8 +297,8 @@ RetCode RestoreFiles(RestoreObj *restoreObj, restSpec_t *spec, const timeValue *
     }
     if (rd->handle != nullptr || rd->tempSpec != nullptr)
         rcAbandonFile(rd);
-    if (rc == NQR_RC_DATA_UNAVAILABLE)
-        rmNotify(restoreObj, RN_DATA_UNAVAILABLE, NQR_RC_DATA_UNAVAILABLE);
+    if (rc == RC_DATA_UNAVAILABLE)
+        rmNotify(restoreObj, RN_DATA_UNAVAILABLE, RC_DATA_UNAVAILABLE);
     freeSpecs(rd);
     HV_FREE(rd);
     // Nothing of the callback data may point into the state that is gone.
@@ -432,7 +430,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
     // The hard-link groups of this restore go with their list.
     rpAbort(restoreObj, spec);
     rcApplyDirTimes();
-    if (rc != RR_CANCEL && rc != 2) {
+    if (rc != RR_CANCEL && rc != RC_NOTHING_FOUND) {
         if (restoreObj->objType == RM_TYPE_DIRS)
             nlprintf(1095);
         else

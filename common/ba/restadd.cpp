@@ -11,8 +11,6 @@
 
 static const char trSrcFile[] = "restadd.cpp";
 
-enum { RC_OBJECT_BUSY = 131 };
-
 // Set non-zero to trace every entry made.
 int RP_DEBUG = 0;
 static uint32 entriesMade = 0;
@@ -123,7 +121,7 @@ RetCode rpAdd(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, 
 {
     if (obj->busy) {
         TRACE(TR_GENERAL, "rpAdd: the restore object is busy, '%s%s' not added\n", path, name);
-        return RC_OBJECT_BUSY;
+        return RC_RESTORE_BUSY;
     }
     if (obj->pool == -1) {
         obj->pool = mpCreate(RM_POOL_KB);

@@ -331,7 +331,7 @@ RetCode rpBuildRestList(RestoreObj *obj, restSpec_t *spec)
 
     RetCode rc = queryAndRead(obj, spec, query, dest, tree);
     bool firstFound = rc == RC_OK;
-    if ((rc == RC_OK || rc == 2) && spec->subdir &&
+    if ((rc == RC_OK || rc == RC_NOTHING_FOUND) && spec->subdir &&
         (spec->kind != RM_KIND_ARCHDEL || !spec->dirsOnly)) {
         fileSpec_t *sub = fmFileSpecDup(spec->source);
         if (sub == nullptr ||
@@ -341,12 +341,12 @@ RetCode rpBuildRestList(RestoreObj *obj, restSpec_t *spec)
             rc = RC_NO_MEMORY;
         } else {
             rc = queryAndRead(obj, spec, sub, dest, tree);
-            if (rc == 2 && firstFound)
+            if (rc == RC_NOTHING_FOUND && firstFound)
                 rc = RC_OK;
         }
         fmDeleteFileSpec(sub);
     }
-    if (rc == 2)
+    if (rc == RC_NOTHING_FOUND)
         rc = RC_OK;
     if (rc == RC_OK && spec->kind != RM_KIND_ARCHDEL && spec->listNotEmpty) {
         // Directories only for a list that has something to put into them.
@@ -360,7 +360,7 @@ RetCode rpBuildRestList(RestoreObj *obj, restSpec_t *spec)
             } else {
                 rc = spec->kind == RM_KIND_RESTORE ? GetTopLevelDir2Restore(obj, spec)
                                                    : GetTopLevelDir2Retrieve(obj, spec);
-                if (rc == 2)
+                if (rc == RC_NOTHING_FOUND)
                     rc = RC_OK;
             }
         }

@@ -221,7 +221,7 @@ RetCode GetVolInfo(RestoreObj *obj, restSpec_t *spec)
         if (rc == RC_OK)
             rc = GetFiles2RestoreRetrieve(obj, spec, src, dest, nullptr, rbCopyKind(spec));
         spec->preservePath = keep;
-        if (rc == 2)
+        if (rc == RC_NOTHING_FOUND)
             rc = RC_OK;
     }
     fmDeleteFileSpec(src);

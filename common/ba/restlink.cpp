@@ -21,8 +21,6 @@
 
 static const char trSrcFile[] = "restlink.cpp";
 
-// Codes of a symbolic link that cannot be made.
-enum { RC_LINK_DIR_MISSING = 105, RC_NULL_SYMLINK = 180 };
 // Copy type of backup copies in ObjRtrv.
 enum { RTRV_BACKUP = 11, RTRV_MOUNT_WAIT = 2, RTRV_NO_MOUNT_WAIT = 1 };
 // EndObjData status: the server has no data for the object.
@@ -213,7 +211,7 @@ static RetCode makeTempLink(const char *target, fileSpec_t *linkSpec, uint32 mod
         fmDeleteFileSpec(temp);
         RetCode rc = psSymlinkErrorCode(err, target);
         TRACE(TR_FILEOPS, "RestoreSymLink: symlink failed, errno = %d, rc = %u\n", err, (unsigned)rc);
-        if (rc != RC_LINK_DIR_MISSING || attempt > 0)
+        if (rc != RC_PATH_NOT_FOUND || attempt > 0)
             return rc;
         fileSpec_t *dir = fmFileSpecDup(linkSpec);
         if (dir == nullptr)
@@ -224,7 +222,7 @@ static RetCode makeTempLink(const char *target, fileSpec_t *linkSpec, uint32 mod
         if (mrc != RC_OK)
             return rc;
     }
-    return RC_LINK_DIR_MISSING;
+    return RC_PATH_NOT_FOUND;
 }
 
 static RetCode commitLink(fileSpec_t *temp, fileSpec_t *linkSpec, int noReplace)

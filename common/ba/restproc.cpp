@@ -18,8 +18,6 @@ static const char trSrcFile[] = "restproc.cpp";
 
 // ObjRtrv copy types and mount flags.
 enum { RTRV_ARCHIVE = 10, RTRV_BACKUP = 11, RTRV_MOUNT_WAIT = 2, RTRV_NO_MOUNT_WAIT = 1 };
-// Outcomes named by the tables below.
-enum { RC_NULL_SYMLINK = 180, RC_NEED_MOUNT = 9, RC_DATA_UNAVAILABLE = 14, RC_OUT_OF_SPACE_127 = 127 };
 
 static uint8 copyTypeOf(const RestoreObj *obj)
 {
@@ -153,8 +151,8 @@ static RetCode decide(RestoreObj *obj, restEntry_t *e, RetCode rc, bool *notifie
         *notified = true;
         ans = rmNotify(obj, RN_FAILED, (int)rc);
         return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
-    case RC_NEED_MOUNT: {
-        RetCode m = HandleMediaWaitCallBack(obj, RC_NEED_MOUNT);
+    case RC_MOUNT_WAIT: {
+        RetCode m = HandleMediaWaitCallBack(obj, RC_MOUNT_WAIT);
         if (m == RR_WAIT_AGAIN) {
             e->mountWait = 1;
             TRACE_NLS(TR_GENERAL, 21771, e->destName);
@@ -171,14 +169,14 @@ static RetCode decide(RestoreObj *obj, restEntry_t *e, RetCode rc, bool *notifie
         obj->unavailCount++;
         return obj->unavailCount <= RP_UNAVAIL_MAX ? (RetCode)RC_OK : (RetCode)RC_DATA_UNAVAILABLE;
     case RC_NO_SPACE:
-    case RC_OUT_OF_SPACE_127:
+    case RC_OUT_OF_SPACE:
         *notified = true;
         ans = rmNotify(obj, RN_DISK_FULL, (int)rc);
         return ans == RR_CONTINUE ? rc : (RetCode)ans;
-    case 2:
+    case RC_NOTHING_FOUND:
         *notified = true;
-        ans = rmNotify(obj, RN_FAILED, 2);
-        return ans == RR_CONTINUE ? (RetCode)2 : (RetCode)ans;
+        ans = rmNotify(obj, RN_FAILED, RC_NOTHING_FOUND);
+        return ans == RR_CONTINUE ? (RetCode)RC_NOTHING_FOUND : (RetCode)ans;
     case RC_NULL_SYMLINK:
         *notified = true;
         ans = rmNotify(obj, RN_NULL_SYMLINK, 0);

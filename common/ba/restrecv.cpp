@@ -206,7 +206,7 @@ static bool writeFailureSettled(RetCode rc, const RestData_t *rd)
         return rc != RR_RETRY && rc != RR_CANCEL;   // after the open: reported by the writer
     return rc == RR_SKIPPED || rc == RR_ABANDON || rc == RC_MKDIR_DENIED ||
            rc == RC_REST_UNSAFE_NAME || rc == RC_NOT_A_DIRECTORY || rc == RC_ACCESS_DENIED ||
-           rc == 264;
+           rc == RC_SOME_NOT_RESTORED;
 }
 
 RetCode rrReceive(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, restEntry_t **batch,

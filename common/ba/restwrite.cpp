@@ -21,8 +21,6 @@
 
 static const char trSrcFile[] = "restwrite.cpp";
 
-// Open failures the access question handles.
-enum { RC_OPEN_DENIED_116 = 116, RC_OPEN_DENIED_120 = 120, RC_OPEN_FAILED_264 = 264 };
 // Report kinds of RN_WAKEUP.
 enum { XFER_OPEN = 0, XFER_PLAIN = 1, XFER_EXPANDED = 2, XFER_COMPRESSED = 3 };
 // Instrumentation samples.
@@ -498,11 +496,11 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
         if (ans != RR_CONTINUE)
             return (RetCode)ans;
         rc = rcOpenForRestore(obj, spec, rd);
-        if (rc == RC_ACCESS_DENIED || rc == RC_OPEN_DENIED_116 || rc == RC_OPEN_DENIED_120) {
+        if (rc == RC_ACCESS_DENIED || rc == RC_NOT_A_FILE || rc == RC_OBJ_UNREADABLE) {
             rc = rcHandleAccessCallBack(obj, spec, rd);
         } else if (rc == RC_NO_SPACE) {
             rc = rcHandleDiskFullCallBack(obj, spec, rd);
-        } else if (rc == RC_NOT_A_DIRECTORY || rc == RC_OPEN_FAILED_264) {
+        } else if (rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED) {
             rmNotify(obj, RN_FAILED, (int)rc);
         } else if (rc == RC_MKDIR_DENIED) {
             rmNotify(obj, RN_FAILED, (int)rc);
