@@ -23,8 +23,18 @@
 static const char trSrcFile[] = "bacmp.cpp";
 
 enum { MATCH_BUF = 260, DIRLIST_POOL_KB = 32, DIRLIST_REPORT_EVERY = 100 };
-// Name spaces whose attributes are never compared: the object is always sent.
-enum { NAMESPACE_ALWAYS_6 = 6, NAMESPACE_ALWAYS_8 = 8, NAMESPACE_ALWAYS_9 = 9 };
+
+// Name types of file spaces another kind of client made (directory-service names among them):
+// their attribute records do not compare with ours, so such an object is always sent again.
+// This platform makes none of them.
+static bool attribsNotComparable(uint32 nameSpace)
+{
+    static const uint32 foreign[] = {6, FM_NAMESPACE_NDS, 9};
+    for (uint32 ns : foreign)
+        if (nameSpace == ns)
+            return true;
+    return false;
+}
 
 int IsMatch(BackupObj *ba, const char *name, int caseFlag)
 {
@@ -111,7 +121,7 @@ static int bothSides(BackupObj *ba, backupSpec_t *spec, const char *lName, Attri
     int match = matchFor(ba, spec, lName, caseFlag);
     int attrs = fioCmpAttribs(sAttr, lAttr, nullptr);
     uint32 ns = spec->fileSpec->nameSpace;
-    if (ns == NAMESPACE_ALWAYS_6 || ns == NAMESPACE_ALWAYS_8 || ns == NAMESPACE_ALWAYS_9)
+    if (attribsNotComparable(ns))
         attrs = ATTRIBS_BACKUP;
     if (caseFlag == 0 && strcmp(lName, sName) != 0) {
         TRACE(TR_FIOATTRIBS, "File names don't compare!, client= %s, server= %s \n", lName, sName);

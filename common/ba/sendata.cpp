@@ -283,10 +283,10 @@ static uint8 serializationOf(const Attrib *attrib, int kind)
         return 0;
     switch (kind) {
     case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_REBIND:
-    case TXN_KIND_UPDATTR: case TXN_KIND_BACKUP23: case TXN_KIND_MOUNTPOINT:
+    case TXN_KIND_UPDATTR: case TXN_KIND_FILE_VARIANT: case TXN_KIND_MOUNTPOINT:
         return mc->bcg != nullptr ? mc->bcg->serialization : 0;
-    case TXN_KIND_ARCHFILE: case TXN_KIND_SM_ARCH24: case TXN_KIND_ARCHFILE2:
-    case TXN_KIND_SM_ARCH28: case TXN_KIND_ARCHDIR:
+    case TXN_KIND_ARCHFILE: case TXN_KIND_SM_ARCH: case TXN_KIND_ARCHFILE2:
+    case TXN_KIND_SM_ARCH_VARIANT: case TXN_KIND_ARCHDIR:
         return mc->acg != nullptr ? mc->acg->serialization : 0;
     default:
         return 0;

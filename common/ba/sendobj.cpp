@@ -40,8 +40,8 @@ void RestoreAttrState(Attrib *attrib, const attrState_t *saved)
 
 static bool isArchiveKind(int kind)
 {
-    return kind == TXN_KIND_ARCHFILE || kind == TXN_KIND_SM_ARCH24 || kind == TXN_KIND_ARCHFILE2 ||
-           kind == TXN_KIND_SM_ARCH28 || kind == TXN_KIND_ARCHDIR;
+    return kind == TXN_KIND_ARCHFILE || kind == TXN_KIND_SM_ARCH || kind == TXN_KIND_ARCHFILE2 ||
+           kind == TXN_KIND_SM_ARCH_VARIANT || kind == TXN_KIND_ARCHDIR;
 }
 
 // Object type of an expiry or a rebind: a plain directory (not a link to one) is a directory.
@@ -60,8 +60,8 @@ RetCode sendIt(Transaction *txn, TxnBlock *item)
     item->bytesSent = 0;
     switch (item->kind) {
     case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_ARCHFILE:
-    case TXN_KIND_UPDATTR: case TXN_KIND_SM_OBJ: case TXN_KIND_BACKUP23: case TXN_KIND_SM_ARCH24:
-    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_OBJ26: case 27: case TXN_KIND_SM_ARCH28:
+    case TXN_KIND_UPDATTR: case TXN_KIND_SM_OBJ: case TXN_KIND_FILE_VARIANT: case TXN_KIND_SM_ARCH:
+    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_OBJ_VARIANT: case 27: case TXN_KIND_SM_ARCH_VARIANT:
     case TXN_KIND_ARCHDIR: case TXN_KIND_MOUNTPOINT:
         // A space-management object that is only a stub has nothing to send.
         if (item->kind == TXN_KIND_SM_OBJ && (item->attrib.attrFlags2 & 0xC0000000u) != 0)
@@ -162,8 +162,8 @@ RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cb
 
     uint8 objType = CU_OBJ_FILE;
     switch (kind) {
-    case TXN_KIND_FILE: case TXN_KIND_ARCHFILE: case TXN_KIND_SM_OBJ: case TXN_KIND_BACKUP23:
-    case TXN_KIND_SM_ARCH24: case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_ARCH28:
+    case TXN_KIND_FILE: case TXN_KIND_ARCHFILE: case TXN_KIND_SM_OBJ: case TXN_KIND_FILE_VARIANT:
+    case TXN_KIND_SM_ARCH: case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_ARCH_VARIANT:
         TRACE_NLS(TR_TXN, 21702, (unsigned long)attrib->size, fullName);
         break;
     case TXN_KIND_DIR: case TXN_KIND_ARCHDIR:
@@ -214,7 +214,7 @@ RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cb
 
     bool archive = kind == TXN_KIND_ARCHFILE || kind == TXN_KIND_ARCHFILE2 ||
                    kind == TXN_KIND_ARCHDIR;
-    if ((kind == TXN_KIND_SM_ARCH24 || kind == TXN_KIND_SM_ARCH28) && opts != nullptr &&
+    if ((kind == TXN_KIND_SM_ARCH || kind == TXN_KIND_SM_ARCH_VARIANT) && opts != nullptr &&
         strcmp(opts->migrateserver, opts->servername) != 0)
         archive = true;
     if (archive)

@@ -26,7 +26,7 @@ static const char *textOf(const char *s) { return s != nullptr ? s : ""; }
 
 static bool isFileLike(int kind)
 {
-    return kind == TXN_KIND_FILE || kind == TXN_KIND_SYMLINK || kind == TXN_KIND_BACKUP23 ||
+    return kind == TXN_KIND_FILE || kind == TXN_KIND_SYMLINK || kind == TXN_KIND_FILE_VARIANT ||
            kind == TXN_KIND_MOUNTPOINT;
 }
 
@@ -103,11 +103,11 @@ static uint8 serializationOf(int kind, const Attrib *attrib)
         return 0;
     uint8 ser = 0;
     switch (kind) {
-    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_BACKUP23:
+    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_FILE_VARIANT:
         ser = mc->bcg != nullptr ? mc->bcg->serialization : 0;
         break;
-    case TXN_KIND_ARCHFILE: case TXN_KIND_SM_ARCH24: case TXN_KIND_ARCHFILE2:
-    case TXN_KIND_SM_ARCH28: case TXN_KIND_ARCHDIR:
+    case TXN_KIND_ARCHFILE: case TXN_KIND_SM_ARCH: case TXN_KIND_ARCHFILE2:
+    case TXN_KIND_SM_ARCH_VARIANT: case TXN_KIND_ARCHDIR:
         ser = mc->acg != nullptr ? mc->acg->serialization : 0;
         break;
     default:
@@ -141,7 +141,7 @@ RetCode InitializeTxnItem(Transaction *txn, int kind, fileSpec_t *fileSpec, Attr
     item->compress = estimate > TXN_COMPRESS_MIN ? txn->compressState : 0;
     if (kind == TXN_KIND_ARCHDEL || kind == TXN_KIND_REBIND || kind == TXN_KIND_SM_DEL)
         item->compress = 0;
-    if (kind == TXN_KIND_SM_OBJ || kind == TXN_KIND_SM_OBJ26) {
+    if (kind == TXN_KIND_SM_OBJ || kind == TXN_KIND_SM_OBJ_VARIANT) {
         clientOptions *opt = txn->sess != nullptr ? txn->sess->sessGetOptions(txn->sess) : nullptr;
         item->mountWait = (opt != nullptr && opt->tapeprompt) ? 1 : 2;
     } else if (kind == TXN_KIND_SM_DEL) {

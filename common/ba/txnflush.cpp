@@ -45,8 +45,8 @@ static const char *nameOf(const TxnBlock *item, int which)
 static bool countsInStatistics(int kind)
 {
     switch (kind) {
-    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_ARCHFILE: case TXN_KIND_BACKUP23:
-    case TXN_KIND_SM_ARCH24: case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_ARCH28:
+    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_ARCHFILE: case TXN_KIND_FILE_VARIANT:
+    case TXN_KIND_SM_ARCH: case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_ARCH_VARIANT:
     case TXN_KIND_ARCHDIR:
         return true;
     default:

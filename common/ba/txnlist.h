@@ -20,13 +20,13 @@ enum {
     TXN_KIND_ARCHDEL = 7,        // ArchDel
     TXN_KIND_REBIND = 8,         // BackRebind
     TXN_KIND_UPDATTR = 9,        // BackUpd
-    TXN_KIND_SM_OBJ = 21,        // space management (no caller in this system)
+    TXN_KIND_SM_OBJ = 21,        // space-management object (no caller in this system)
     TXN_KIND_SM_DEL = 22,
-    TXN_KIND_BACKUP23 = 23,      // handled like a file backup; nothing queues it
-    TXN_KIND_SM_ARCH24 = 24,
+    TXN_KIND_FILE_VARIANT = 23,  // handled like a file backup; nothing queues it
+    TXN_KIND_SM_ARCH = 24,       // space-management object read under the archive copy group
     TXN_KIND_ARCHFILE2 = 25,     // file archive of the second archive variant
-    TXN_KIND_SM_OBJ26 = 26,
-    TXN_KIND_SM_ARCH28 = 28,
+    TXN_KIND_SM_OBJ_VARIANT = 26,  // handled like TXN_KIND_SM_OBJ but for its estimate
+    TXN_KIND_SM_ARCH_VARIANT = 28, // handled like TXN_KIND_SM_ARCH
     TXN_KIND_ARCHDIR = 29,       // directory archive
     TXN_KIND_MOUNTPOINT = 30     // mount point backup; its target is the data
 };
