@@ -104,7 +104,7 @@ static void streamOut(const std::string &from, const std::string &stream)
 {
     fileSpec_t *spec = specFor(from);
     fioHandle_t *h = nullptr;
-    if (fioOpen(spec, nullptr, HL_MODE_READ, 0, &h) != RC_OK)
+    if (fioOpen(spec, nullptr, FH_MODE_READ, 0, &h) != RC_OK)
         die("cannot open", from);
     int out = open(stream.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
     if (out < 0)
@@ -125,7 +125,7 @@ static void streamIn(const std::string &stream, const std::string &to, const Att
 {
     fileSpec_t *spec = specFor(to);
     fioHandle_t *h = nullptr;
-    if (fioOpen(spec, &rec, HL_MODE_REPLACE, 0, &h) != RC_OK)
+    if (fioOpen(spec, &rec, FH_MODE_REPLACE, 0, &h) != RC_OK)
         die("cannot open", to);
     int in = open(stream.c_str(), O_RDONLY);
     if (in < 0)

@@ -12,7 +12,7 @@
 #include "common/ba/txnlist.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/filem/fmspec.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"

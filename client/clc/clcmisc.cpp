@@ -139,9 +139,9 @@ int SetAccess()
     StrUpper(typeWord);
     int kind;
     if (Abbrev(typeWord, "BACKUP", 1))
-        kind = HL_KIND_BACKUP;
+        kind = LIST_KIND_BACKUP;
     else if (Abbrev(typeWord, "ARCHIVE", 1))
-        kind = HL_KIND_ARCHIVE;
+        kind = LIST_KIND_ARCHIVE;
     else {
         nlprintf(1140);
         return CLC_RESULT_NOT_RUN;
@@ -152,11 +152,11 @@ int SetAccess()
     // The server stores the superuser's rules with an empty user.
     if (strcmp(user, "root") == 0)
         user = "";
-    const bool backup = kind == HL_KIND_BACKUP;
+    const bool backup = kind == LIST_KIND_BACKUP;
     fileSpec_t *spec = nullptr;
     int valid = buValidateAccess(sess, kind, &spec, clcServerTable(), operand);
     switch (valid) {
-    case HL_ACCESS_VALID:
+    case LIST_ACCESS_VALID:
         rc = (int)cuAuthDef(sess, (uint8)kind, node, user, spec);
         if (rc == AUTHDEF_SELF_RULE) {
             nlprintf(1132, backup ? "Backup" : "Archive", node);
@@ -165,11 +165,11 @@ int SetAccess()
             ProcessError2(rc, sess, operand, nullptr, nullptr, 0, trSrcFile, __LINE__);
         }
         break;
-    case HL_ACCESS_NO_FS:
+    case LIST_ACCESS_NO_FS:
         nlprintf(backup ? 1084 : 1083, operand);
         rc = CLC_RESULT_NOT_RUN;
         break;
-    case HL_ACCESS_NOTHING: {
+    case LIST_ACCESS_NOTHING: {
         const char *joined = spec != nullptr ? fmGetFullName(spec) : nullptr;
         if (joined == nullptr)
             joined = operand;
@@ -180,7 +180,7 @@ int SetAccess()
         rc = CLC_RESULT_NOT_RUN;
         break;
     }
-    case HL_ACCESS_QRY_FAILED:
+    case LIST_ACCESS_QRY_FAILED:
         nlprintf(1091);
         rc = CLC_RESULT_NOT_RUN;
         break;

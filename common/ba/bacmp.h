@@ -3,7 +3,7 @@
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
 #include "common/fio/fioattr.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/fio/fiodir.h"
 
 struct BackupObj;

@@ -100,7 +100,7 @@ static RetCode baseIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t *ba
     Attrib sAttr;
     ServerAttrib srv;
     memset(&sAttr, 0, sizeof(sAttr));
-    RetCode q = hlQryOneObj(ba->sess, HL_KIND_BACKUP, query, 1, nodeOption(ba), "", 1, &sAttr,
+    RetCode q = hlQryOneObj(ba->sess, LIST_KIND_BACKUP, query, 1, nodeOption(ba), "", 1, &sAttr,
                             &srv, spec->descr);
     fmDeleteFileSpec(query);
     int onServer = q == 0;

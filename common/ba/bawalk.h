@@ -2,7 +2,7 @@
 #pragma once
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 
 struct BackupObj;
 struct backupSpec_t;

@@ -19,22 +19,22 @@
 [[maybe_unused]] static const char trSrcFile[] = "hlaccess.cpp";
 
 // Text buffers of one description answer.
-enum { HL_DESC_SIZE = 1024 };
+enum { LIST_DESC_SIZE = 1024 };
 // The API client passes its own file specification.
-enum { HL_CLIENT_API = 5 };
+enum { LIST_CLIENT_API = 5 };
 
 RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const char *owner,
                              const char *node, const char *pattern, uint32 confirmMode)
 {
-    if (!sess->sessTestFuncMap(sess, HL_FUNC_ARCHDESC))
-        return HL_RC_NO_ARCHDESC;
+    if (!sess->sessTestFuncMap(sess, LIST_FUNC_ARCHDESC))
+        return RC_NO_ARCHDESC;
     RetCode rc = cuBeginTxn(sess);
     if (rc)
         return rc;
     rc = cuArchDescQry(sess, node, owner, nullptr, nullptr, pattern);
     if (rc)
         return rc;
-    char desc[HL_DESC_SIZE], second[HL_DESC_SIZE], third[HL_DESC_SIZE];
+    char desc[LIST_DESC_SIZE], second[LIST_DESC_SIZE], third[LIST_DESC_SIZE];
     uint32 value = 0;
     nfDate date;
     uint8 flag = 0;
@@ -70,8 +70,8 @@ RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
                               const char *pattern, uint32 confirmMode, int *unique)
 {
     *unique = 0;
-    if (!sess->sessTestFuncMap(sess, HL_FUNC_ARCHDESC))
-        return HL_RC_NO_ARCHDESC;
+    if (!sess->sessTestFuncMap(sess, LIST_FUNC_ARCHDESC))
+        return RC_NO_ARCHDESC;
     LinkedList_t *list = new_LinkedList(nullptr);
     int32 pool = mpCreate(4);
     if (!list || pool < 0) {
@@ -94,7 +94,7 @@ int buValidateAccess(Sess_o *sess, int kind, fileSpec_t **spec, CorrSTable *serv
     int32 clientType = 0;
     if (optionObjectP)
         optGetClientType(optionObjectP, &clientType);
-    const bool api = clientType == HL_CLIENT_API;
+    const bool api = clientType == LIST_CLIENT_API;
     if (path && strcmp(path, "*") == 0) {
         // Every file space: nothing to look up.
         if (!api) {
@@ -102,41 +102,41 @@ int buValidateAccess(Sess_o *sess, int kind, fileSpec_t **spec, CorrSTable *serv
             if (*spec)
                 fmSetfsID(*spec, 0);
         }
-        return HL_ACCESS_VALID;
+        return LIST_ACCESS_VALID;
     }
     char *node = sess->sessGetString(sess, SATTR_ACCESSNODE);
     char *owner = sess->sessGetString(sess, SATTR_ACCESSOWNER);
     if (!api) {
         *spec = path ? parseRestOperand(path, node, nullptr, serverTable, sess) : nullptr;
         if (!*spec)
-            return HL_ACCESS_BAD_OPERAND;
+            return LIST_ACCESS_BAD_OPERAND;
         if ((*spec)->fsID == 0)
-            return HL_ACCESS_NO_FS;
+            return LIST_ACCESS_NO_FS;
         if ((*spec)->ll[0] == '\0' && fmSetFileName(*spec, "/*") != 0)
-            return HL_ACCESS_QRY_FAILED;
+            return LIST_ACCESS_QRY_FAILED;
     }
     if (!*spec)
-        return HL_ACCESS_BAD_OPERAND;
+        return LIST_ACCESS_BAD_OPERAND;
     if (cuBeginTxn(sess) != 0)
-        return HL_ACCESS_QRY_FAILED;
+        return LIST_ACCESS_QRY_FAILED;
     RetCode rc;
-    if (kind == HL_KIND_BACKUP)
+    if (kind == LIST_KIND_BACKUP)
         rc = cuBackQry(sess, node, *spec, CU_OBJ_FILE, 0, 0, owner, 255, 2, nullptr);
     else
         rc = cuArchQry(sess, node, *spec, CU_OBJ_FILE, 0, 0, owner, 2, nullptr, nullptr, nullptr,
                        nullptr, "*");
     if (rc)
-        return HL_ACCESS_QRY_FAILED;
-    char hl[HL_PATH_SIZE], ll[HL_PATH_SIZE];
+        return LIST_ACCESS_QRY_FAILED;
+    char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
     Attrib a;
     ServerAttrib s;
     uint32 fsID = 0;
     do {
-        rc = kind == HL_KIND_BACKUP
+        rc = kind == LIST_KIND_BACKUP
                  ? cuGetBackQryResp(sess, &fsID, hl, sizeof hl, ll, sizeof ll, &a, &s)
                  : cuGetArchQryResp(sess, &fsID, hl, sizeof hl, ll, sizeof ll, &a, &s, nullptr, 0);
     } while (rc == 0);
     if (rc == RC_NOTHING_FOUND)
-        return HL_ACCESS_NOTHING;
-    return rc == RC_FINISHED ? HL_ACCESS_VALID : HL_ACCESS_QRY_FAILED;
+        return LIST_ACCESS_NOTHING;
+    return rc == RC_FINISHED ? LIST_ACCESS_VALID : LIST_ACCESS_QRY_FAILED;
 }

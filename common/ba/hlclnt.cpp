@@ -14,8 +14,8 @@
 static const char trSrcFile[] = "hlclnt.cpp";
 
 // Local paths of this many bytes or more are not listed.
-enum { HL_LOCAL_PATH_MAX = 1023 };
-enum { HL_NAMESPACE_FS = 7 };
+enum { LIST_LOCAL_PATH_MAX = 1023 };
+enum { LIST_NAMESPACE_FS = 7 };
 
 RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, char *path)
 {
@@ -37,7 +37,7 @@ RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, c
     for (dirEntry_t *e = dirs; rc == 0 && e; e = reinterpret_cast<dirEntry_t *>(e->link.next)) {
         SwitchProcess(0);
         size_t n = strlen(e->name);
-        if (len + n > HL_LOCAL_PATH_MAX) {
+        if (len + n > LIST_LOCAL_PATH_MAX) {
             rc = RC_PATH_TOO_LONG;
             break;
         }
@@ -55,7 +55,7 @@ RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, c
         return 0;
     for (dirNode_t *child = dir->firstChild; child; child = child->next) {
         size_t n = strlen(child->dName);
-        if (len + n > HL_LOCAL_PATH_MAX) {
+        if (len + n > LIST_LOCAL_PATH_MAX) {
             rc = RC_PATH_TOO_LONG;
             break;
         }
@@ -100,7 +100,7 @@ RetCode hlGetFirstClntSubDir(PolicyObject *policy, const char *fs, char *path, s
     theTree = dtCreate(0, fs);
     if (!theTree)
         return RC_NO_MEMORY;
-    char work[HL_PATH_SIZE];
+    char work[LIST_PATH_SIZE];
     work[0] = '\0';
     RetCode rc = hlGetClntSubDir(policy, theTree, fs, work);
     if (rc) {
@@ -112,7 +112,7 @@ RetCode hlGetFirstClntSubDir(PolicyObject *policy, const char *fs, char *path, s
         EndListing();
         return RC_NO_MEMORY;
     }
-    fmSetNameSpace(rootSpec, HL_NAMESPACE_FS);
+    fmSetNameSpace(rootSpec, LIST_NAMESPACE_FS);
     Attrib a;
     if (fioGetAttrib(rootSpec, &a, 0) == 0) {
         int ins = dtInsDir(theTree, "", &a, nullptr);

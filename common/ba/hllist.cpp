@@ -24,18 +24,18 @@ static bool AfterPointInTime(const ServerAttrib *sAttr)
 }
 
 // Name space of ordinary file-system names in the queries' file specifications.
-enum { HL_NAMESPACE_FS = 7 };
+enum { LIST_NAMESPACE_FS = 7 };
 // Buffers for the path and name of one answer.
-enum { HL_NAME_SIZE = HL_PATH_SIZE };
+enum { LIST_NAME_SIZE = LIST_PATH_SIZE };
 
 // The next answer of a backup or archive query.
 static RetCode NextAnswer(Sess_o *sess, int kind, char *path, char *name, Attrib *attrib,
                           ServerAttrib *sAttr)
 {
     uint32 fsID = 0;
-    if (kind == HL_KIND_BACKUP)
-        return cuGetBackQryResp(sess, &fsID, path, HL_PATH_SIZE, name, HL_NAME_SIZE, attrib, sAttr);
-    return cuGetArchQryResp(sess, &fsID, path, HL_PATH_SIZE, name, HL_NAME_SIZE, attrib, sAttr,
+    if (kind == LIST_KIND_BACKUP)
+        return cuGetBackQryResp(sess, &fsID, path, LIST_PATH_SIZE, name, LIST_NAME_SIZE, attrib, sAttr);
+    return cuGetArchQryResp(sess, &fsID, path, LIST_PATH_SIZE, name, LIST_NAME_SIZE, attrib, sAttr,
                             nullptr, 0);
 }
 
@@ -46,12 +46,12 @@ RetCode hlQryOneObj(Sess_o *sess, int kind, fileSpec_t *spec, uint8 state, const
     TRACE_NLS(TR_DIROPS, 21900, kind, spec->fsID, spec->hl, spec->ll, node ? node : "",
               owner ? owner : "");
     // Checked before BeginTxn so that no transaction is left open without a query.
-    if (kind != HL_KIND_BACKUP && kind != HL_KIND_ARCHIVE)
+    if (kind != LIST_KIND_BACKUP && kind != LIST_KIND_ARCHIVE)
         return 0;
     RetCode rc = cuBeginTxn(sess);
     if (rc)
         return rc;
-    if (kind == HL_KIND_BACKUP)
+    if (kind == LIST_KIND_BACKUP)
         rc = cuBackQry(sess, node, spec, CU_OBJ_DIR, 0, 0, owner, state, flag, nullptr);
     else
         rc = cuArchQry(sess, node, spec, CU_OBJ_DIR, 0, 0, owner, 2, nullptr, nullptr, nullptr,
@@ -59,10 +59,10 @@ RetCode hlQryOneObj(Sess_o *sess, int kind, fileSpec_t *spec, uint8 state, const
     if (rc)
         return rc;
     memset(sAttr, 0, sizeof *sAttr);
-    char path[HL_PATH_SIZE];
-    char name[HL_NAME_SIZE];
-    char bestPath[HL_PATH_SIZE];
-    char bestName[HL_NAME_SIZE];
+    char path[LIST_PATH_SIZE];
+    char name[LIST_NAME_SIZE];
+    char bestPath[LIST_PATH_SIZE];
+    char bestName[LIST_NAME_SIZE];
     bool kept = false;
     Attrib a;
     ServerAttrib s;
@@ -89,11 +89,11 @@ RetCode hlQryOneObj(Sess_o *sess, int kind, fileSpec_t *spec, uint8 state, const
     return 0;
 }
 
-// Joins path and name into out (HL_PATH_SIZE bytes): false when they do not fit.
+// Joins path and name into out (LIST_PATH_SIZE bytes): false when they do not fit.
 static bool Join(char *out, const char *path, const char *name)
 {
     size_t pl = strlen(path), nl = strlen(name);
-    if (pl + nl >= HL_PATH_SIZE)
+    if (pl + nl >= LIST_PATH_SIZE)
         return false;
     memcpy(out, path, pl);
     memcpy(out + pl, name, nl + 1);
@@ -106,9 +106,9 @@ static bool Join(char *out, const char *path, const char *name)
 static RetCode FillFromAnswers(dirTree_t *tree, Sess_o *sess, int kind, bool withAttrib,
                                bool withName, bool *empty)
 {
-    char path[HL_PATH_SIZE];
-    char name[HL_NAME_SIZE];
-    char full[HL_PATH_SIZE];
+    char path[LIST_PATH_SIZE];
+    char name[LIST_NAME_SIZE];
+    char full[LIST_PATH_SIZE];
     Attrib a;
     ServerAttrib s;
     RetCode rc;
@@ -149,16 +149,16 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
 {
     const char *sessOwner = sess->sessGetString(sess, SATTR_OWNER);
     clientOptions *opts = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-    bool fast = kind == HL_KIND_BACKUP && (!sessOwner || !sessOwner[0]) && node && opts &&
+    bool fast = kind == LIST_KIND_BACKUP && (!sessOwner || !sessOwner[0]) && node && opts &&
                 nls.StriCmp(node, opts->nodeName) == 0;
     TRACE_NLS(TR_DIROPS, 21907, fsID, path ? path : "", owner ? owner : "", node ? node : "",
-              fast ? "Fast" : "Slow", kind == HL_KIND_BACKUP ? "Backup" : "Archive");
+              fast ? "Fast" : "Slow", kind == LIST_KIND_BACKUP ? "Backup" : "Archive");
 
     // A start at the delimiter alone (or with one after it) lists from the file space's top:
     // the queries put the delimiter between path and name themselves.
-    char base[HL_PATH_SIZE];
+    char base[LIST_PATH_SIZE];
     size_t len = path ? strlen(path) : 0;
-    if (len + 3 >= HL_PATH_SIZE)
+    if (len + 3 >= LIST_PATH_SIZE)
         return RC_PATH_TOO_LONG;
     if (len)
         memcpy(base, path, len);
@@ -171,15 +171,15 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
     if (!spec)
         return RC_NO_MEMORY;
     fmSetfsID(spec, fsID);
-    fmSetNameSpace(spec, HL_NAMESPACE_FS);
-    char deeper[HL_PATH_SIZE];
+    fmSetNameSpace(spec, LIST_NAMESPACE_FS);
+    char deeper[LIST_PATH_SIZE];
     memcpy(deeper, base, len);
     memcpy(deeper + len, "/*", 3);
 
     RetCode rc = 0;
     bool firstEmpty = false, secondEmpty = false, slowEmpty = false;
     bool firstRan = false, secondRan = false, slowRan = false;
-    if (kind == HL_KIND_BACKUP) {
+    if (kind == LIST_KIND_BACKUP) {
         // The directories directly below the path (every directory for an empty path) ...
         rc = cuBeginTxn(sess);
         if (!rc)
@@ -205,7 +205,7 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
         fmSetPathName(spec, emptyPath ? "*" : deeper);
         rc = cuBeginTxn(sess);
         if (!rc) {
-            if (kind == HL_KIND_BACKUP)
+            if (kind == LIST_KIND_BACKUP)
                 rc = cuBackQry(sess, node, spec, CU_OBJ_FILE, 0, 0, owner, state, 2, date);
             else
                 rc = cuArchQry(sess, node, spec, CU_OBJ_DIR, 0, 0, owner, 2, nullptr, nullptr,
@@ -214,7 +214,7 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
         if (!rc) {
             slowRan = true;
             // An archived directory is listed itself, not only the directory that holds it.
-            rc = FillFromAnswers(tree, sess, kind, false, kind == HL_KIND_ARCHIVE, &slowEmpty);
+            rc = FillFromAnswers(tree, sess, kind, false, kind == LIST_KIND_ARCHIVE, &slowEmpty);
         }
     }
     fmDeleteFileSpec(spec);
@@ -261,7 +261,7 @@ RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, c
         EndListing();
         return rc;
     }
-    if ((kind == HL_KIND_BACKUP && strcmp(path, "/") == 0) || path[0] == '\0') {
+    if ((kind == LIST_KIND_BACKUP && strcmp(path, "/") == 0) || path[0] == '\0') {
         // The file space's root directory object, when the server holds one.
         fileSpec_t *rootSpec = fmNewFileSpec("", "", "");
         if (!rootSpec) {
@@ -269,10 +269,10 @@ RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, c
             return RC_NO_MEMORY;
         }
         fmSetfsID(rootSpec, fsID);
-        fmSetNameSpace(rootSpec, HL_NAMESPACE_FS);
+        fmSetNameSpace(rootSpec, LIST_NAMESPACE_FS);
         Attrib a;
         ServerAttrib s;
-        if (hlQryOneObj(sess, HL_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s, nullptr) == 0) {
+        if (hlQryOneObj(sess, LIST_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s, nullptr) == 0) {
             int ins = dtInsDir(theTree, "", &a, &s);
             if (ins == -1 || ins == (int)RC_NO_MEMORY) {
                 fmDeleteFileSpec(rootSpec);

@@ -14,16 +14,14 @@ struct dirTree_t;
 struct CorrSTable;
 
 // Query kinds.
-enum { HL_KIND_ARCHIVE = 10, HL_KIND_BACKUP = 11 };
+enum { LIST_KIND_ARCHIVE = 10, LIST_KIND_BACKUP = 11 };
 // Function-map bit of the server's description listing.
-enum { HL_FUNC_ARCHDESC = 6 };
-// The server cannot list archive descriptions.
-enum { HL_RC_NO_ARCHDESC = 906 };
+enum { LIST_FUNC_ARCHDESC = 6 };
 // Results of buValidateAccess.
-enum { HL_ACCESS_VALID = 0, HL_ACCESS_NO_FS = 1, HL_ACCESS_NOTHING = 2, HL_ACCESS_QRY_FAILED = 3,
-       HL_ACCESS_BAD_OPERAND = 4 };
+enum { LIST_ACCESS_VALID = 0, LIST_ACCESS_NO_FS = 1, LIST_ACCESS_NOTHING = 2, LIST_ACCESS_QRY_FAILED = 3,
+       LIST_ACCESS_BAD_OPERAND = 4 };
 // Path buffers of the listings hold at least this many bytes.
-#define HL_PATH_SIZE 1280
+#define LIST_PATH_SIZE 1280
 
 // One archive description as the description answer gives it (texts in the caller's pool).
 struct hlArchDescr_t {
@@ -45,25 +43,25 @@ void hlSettoDate(const nfDate *date);
 void hlResettoDate();
 
 // The newest stored version (not after the point in time) of the directory spec names: kind
-// HL_KIND_BACKUP or HL_KIND_ARCHIVE; its hl and ll as stored go back into spec, its records to
+// LIST_KIND_BACKUP or LIST_KIND_ARCHIVE; its hl and ll as stored go back into spec, its records to
 // attrib and sAttr. 0 found; 2 the server has no such directory; a query or memory code.
 RetCode hlQryOneObj(Sess_o *sess, int kind, fileSpec_t *spec, uint8 state, const char *node,
                     const char *owner, uint8 flag, Attrib *attrib, ServerAttrib *sAttr,
                     const char *descr);
 
 // Local listing of file space fs: the root first (empty path and name), then every directory
-// in pre-order. path is a buffer of pathSize (>= HL_PATH_SIZE) bytes. 0, RC_NO_MEMORY,
+// in pre-order. path is a buffer of pathSize (>= LIST_PATH_SIZE) bytes. 0, RC_NO_MEMORY,
 // RC_PATH_TOO_LONG or a listing code; a failure ends the listing.
 RetCode hlGetFirstClntSubDir(PolicyObject *policy, const char *fs, char *path, size_t pathSize,
                              const char **name, Attrib **attrib, uint32 *count);
 // 0 the next directory; RC_FINISHED at the end (the tree is released).
 RetCode hlGetNextClntSubDir(char *path, size_t pathSize, const char **name, Attrib **attrib,
                             int *depth, int *lastSibling);
-// Fills tree with the directories below fs + path (path: HL_PATH_SIZE bytes, restored on return).
+// Fills tree with the directories below fs + path (path: LIST_PATH_SIZE bytes, restored on return).
 RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, char *path);
 
 // Server listing of file space fsID from path (in: where to start; out: each directory's
-// parent path; pathSize >= HL_PATH_SIZE). 0, 2 nothing found, RC_NO_MEMORY or a query code; a
+// parent path; pathSize >= LIST_PATH_SIZE). 0, 2 nothing found, RC_NO_MEMORY or a query code; a
 // failure ends the listing. Directories known only from their contents have NULL records.
 RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, char *path,
                              size_t pathSize, const char **name, Attrib **attrib,
@@ -75,16 +73,16 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
                         uint8 state, const char *node, const char *owner, const nfDate *date);
 
 // Appends an hlArchDescr_t (in pool) per distinct description matching pattern to list.
-// 0, HL_RC_NO_ARCHDESC, RC_NO_MEMORY or a query code.
+// 0, RC_NO_ARCHDESC, RC_NO_MEMORY or a query code.
 RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const char *owner,
                              const char *node, const char *pattern, uint32 confirmMode);
 // *unique = 1 when exactly one description matches pattern.
 RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
                               const char *pattern, uint32 confirmMode, int *unique);
 
-// Whether an access rule's path names something the server holds: kind HL_KIND_BACKUP or
+// Whether an access rule's path names something the server holds: kind LIST_KIND_BACKUP or
 // archive; the path is parsed as a restore operand against serverTable for the node of session
 // attribute 38. *spec is made here (the caller deletes it with fmDeleteFileSpec; it stays NULL
-// for HL_ACCESS_BAD_OPERAND) unless the program is the API client, which passes its own. HL_ACCESS_*.
+// for LIST_ACCESS_BAD_OPERAND) unless the program is the API client, which passes its own. LIST_ACCESS_*.
 int buValidateAccess(Sess_o *sess, int kind, fileSpec_t **spec, CorrSTable *serverTable,
                      const char *path);

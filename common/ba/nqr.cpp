@@ -168,8 +168,8 @@ static void freeSpecs(RestData_t *rd)
     rd->parentSpec = nullptr;
     fmDeleteFileSpec(rd->destSpec);
     rd->destSpec = nullptr;
-    fmDeleteFileSpec(rd->hlTargetSpec);
-    rd->hlTargetSpec = nullptr;
+    fmDeleteFileSpec(rd->linkTargetSpec);
+    rd->linkTargetSpec = nullptr;
 }
 
 static bool isSymLink(const RestData_t *rd)

@@ -266,8 +266,8 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     // What the previous object left (a stream cut short at its end) is never put in place.
     if (rd->handle != nullptr || rd->tempSpec != nullptr)
         rcAbandonFile(rd);
-    fmDeleteFileSpec(rd->hlTargetSpec);
-    rd->hlTargetSpec = nullptr;
+    fmDeleteFileSpec(rd->linkTargetSpec);
+    rd->linkTargetSpec = nullptr;
     rd->inProgress = bTrue;
     rd->firstDataPending = bFalse;
     rd->skipped = bFalse;
@@ -367,9 +367,9 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             return rc;
         if (found && groupDest != nullptr) {
             if (strcmp(rd->destSpec->fs, groupDest->fs) == 0) {
-                rd->hlTargetSpec = groupDest;
+                rd->linkTargetSpec = groupDest;
                 const char *t = fmGetFullName(groupDest);
-                snprintf(rd->hlTargetName, sizeof rd->hlTargetName, "%s", t != nullptr ? t : "");
+                snprintf(rd->linkTargetName, sizeof rd->linkTargetName, "%s", t != nullptr ? t : "");
                 rd->inProgress = bFalse;
                 return RC_OK;
             }
@@ -440,10 +440,10 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     bool ok = false;
     uint8 status = endStatus(rd, &ok);
     if (!rd->inProgress) {
-        if (!rd->skipped && (rd->attrib.objType & OBJ_HARDLINKED) && rd->hlTargetSpec != nullptr)
+        if (!rd->skipped && (rd->attrib.objType & OBJ_HARDLINKED) && rd->linkTargetSpec != nullptr)
             rc = HandleHardLink(obj, spec, rd);
-        fmDeleteFileSpec(rd->hlTargetSpec);
-        rd->hlTargetSpec = nullptr;
+        fmDeleteFileSpec(rd->linkTargetSpec);
+        rd->linkTargetSpec = nullptr;
     } else if (!ok) {
         rd->inProgress = bFalse;
         rcAbandonFile(rd);
@@ -616,12 +616,12 @@ RetCode HandleSymLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 
 static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace)
 {
-    const char *target = fmGetFullName(rd->hlTargetSpec);
+    const char *target = fmGetFullName(rd->linkTargetSpec);
     const char *dest = fmGetFullName(rd->destSpec);
     if (target == nullptr || dest == nullptr)
         return RC_NO_MEMORY;
     int err = 0;
-    size_t tTrust = fioFileSpacePartLen(rd->hlTargetSpec, target);
+    size_t tTrust = fioFileSpacePartLen(rd->linkTargetSpec, target);
     size_t dTrust = fioFileSpacePartLen(rd->destSpec, dest);
     if (!replace) {
         err = psLinkBeneath(target, tTrust, dest, dTrust);
@@ -659,13 +659,13 @@ static RetCode writable(RestData_t *rd)
 
 RetCode HandleHardLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 {
-    if (rd->destSpec == nullptr || rd->hlTargetSpec == nullptr)
+    if (rd->destSpec == nullptr || rd->linkTargetSpec == nullptr)
         return RC_OK;
     SetupCallBack(obj, spec, rd);
     Attrib cur;
     if (fioGetAttrib(rd->destSpec, &cur, 0) != RC_OK)
         return makeHardLink(obj, rd, false);
-    const char *t = fmGetFullName(rd->hlTargetSpec);
+    const char *t = fmGetFullName(rd->linkTargetSpec);
     const char *d = fmGetFullName(rd->destSpec);
     if (t != nullptr && d != nullptr && strcmp(t, d) == 0)
         return RC_OK;                        // the name is the group's own file

@@ -79,7 +79,7 @@ RetCode createHL(RestoreObj *obj, restSpec_t *, uint32 fsID, const Attrib *attri
 {
     *found = 0;
     hlGroup_t *last = nullptr;
-    for (hlGroup_t *g = obj->hlGroups; g != nullptr; g = g->next) {
+    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
         last = g;
         if (g->index < obj->numEntries && SameLink(obj->entries[g->index], attrib, fsID)) {
             *groupIndex = g->index;
@@ -97,7 +97,7 @@ RetCode createHL(RestoreObj *obj, restSpec_t *, uint32 fsID, const Attrib *attri
     if (last != nullptr)
         last->next = g;
     else
-        obj->hlGroups = g;
+        obj->linkGroups = g;
     *groupIndex = g->index;
     return RC_OK;
 }
@@ -134,7 +134,7 @@ RetCode rpAdd(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, 
         obj->hashTable = hsCreateHashTable(0);
         obj->numEntries = 0;
         obj->numChained = 0;
-        obj->hlGroups = nullptr;
+        obj->linkGroups = nullptr;
         obj->capacity = obj->entries != nullptr ? RM_ENTRY_STEP : 0;
         if (obj->entries == nullptr || obj->hashTable == nullptr) {
             dropList(obj);

@@ -9,7 +9,7 @@
 #include "common/cu/cuverbs.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fiodir.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/mem/hashtab.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
@@ -493,7 +493,7 @@ static RetCode firstUse(RestoreObj *obj)
         obj->capacity = RM_ENTRY_STEP;
         obj->numEntries = 0;
         obj->numChained = 0;
-        obj->hlGroups = nullptr;
+        obj->linkGroups = nullptr;
     }
     if (obj->numEntries + obj->numChained >= obj->capacity) {
         uint32 room = obj->capacity + RM_ENTRY_STEP;
@@ -521,7 +521,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
         return rc;
     hlGroup_t *last = nullptr;
     hlGroup_t *match = nullptr;
-    for (hlGroup_t *g = obj->hlGroups; g != nullptr; g = g->next) {
+    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
         last = g;
         if (g->index < obj->numEntries && obj->runOps->sameLink(obj->entries[g->index], attrib, fsID)) {
             match = g;
@@ -556,7 +556,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     if (last != nullptr)
         last->next = g;
     else
-        obj->hlGroups = g;
+        obj->linkGroups = g;
     obj->entries[obj->numEntries++] = e;
     return RC_OK;
 }

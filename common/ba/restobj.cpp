@@ -71,7 +71,7 @@ void rmDestroyMemPool(RestoreObj *obj)
         mpDestroy(obj->pool);
         obj->pool = -1;
     }
-    obj->hlGroups = nullptr;
+    obj->linkGroups = nullptr;
 }
 
 void delete_RestoreObj(RestoreObj *obj)

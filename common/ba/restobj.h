@@ -120,7 +120,7 @@ typedef struct RestoreObj {
     HashTable *hashTable;          // names of the list while it is built
     rCallBackData *cbData;
     void *userData;
-    hlGroup_t *hlGroups;
+    hlGroup_t *linkGroups;
     uint32 busy;
     uint32 numEntries;
     uint32 capacity;

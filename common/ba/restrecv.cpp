@@ -9,7 +9,7 @@
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
 #include "common/filem/fmspec.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/unx/psident.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"

@@ -158,7 +158,7 @@ void rcSweepStaleTemps(RestoreObj *obj, fileSpec_t *dest)
             hsHashName(obj->sweptDirs, obj->sweptPool, path, &isNew);
         if (isNew) {
             uint32 removed = 0;
-            psSweepStaleTemps(path, fioFileSpacePartLen(dir, path), RC_TEMP_PREFIX, &removed);
+            psSweepStaleTemps(path, fioFileSpacePartLen(dir, path), REST_TEMP_PREFIX, &removed);
             if (removed > 0)
                 TRACE_NLS(TR_GENERAL, 22249, (unsigned)removed, path);
         }
@@ -174,7 +174,7 @@ fileSpec_t *rcNewTempSpec(fileSpec_t *dest)
     uint8 r[4] = {0, 0, 0, 0};
     psGetRandomBytes(r, sizeof r);
     char name[64];
-    snprintf(name, sizeof name, "%c%s%u.%02x%02x%02x%02x", delimOf(dest), RC_TEMP_PREFIX,
+    snprintf(name, sizeof name, "%c%s%u.%02x%02x%02x%02x", delimOf(dest), REST_TEMP_PREFIX,
              (unsigned)psGetPid(), r[0], r[1], r[2], r[3]);
     if (fmSetFileName(temp, name) != RC_OK) {
         fmDeleteFileSpec(temp);
@@ -252,19 +252,19 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     if (rd->tempSpec != nullptr)
         rcAbandonFile(rd);
 
-    int mode = spec->replaceMode == RM_OVERWRITE_YES        ? HL_MODE_REPLACE
-               : spec->replaceMode == RM_OVERWRITE_READONLY ? HL_MODE_UNPROTECT
-                                                            : HL_MODE_NEW;
+    int mode = spec->replaceMode == RM_OVERWRITE_YES        ? FH_MODE_REPLACE
+               : spec->replaceMode == RM_OVERWRITE_READONLY ? FH_MODE_UNPROTECT
+                                                            : FH_MODE_NEW;
     rcSweepStaleTemps(obj, rd->destSpec);
     // What is there now decides; it is replaced as a name later, never written into.
     Attrib cur;
     if (fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK) {
-        if (mode == HL_MODE_NEW)
+        if (mode == FH_MODE_NEW)
             return RC_FILE_EXISTS;
         if (OBJ_KIND(cur.objType) == OBJ_KIND_DIR)
             return RC_ACCESS_DENIED;
         // Replacing a read-only file takes REPLACE=ALL (mode 64).
-        if (mode == HL_MODE_REPLACE && OBJ_KIND(cur.objType) == OBJ_KIND_FILE &&
+        if (mode == FH_MODE_REPLACE && OBJ_KIND(cur.objType) == OBJ_KIND_FILE &&
             OBJ_SUBKIND(cur.objType) != OBJ_SUB_LINK) {
             RetCode ac = fioCheckFileAccess(rd->destSpec, PS_W_OK);
             if (ac == RC_ACCESS_DENIED || ac == RC_ROOT_READ_ONLY)
@@ -276,11 +276,11 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         if (temp == nullptr)
             return RC_NO_MEMORY;
         fioHandle_t *h = nullptr;
-        rc = fioOpen(temp, &rd->attrib, HL_MODE_NEW, 0, &h);
+        rc = fioOpen(temp, &rd->attrib, FH_MODE_NEW, 0, &h);
         if (rc == RC_OK) {
             rd->handle = h;
             rd->tempSpec = temp;
-            rd->tempNoReplace = mode == HL_MODE_NEW ? 1 : 0;
+            rd->tempNoReplace = mode == FH_MODE_NEW ? 1 : 0;
             rd->tempWritten = 0;
             return RC_OK;
         }
@@ -402,8 +402,8 @@ void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->xferTime = 0;
     rd->restartItemFound = 0;
     rd->failed = bFalse;
-    rd->hlTargetSpec = nullptr;
-    rd->hlTargetName[0] = '\0';
+    rd->linkTargetSpec = nullptr;
+    rd->linkTargetName[0] = '\0';
     rd->lastObjName[0] = '\0';
     rd->tempSpec = nullptr;
     rd->tempWritten = 0;

@@ -18,7 +18,7 @@ struct Sess_o;
 // the destination once complete, so that an interrupted restore never leaves a truncated file
 // in place of an old one. Such names are this prefix, the process id and a '.' and a random
 // part; the next restore into the directory removes those of processes that no longer run.
-#define RC_TEMP_PREFIX ".hvkrst."
+#define REST_TEMP_PREFIX ".hvkrst."
 
 typedef struct RestData_t {
     uint32 verbCode;
@@ -51,9 +51,9 @@ typedef struct RestData_t {
     char lastObjName[1284];
     hvBool_t failed;
     uint32 noQuery;
-    uint32 hlGroupFlag;
-    fileSpec_t *hlTargetSpec;
-    char hlTargetName[1283];
+    uint32 linkGroupFlag;
+    fileSpec_t *linkTargetSpec;
+    char linkTargetName[1283];
     uint32 flush;                  // only drain the expander at the end of the object
     // The temporary file being written (null when none) and how it is put in place.
     fileSpec_t *tempSpec;

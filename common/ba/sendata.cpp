@@ -307,9 +307,9 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     if (fullName == nullptr)
         fullName = "";
     const uint8 serialization = serializationOf(attrib, kind);
-    int16 mode = kind == TXN_KIND_SM_OBJ ? (int16)HL_MODE_SM_READ
-                 : serialization == SERIAL_STATIC ? (int16)HL_MODE_READ_LOCKED
-                                                  : (int16)HL_MODE_READ;
+    int16 mode = kind == TXN_KIND_SM_OBJ ? (int16)FH_MODE_SM_READ
+                 : serialization == SERIAL_STATIC ? (int16)FH_MODE_READ_LOCKED
+                                                  : (int16)FH_MODE_READ;
     fioHandle_t *stream = nullptr;
     RetCode rc = fioOpen(fileSpec, attrib, mode, 0, &stream);
     if (rc != 0) {

@@ -8,7 +8,7 @@
 #include "common/cu/cubackvb.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/fio/fionet.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"

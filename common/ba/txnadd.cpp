@@ -6,7 +6,7 @@
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 #include "common/filem/fmspec.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/mem/mempool.h"
 #include "common/nls/nlsinfo.h"
 #include "common/opt/optobj.h"

@@ -50,7 +50,7 @@ static RetCode onServer(Sess_o *sess, const fileSpec_t *copy)
     memset(&attr, 0, sizeof attr);
     memset(&sAttr, 0, sizeof sAttr);
     const char *node = sess->sessGetString(sess, SATTR_NODENAME);
-    RetCode rc = hlQryOneObj(sess, HL_KIND_BACKUP, probe, TXN_QRY_STATE_ACTIVE, node, "",
+    RetCode rc = hlQryOneObj(sess, LIST_KIND_BACKUP, probe, TXN_QRY_STATE_ACTIVE, node, "",
                              TXN_QRY_FLAG, &attr, &sAttr, nullptr);
     fmDeleteFileSpec(probe);
     return rc;

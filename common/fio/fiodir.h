@@ -1,6 +1,6 @@
 // Directory entry lists with bound attributes, the case-sensitivity switch of their order, and making the directories of local paths.
 #pragma once
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 
 struct PolicyObject;
 

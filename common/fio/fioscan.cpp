@@ -1,7 +1,7 @@
 // Directory scans entry by entry with attributes, deleting objects, making one directory, and the hooks other platforms fill.
 #include <cstring>
 #include "common/filem/fmspec.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/mem/hvkem.h"
 #include "common/unx/pserrno.h"
 #include "common/unx/psfile.h"

@@ -93,8 +93,8 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
     Attrib saved;
     bool changed = false;
     switch (mode) {
-    case HL_MODE_READ:
-    case HL_MODE_READ_LOCKED: {
+    case FH_MODE_READ:
+    case FH_MODE_READ_LOCKED: {
         if (attrib == nullptr) {
             RetCode rc = fioGetAttrib(spec, &own, 1);
             if (rc != RC_OK)
@@ -113,7 +113,7 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
             return rc;
         break;
     }
-    case HL_MODE_REPLACE:
+    case FH_MODE_REPLACE:
         if (attrib == nullptr)
             return RC_INVALID_PARM;
         if (isFileKind(attrib)) {
@@ -122,16 +122,16 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
                 return RC_ACCESS_DENIED;
         }
         break;
-    case HL_MODE_NEW:
+    case FH_MODE_NEW:
         if (attrib == nullptr)
             return RC_INVALID_PARM;
         if (isFileKind(attrib) && fioCheckFileAccess(spec, PS_F_OK) == RC_OK)
             return RC_FILE_EXISTS;
         break;
-    case HL_MODE_UNPROTECT:
+    case FH_MODE_UNPROTECT:
         if (attrib == nullptr)
             return RC_INVALID_PARM;
-        mode = HL_MODE_REPLACE;
+        mode = FH_MODE_REPLACE;
         if (isFileKind(attrib) && fioCheckFileAccess(spec, PS_W_OK) == RC_ACCESS_DENIED) {
             if (fioGetAttrib(spec, &saved, 1) != RC_OK || fioResetAttrib(spec) != RC_OK)
                 return RC_ACCESS_DENIED;
@@ -159,7 +159,7 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
     h->flags |= FIO_FLAG_EMPTY_PENDING;
 
     RetCode rc = HlOpen(spec, attribOf(h), mode, option, &h->remaining, &h->fileHandle);
-    if (rc == RC_FILE_NOT_FOUND && (mode == HL_MODE_REPLACE || mode == HL_MODE_NEW)) {
+    if (rc == RC_FILE_NOT_FOUND && (mode == FH_MODE_REPLACE || mode == FH_MODE_NEW)) {
         // The destination directory is missing: make it and try once more.
         fileSpec_t *copy = fmCopyFileSpec(spec);
         const char *full = fmGetFullName(spec);
@@ -219,7 +219,7 @@ RetCode fioRead(fioHandle_t *handle, void *buffer, uint32 bufferLen, uint32 *byt
         return RC_BAD_HANDLE;
     }
     fioHandle_t *h = handle;
-    if (!hlIsReadMode(h->mode))
+    if (!fhIsReadMode(h->mode))
         return RC_ACCESS_DENIED;
     *bytesRead = 0;
     uint8 *out = static_cast<uint8 *>(buffer);
@@ -309,7 +309,7 @@ RetCode fioWrite(fioHandle_t *handle, const void *buffer, uint32 bufferLen, uint
         return RC_BAD_HANDLE;
     }
     fioHandle_t *h = handle;
-    if (!hlIsWriteMode(h->mode))
+    if (!fhIsWriteMode(h->mode))
         return RC_ACCESS_DENIED;
     *bytesWritten = 0;
     const uint8 *in = static_cast<const uint8 *>(buffer);
@@ -485,12 +485,12 @@ RetCode fioClose(fioHandle_t *handle)
         sdbVector[h->streamIndex].close != nullptr) {
         RetCode crc = sdbVector[h->streamIndex].close(h->streamHandle);
         // Closing a restored file writes its last byte: a failure there loses data.
-        if (hlIsWriteMode(h->mode))
+        if (fhIsWriteMode(h->mode))
             rc = crc;
     }
     h->streamHandle = nullptr;
     h->flags &= ~FIO_FLAG_STREAM_OPEN;
-    if ((h->mode == HL_MODE_REPLACE || h->mode == HL_MODE_NEW) &&
+    if ((h->mode == FH_MODE_REPLACE || h->mode == FH_MODE_NEW) &&
         (h->flags & FIO_FLAG_EMPTY_PENDING) && (h->flags & FIO_FLAG_FILE_OPEN) &&
         ((h->flags & FIO_FLAG_NO_ATTRIB) || isFileKind(&h->attrib))) {
         RetCode mrc = MakeEmptyFile(h);

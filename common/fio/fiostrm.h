@@ -1,7 +1,7 @@
 // The object data stream: the stream table, the stream handle, and reading an object into the stream and writing it back.
 #pragma once
 #include "common/fio/fioattr.h"
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 
 // Stream types (the SDB type byte of a data block header).
 enum { SDB_TYPE_EOF = 0, SDB_TYPE_CATCHALL = 1, SDB_TYPE_MAIN = 2 };
@@ -42,7 +42,7 @@ extern const sdbRow_t sdbVector[SDB_ROWS];
 
 typedef struct fioHandle_t {
     uint32 eyeCatcher;             // FIO_EYECATCHER, FIO_EYE_CLOSED once closed
-    int16 mode;                    // HL_MODE_UNPROTECT is kept as HL_MODE_REPLACE
+    int16 mode;                    // FH_MODE_UNPROTECT is kept as FH_MODE_REPLACE
     Attrib attrib;
     uint32 streamIndex;            // the current row of sdbVector
     uint32 flags;

@@ -92,6 +92,7 @@ enum : unsigned int {
     RC_TXN_NOT_QUEUED     = 814,   // the transaction list left the object out on purpose: no failure
     RC_READ_ABORTED       = 830,   // the file's access was revoked while it was read
     RC_CMD_FORK_FAILED    = 901,   // a command's child process could not be created
+    RC_NO_ARCHDESC        = 906,   // the server cannot list archive descriptions
     RC_ROOT_READ_ONLY     = 907,   // root may write the file, but its owner-write bit is clear
     RC_NO_CROSS_CLIENT_CNVT = 922,
     RC_WILD_DESCRIPTION   = 924,   // an archive description with wildcard characters   // attributes of another kind of client are not converted

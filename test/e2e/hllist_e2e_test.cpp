@@ -130,14 +130,14 @@ protected:
                                       RetCode *firstRc = nullptr)
     {
         std::vector<Listed> out;
-        char path[HL_PATH_SIZE];
+        char path[LIST_PATH_SIZE];
         snprintf(path, sizeof path, "%s", start);
         const char *name = nullptr;
         Attrib *a = nullptr;
         ServerAttrib *s = nullptr;
         uint32 count = 0;
         int depth = 0, last = 0;
-        RetCode rc = hlGetFirstServSubDir(sess, HL_KIND_BACKUP, fsID, state, path, sizeof path,
+        RetCode rc = hlGetFirstServSubDir(sess, LIST_KIND_BACKUP, fsID, state, path, sizeof path,
                                           &name, &a, &s, &count, "NODE1", "", date);
         if (firstRc)
             *firstRc = rc;
@@ -178,7 +178,7 @@ TEST_F(HlListE2E, NewestVersionOfOneDirectoryAndPointInTime)
         fmSetfsID(spec, fsID);
         Attrib a{};
         ServerAttrib s{};
-        EXPECT_EQ(k.rc, hlQryOneObj(sess, HL_KIND_BACKUP, spec, 255, "NODE1", "", 1, &a, &s, nullptr));
+        EXPECT_EQ(k.rc, hlQryOneObj(sess, LIST_KIND_BACKUP, spec, 255, "NODE1", "", 1, &a, &s, nullptr));
         if (k.rc == 0) {
             EXPECT_EQ(k.year, Year(s.insDate));
             EXPECT_STREQ("/a", spec->hl);
@@ -192,7 +192,7 @@ TEST_F(HlListE2E, NewestVersionOfOneDirectoryAndPointInTime)
     fmSetfsID(spec, fsID);
     Attrib a{};
     ServerAttrib s{};
-    EXPECT_EQ(2u, hlQryOneObj(sess, HL_KIND_BACKUP, spec, 255, "NODE1", "", 1, &a, &s, nullptr));
+    EXPECT_EQ(2u, hlQryOneObj(sess, LIST_KIND_BACKUP, spec, 255, "NODE1", "", 1, &a, &s, nullptr));
     fmDeleteFileSpec(spec);
 }
 
@@ -229,14 +229,14 @@ TEST_F(HlListE2E, SlowListingShowsDirectoriesKnownOnlyByTheirFiles)
 {
     // Another node name than the option's: the slow way, which also asks for files.
     snprintf(opt->values->nodeName, sizeof(opt->values->nodeName), "OTHER");
-    char path[HL_PATH_SIZE] = "/a";
+    char path[LIST_PATH_SIZE] = "/a";
     const char *name = nullptr;
     Attrib *a = nullptr;
     ServerAttrib *s = nullptr;
     uint32 count = 0;
     int depth = 0, last = 0;
     // Only ann's objects: /a/b/c belongs to bob, but holds ann's file.
-    ASSERT_EQ(0u, hlGetFirstServSubDir(sess, HL_KIND_BACKUP, fsID, 1, path, sizeof path, &name,
+    ASSERT_EQ(0u, hlGetFirstServSubDir(sess, LIST_KIND_BACKUP, fsID, 1, path, sizeof path, &name,
                                        &a, &s, &count, "NODE1", "ann", nullptr));
     std::vector<Listed> got;
     RetCode rc = 0;
@@ -252,7 +252,7 @@ TEST_F(HlListE2E, SlowListingShowsDirectoriesKnownOnlyByTheirFiles)
     EXPECT_EQ(want, got);
     // Archived directories: listed themselves, the directories above them without records.
     path[0] = '\0';
-    ASSERT_EQ(0u, hlGetFirstServSubDir(sess, HL_KIND_ARCHIVE, fsID, 1, path, sizeof path, &name,
+    ASSERT_EQ(0u, hlGetFirstServSubDir(sess, LIST_KIND_ARCHIVE, fsID, 1, path, sizeof path, &name,
                                        &a, &s, &count, "NODE1", "", nullptr));
     got.clear();
     depth = 0;
@@ -268,7 +268,7 @@ TEST_F(HlListE2E, SlowListingShowsDirectoriesKnownOnlyByTheirFiles)
     EXPECT_EQ(want, got);
     // Nothing of ann's below /z at all: 2.
     snprintf(path, sizeof path, "/z");
-    EXPECT_EQ(2u, hlGetFirstServSubDir(sess, HL_KIND_BACKUP, fsID, 1, path, sizeof path, &name,
+    EXPECT_EQ(2u, hlGetFirstServSubDir(sess, LIST_KIND_BACKUP, fsID, 1, path, sizeof path, &name,
                                        &a, &s, &count, "NODE1", "ann", nullptr));
     EXPECT_EQ(nullptr, theTree);
 }
@@ -312,18 +312,18 @@ TEST_F(HlListE2E, AccessRulePathsAreCheckedAgainstTheInventory)
         const char *path;
         int want;
     } cases[] = {
-        {HL_KIND_BACKUP, "*", HL_ACCESS_VALID},
-        {HL_KIND_BACKUP, "/data/a/b/c/*", HL_ACCESS_VALID},
-        {HL_KIND_BACKUP, "/data/a/b/c/", HL_ACCESS_VALID},
-        {HL_KIND_BACKUP, "/data/z/*", HL_ACCESS_NOTHING},
-        {HL_KIND_BACKUP, "/elsewhere/x/*", HL_ACCESS_NO_FS},
-        {HL_KIND_ARCHIVE, "/data/a/*", HL_ACCESS_VALID},
-        {HL_KIND_ARCHIVE, "/data/a/b/*", HL_ACCESS_NOTHING},
+        {LIST_KIND_BACKUP, "*", LIST_ACCESS_VALID},
+        {LIST_KIND_BACKUP, "/data/a/b/c/*", LIST_ACCESS_VALID},
+        {LIST_KIND_BACKUP, "/data/a/b/c/", LIST_ACCESS_VALID},
+        {LIST_KIND_BACKUP, "/data/z/*", LIST_ACCESS_NOTHING},
+        {LIST_KIND_BACKUP, "/elsewhere/x/*", LIST_ACCESS_NO_FS},
+        {LIST_KIND_ARCHIVE, "/data/a/*", LIST_ACCESS_VALID},
+        {LIST_KIND_ARCHIVE, "/data/a/b/*", LIST_ACCESS_NOTHING},
     };
     for (auto &k : cases) {
         fileSpec_t *spec = nullptr;
         EXPECT_EQ(k.want, buValidateAccess(sess, k.kind, &spec, table, k.path)) << k.path;
-        if (k.want != HL_ACCESS_BAD_OPERAND) {
+        if (k.want != LIST_ACCESS_BAD_OPERAND) {
             ASSERT_NE(nullptr, spec) << k.path;
         }
         fmDeleteFileSpec(spec);

@@ -215,7 +215,7 @@ protected:
         int n = 0;
         std::error_code ec;
         for (auto &e : std::filesystem::recursive_directory_iterator(dir, ec))
-            if (e.path().filename().string().rfind(RC_TEMP_PREFIX, 0) == 0)
+            if (e.path().filename().string().rfind(REST_TEMP_PREFIX, 0) == 0)
                 n++;
         return n;
     }

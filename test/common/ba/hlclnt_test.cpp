@@ -29,7 +29,7 @@ TEST(HlClntListing, ListsEveryDirectoryInPreOrderWithDepths)
         }
     };
     std::vector<Row> got;
-    char path[HL_PATH_SIZE];
+    char path[LIST_PATH_SIZE];
     const char *name = nullptr;
     Attrib *a = nullptr;
     uint32 count = 0;

@@ -22,7 +22,7 @@ RetCode streamOut(const std::string &path, uint32 bufSize, std::string *out)
     out->clear();
     fileSpec_t *spec = fioSpecFor(path);
     fioHandle_t *h = nullptr;
-    RetCode rc = fioOpen(spec, nullptr, HL_MODE_READ, 0, &h);
+    RetCode rc = fioOpen(spec, nullptr, FH_MODE_READ, 0, &h);
     if (rc == RC_OK) {
         std::vector<char> buf(bufSize);
         for (;;) {
@@ -61,7 +61,7 @@ Attrib recordFor(uint64 size)
 
 // Feeds the stream to a restore of path in pieces of piece bytes (0: all at once).
 RetCode streamIn(const std::string &path, const std::string &stream, uint32 piece,
-                 const Attrib &rec, int16 mode = HL_MODE_REPLACE)
+                 const Attrib &rec, int16 mode = FH_MODE_REPLACE)
 {
     fileSpec_t *spec = fioSpecFor(path);
     fioHandle_t *h = nullptr;
@@ -152,7 +152,7 @@ TEST(FioStream, AnEmptyFileHasNoStreamAndComesBackEmpty)
 
     fileSpec_t *spec = fioSpecFor(t.path("empty"));
     fioHandle_t *h = nullptr;
-    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, HL_MODE_READ, 0, &h));
+    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, FH_MODE_READ, 0, &h));
     char buf[64];
     uint32 n = 7;
     EXPECT_EQ(RC_FINISHED, fioRead(h, buf, sizeof buf, &n));
@@ -220,9 +220,9 @@ TEST(FioStream, OpeningRules)
     fileSpec_t *spec = fioSpecFor(t.path("exists"));
     Attrib rec = recordFor(1);
     fioHandle_t *h = nullptr;
-    EXPECT_EQ(RC_FILE_EXISTS, fioOpen(spec, &rec, HL_MODE_NEW, 0, &h));
+    EXPECT_EQ(RC_FILE_EXISTS, fioOpen(spec, &rec, FH_MODE_NEW, 0, &h));
     EXPECT_EQ(nullptr, h);
-    EXPECT_EQ(RC_INVALID_PARM, fioOpen(spec, nullptr, HL_MODE_REPLACE, 0, &h));
+    EXPECT_EQ(RC_INVALID_PARM, fioOpen(spec, nullptr, FH_MODE_REPLACE, 0, &h));
     fmDeleteFileSpec(spec);
 
     // Missing directories of a destination are made.
@@ -234,10 +234,10 @@ TEST(FioStream, OpeningRules)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(0, ftruncate(fd, 0x80000000LL));
     spec = fioSpecFor(t.path("huge"));
-    EXPECT_EQ(RC_FILE_TOO_BIG, fioOpen(spec, nullptr, HL_MODE_READ, 0, &h));
+    EXPECT_EQ(RC_FILE_TOO_BIG, fioOpen(spec, nullptr, FH_MODE_READ, 0, &h));
     ASSERT_EQ(0, ftruncate(fd, 0x7FFFFFFFLL));
     close(fd);
-    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, HL_MODE_READ_LOCKED, 0, &h));
+    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, FH_MODE_READ_LOCKED, 0, &h));
     char buf[16];
     uint32 n;
     EXPECT_EQ(RC_ACCESS_DENIED, fioWrite(h, buf, 1, &n));
@@ -251,12 +251,12 @@ TEST(FioStream, OpeningRules)
               streamIn(t.path("ro"), mainHeader() + block(2, "new"), 0, recordFor(3)));
     EXPECT_EQ("old", fioSlurp(t.path("ro")));
     ASSERT_EQ(RC_OK,
-              streamIn(t.path("ro"), mainHeader() + block(2, "new"), 0, recordFor(3), HL_MODE_UNPROTECT));
+              streamIn(t.path("ro"), mainHeader() + block(2, "new"), 0, recordFor(3), FH_MODE_UNPROTECT));
     EXPECT_EQ("new", fioSlurp(t.path("ro")));
 
     // A restore handle does not read, and a handle that is no handle is refused everywhere.
     spec = fioSpecFor(t.path("w"));
-    ASSERT_EQ(RC_OK, fioOpen(spec, &rec, HL_MODE_REPLACE, 0, &h));
+    ASSERT_EQ(RC_OK, fioOpen(spec, &rec, FH_MODE_REPLACE, 0, &h));
     EXPECT_EQ(RC_ACCESS_DENIED, fioRead(h, buf, sizeof buf, &n));
     EXPECT_EQ(RC_OK, fioClose(h));
     fmDeleteFileSpec(spec);
@@ -278,7 +278,7 @@ TEST(FioStream, RewindingAndAFileThatShrinks)
 
     fileSpec_t *spec = fioSpecFor(t.path("f"));
     fioHandle_t *h = nullptr;
-    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, HL_MODE_READ, 0, &h));
+    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, FH_MODE_READ, 0, &h));
     std::vector<char> buf(4096);
     uint32 n;
     ASSERT_EQ(RC_OK, fioRead(h, buf.data(), (uint32)buf.size(), &n));
@@ -318,9 +318,9 @@ TEST(FioStream, AMostlyEmptyFileComesBackSparse)
     fileSpec_t *src = fioSpecFor(t.path("holes"));
     fileSpec_t *dst = fioSpecFor(t.path("back"));
     fioHandle_t *in = nullptr, *out = nullptr;
-    ASSERT_EQ(RC_OK, fioOpen(src, nullptr, HL_MODE_READ, 0, &in));
+    ASSERT_EQ(RC_OK, fioOpen(src, nullptr, FH_MODE_READ, 0, &in));
     Attrib rec = in->attrib;
-    ASSERT_EQ(RC_OK, fioOpen(dst, &rec, HL_MODE_REPLACE, 0, &out));
+    ASSERT_EQ(RC_OK, fioOpen(dst, &rec, FH_MODE_REPLACE, 0, &out));
     std::vector<char> buf(32768);
     uint32 n, used;
     RetCode rc;
@@ -366,7 +366,7 @@ TEST(FioStream, ARestoreWritesNothingOutsideItsDestination)
     std::string stream = mainHeader() + block(2, "payload");
     EXPECT_NE(RC_OK, streamIn(t.path("dest/dir/f"), stream, 0, recordFor(7)));
     EXPECT_NE(RC_OK, streamIn(t.path("dest/dir/sub/f"), stream, 0, recordFor(7)));
-    EXPECT_NE(RC_OK, streamIn(t.path("dest/dir/sub/f"), stream, 0, recordFor(7), HL_MODE_NEW));
+    EXPECT_NE(RC_OK, streamIn(t.path("dest/dir/sub/f"), stream, 0, recordFor(7), FH_MODE_NEW));
     EXPECT_TRUE(std::filesystem::is_empty(t.path("elsewhere")));
 }
 

@@ -124,7 +124,7 @@ static int cmdOut(const std::string &src, const std::string &streamFile, uint32 
 {
     fileSpec_t *spec = specFor(src, pool);
     fioHandle_t *h = nullptr;
-    RetCode rc = fioOpen(spec, nullptr, HL_MODE_READ, 0, &h);
+    RetCode rc = fioOpen(spec, nullptr, FH_MODE_READ, 0, &h);
     if (rc != RC_OK)
         return fail("cannot open", src, rc);
     if (!attrFile.empty()) {
@@ -180,7 +180,7 @@ static int cmdIn(const std::string &streamFile, const std::string &dest,
     }
     fileSpec_t *spec = specFor(dest, pool);
     fioHandle_t *h = nullptr;
-    RetCode rc = fioOpen(spec, &rec, HL_MODE_REPLACE, 0, &h);
+    RetCode rc = fioOpen(spec, &rec, FH_MODE_REPLACE, 0, &h);
     if (rc != RC_OK)
         return fail("cannot open", dest, rc);
     size_t at = 0;

@@ -1,5 +1,5 @@
 // File handles and the main-data stream: opening objects for reading and writing, sparse writing, applying attributes at close.
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include <cstring>
 #include "common/filem/fmspec.h"
 #include "common/mem/hvkem.h"
@@ -9,7 +9,7 @@
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "fiohl.cpp";
+static const char trSrcFile[] = "fiohandle.cpp";
 
 // Sequence numbers only identify handles in traces.
 static uint32 nextHLSeqNum = 0;
@@ -23,7 +23,7 @@ static hvBool_t makeSparseFiles()
 
 static bool validMode(int mode)
 {
-    return hlIsReadMode(mode) || hlIsWriteMode(mode);
+    return fhIsReadMode(mode) || fhIsWriteMode(mode);
 }
 
 // Permissions a new object is created with: the set-id bits wait for the owner change at close.
@@ -43,7 +43,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
             trPrintf(trSrcFile, __LINE__, "HlOpen: Received a NULL attrib pointer\n");
         return RC_INVALID_PARM;
     }
-    if (hlIsReadMode(mode) && size != nullptr)
+    if (fhIsReadMode(mode) && size != nullptr)
         *size = attrib->size;
 
     const char *name = fmGetFullName(spec);
@@ -51,29 +51,29 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
         return RC_NO_MEMORY;
     size_t trusted = fioFileSpacePartLen(spec, name);
     TRACE(TR_FILEOPS, "HlOpen: Opening %s for %s...\n", name,
-          hlIsReadMode(mode) ? "reading" : "writing");
+          fhIsReadMode(mode) ? "reading" : "writing");
 
     int fd = -1;
     int err = 0;
     const char *call = "open";
     uint16 kind = OBJ_KIND(attrib->objType);
     if (kind == OBJ_KIND_SPECIAL) {
-        if (mode == HL_MODE_REPLACE || mode == HL_MODE_NEW) {
+        if (mode == FH_MODE_REPLACE || mode == FH_MODE_NEW) {
             uint32 nodeMode = (attrib->dep.mode & PS_IFMT) | creationPerms(attrib);
             err = psMakeNode(name, trusted, nodeMode, attrib->dep.devMajor, attrib->dep.devMinor,
-                             mode == HL_MODE_REPLACE);
+                             mode == FH_MODE_REPLACE);
             call = "mknod";
         }
-    } else if (mode == HL_MODE_SM_READ || mode == HL_MODE_SM_WRITE || mode == HL_MODE_DMI_READ ||
-               mode == HL_MODE_DMI_WRITE) {
+    } else if (mode == FH_MODE_SM_READ || mode == FH_MODE_SM_WRITE || mode == FH_MODE_DMI_READ ||
+               mode == FH_MODE_DMI_WRITE) {
         // Neither a space-management device nor a data-management interface exists here; an
         // open that moved no data while saying it did would lose the object.
         return RC_INVALID_PARM;
-    } else if ((mode == HL_MODE_REPLACE || mode == HL_MODE_NEW) && kind == OBJ_KIND_DIR) {
+    } else if ((mode == FH_MODE_REPLACE || mode == FH_MODE_NEW) && kind == OBJ_KIND_DIR) {
         // A directory has no data; it is made by the directory path builder.
-    } else if (hlIsReadMode(mode)) {
+    } else if (fhIsReadMode(mode)) {
         err = psOpenRead(name, &fd);
-        if (err == 0 && mode == HL_MODE_READ_LOCKED && attrib->fsKind == ATTR_FSKIND_LOCAL) {
+        if (err == 0 && mode == FH_MODE_READ_LOCKED && attrib->fsKind == ATTR_FSKIND_LOCAL) {
             err = psLockShared(fd);
             call = "fcntl";
             if (err != 0) {
@@ -82,7 +82,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
             }
         }
     } else {
-        err = psCreateFile(name, trusted, creationPerms(attrib), mode == HL_MODE_NEW, &fd);
+        err = psCreateFile(name, trusted, creationPerms(attrib), mode == FH_MODE_NEW, &fd);
     }
     if (err != 0)
         return TransErrno(err, call);
@@ -94,7 +94,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
             psClose(fd);
         return RC_NO_MEMORY;
     }
-    h->eyeCatcher = HL_EYECATCHER;
+    h->eyeCatcher = FH_EYECATCHER;
     h->seqNum = nextHLSeqNum++;
     h->mode = (int16)mode;
     h->attrib = *attrib;
@@ -108,10 +108,10 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
 
 RetCode HlClose(hlHandle_t *handle)
 {
-    if (handle == nullptr || handle->eyeCatcher != HL_EYECATCHER)
+    if (handle == nullptr || handle->eyeCatcher != FH_EYECATCHER)
         return RC_BAD_HANDLE;
     RetCode rc = RC_OK;
-    if (handle->mode == HL_MODE_DMI_READ || handle->mode == HL_MODE_DMI_WRITE) {
+    if (handle->mode == FH_MODE_DMI_READ || handle->mode == FH_MODE_DMI_WRITE) {
         rc = dmiFileClose(handle);
     } else if (handle->fd != -1) {
         int err = psClose(handle->fd);
@@ -127,9 +127,9 @@ RetCode FileOpen(fileSpec_t *, const Attrib *, int mode, uint64 *size, fileStrea
                  hlHandle_t *handle)
 {
     *stream = nullptr;
-    if (handle == nullptr || handle->eyeCatcher != HL_EYECATCHER)
+    if (handle == nullptr || handle->eyeCatcher != FH_EYECATCHER)
         return RC_BAD_HANDLE;
-    if (hlIsReadMode(mode)) {
+    if (fhIsReadMode(mode)) {
         uint64 s = handle->attrib.size;
         if (size != nullptr)
             *size = s;
@@ -156,7 +156,7 @@ static uint32 stageLimitAt(uint64 offset)
 static bool validStream(const fileStream_t *s)
 {
     return s != nullptr && s->eyeCatcher == FIO_EYECATCHER && s->hl != nullptr &&
-           s->hl->eyeCatcher == HL_EYECATCHER;
+           s->hl->eyeCatcher == FH_EYECATCHER;
 }
 
 RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
@@ -165,9 +165,9 @@ RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
     if (!validStream(stream))
         return RC_BAD_HANDLE;
     hlHandle_t *h = stream->hl;
-    if (!hlIsReadMode(h->mode))
+    if (!fhIsReadMode(h->mode))
         return RC_ACCESS_DENIED;
-    if (h->mode == HL_MODE_DMI_READ) {
+    if (h->mode == FH_MODE_DMI_READ) {
         RetCode rc = dmiFileRead(h, buffer, length, got);
         stream->bytesXfer += *got;
         return rc;
@@ -354,17 +354,17 @@ RetCode FileWrite(fileStream_t *stream, const void *buffer, uint32 length, uint3
     if (!validStream(stream))
         return RC_BAD_HANDLE;
     hlHandle_t *h = stream->hl;
-    if (!hlIsWriteMode(h->mode))
+    if (!fhIsWriteMode(h->mode))
         return RC_ACCESS_DENIED;
     TRACE(TR_FILEOPS, "FileWrite: Writing %u bytes to seqNum = %ld...\n", (unsigned)length,
           (long)stream->seqNum);
-    if (h->mode == HL_MODE_DMI_WRITE) {
+    if (h->mode == FH_MODE_DMI_WRITE) {
         RetCode rc = dmiFileWrite(h, buffer, length, written);
         stream->bytesXfer += *written;
         return rc;
     }
     const uint8 *p = static_cast<const uint8 *>(buffer);
-    const bool sparse = makeSparseFiles() && !(h->flags & HL_FLAG_NO_ATTRIB) &&
+    const bool sparse = makeSparseFiles() && !(h->flags & FH_FLAG_NO_ATTRIB) &&
                         (h->attrib.attrFlags & (ATTR_FLAG_FOREIGN | ATTR_FLAG_SPARSE)) != 0;
     RetCode rc = RC_OK;
     if (!sparse) {
@@ -412,10 +412,10 @@ RetCode FileClose(fileStream_t *stream)
         return RC_BAD_HANDLE;
     hlHandle_t *h = stream->hl;
     TRACE(TR_FILEOPS, "FileClose: Closing seqNum = %ld\n", (long)stream->seqNum);
-    RetCode rc = hlIsWriteMode(h->mode) ? stageFlush(stream) : RC_OK;
+    RetCode rc = fhIsWriteMode(h->mode) ? stageFlush(stream) : RC_OK;
     if (stream->stage != nullptr)
         HV_FREE(stream->stage);
-    if (rc == RC_OK && (stream->flags & FS_FLAG_HOLE) && h->mode != HL_MODE_DMI_WRITE && h->fd >= 0) {
+    if (rc == RC_OK && (stream->flags & FS_FLAG_HOLE) && h->mode != FH_MODE_DMI_WRITE && h->fd >= 0) {
         // A hole at the end gives the file no length: the last byte is written.
         static const uint8 zero = 0;
         uint32 done;
@@ -426,7 +426,7 @@ RetCode FileClose(fileStream_t *stream)
             rc = writeError(err, "write");
     }
 
-    if ((h->mode == HL_MODE_REPLACE || h->mode == HL_MODE_NEW) && !(h->flags & HL_FLAG_NO_ATTRIB)) {
+    if ((h->mode == FH_MODE_REPLACE || h->mode == FH_MODE_NEW) && !(h->flags & FH_FLAG_NO_ATTRIB)) {
         const Attrib *a = &h->attrib;
         int64 atime = (a->attrFlags & ATTR_FLAG_FOREIGN) ? psTimeNow() : (int64)a->dep.atime;
         int64 mtime = a->dep.mtime;
@@ -435,7 +435,7 @@ RetCode FileClose(fileStream_t *stream)
                              : psSetTimesBeneath(h->name, h->trustedLen, atime, mtime);
         if (err != 0)
             TRACE(TR_FILEOPS, "FileClose: times of %s not set, errno = %d\n", h->name, err);
-        if (!(h->flags & HL_FLAG_NO_OWNER)) {
+        if (!(h->flags & FH_FLAG_NO_OWNER)) {
             bool ownerSet = false;
             uint32 euid = psGetEuid();
             if (euid == 0 || euid == a->dep.uid) {

@@ -12,7 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
-#include "common/fio/fiohl.h"
+#include "common/fio/fiohandle.h"
 #include "common/ut/hvrc.h"
 #include "fio_testutil.h"
 
@@ -36,7 +36,7 @@ Attrib fileRecord(uint32 mode = 0100644, bool sparse = true)
 
 // Restores data into path through a handle and its stream, in pieces of the given sizes.
 RetCode restore(const std::string &path, const std::string &data, const std::vector<uint32> &pieces,
-                const Attrib &rec, int mode = HL_MODE_REPLACE)
+                const Attrib &rec, int mode = FH_MODE_REPLACE)
 {
     fileSpec_t *spec = fioSpecFor(path);
     hlHandle_t *h = nullptr;
@@ -127,20 +127,20 @@ TEST(FioHandles, ModesRecordsAndCheckWords)
     fileSpec_t *spec = fioSpecFor(t.path("exists"));
     Attrib rec = fileRecord();
     hlHandle_t *h = nullptr;
-    EXPECT_EQ(RC_FILE_EXISTS, HlOpen(spec, &rec, HL_MODE_NEW, 0, nullptr, &h));
+    EXPECT_EQ(RC_FILE_EXISTS, HlOpen(spec, &rec, FH_MODE_NEW, 0, nullptr, &h));
     EXPECT_EQ(nullptr, h);
     EXPECT_EQ(RC_INVALID_PARM, HlOpen(spec, &rec, 3, 0, nullptr, &h));
-    EXPECT_EQ(RC_INVALID_PARM, HlOpen(spec, nullptr, HL_MODE_READ, 0, nullptr, &h));
-    for (int m : {HL_MODE_SM_READ, HL_MODE_SM_WRITE, HL_MODE_DMI_READ, HL_MODE_DMI_WRITE})
+    EXPECT_EQ(RC_INVALID_PARM, HlOpen(spec, nullptr, FH_MODE_READ, 0, nullptr, &h));
+    for (int m : {FH_MODE_SM_READ, FH_MODE_SM_WRITE, FH_MODE_DMI_READ, FH_MODE_DMI_WRITE})
         EXPECT_EQ(RC_INVALID_PARM, HlOpen(spec, &rec, m, 0, nullptr, &h)) << m;
 
     // Reading returns the record's size; a size of 0 makes no stream.
     rec.size = 3;
     uint64 size = 0;
-    ASSERT_EQ(RC_OK, HlOpen(spec, &rec, HL_MODE_READ_LOCKED, 0, &size, &h));
+    ASSERT_EQ(RC_OK, HlOpen(spec, &rec, FH_MODE_READ_LOCKED, 0, &size, &h));
     EXPECT_EQ(3u, size);
     fileStream_t *s = nullptr;
-    ASSERT_EQ(RC_OK, FileOpen(spec, &rec, HL_MODE_READ, &size, &s, h));
+    ASSERT_EQ(RC_OK, FileOpen(spec, &rec, FH_MODE_READ, &size, &s, h));
     char buf[8];
     uint32 n = 0;
     ASSERT_EQ(RC_OK, FileRead(s, buf, sizeof buf, &n));
@@ -148,7 +148,7 @@ TEST(FioHandles, ModesRecordsAndCheckWords)
     EXPECT_EQ(RC_ACCESS_DENIED, FileWrite(s, buf, 1, &n));
     EXPECT_EQ(RC_OK, FileClose(s));
     h->attrib.size = 0;
-    ASSERT_EQ(RC_OK, FileOpen(spec, &rec, HL_MODE_READ, &size, &s, h));
+    ASSERT_EQ(RC_OK, FileOpen(spec, &rec, FH_MODE_READ, &size, &s, h));
     EXPECT_EQ(nullptr, s);
     EXPECT_EQ(RC_OK, HlClose(h));
 
@@ -156,7 +156,7 @@ TEST(FioHandles, ModesRecordsAndCheckWords)
     Attrib dir = fileRecord(040755);
     dir.objType = OBJ_KIND_DIR | OBJ_SUB_PLAIN | OBJ_MARK_STD;
     fileSpec_t *dspec = fioSpecFor(t.path("newdir"));
-    ASSERT_EQ(RC_OK, HlOpen(dspec, &dir, HL_MODE_REPLACE, 0, nullptr, &h));
+    ASSERT_EQ(RC_OK, HlOpen(dspec, &dir, FH_MODE_REPLACE, 0, nullptr, &h));
     EXPECT_EQ(-1, h->fd);
     EXPECT_EQ(RC_OK, HlClose(h));
     EXPECT_NE(0, access(t.path("newdir").c_str(), F_OK));
@@ -207,7 +207,7 @@ TEST(FioHandles, ARestoreNeverWritesThroughALinkInTheDestination)
     EXPECT_EQ("data", fioSlurp(t.path("dest/p")));
     ASSERT_EQ(0, symlink(t.path("outside/gone").c_str(), t.path("dest/dangling").c_str()));
     EXPECT_EQ(RC_FILE_EXISTS,
-              restore(t.path("dest/dangling"), "x", {}, fileRecord(), HL_MODE_NEW));
+              restore(t.path("dest/dangling"), "x", {}, fileRecord(), FH_MODE_NEW));
     EXPECT_NE(0, access(t.path("outside/gone").c_str(), F_OK));
 
     // An existing plain file is emptied and reused.
@@ -267,7 +267,7 @@ Attrib nodeRecord(uint32 mode, uint32 major, uint32 minor)
     return a;
 }
 
-RetCode restoreNode(const std::string &path, const Attrib &rec, int mode = HL_MODE_REPLACE)
+RetCode restoreNode(const std::string &path, const Attrib &rec, int mode = FH_MODE_REPLACE)
 {
     fileSpec_t *spec = fioSpecFor(path);
     hlHandle_t *h = nullptr;
@@ -295,7 +295,7 @@ TEST(FioHandles, SpecialObjectsAreMadeAsNodes)
     ASSERT_EQ(RC_OK, restoreNode(t.path("sock"), nodeRecord(0140755, 0, 0)));
     ASSERT_EQ(0, lstat(t.path("sock").c_str(), &st));
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
-    EXPECT_EQ(RC_FILE_EXISTS, restoreNode(t.path("fifo"), nodeRecord(010640, 0, 0), HL_MODE_NEW));
+    EXPECT_EQ(RC_FILE_EXISTS, restoreNode(t.path("fifo"), nodeRecord(010640, 0, 0), FH_MODE_NEW));
 
     if (!fioIsRoot()) {
         EXPECT_EQ(RC_ACCESS_DENIED, restoreNode(t.path("chr"), nodeRecord(020600, 1, 3)));

@@ -8,36 +8,36 @@ struct fileSpec_t;
 struct psDir_t;
 
 // Check words: every call tests them; closed handles carry FIO_EYE_CLOSED.
-#define HL_EYECATCHER   0x11112222u
+#define FH_EYECATCHER   0x11112222u
 #define FIO_EYECATCHER  0x0F1E2D3Cu
 #define FIO_EYE_CLOSED  0xFFFFFFFFu
 
 // Open modes of HlOpen (and of the data stream).
 enum {
-    HL_MODE_READ        = 1,
-    HL_MODE_REPLACE     = 2,     // write, replacing what is there
-    HL_MODE_NEW         = 4,     // write a new object; an existing one fails
-    HL_MODE_READ_LOCKED = 8,     // read under a shared whole-file lock (local file systems)
-    HL_MODE_SM_READ     = 16,    // through the space-management device: not on this platform
-    HL_MODE_SM_WRITE    = 32,
-    HL_MODE_UNPROTECT   = 64,    // the data stream's "make a read-only file writable" (as 2)
-    HL_MODE_DMI_READ    = 128,   // through the data-management interface (inert here)
-    HL_MODE_DMI_WRITE   = 256
+    FH_MODE_READ        = 1,
+    FH_MODE_REPLACE     = 2,     // write, replacing what is there
+    FH_MODE_NEW         = 4,     // write a new object; an existing one fails
+    FH_MODE_READ_LOCKED = 8,     // read under a shared whole-file lock (local file systems)
+    FH_MODE_SM_READ     = 16,    // through the space-management device: not on this platform
+    FH_MODE_SM_WRITE    = 32,
+    FH_MODE_UNPROTECT   = 64,    // the data stream's "make a read-only file writable" (as 2)
+    FH_MODE_DMI_READ    = 128,   // through the data-management interface (inert here)
+    FH_MODE_DMI_WRITE   = 256
 };
-inline bool hlIsReadMode(int mode)
+inline bool fhIsReadMode(int mode)
 {
-    return mode == HL_MODE_READ || mode == HL_MODE_READ_LOCKED || mode == HL_MODE_SM_READ ||
-           mode == HL_MODE_DMI_READ;
+    return mode == FH_MODE_READ || mode == FH_MODE_READ_LOCKED || mode == FH_MODE_SM_READ ||
+           mode == FH_MODE_DMI_READ;
 }
-inline bool hlIsWriteMode(int mode)
+inline bool fhIsWriteMode(int mode)
 {
-    return mode == HL_MODE_REPLACE || mode == HL_MODE_NEW || mode == HL_MODE_SM_WRITE ||
-           mode == HL_MODE_DMI_WRITE;
+    return mode == FH_MODE_REPLACE || mode == FH_MODE_NEW || mode == FH_MODE_SM_WRITE ||
+           mode == FH_MODE_DMI_WRITE;
 }
 
 // hlHandle_t flags.
-#define HL_FLAG_NO_ATTRIB  0x80000000u   // made without a record: FileClose applies nothing
-#define HL_FLAG_NO_OWNER   0x40000000u   // FileClose skips owner and mode (never set here)
+#define FH_FLAG_NO_ATTRIB  0x80000000u   // made without a record: FileClose applies nothing
+#define FH_FLAG_NO_OWNER   0x40000000u   // FileClose skips owner and mode (never set here)
 
 typedef struct hlHandle_t {
     uint32 eyeCatcher;
