@@ -17,6 +17,13 @@ enum { CMP_KIND_DIR = 1, CMP_KIND_FILE = 2 };
 // BackupObjToServer queued nothing for an object it does not back up.
 enum { CMP_RC_NOTHING_QUEUED = 140 };
 
+// The comparison the merge of one directory runs for each entry. The three routines below take
+// the same arguments so that the merge picks one per directory; each ignores what it does not
+// use (the server's side, the date). CompareIncr has no date: the merge wraps it.
+typedef int (*baCompare_t)(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAttr,
+                           const char *sName, Attrib *sAttr, int caseFlag, int kind,
+                           const nfDate *date, int *advance);
+
 int CompareIncr(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAttr,
                 const char *sName, Attrib *sAttr, int caseFlag, int kind, int *advance);
 int ComparePartIncr(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAttr,

@@ -89,15 +89,26 @@ int FilterObjList(BackupObj *ba, dirEntry_t **list, const char *fs, const char *
     return rc;
 }
 
+static int compareIncrEntry(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAttr,
+                            const char *sName, Attrib *sAttr, int caseFlag, int kind,
+                            const nfDate *, int *advance)
+{
+    return CompareIncr(ba, spec, lName, lAttr, sName, sAttr, caseFlag, kind, advance);
+}
+
 RetCode ProcList(BackupObj *ba, backupSpec_t *spec, int kind, dirEntry_t *clientList,
                  const nfDate *date, int mode)
 {
+    // Only the incremental merges with the server's names; the others look at the local side.
+    const bool withServer = mode == BA_MODE_INCR;
+    const baCompare_t compare = withServer ? compareIncrEntry
+                                : mode == BA_MODE_BYDATE ? ComparePartIncr : CompareSel;
     fileSpec_t *fs = spec->fileSpec;
     Attrib sAttr;
     memset(&sAttr, 0, sizeof(sAttr));
     const char *sName = nullptr;
     int dtKind = kind == CMP_KIND_DIR ? DT_NEXT_DIR : DT_NEXT_FILE;
-    if (mode == BA_MODE_INCR && ba->dirTree != nullptr)
+    if (withServer && ba->dirTree != nullptr)
         sName = dtGetNext(ba->dirTree, dtKind, &sAttr);
     dirEntry_t *local = clientList;
     while (local != nullptr || sName != nullptr) {
@@ -114,15 +125,7 @@ RetCode ProcList(BackupObj *ba, backupSpec_t *spec, int kind, dirEntry_t *client
             return rc;
         const char *lName = local != nullptr ? local->name : nullptr;
         int advance = CMP_ADV_BOTH;
-        int cmp;
-        if (mode == BA_MODE_INCR)
-            cmp = CompareIncr(ba, spec, lName, lAttr, sName, &sAttr, 1, kind, &advance);
-        else if (mode == BA_MODE_BYDATE)
-            cmp = ComparePartIncr(ba, spec, lName, lAttr, nullptr, nullptr, 1, kind, date,
-                                  &advance);
-        else
-            cmp = CompareSel(ba, spec, lName, lAttr, nullptr, nullptr, 1, kind, nullptr,
-                             &advance);
+        int cmp = compare(ba, spec, lName, lAttr, sName, &sAttr, 1, kind, date, &advance);
         SwitchProcess(0);
         if (cmp != 0 && cmp != CMP_RC_NOTHING_QUEUED)
             return (RetCode)cmp;
