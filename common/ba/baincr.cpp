@@ -41,8 +41,11 @@ RetCode PrepareSystemDrive(backupSpec_t *spec, void *corrEntry, BackupObj *ba)
     return (RetCode)rc;
 }
 
-// Steps 5 to 13 on a prepared list and tree; the caller puts the operand back and drops the tree.
-static RetCode incrementalSteps(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
+// The incremental of one operand once its transaction list and its empty tree are made: the base
+// directory of a partial operand, the parents the server lacks, the server's directories (and,
+// loaded up front, its files), the root's own objects with VOLINFORMATION, then the walk, ending
+// the list or aborting it. The caller puts the operand back and drops the tree.
+static RetCode incrementalOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
                                 fileSpec_t *copy)
 {
     RetCode rc = 0;
@@ -128,7 +131,7 @@ RetCode baIncremental(BackupObj *ba, backupSpec_t *spec)
             madeTree = 1;
     }
     if (rc == 0)
-        rc = incrementalSteps(ba, spec, operand, copy);
+        rc = incrementalOfOperand(ba, spec, operand, copy);
     spec->fileSpec = operand;
     if (madeTree)
         dtDestroy(ba->dirTree);

@@ -27,8 +27,8 @@ fileSpec_t *parseBackOperandforDFS(const char *operand);
 // Restore, retrieve and query operand of node nodeName: "{fs}rest" names the file space as
 // written, else the longest file space of the node in serverTable (switched to nodeName and
 // reloaded) that begins the path; wildcards anywhere but in the file space. fsFullName (null,
-// or FM_FSNAME_SIZE bytes) gets the file space as the server knows it. The spec's fsID is the
-// table's id of that file space, 0 when not found or when the rest is empty.
+// or FM_FSNAME_SIZE bytes) gets the file space as the server knows it. The file specification's
+// fsID is the table's id of that file space, 0 when not found or when the rest is empty.
 fileSpec_t *parseRestOperand(const char *operand, const char *nodeName, char *fsFullName,
                              CorrSTable *serverTable, Sess_o *sess);
 // Destination of a restore or retrieve: no wildcards at all; destFlag 1; an operand ending
