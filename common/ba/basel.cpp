@@ -13,7 +13,7 @@
 
 static const char trSrcFile[] = "basel.cpp";
 
-enum { SEL_POOL_KB = 32, BIND_BACKUP = 0 };
+enum { BIND_BACKUP = 0 };
 static const char matchAll[] = "*";
 
 static int hasWildcards(const char *text)
@@ -29,17 +29,10 @@ static RetCode selWalk(BackupObj *ba, backupSpec_t *spec, const nfDate *)
 RetCode PrivSelBack(BackupObj *ba, backupSpec_t *spec)
 {
     fileSpec_t *operand = spec->fileSpec;
-    int32 dirPool = mpCreate(SEL_POOL_KB);
-    int32 filePool = dirPool >= 0 ? mpCreate(SEL_POOL_KB) : -1;
-    fileSpec_t *dirCopy = filePool >= 0 ? fmMPCopyFileSpec(dirPool, operand) : nullptr;
-    fileSpec_t *fileCopy = dirCopy != nullptr ? fmMPCopyFileSpec(filePool, operand) : nullptr;
-    if (fileCopy == nullptr) {
-        if (filePool >= 0)
-            mpDestroy(filePool);
-        if (dirPool >= 0)
-            mpDestroy(dirPool);
+    int32 dirPool, filePool;
+    fileSpec_t *dirCopy, *fileCopy;
+    if (baWalkSetUp(operand, &dirPool, &filePool, &dirCopy, &fileCopy) != 0)
         return RC_NO_MEMORY;
-    }
     int bind = spec->func == BA_FUNC_ARCHIVE ? (int)FIO_FUNC_ARCHIVE : (int)BIND_BACKUP;
     TRACE_NLS(TR_INCR, 21807, operand->fs, operand->hl);
     RetCode rc = (RetCode)fioPathCase(fileCopy);
@@ -88,7 +81,7 @@ RetCode PrivSelBack(BackupObj *ba, backupSpec_t *spec)
     return rc;
 }
 
-static RetCode selectiveSteps(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
+static RetCode selectiveOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
                               fileSpec_t *copy)
 {
     int archive = spec->func == BA_FUNC_ARCHIVE;
@@ -136,13 +129,13 @@ RetCode baSelective(BackupObj *ba, backupSpec_t *spec)
     fileSpec_t *copy = fmFileSpecDup(operand);
     if (copy == nullptr)
         return RC_NO_MEMORY;
-    rc = selectiveSteps(ba, spec, operand, copy);
+    rc = selectiveOfOperand(ba, spec, operand, copy);
     spec->fileSpec = operand;
     fmDeleteFileSpec(copy);
     return rc;
 }
 
-static RetCode byDateSteps(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
+static RetCode byDateOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand,
                            fileSpec_t *copy, const nfDate *date)
 {
     RetCode rc = 0;
@@ -194,7 +187,7 @@ RetCode baPartIncremental(BackupObj *ba, backupSpec_t *spec, nfDate *lastIncrDat
     if (rc == 0)
         rc = PrepareSystemDrive(spec, operand->corrEntry, ba);
     if (rc == 0)
-        rc = byDateSteps(ba, spec, operand, copy, lastIncrDate);
+        rc = byDateOfOperand(ba, spec, operand, copy, lastIncrDate);
     spec->fileSpec = operand;
     fmDeleteFileSpec(copy);
     return rc;

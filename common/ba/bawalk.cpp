@@ -232,20 +232,29 @@ static RetCode walkFiles(BackupObj *ba, backupSpec_t *spec, fileSpec_t *fileCopy
     return ProcList(ba, spec, CMP_KIND_FILE, fileList, nullptr, BA_MODE_INCR);
 }
 
+RetCode baWalkSetUp(const fileSpec_t *operand, int32 *dirPool, int32 *filePool,
+                    fileSpec_t **dirCopy, fileSpec_t **fileCopy)
+{
+    *dirPool = mpCreate(WALK_POOL_KB);
+    *filePool = *dirPool >= 0 ? mpCreate(WALK_POOL_KB) : -1;
+    *dirCopy = *filePool >= 0 ? fmMPCopyFileSpec(*dirPool, operand) : nullptr;
+    *fileCopy = *dirCopy != nullptr ? fmMPCopyFileSpec(*filePool, operand) : nullptr;
+    if (*fileCopy != nullptr)
+        return 0;
+    if (*filePool >= 0)
+        mpDestroy(*filePool);
+    if (*dirPool >= 0)
+        mpDestroy(*dirPool);
+    return RC_NO_MEMORY;
+}
+
 RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
 {
     fileSpec_t *operand = spec->fileSpec;
-    int32 dirPool = mpCreate(WALK_POOL_KB);
-    int32 filePool = dirPool >= 0 ? mpCreate(WALK_POOL_KB) : -1;
-    fileSpec_t *dirCopy = filePool >= 0 ? fmMPCopyFileSpec(dirPool, operand) : nullptr;
-    fileSpec_t *fileCopy = dirCopy != nullptr ? fmMPCopyFileSpec(filePool, operand) : nullptr;
-    if (fileCopy == nullptr) {
-        if (filePool >= 0)
-            mpDestroy(filePool);
-        if (dirPool >= 0)
-            mpDestroy(dirPool);
+    int32 dirPool, filePool;
+    fileSpec_t *dirCopy, *fileCopy;
+    if (baWalkSetUp(operand, &dirPool, &filePool, &dirCopy, &fileCopy) != 0)
         return RC_NO_MEMORY;
-    }
     RetCode rc = 0;
     if (spec->anyWild)
         rc = fmSetFileName(fileCopy, "");

@@ -32,6 +32,10 @@ RetCode ProcRoot(BackupObj *ba, fileSpec_t *fileSpec, int32 *processed, const nf
                  int mode, const char *descr);
 RetCode ProcNDSSchema(BackupObj *ba, fileSpec_t *fileSpec, const nfDate *date, int mode,
                       const char *descr);
+// The set-up of one directory's walk: a pool for its directories and one for its files, each with
+// its own copy of the operand. 0, or RC_NO_MEMORY with nothing left made.
+RetCode baWalkSetUp(const fileSpec_t *operand, int32 *dirPool, int32 *filePool,
+                    fileSpec_t **dirCopy, fileSpec_t **fileCopy);
 // The selective and archive walk of one directory and, with SUBDIR, those below it.
 RetCode PrivSelBack(BackupObj *ba, backupSpec_t *spec);
 RetCode ProcBase(BackupObj *ba, backupSpec_t *spec, const nfDate *date, int *result);
