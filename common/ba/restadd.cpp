@@ -79,14 +79,32 @@ RetCode createHL(RestoreObj *obj, restSpec_t *, uint32 fsID, const Attrib *attri
 {
     *found = 0;
     hlGroup_t *last = nullptr;
-    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
-        last = g;
-        if (g->index < obj->numEntries && SameLink(obj->entries[g->index], attrib, fsID)) {
-            *groupIndex = g->index;
-            *found = 1;
-            return RC_OK;
-        }
+    hlGroup_t *g = rpFindLinkGroup(obj, attrib, fsID, SameLink, &last);
+    if (g != nullptr) {
+        *groupIndex = g->index;
+        *found = 1;
+        return RC_OK;
     }
+    RetCode rc = rpAppendLinkGroup(obj, last);
+    if (rc == RC_OK)
+        *groupIndex = obj->numEntries;
+    return rc;
+}
+
+hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
+                           rpSameLink_t sameLink, hlGroup_t **last)
+{
+    *last = nullptr;
+    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
+        *last = g;
+        if (g->index < obj->numEntries && sameLink(obj->entries[g->index], attrib, fsID))
+            return g;
+    }
+    return nullptr;
+}
+
+RetCode rpAppendLinkGroup(RestoreObj *obj, hlGroup_t *last)
+{
     hlGroup_t *g = static_cast<hlGroup_t *>(mpAlloc(obj->pool, (int32)sizeof(hlGroup_t)));
     if (g == nullptr) {
         rmDestroyMemPool(obj);
@@ -98,7 +116,6 @@ RetCode createHL(RestoreObj *obj, restSpec_t *, uint32 fsID, const Attrib *attri
         last->next = g;
     else
         obj->linkGroups = g;
-    *groupIndex = g->index;
     return RC_OK;
 }
 

@@ -57,6 +57,14 @@ RetCode createHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const Attrib *a
                  uint32 *groupIndex, uint32 *found);
 // 1 when entry and attrib describe the same hard-linked file of file space fsID.
 int SameLink(restEntry_t *entry, const Attrib *attrib, uint32 fsID);
+typedef int (*rpSameLink_t)(restEntry_t *entry, const Attrib *attrib, uint32 fsID);
+// The hard-link group of attrib among obj's groups (sameLink decides), or null; *last gets the
+// last group of the list (null when there is none) for rpAppendLinkGroup.
+hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
+                           rpSameLink_t sameLink, hlGroup_t **last);
+// Appends a group after last whose first entry is the next one added (index numEntries):
+// 0, or RC_NO_MEMORY (the pool is then gone).
+RetCode rpAppendLinkGroup(RestoreObj *obj, hlGroup_t *last);
 
 // Directories needed at the destination.
 RetCode GetTopLevelDir(fileSpec_t *source, dirTree_t *tree);

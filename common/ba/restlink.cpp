@@ -1,6 +1,7 @@
 // Links on restore: hard-link groups completed by link or from their own data, symbolic links fetched with their own retrieve and created under a temporary name, and the registration of hard-linked objects.
 #include "common/ba/restlink.h"
 #include <cstring>
+#include "common/ba/restbld.h"
 #include "common/ba/restwrite.h"
 #include "common/com/sessobj.h"
 #include "common/cu/curestvb.h"
@@ -520,14 +521,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     if (rc != RC_OK)
         return rc;
     hlGroup_t *last = nullptr;
-    hlGroup_t *match = nullptr;
-    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
-        last = g;
-        if (g->index < obj->numEntries && obj->runOps->sameLink(obj->entries[g->index], attrib, fsID)) {
-            match = g;
-            break;
-        }
-    }
+    hlGroup_t *match = rpFindLinkGroup(obj, attrib, fsID, obj->runOps->sameLink, &last);
     restEntry_t *e = nullptr;
     rc = obj->runOps->makeRestList(obj, spec, fsID, path, name, (uint32)dest->connection,
                                    (uint8)dest->tsaType, (uint8)dest->nameSpace, dest->fs,
@@ -546,17 +540,8 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
         obj->numChained++;
         return RC_OK;
     }
-    hlGroup_t *g = static_cast<hlGroup_t *>(mpAlloc(obj->pool, (int32)sizeof(hlGroup_t)));
-    if (g == nullptr) {
-        rmDestroyMemPool(obj);
-        return RC_NO_MEMORY;
-    }
-    g->next = nullptr;
-    g->index = obj->numEntries;
-    if (last != nullptr)
-        last->next = g;
-    else
-        obj->linkGroups = g;
+    if ((rc = rpAppendLinkGroup(obj, last)) != RC_OK)
+        return rc;
     obj->entries[obj->numEntries++] = e;
     return RC_OK;
 }
