@@ -15,7 +15,6 @@ static const char trSrcFile[] = "hlclnt.cpp";
 
 // Local paths of this many bytes or more are not listed.
 enum { LIST_LOCAL_PATH_MAX = 1023 };
-enum { LIST_NAMESPACE_FS = 7 };
 
 RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, char *path)
 {
@@ -72,81 +71,38 @@ RetCode hlGetClntSubDir(PolicyObject *policy, dirTree_t *tree, const char *fs, c
     return rc;
 }
 
-static RetCode CopyOut(char *path, size_t pathSize, const char *from)
-{
-    size_t n = strlen(from);
-    if (n >= pathSize) {
-        if (pathSize)
-            path[0] = '\0';
-        return RC_PATH_TOO_LONG;
-    }
-    memcpy(path, from, n + 1);
-    return 0;
-}
-
-static void EndListing()
-{
-    dtDestroy(theTree);
-    theTree = nullptr;
-}
-
 RetCode hlGetFirstClntSubDir(PolicyObject *policy, const char *fs, char *path, size_t pathSize,
                              const char **name, Attrib **attrib, uint32 *count)
 {
     if (!fs || !path || pathSize == 0)
         return RC_INVALID_PARM;
-    if (theTree)
-        EndListing();
-    theTree = dtCreate(0, fs);
-    if (!theTree)
-        return RC_NO_MEMORY;
+    RetCode rc = hlStartListing(0, fs);
+    if (rc)
+        return rc;
     char work[LIST_PATH_SIZE];
     work[0] = '\0';
-    RetCode rc = hlGetClntSubDir(policy, theTree, fs, work);
+    rc = hlGetClntSubDir(policy, theTree, fs, work);
     if (rc) {
-        EndListing();
+        hlEndListing();
         return rc;
     }
     fileSpec_t *rootSpec = fmNewFileSpec(fs, "", "/");
     if (!rootSpec) {
-        EndListing();
+        hlEndListing();
         return RC_NO_MEMORY;
     }
     fmSetNameSpace(rootSpec, LIST_NAMESPACE_FS);
     Attrib a;
-    if (fioGetAttrib(rootSpec, &a, 0) == 0) {
-        int ins = dtInsDir(theTree, "", &a, nullptr);
-        if (ins == -1 || ins == (int)RC_NO_MEMORY) {
-            fmDeleteFileSpec(rootSpec);
-            EndListing();
-            return RC_NO_MEMORY;
-        }
-    }
+    if (fioGetAttrib(rootSpec, &a, 0) == 0)
+        rc = hlSetListingRoot(&a, nullptr);
     fmDeleteFileSpec(rootSpec);
-    const char *from = nullptr;
-    int depth = 0, last = 0;
-    rc = dtGetSubDir(theTree, &from, name, attrib, nullptr, &depth, &last);
-    if (!rc)
-        rc = CopyOut(path, pathSize, from);
-    if (rc) {
-        EndListing();
+    if (rc)
         return rc;
-    }
-    if (count)
-        *count = dtCountSubDirs(theTree);
-    return 0;
+    return hlFirstListed(path, pathSize, name, attrib, nullptr, count);
 }
 
 RetCode hlGetNextClntSubDir(char *path, size_t pathSize, const char **name, Attrib **attrib,
                             int *depth, int *lastSibling)
 {
-    if (!theTree)
-        return RC_FINISHED;
-    const char *from = nullptr;
-    RetCode rc = dtGetSubDir(nullptr, &from, name, attrib, nullptr, depth, lastSibling);
-    if (!rc)
-        rc = CopyOut(path, pathSize, from);
-    if (rc)
-        EndListing();
-    return rc;
+    return hlNextListed(path, pathSize, name, attrib, nullptr, depth, lastSibling);
 }

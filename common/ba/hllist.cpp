@@ -23,8 +23,6 @@ static bool AfterPointInTime(const ServerAttrib *sAttr)
     return toDateptr && dateCmp(&sAttr->insDate, toDateptr) > 0;
 }
 
-// Name space of ordinary file-system names in the queries' file specifications.
-enum { LIST_NAMESPACE_FS = 7 };
 // Buffers for the path and name of one answer.
 enum { LIST_NAME_SIZE = LIST_PATH_SIZE };
 
@@ -225,25 +223,6 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
     return 0;
 }
 
-// Copies the listing's parent path into the caller's buffer.
-static RetCode CopyOut(char *path, size_t pathSize, const char *from)
-{
-    size_t n = strlen(from);
-    if (n >= pathSize) {
-        if (pathSize)
-            path[0] = '\0';
-        return RC_PATH_TOO_LONG;
-    }
-    memcpy(path, from, n + 1);
-    return 0;
-}
-
-static void EndListing()
-{
-    dtDestroy(theTree);
-    theTree = nullptr;
-}
-
 RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, char *path,
                              size_t pathSize, const char **name, Attrib **attrib,
                              ServerAttrib **sAttr, uint32 *count, const char *node,
@@ -251,61 +230,36 @@ RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, c
 {
     if (!path || pathSize == 0)
         return RC_INVALID_PARM;
-    if (theTree)
-        EndListing();
-    theTree = dtCreate(fsID, nullptr);
-    if (!theTree)
-        return RC_NO_MEMORY;
-    RetCode rc = hlGetServSubDir(theTree, sess, kind, fsID, path, state, node, owner, date);
+    RetCode rc = hlStartListing(fsID, nullptr);
+    if (rc)
+        return rc;
+    rc = hlGetServSubDir(theTree, sess, kind, fsID, path, state, node, owner, date);
     if (rc) {
-        EndListing();
+        hlEndListing();
         return rc;
     }
     if ((kind == LIST_KIND_BACKUP && strcmp(path, "/") == 0) || path[0] == '\0') {
         // The file space's root directory object, when the server holds one.
         fileSpec_t *rootSpec = fmNewFileSpec("", "", "");
         if (!rootSpec) {
-            EndListing();
+            hlEndListing();
             return RC_NO_MEMORY;
         }
         fmSetfsID(rootSpec, fsID);
         fmSetNameSpace(rootSpec, LIST_NAMESPACE_FS);
         Attrib a;
         ServerAttrib s;
-        if (hlQryOneObj(sess, LIST_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s, nullptr) == 0) {
-            int ins = dtInsDir(theTree, "", &a, &s);
-            if (ins == -1 || ins == (int)RC_NO_MEMORY) {
-                fmDeleteFileSpec(rootSpec);
-                EndListing();
-                return RC_NO_MEMORY;
-            }
-        }
+        if (hlQryOneObj(sess, LIST_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s, nullptr) == 0)
+            rc = hlSetListingRoot(&a, &s);
         fmDeleteFileSpec(rootSpec);
+        if (rc)
+            return rc;
     }
-    const char *from = nullptr;
-    int depth = 0, last = 0;
-    rc = dtGetSubDir(theTree, &from, name, attrib, sAttr, &depth, &last);
-    if (!rc)
-        rc = CopyOut(path, pathSize, from);
-    if (rc) {
-        EndListing();
-        return rc;
-    }
-    if (count)
-        *count = dtCountSubDirs(theTree);
-    return 0;
+    return hlFirstListed(path, pathSize, name, attrib, sAttr, count);
 }
 
 RetCode hlGetNextServSubDir(char *path, size_t pathSize, const char **name, Attrib **attrib,
                             ServerAttrib **sAttr, int *depth, int *lastSibling)
 {
-    if (!theTree)
-        return RC_FINISHED;
-    const char *from = nullptr;
-    RetCode rc = dtGetSubDir(nullptr, &from, name, attrib, sAttr, depth, lastSibling);
-    if (!rc)
-        rc = CopyOut(path, pathSize, from);
-    if (rc)
-        EndListing();
-    return rc;
+    return hlNextListed(path, pathSize, name, attrib, sAttr, depth, lastSibling);
 }

@@ -42,6 +42,23 @@ extern dirTree_t *theTree;
 void hlSettoDate(const nfDate *date);
 void hlResettoDate();
 
+// Name type of ordinary file-system names in the listings' file specifications.
+enum { LIST_NAMESPACE_FS = 7 };
+
+// The steps both listings take on theTree. Ends the listing in progress, releasing its tree.
+void hlEndListing();
+// A new tree for a listing (any listing in progress ends first): 0 or RC_NO_MEMORY.
+RetCode hlStartListing(uint32 fsID, const char *fs);
+// Records the file space's root directory on the tree: 0, or RC_NO_MEMORY (the listing ends).
+RetCode hlSetListingRoot(const Attrib *attrib, const ServerAttrib *sAttr);
+// The tree's first directory (its parent path into path, pathSize bytes) and, when count is
+// given, the number of directories; the next one with hlNextListed (RC_FINISHED at the end).
+// The end or a failure ends the listing. sAttr may be null.
+RetCode hlFirstListed(char *path, size_t pathSize, const char **name, Attrib **attrib,
+                      ServerAttrib **sAttr, uint32 *count);
+RetCode hlNextListed(char *path, size_t pathSize, const char **name, Attrib **attrib,
+                     ServerAttrib **sAttr, int *depth, int *lastSibling);
+
 // The newest stored version (not after the point in time) of the directory spec names: kind
 // LIST_KIND_BACKUP or LIST_KIND_ARCHIVE; its hl and ll as stored go back into spec, its records to
 // attrib and sAttr. 0 found; 2 the server has no such directory; a query or memory code.
