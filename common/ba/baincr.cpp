@@ -109,19 +109,29 @@ static RetCode incrementalOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_
     return tlEnd(ba->txn);
 }
 
+RetCode baBeginIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t **copy)
+{
+    fileSpec_t *operand = spec->fileSpec;
+    *copy = fmFileSpecDup(operand);
+    if (*copy == nullptr)
+        return RC_NO_MEMORY;
+    tlSetTxnType(ba->txn, TXN_TYPE_INCR);
+    RetCode rc = tlInit(ba->txn);
+    if (rc == 0)
+        rc = PrepareSystemDrive(spec, operand->corrEntry, ba);
+    return rc;
+}
+
 RetCode baIncremental(BackupObj *ba, backupSpec_t *spec)
 {
     if (ba->txn == nullptr)
         return RC_NO_MEMORY;
     fileSpec_t *operand = spec->fileSpec;
     TRACE_NLS(TR_INCR, 21800, operand->fs);
-    fileSpec_t *copy = fmFileSpecDup(operand);
+    fileSpec_t *copy = nullptr;
+    RetCode rc = baBeginIncremental(ba, spec, &copy);
     if (copy == nullptr)
-        return RC_NO_MEMORY;
-    tlSetTxnType(ba->txn, TXN_TYPE_INCR);
-    RetCode rc = tlInit(ba->txn);
-    if (rc == 0)
-        rc = PrepareSystemDrive(spec, operand->corrEntry, ba);
+        return rc;
     int madeTree = 0;
     if (rc == 0) {
         ba->dirTree = dtCreate(operand->fsID, operand->fs);

@@ -179,13 +179,10 @@ RetCode baPartIncremental(BackupObj *ba, backupSpec_t *spec, nfDate *lastIncrDat
     if (ba->txn == nullptr)
         return RC_NO_MEMORY;
     fileSpec_t *operand = spec->fileSpec;
-    fileSpec_t *copy = fmFileSpecDup(operand);
+    fileSpec_t *copy = nullptr;
+    RetCode rc = baBeginIncremental(ba, spec, &copy);
     if (copy == nullptr)
-        return RC_NO_MEMORY;
-    tlSetTxnType(ba->txn, TXN_TYPE_INCR);
-    RetCode rc = tlInit(ba->txn);
-    if (rc == 0)
-        rc = PrepareSystemDrive(spec, operand->corrEntry, ba);
+        return rc;
     if (rc == 0)
         rc = byDateOfOperand(ba, spec, operand, copy, lastIncrDate);
     spec->fileSpec = operand;

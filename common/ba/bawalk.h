@@ -19,6 +19,10 @@ enum { BA_FILTER_DROP = 144 };
 typedef int (*baFilter_t)(BackupObj *ba, Attrib *attrib);
 
 RetCode PrepareSystemDrive(backupSpec_t *spec, void *corrEntry, BackupObj *ba);
+// The start both incrementals share: a copy of the operand (*copy, the caller's to delete; null
+// only with RC_NO_MEMORY), a fresh incremental transaction list and the system drive's
+// preparation. 0 or the first failure.
+RetCode baBeginIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t **copy);
 RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec);
 RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec);
 RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date);
