@@ -80,17 +80,18 @@ static int animated(const backupStatus *s) { return !quiet(s) && !s->redirected;
 static unsigned kindLabel(const TxnBlock *b)
 {
     switch (b->kind) {
-    case 1: case 6: case 23: case 25:
+    case TXN_KIND_FILE: case TXN_KIND_ARCHFILE: case TXN_KIND_FILE_VARIANT:
+    case TXN_KIND_ARCHFILE2:
         return OBJ_KIND(b->attrib.objType) == OBJ_KIND_SPECIAL ? 11138 : 11124;
-    case 21: return 11124;
-    case 2: case 29: return 11127;
-    case 4: return 11126;
-    case 5: return 11128;
-    case 7: return 11129;
-    case 8: return 11130;
-    case 9: case 27: return 11131;
-    case 24: case 28: return 11125;
-    case 30: return 11132;
+    case TXN_KIND_SM_OBJ: return 11124;
+    case TXN_KIND_DIR: case TXN_KIND_ARCHDIR: return 11127;
+    case TXN_KIND_SYMLINK: return 11126;
+    case TXN_KIND_EXPIRE: return 11128;
+    case TXN_KIND_ARCHDEL: return 11129;
+    case TXN_KIND_REBIND: return 11130;
+    case TXN_KIND_UPDATTR: case TXN_KIND_UPDATTR_VARIANT: return 11131;
+    case TXN_KIND_SM_ARCH: case TXN_KIND_SM_ARCH_VARIANT: return 11125;
+    case TXN_KIND_MOUNTPOINT: return 11132;
     default: return 0;
     }
 }
@@ -195,19 +196,21 @@ static int cgMsgCommitted(TxnBlock *b, backupStatus *s)
     TRACE(TR_AUDIT, "Committed %s%s%s\n", fsOf(b), hlOf(b), llOf(b));
     hvkcStat_t *st = s->stats;
     switch (b->kind) {
-    case 25: case 28: {
+    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_ARCH_VARIANT: {
         int deleted = clcDeleteArchivedFile(b);
         nlprintf(11137, deleted ? "Successful" : "Unsuccessful", fmGetFullName(b->fileSpec));
     }
         [[fallthrough]];
-    case 1: case 2: case 4: case 6: case 21: case 23: case 24: case 29: case 30:
+    case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_ARCHFILE:
+    case TXN_KIND_SM_OBJ: case TXN_KIND_FILE_VARIANT: case TXN_KIND_SM_ARCH: case TXN_KIND_ARCHDIR:
+    case TXN_KIND_MOUNTPOINT:
         st->bytesPreCompress += b->bytesRead;
         st->bytesPostCompress += b->bytesSent;
         st->backedUp++;
         break;
-    case 5: case 7: st->deleted++; break;
-    case 8: st->rebound++; break;
-    case 9: case 27: st->updated++; break;
+    case TXN_KIND_EXPIRE: case TXN_KIND_ARCHDEL: st->deleted++; break;
+    case TXN_KIND_REBIND: st->rebound++; break;
+    case TXN_KIND_UPDATTR: case TXN_KIND_UPDATTR_VARIANT: st->updated++; break;
     default: break;
     }
     return GO_ON;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "client/clc/hvkccb.h"
+#include "common/ba/txnlist.h"
 #include "common/com/password.h"
 #include "common/com/signon.h"
 #include "common/cu/cuevent.h"
@@ -402,11 +403,11 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
     snprintf(nameCopy, sizeof(nameCopy), "%s", name != nullptr ? name : "");
     uint8 cls = cache ? 31 : 15;
     clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
-    if (rc == -150) {
+    if (rc == (int32)RC_GATEWAY_UNREACHABLE) {
         nlfprintf(stderr, 1009, o != nullptr ? o->pvmgatewayname : "");
         return;
     }
-    if (rc == 168) {
+    if (rc == (int32)RC_PSWD_FILE_OPEN) {
         nlfprintf(stderr, 1503, o != nullptr ? o->servername : "");
         return;
     }
@@ -423,7 +424,7 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
     }
     if (msg == 0)
         return;
-    if (rc == 185 && strcmp(nameCopy, "/") == 0)
+    if (rc == TXN_RC_EXCLUDED && strcmp(nameCopy, "/") == 0)
         nameCopy[0] = '\0';
     const char *i2 = insert2 != nullptr ? insert2 : "";
     const char *i3 = insert3 != nullptr ? insert3 : "";

@@ -248,7 +248,7 @@ RetCode GetFiles2RestoreRetrieve(RestoreObj *obj, restSpec_t *spec, fileSpec_t *
     fmDeleteFileSpec(out);
     if (rc == RC_FINISHED)
         return RC_OK;
-    if (rc == RR_CANCEL || rc == RC_NO_MEMORY || rc == RC_PATH_TOO_LONG || rc == 131) {
+    if (rc == RR_CANCEL || rc == RC_NO_MEMORY || rc == RC_PATH_TOO_LONG || rc == RC_UNKNOWN_ERROR) {
         // Stopped in the middle of the answers: the rest is read away so the session stays usable.
         RetCode drc = cuFlushServerStream(sess);
         if (drc != RC_OK)

@@ -61,8 +61,8 @@ RetCode sendIt(Transaction *txn, TxnBlock *item)
     switch (item->kind) {
     case TXN_KIND_FILE: case TXN_KIND_DIR: case TXN_KIND_SYMLINK: case TXN_KIND_ARCHFILE:
     case TXN_KIND_UPDATTR: case TXN_KIND_SM_OBJ: case TXN_KIND_FILE_VARIANT: case TXN_KIND_SM_ARCH:
-    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_OBJ_VARIANT: case 27: case TXN_KIND_SM_ARCH_VARIANT:
-    case TXN_KIND_ARCHDIR: case TXN_KIND_MOUNTPOINT:
+    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_OBJ_VARIANT: case TXN_KIND_UPDATTR_VARIANT:
+    case TXN_KIND_SM_ARCH_VARIANT: case TXN_KIND_ARCHDIR: case TXN_KIND_MOUNTPOINT:
         // A space-management object that is only a stub has nothing to send.
         if (item->kind == TXN_KIND_SM_OBJ && (item->attrib.attrFlags2 & 0xC0000000u) != 0)
             rc = 0;

@@ -26,6 +26,7 @@ enum {
     TXN_KIND_SM_ARCH = 24,       // space-management object read under the archive copy group
     TXN_KIND_ARCHFILE2 = 25,     // file archive of the second archive variant
     TXN_KIND_SM_OBJ_VARIANT = 26,  // handled like TXN_KIND_SM_OBJ but for its estimate
+    TXN_KIND_UPDATTR_VARIANT = 27, // shown and sent like an attribute update; nothing queues it
     TXN_KIND_SM_ARCH_VARIANT = 28, // handled like TXN_KIND_SM_ARCH
     TXN_KIND_ARCHDIR = 29,       // directory archive
     TXN_KIND_MOUNTPOINT = 30     // mount point backup; its target is the data

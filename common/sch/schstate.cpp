@@ -217,12 +217,12 @@ static void HandleQueryState(SchedObj *obj, uint32 *next)
         else
             DisplayCmd(p, &p->cmd);
         break;
-    case 52: nlprintf(11344); break;
+    case RC_SIGNON_PSWD_EXPIRED: nlprintf(11344); break;
     case RC_SCH_MODE_POLLING: nlprintf(11336); break;
     case RC_SCH_MODE_PROMPTED: nlprintf(11337); break;
     default: break;
     }
-    if (rc == 52 || rc == 53 || rc == RC_AUTH_FAILURE) {
+    if (rc == RC_SIGNON_PSWD_EXPIRED || rc == RC_SIGNON_NODE_UNKNOWN || rc == RC_AUTH_FAILURE) {
         p->running = 0;
         *next = SCH_ST_STOP;
         return;

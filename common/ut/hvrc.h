@@ -105,3 +105,5 @@ enum : unsigned int {
 #define RC_COMM_FAILED     ((unsigned int)-50)
 #define RC_HOST_UNKNOWN    ((unsigned int)-53)
 #define RC_CONN_SHUTDOWN   ((unsigned int)-58)
+// The gateway the options name cannot be reached.
+#define RC_GATEWAY_UNREACHABLE ((unsigned int)-150)
