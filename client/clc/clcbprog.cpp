@@ -26,7 +26,8 @@
 
 static const char trSrcFile[] = "clcbprog.cpp";
 
-enum { GO_ON = BA_NOTIFY_GO_ON, STOP = BA_NOTIFY_STOP, UNEXPECTED = RC_UNKNOWN_ERROR, TIMER_SECONDS = 3, PATTERN_COLUMNS = 14,
+enum { GO_ON = BA_NOTIFY_GO_ON, STOP = BA_NOTIFY_STOP, UNEXPECTED = RC_UNKNOWN_ERROR };
+enum { TIMER_SECONDS = 3, PATTERN_COLUMNS = 14,
        REPORT_EVERY = 500, TEXT = 64 };
 
 static const char progressStyles[4][20] = {"<%02d%%> [-  ]", "<%02d%%> [ - ]", "<%02d%%> [  -]",

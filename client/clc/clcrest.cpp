@@ -426,7 +426,8 @@ static int restartRestore(restRun *r)
 }
 
 // The server drives the restore. Nothing found is 1092; objects that failed were reported one
-// by one and make the command fail (RC_NOT_A_DIRECTORY and RC_SOME_NOT_RESTORED are not a success when an object was lost).
+// by one and make the command fail (RC_NOT_A_DIRECTORY and RC_SOME_NOT_RESTORED are not a
+// success when an object was lost).
 static int noQueryRestore(restRun *r)
 {
     Sess_o *sess = r->sess;
@@ -436,7 +437,8 @@ static int noQueryRestore(restRun *r)
         nlfprintf(stderr, 1092);
         return 0;
     }
-    if (rc == 0 || rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED || rc == RC_NQR_RESTART_ITEM_MISSING) {
+    if (rc == 0 || rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED ||
+        rc == RC_NQR_RESTART_ITEM_MISSING) {
         sess->sessFlushEvent(sess);
         if (rc == RC_NQR_RESTART_ITEM_MISSING)
             return (int)rc;                  // reported where it was found

@@ -32,7 +32,8 @@ static RetCode NextAnswer(Sess_o *sess, int kind, char *path, char *name, Attrib
 {
     uint32 fsID = 0;
     if (kind == LIST_KIND_BACKUP)
-        return cuGetBackQryResp(sess, &fsID, path, LIST_PATH_SIZE, name, LIST_NAME_SIZE, attrib, sAttr);
+        return cuGetBackQryResp(sess, &fsID, path, LIST_PATH_SIZE, name, LIST_NAME_SIZE, attrib,
+                                sAttr);
     return cuGetArchQryResp(sess, &fsID, path, LIST_PATH_SIZE, name, LIST_NAME_SIZE, attrib, sAttr,
                             nullptr, 0);
 }
@@ -249,7 +250,8 @@ RetCode hlGetFirstServSubDir(Sess_o *sess, int kind, uint32 fsID, uint8 state, c
         fmSetNameSpace(rootSpec, LIST_NAMESPACE_FS);
         Attrib a;
         ServerAttrib s;
-        if (hlQryOneObj(sess, LIST_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s, nullptr) == 0)
+        if (hlQryOneObj(sess, LIST_KIND_BACKUP, rootSpec, state, node, owner, 1, &a, &s,
+                        nullptr) == 0)
             rc = hlSetListingRoot(&a, &s);
         fmDeleteFileSpec(rootSpec);
         if (rc)

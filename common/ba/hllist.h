@@ -18,8 +18,8 @@ enum { LIST_KIND_ARCHIVE = 10, LIST_KIND_BACKUP = 11 };
 // Function-map bit of the server's description listing.
 enum { LIST_FUNC_ARCHDESC = 6 };
 // Results of buValidateAccess.
-enum { LIST_ACCESS_VALID = 0, LIST_ACCESS_NO_FS = 1, LIST_ACCESS_NOTHING = 2, LIST_ACCESS_QRY_FAILED = 3,
-       LIST_ACCESS_BAD_OPERAND = 4 };
+enum { LIST_ACCESS_VALID = 0, LIST_ACCESS_NO_FS = 1, LIST_ACCESS_NOTHING = 2,
+       LIST_ACCESS_QRY_FAILED = 3, LIST_ACCESS_BAD_OPERAND = 4 };
 // Path buffers of the listings hold at least this many bytes.
 #define LIST_PATH_SIZE 1280
 
@@ -100,6 +100,7 @@ RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
 // Whether an access rule's path names something the server holds: kind LIST_KIND_BACKUP or
 // archive; the path is parsed as a restore operand against serverTable for the node of session
 // attribute 38. *spec is made here (the caller deletes it with fmDeleteFileSpec; it stays NULL
-// for LIST_ACCESS_BAD_OPERAND) unless the program is the API client, which passes its own. LIST_ACCESS_*.
+// for LIST_ACCESS_BAD_OPERAND) unless the program is the API client, which passes its own.
+// LIST_ACCESS_*.
 int buValidateAccess(Sess_o *sess, int kind, fileSpec_t **spec, CorrSTable *serverTable,
                      const char *path);

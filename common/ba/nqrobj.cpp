@@ -369,7 +369,8 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             if (strcmp(rd->destSpec->fs, groupDest->fs) == 0) {
                 rd->linkTargetSpec = groupDest;
                 const char *t = fmGetFullName(groupDest);
-                snprintf(rd->linkTargetName, sizeof rd->linkTargetName, "%s", t != nullptr ? t : "");
+                snprintf(rd->linkTargetName, sizeof rd->linkTargetName, "%s",
+                         t != nullptr ? t : "");
                 rd->inProgress = bFalse;
                 return RC_OK;
             }

@@ -365,7 +365,8 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     TRACE_NLS(TR_TXN, 21708, fullName, 0);
 
     if (fioCmpAttribs(attrib, &fresh, nullptr) != ATTRIBS_EQUAL &&
-        OBJ_SUBKIND(attrib->objType) != OBJ_SUB_MOUNT_OBJ && OBJ_SUBKIND(fresh.objType) != OBJ_SUB_MOUNT_OBJ) {
+        OBJ_SUBKIND(attrib->objType) != OBJ_SUB_MOUNT_OBJ &&
+        OBJ_SUBKIND(fresh.objType) != OBJ_SUB_MOUNT_OBJ) {
         if (serialization == SERIAL_SHARED_STATIC && attrib->size > fresh.size) {
             char text[NL_MSGTEXT_SIZE];
             nlMessage(1829, text, fullName);

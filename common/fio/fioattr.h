@@ -40,15 +40,15 @@ struct psStat_t;
 #define OBJ_SUB_MOUNT      0x0018
 #define OBJ_SUB_AUTOMOUNT  0x0020
 #define OBJ_SUB_LOOP       0x0030   // listed, but its links loop
-#define OBJ_SUB_MOUNT_OBJ  0x0028   // a mount point kept as an object of its own (its target is its data)
+#define OBJ_SUB_MOUNT_OBJ  0x0028   // a mount point backed up as an object, its target as data
 #define OBJ_MARK_STD       0x0240   // kinds 1, 2 and 4
 #define OBJ_MARK_OTHER     0x0080
 #define OBJ_HARDLINKED     0x0100
 #define OBJ_TYPE_UNREADABLE 0x0086
 
 // fsKind values the engine tests: a local file system, and the two kinds whose mount points are
-// objects of their own (OBJ_SUB_MOUNT_OBJ) and whose owners' names come from their own name service.
-// This platform finds neither of the last two.
+// objects of their own (OBJ_SUB_MOUNT_OBJ) and whose owners' names come from their own name
+// service. This platform finds neither of the last two.
 enum { ATTR_FSKIND_LOCAL = 0, ATTR_FSKIND_AFS = 4, ATTR_FSKIND_DFS = 7 };
 
 #define OBJ_KIND(t)        ((t) & OBJ_KIND_MASK)

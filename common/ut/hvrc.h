@@ -27,7 +27,7 @@ enum : unsigned int {
     RC_BAD_ATTRIB_BLOCK   = 122,   // a network attribute block this client cannot read
     RC_PATH_INVALID       = 124,   // no delimiter left while walking up a path; no file-system facts
     RC_NOT_A_DIRECTORY    = 126,   // an existing part of a path is not a directory
-    RC_OUT_OF_SPACE       = 127,   // a second out-of-space answer; a restore handles it as RC_NO_SPACE
+    RC_OUT_OF_SPACE       = 127,   // a second out-of-space answer, handled as RC_NO_SPACE
     RC_PATH_TOO_LONG      = 128,   // a local path of 1024 bytes or more
     RC_CM_BAD_MAGIC       = 129,   // not an LZW stream of ours (magic or width byte)
     RC_CM_BITS_TOO_BIG    = 130,   // LZW stream wider than the expander was set up for
@@ -64,7 +64,7 @@ enum : unsigned int {
     RC_POL_NO_SET         = 188,   // the server holds no policy set for the node
     RC_POL_DIRMC_UNKNOWN  = 189,   // the DIRMC class is not in the policy set
     RC_POL_DIRMC_NO_BACKUP = 190,  // the DIRMC class has no backup copy group
-    RC_SOME_NOT_RESTORED  = 264,   // objects failed and were reported one by one; the restore went on
+    RC_SOME_NOT_RESTORED  = 264,   // objects failed, each reported; the restore went on
     RC_OPT_OPTFILE        = 292,   // OPTFILE given to option validation: the program reads it
     RC_OPT_ERROR          = 400,
     RC_OPT_QUOTE          = 402,   // a quoted option value without its closing quote
@@ -89,13 +89,13 @@ enum : unsigned int {
     RC_ERRLOG_NO_NAME     = 622,
     RC_EVENT_EMPTY        = 616,   // an event message formatted to nothing
     RC_EVENT_TOO_LONG     = 623,   // an event message too long for the server
-    RC_TXN_NOT_QUEUED     = 814,   // the transaction list left the object out on purpose: no failure
+    RC_TXN_NOT_QUEUED     = 814,   // the transaction list left the object out: no failure
     RC_READ_ABORTED       = 830,   // the file's access was revoked while it was read
     RC_CMD_FORK_FAILED    = 901,   // a command's child process could not be created
     RC_NO_ARCHDESC        = 906,   // the server cannot list archive descriptions
     RC_ROOT_READ_ONLY     = 907,   // root may write the file, but its owner-write bit is clear
-    RC_NO_CROSS_CLIENT_CNVT = 922,
-    RC_WILD_DESCRIPTION   = 924,   // an archive description with wildcard characters   // attributes of another kind of client are not converted
+    RC_NO_CROSS_CLIENT_CNVT = 922,   // attributes of another kind of client are not converted
+    RC_WILD_DESCRIPTION   = 924,   // an archive description with wildcard characters
     RC_NQR_RESTART_ITEM_MISSING = 938, // a restarted restore never met the object it restarts from
     RC_API_OUT_OF_SEQ     = 2041,
     RC_API_BAD_HANDLE     = 2014,
