@@ -26,8 +26,8 @@ typedef struct backupStatus {
 void cgInitBackupStatus(backupStatus *status);
 // Releases the timers.
 void cgTermBackupStatus(backupStatus *status);
-// The engine's callback (ids 64 to 83): 140 goes on, 101 the user stopped, 131 for ids the
-// engine never raises; id 70 answers the mount choice.
+// The engine's callback (ids 64 to 83): BA_NOTIFY_GO_ON goes on, BA_NOTIFY_STOP the user
+// stopped, RC_UNKNOWN_ERROR for ids the engine never raises; id 70 answers the mount choice.
 int BackNotifyFunc(int msgId, void *data, void *status);
 // Archive with DELETEFILES, at the server's commit: the local file is deleted only when its size
 // and times are still those of the copy that was read (message 11548 when it changed). 1 deleted.

@@ -22,7 +22,7 @@ static const char trSrcFile[] = "bainv.cpp";
 
 enum { INV_REPORT_EVERY = 100, INV_POOL_KB = 4 };
 
-// The progress report of a long inventory answer: 140 goes on.
+// The progress report of a long inventory answer: BA_NOTIFY_GO_ON goes on.
 static int reportProgress(BackupObj *ba)
 {
     txnTimerReport_t report;
