@@ -23,3 +23,15 @@ function(hv_unit_test dir)
   gtest_discover_tests(${tname} TEST_PREFIX "${dir}/" PROPERTIES LABELS unit
                        DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Links the whole of a layer library, with only the layers it names below it, into a shared
+# object that must leave no symbol undefined: a call that runs upward fails the build here.
+# (Sanitizer builds leave their runtime's symbols to the program, so they skip the check.)
+function(hv_layer_link_check name)
+  if(HV_SANITIZE)
+    return()
+  endif()
+  add_library(${name}_linkcheck SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(${name}_linkcheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  target_link_options(${name}_linkcheck PRIVATE -Wl,-z,defs)
+endfunction()

@@ -23,6 +23,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
+#include "common/fs/fslist.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"

@@ -11,6 +11,7 @@
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/cu/cuaccrule.h"
+#include "common/filem/fmaccrule.h"
 #include "common/cu/curestvb.h"
 #include "common/filem/fmspec.h"
 #include "common/fs/ctcorr.h"

@@ -23,6 +23,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
 #include "common/opt/optobj.h"
+#include "common/fio/fiostatfs.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"

@@ -10,7 +10,7 @@
 #include "common/cu/cuverbs.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fiodir.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "common/pol/polobj.h"
 #include "common/unx/pserrno.h"
 #include "common/unx/psfile.h"

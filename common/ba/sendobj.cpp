@@ -9,7 +9,7 @@
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
 #include "common/fio/fiohandle.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
 #include "common/ut/hvrc.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <csignal>
 #include "common/com/commobj.h"
-#include "common/unx/pssock.h"
+#include "common/com/commsock.h"
 
 struct SslSocketObj;
 

@@ -2,7 +2,7 @@
 #include "common/com/hvcore.h"
 #include "common/com/anchor.h"
 #include "common/com/commobj.h"
-#include "common/fio/fiomutex.h"
+#include "common/unx/fiomutex.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
 #include "common/nls/veqnls.h"
@@ -12,15 +12,6 @@
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "corinit.cpp";
-
-// Empty on this platform; weak, so that the file-access layer may bring its own.
-__attribute__((weak)) void fioMutexInit()
-{
-}
-
-__attribute__((weak)) void fioMutexDestroy()
-{
-}
 
 RetCode hvCoreInit()
 {

@@ -12,6 +12,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
+#include "common/com/pswdfile.h"
 #include "common/unx/pspswd.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/hvwipe.h"

@@ -1,5 +1,6 @@
 // The password-file information record: construction, flags, the stored-password fetch, clean-up, naming, generation.
 #include "common/com/pswdfi.h"
+#include "common/com/pswdfile.h"
 #include <cstring>
 #include "common/com/sessobj.h"
 #include "common/mem/mempool.h"

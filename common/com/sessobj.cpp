@@ -5,7 +5,9 @@
 #include "common/com/commobj.h"
 #include "common/com/password.h"
 #include "common/com/pswdfi.h"
+#include "common/com/pswdfile.h"
 #include "common/com/sessattr.h"
+#include "common/com/sesspol.h"
 #include "common/com/sessstate.h"
 #include "common/com/sessverb.h"
 #include "common/com/signon.h"
@@ -15,7 +17,7 @@
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
 #include "common/tca/tcaclnt.h"
-#include "common/unx/pssock.h"
+#include "common/com/commsock.h"
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
 #include "common/ut/hvlnklst.h"
@@ -169,6 +171,7 @@ Sess_o *new_SessionObject(clientOptions *options)
     scb->options = reinterpret_cast<intptr_t>(options);
     scb->optionsMoved = 0;
     scb->policy = new_PolicyObject(sessGetOptions(sess));
+    psqSetServerLink(scb->policy, sessPolicyLink());
     if (scb->eventCache == nullptr || scb->policy == nullptr) {
         TRACE(TR_SESSION, "new_SessionObject: no memory for the event cache or policy object.\n");
         sessDiscard(sess, pool);

@@ -5,10 +5,10 @@
 #include "common/cu/cubody.h"
 #include "common/cu/cucvt.h"
 #include "common/cu/cuobjio.h"
+#include "common/cu/cuspec.h"
 #include "common/cu/cutxn.h"
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
-#include "common/filem/fmspec.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -127,7 +127,7 @@ static RetCode takeName(cuVerbReader *r, uint32 pairAt, char *dst, size_t dstSiz
 }
 
 static RetCode takeRule(Sess_o *sess, cuVerbReader *r, uint32 *ruleId, uint8 *kind, char *node,
-                        size_t nodeSize, char *user, size_t userSize, fileSpec_t *spec)
+                        size_t nodeSize, char *user, size_t userSize, cuRuleObjects_t *objects)
 {
     uint8 codeSet = sess->sessGetUint8(sess, SATTR_CODESET);
     if (cuReaderFixed(r, CU_AUTHQRYRESP_DATA) != 0 ||
@@ -144,16 +144,14 @@ static RetCode takeRule(Sess_o *sess, cuVerbReader *r, uint32 *ruleId, uint8 *ki
     if (hlLen < adjust || llOff < adjust || hlLen - adjust >= CU_RULE_PATH_SIZE ||
         llLen + adjust >= CU_RULE_FILE_SIZE)
         return RC_PROTOCOL_ERROR;
-    char path[CU_RULE_PATH_SIZE], name[CU_RULE_FILE_SIZE];
+    char *path = objects->path, *name = objects->name;
     memcpy(path, hl, hlLen - adjust);
     path[hlLen - adjust] = '\0';
     memcpy(name, ll - adjust, llLen + adjust);
     name[llLen + adjust] = '\0';
     DecodePattern(reinterpret_cast<uint8 *>(path), (int32)strlen(path));
     DecodePattern(reinterpret_cast<uint8 *>(name), (int32)strlen(name));
-    if (fmSetPathName(spec, path) != 0 || fmSetFileName(spec, name) != 0)
-        return RC_NO_MEMORY;
-    fmSetfsID(spec, cuGetU32(r, 17));
+    objects->fsID = cuGetU32(r, 17);
     if (ruleId != nullptr)
         *ruleId = cuGetU32(r, 4);
     if (kind != nullptr)
@@ -163,8 +161,8 @@ static RetCode takeRule(Sess_o *sess, cuVerbReader *r, uint32 *ruleId, uint8 *ki
     return r->rc;
 }
 
-RetCode cuGetAuthQryResp(Sess_o *sess, uint32 *ruleId, uint8 *kind, char *node, size_t nodeSize,
-                         char *user, size_t userSize, fileSpec_t *spec)
+RetCode cuGetAuthQryRule(Sess_o *sess, uint32 *ruleId, uint8 *kind, char *node, size_t nodeSize,
+                         char *user, size_t userSize, cuRuleObjects_t *objects)
 {
     TRACE_NLS(TR_VERBINFO, 20076);
     cuVerbReader r;
@@ -182,8 +180,8 @@ RetCode cuGetAuthQryResp(Sess_o *sess, uint32 *ruleId, uint8 *kind, char *node, 
         return reason != 0 ? (RetCode)reason : (RetCode)RC_PROTOCOL_ERROR;
     }
     if (r.code == VB_AuthQryResp) {
-        rc = takeRule(sess, &r, ruleId, kind, node, nodeSize, user, userSize, spec);
-        if (rc == 0 || rc == RC_NO_MEMORY)
+        rc = takeRule(sess, &r, ruleId, kind, node, nodeSize, user, userSize, objects);
+        if (rc == 0)
             return rc;
     }
     trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20079, r.code);

@@ -21,9 +21,18 @@ RetCode cuAuthDef(Sess_o *sess, uint8 kind, const char *node, const char *user, 
 RetCode cuAuthDel(Sess_o *sess, uint32 ruleId);
 // BeginTxn and AuthQry: 0 or the failed step's code.
 RetCode cuAuthQry(Sess_o *sess);
+// The objects a rule names: the file space id, and the path and name patterns ('*' and '?'
+// back; the name starts with the delimiter).
+typedef struct cuRuleObjects_t {
+    uint32 fsID;
+    char path[CU_RULE_PATH_SIZE];
+    char name[CU_RULE_FILE_SIZE];
+} cuRuleObjects_t;
+
 // The next rule: node and user (nodeSize and userSize bytes, NUL included) with '*' and '?'
-// back, the file space id, path and name into spec. Results: 0 one rule; 121 end of the list;
+// back, the objects it names into objects. cuGetAuthQryResp (common/filem/fmaccrule.h) puts
+// them into a file specification. Results: 0 one rule; 121 end of the list;
 // 2 nothing matched; another abort reason; 136 an unexpected verb, or a rule whose items leave
 // the verb or exceed the buffers or the limits above; a receive failure.
-RetCode cuGetAuthQryResp(Sess_o *sess, uint32 *ruleId, uint8 *kind, char *node, size_t nodeSize,
-                         char *user, size_t userSize, fileSpec_t *spec);
+RetCode cuGetAuthQryRule(Sess_o *sess, uint32 *ruleId, uint8 *kind, char *node, size_t nodeSize,
+                         char *user, size_t userSize, cuRuleObjects_t *objects);

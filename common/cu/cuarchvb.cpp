@@ -6,7 +6,7 @@
 #include "common/cu/cubody.h"
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
-#include "common/filem/fmspec.h"
+#include "common/cu/cuspec.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 

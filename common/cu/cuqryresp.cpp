@@ -10,7 +10,7 @@
 #include "common/cu/cutxn.h"
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
-#include "common/fio/fioattr.h"
+#include "common/cu/cuattrib.h"
 #include "common/opt/optobj.h"
 #include "common/pol/polbind.h"
 #include "common/pol/polobj.h"
@@ -46,8 +46,8 @@ static RetCode clientType(int32 *type)
     return optGetClientType(optGetThreadOptionObjectP(), type);
 }
 
-// NetToAttrib, the reader of the attribute block these answers carry, is the file layer's
-// (common/fio/fionet.cpp): one definition for the whole client.
+// NetToAttrib, the reader of the attribute block these answers carry, lives beside the verbs
+// (common/cu/cuattrib.cpp): one definition for the whole client.
 
 namespace {
 // Where an object answer keeps its fields (0: the answer has no such field).

@@ -5,6 +5,7 @@
 #include "common/filem/fmspec.h"
 #include "common/mem/hvkem.h"
 #include "common/nls/nlsinfo.h"
+#include "common/fs/fsparse.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"

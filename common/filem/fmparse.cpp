@@ -10,6 +10,7 @@
 #include "common/opt/optobj.h"
 #include "common/unx/pserrno.h"
 #include "common/unx/psfile.h"
+#include "common/fs/fsparse.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"

@@ -6,6 +6,8 @@
 #include "common/mem/mempool.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
+#include "common/fs/fslist.h"
+#include "common/fio/fiostatfs.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvlnklst.h"
 #include "common/ut/hvrc.h"

@@ -5,6 +5,7 @@
 #include "common/cu/cufs.h"
 #include "common/filem/fmspec.h"
 #include "common/mem/hvkem.h"
+#include "common/fio/fiostatfs.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"

@@ -4,6 +4,7 @@
 #include "common/opt/optcallb.h"
 #include "common/opt/optdflt.h"
 #include "common/opt/optdisp.h"
+#include "common/opt/optfs.h"
 #include "common/opt/optie.h"
 #include "common/opt/optsrc.h"
 #include "common/opt/optsrvr.h"
@@ -149,6 +150,8 @@ optionObject *new_optionObject(int32 clientType, clientOptions *values)
         releaseObject(obj);
         return nullptr;
     }
+    // The mount list asks the options through these; the platform layer cannot include them.
+    optInstallFsHooks();
     return obj;
 }
 

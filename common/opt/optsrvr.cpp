@@ -1,10 +1,7 @@
-// Options from the server: the option query, each item's conversion and its validation as a server-set option.
+// Options from the server: the items of the option query's answers, each item's conversion and its validation as a server-set option.
 #include "common/opt/optsrvr.h"
 #include <cstdio>
 #include <cstring>
-#include "common/com/sessobj.h"
-#include "common/cu/cucvt.h"
-#include "common/cu/cuoptpol.h"
 #include "common/mem/hvkem.h"
 #include "common/nls/nlsinfo.h"
 #include "common/opt/optkeyw.h"
@@ -158,10 +155,12 @@ void GetItemFields(const uint8 *item, uint16 *id, uint16 *length, uint8 *force, 
     *value = item + OPT_SRV_ITEM_HEAD;
 }
 
-// Applies the items of one OptQryResp: 0, or 136 when an item is shorter than its header or runs
-// past the verb's item, which ends the walk.
-static RetCode optApplyItems(optionObject *obj, const uint8 *data, uint16 dataLength, uint8 codeSet)
+RetCode optApplyItems(optionObject *obj, const uint8 *data, uint16 dataLength, optToClientText_t toClient,
+                      uint8 codeSet)
 {
+    // An object without its tables takes nothing; the caller still reads the whole answer.
+    if (!complete(obj))
+        return RC_OK;
     const uint8 *pos = data, *end = data + dataLength;
     while (pos < end) {
         if ((size_t)(end - pos) < OPT_SRV_ITEM_HEAD) {
@@ -186,7 +185,7 @@ static RetCode optApplyItems(optionObject *obj, const uint8 *data, uint16 dataLe
         char value[OPT_SRV_VALUE_MAX + 1];
         memcpy(value, valueBytes, valueLength);
         value[valueLength] = '\0';
-        Cvt2ClientCS(codeSet, reinterpret_cast<uint8 *>(value), valueLength);
+        toClient(codeSet, reinterpret_cast<uint8 *>(value), valueLength);
         hvBool_t statement = id == OPT_INCLEXCL;
         uint16 applyId = ConvertInclExcl(id, value);
         if (applyId == 0)
@@ -198,30 +197,4 @@ static RetCode optApplyItems(optionObject *obj, const uint8 *data, uint16 dataLe
               (int)force);
     }
     return RC_OK;
-}
-
-RetCode optSendQuery(Sess_o *sess)
-{
-    optionObject *obj = optGetThreadOptionObjectP();
-    if (obj == nullptr && sess != nullptr) {
-        clientOptions *values = sess->sessGetOptions(sess);
-        obj = values != nullptr ? values->optObjP : nullptr;
-    }
-    TRACE(TR_ENTER, "Enter function: optSenQuery\n");
-    if (sess == nullptr)
-        return RC_INVALID_PARM;
-    RetCode rc = cuOptQry(sess);
-    if (rc != 0)
-        return rc;
-    uint8 codeSet = sess->sessGetUint8(sess, SATTR_CODESET);
-    const uint8 *data = nullptr;
-    uint16 length = 0;
-    RetCode damaged = 0;
-    while ((rc = cuGetOptQryResp(sess, &data, &length)) == RC_MORE_DATA) {
-        // After a damaged item the rest of the answer is read, so the session stays in step.
-        if (damaged != 0 || !complete(obj))
-            continue;
-        damaged = optApplyItems(obj, data, length, codeSet);
-    }
-    return damaged != 0 ? damaged : rc;
 }

@@ -1,8 +1,7 @@
-// Options from the server: the option query after sign-on, applying one server option item, and the forced test.
+// Options from the server: applying the items of the option query, one server option item, and the forced test.
 #pragma once
 #include "common/opt/optobj.h"
 
-struct Sess_o;
 
 // Header of one server option item: u16 length (header included), u16 option id, u8 force flag.
 #define OPT_SRV_ITEM_HEAD 5
@@ -10,12 +9,16 @@ struct Sess_o;
 #define OPT_SRV_VALUE_MAX 1023
 #define OPT_SRV_TEXT_MAX 511
 
-// Asks the server for the options it sets for this node and applies every item to the process's
-// option object (the session's own when the process has none). Items that cannot be applied are
-// traced and change nothing. The last answer of the option query (0 when it ended normally, 2
-// when the server sets nothing), 136 for a damaged item stream (the rest of the answer is read
-// and dropped), or the failure of the query.
-RetCode optSendQuery(Sess_o *sess);
+// Converts length bytes of text in place from the server's code set to the client's (the verb
+// layer's Cvt2ClientCS); returns length.
+typedef uint32 (*optToClientText_t)(uint8 codeSet, uint8 *text, uint32 length);
+// Applies the items of one option-query answer (dataLength bytes) to obj, each value converted
+// by toClient from codeSet first. Items that cannot be applied are traced and change nothing; an
+// object without its tables takes nothing. 0, or 136 when an item is shorter than its header or
+// runs past the answer, which ends the walk. The query itself is optSendQuery
+// (common/cu/cuoptsrvr.h).
+RetCode optApplyItems(optionObject *obj, const uint8 *data, uint16 dataLength, optToClientText_t toClient,
+                      uint8 codeSet);
 // Applies one item: force non-zero records source 4, else 2. 0, or 400 (no keyword for the id,
 // an id of 999 or more, a text too long, or the value failed validation), 417 (the server may not
 // set it), 418 (a default for an option the user set), 109 (incomplete object).

@@ -1,7 +1,7 @@
 // Management-class binding: include/exclude decision and class, copy-group ids for files and directories.
 #pragma once
 #include "common/ut/hvtypes.h"
-#include "common/fio/fioattr.h"
+#include "common/unx/psattrib.h"
 
 struct PolicyObject;
 struct mcEntry_t;

@@ -1,7 +1,6 @@
 // Policy-set item stream reader: header items, classes and their copy groups, walked within their bounds.
 #include <cstring>
 #include "common/pol/polobj.h"
-#include "common/cu/cucvt.h"
 #include "common/mem/mempool.h"
 #include "common/nls/nlsinfo.h"
 #include "common/unx/psfield.h"
@@ -59,6 +58,7 @@ struct itemWalk_t {
 struct reader_t {
     polHdr_t *hdr;
     uint8 codeSet;
+    psqToClientText_t toClient;
 
     RetCode damaged(const char *where, uint16 type)
     {
@@ -96,7 +96,7 @@ struct reader_t {
             return RC_NO_MEMORY;
         memcpy(copy, it.data, it.length);
         copy[it.length] = '\0';
-        Cvt2ClientCS(codeSet, reinterpret_cast<uint8 *>(copy), it.length);
+        toClient(codeSet, reinterpret_cast<uint8 *>(copy), it.length);
         *out = copy;
         return 0;
     }
@@ -239,9 +239,10 @@ struct reader_t {
 
 }  // namespace
 
-RetCode psqReadItems(polHdr_t *hdr, const uint8 *data, uint32 length, uint8 codeSet)
+RetCode psqReadItems(polHdr_t *hdr, const uint8 *data, uint32 length, psqToClientText_t toClient,
+                     uint8 codeSet)
 {
-    reader_t rd = {hdr, codeSet};
+    reader_t rd = {hdr, codeSet, toClient};
     if (data == nullptr)
         length = 0;
     itemWalk_t w = {data, data + length};

@@ -89,6 +89,21 @@ enum : uint8 {
 // Which set a reader takes: 0 the primary one; any other value the secondary one when it exists.
 enum { PSQ_PRIMARY = 0, PSQ_SECONDARY = 1 };
 
+// Converts length bytes of text in place from the server's code set to the client's; returns
+// length.
+typedef uint32 (*psqToClientText_t)(uint8 codeSet, uint8 *text, uint32 length);
+
+// What the policy query needs of the session, which the session layer fills (the policy layer
+// sits below it): the node the session's options name ("" without options), the server's code
+// set, the exchange of the policy-set query for nodeName (0 with the answer's items in
+// *data/*length, else the failed step's code), and the text conversion of that code set.
+struct psqServerLink_t {
+    const char *(*ownNode)(Sess_o *sess);
+    uint8 (*codeSet)(Sess_o *sess);
+    RetCode (*query)(Sess_o *sess, const char *nodeName, const uint8 **data, uint16 *length);
+    psqToClientText_t toClient;
+};
+
 // The private block. The references point at the option values' own fields, so statements
 // and overrides changed later are seen without an update.
 struct polPrivate_t {
@@ -103,6 +118,7 @@ struct polPrivate_t {
     mcInfo_t *archMC;                  // kind 6
     mcInfo_t *dirMC;                   // kind 7
     mcInfo_t *dirArchMC;               // kind 8
+    const psqServerLink_t *server;     // null: the query has no server to ask
 };
 
 // The object: 15 method slots in their fixed order, then the private block.
@@ -131,6 +147,8 @@ PolicyObject *new_PolicyObject(clientOptions *options);
 // Both sets, the private block and the object. Nothing for null.
 void delete_PolicyObject(PolicyObject *obj);
 void polPtrsInit(PolicyObject *obj);
+// The session's link for psqSendQuery (not copied: it must outlive the object).
+void psqSetServerLink(PolicyObject *obj, const psqServerLink_t *link);
 
 void psqEnableQuery(PolicyObject *obj);
 void psqDisableQuery(PolicyObject *obj);
@@ -169,8 +187,9 @@ char **psqGetMCList(PolicyObject *obj, int which);
 // The policy set of one which-choice, or null.
 polHdr_t *psqChooseSet(PolicyObject *obj, int which);
 // Reads a PSQryResp item stream into hdr (whose pool takes every record and text); texts are
-// converted from the server's code set. 0 or the first failure (136, 181, 182, 102). Counts
-// and flags in hdr are filled as far as the walk got.
-RetCode psqReadItems(polHdr_t *hdr, const uint8 *data, uint32 length, uint8 codeSet);
+// converted by toClient from the server's code set. 0 or the first failure (136, 181, 182, 102).
+// Counts and flags in hdr are filled as far as the walk got.
+RetCode psqReadItems(polHdr_t *hdr, const uint8 *data, uint32 length, psqToClientText_t toClient,
+                     uint8 codeSet);
 // Writes the set to the trace (POLICY).
 void DumpPS(const polHdr_t *set);

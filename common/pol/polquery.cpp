@@ -2,8 +2,6 @@
 #include <cstring>
 #include <initializer_list>
 #include "common/pol/polobj.h"
-#include "common/com/sessobj.h"
-#include "common/cu/cuoptpol.h"
 #include "common/mem/mempool.h"
 #include "common/nls/nlsinfo.h"
 #include "common/opt/optobj.h"
@@ -167,13 +165,15 @@ RetCode psqSendQuery(PolicyObject *obj, Sess_o *sess, const char *nodeName)
     if (obj == nullptr || obj->priv == nullptr || sess == nullptr)
         return RC_INVALID_PARM;
     polPrivate_t *priv = obj->priv;
+    const psqServerLink_t *server = priv->server;
     if (!priv->queryEnabled) {
         TRACE(TR_POLICY, "psqSendQuery: the query is disabled; nothing fetched.\n");
         return 0;
     }
+    if (server == nullptr)
+        return RC_INVALID_PARM;
 
-    clientOptions *options = sess->sessGetOptions(sess);
-    const char *ownNode = options != nullptr ? options->nodeName : "";
+    const char *ownNode = server->ownNode(sess);
     hvBool_t secondary = bFalse;
     const char *name = ownNode;
     if (psqNameGiven(nodeName)) {
@@ -211,15 +211,13 @@ RetCode psqSendQuery(PolicyObject *obj, Sess_o *sess, const char *nodeName)
 
     const uint8 *data = nullptr;
     uint16 length = 0;
-    rc = cuPSQry(sess, name);
-    if (rc == 0)
-        rc = cuGetPSQryResp(sess, &data, &length);
+    rc = server->query(sess, name, &data, &length);
     if (rc != 0) {
         TRACE(TR_POLICY, "psqSendQuery: the policy query for '%s' failed, rc %u.\n", name, rc);
         return rc;
     }
 
-    rc = psqReadItems(hdr, data, length, sess->sessGetUint8(sess, SATTR_CODESET));
+    rc = psqReadItems(hdr, data, length, server->toClient, server->codeSet(sess));
     hdr->unknownMC->mcId = 0;
     hdr->graceMC->mcId = hdr->graceMCId;
     if (rc != 0 || hdr->defaultMC == nullptr) {
@@ -237,4 +235,10 @@ RetCode psqSendQuery(PolicyObject *obj, Sess_o *sess, const char *nodeName)
     if (secondary)
         return 0;
     return psqResolve(obj);
+}
+
+void psqSetServerLink(PolicyObject *obj, const psqServerLink_t *link)
+{
+    if (obj != nullptr && obj->priv != nullptr)
+        obj->priv->server = link;
 }

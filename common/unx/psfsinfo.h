@@ -1,12 +1,7 @@
-// Local file systems: the mount list, file-system kinds and measurements, the file-space list object, path splitting.
+// Local file systems: the mount list, file-system kinds and measurements, the walk over candidate file systems.
 #pragma once
 #include <cstddef>
 #include "common/ut/hvtypes.h"
-
-struct fileSpec_t;
-struct volSpec_t;
-struct CorrSTable;
-struct Sess_o;
 
 // Kinds of file system (masks).
 #define FS_KIND_LOCAL 0x001u
@@ -76,15 +71,6 @@ typedef struct fsInfo_t {
     uint32 statWord;               // set to 0 by fioStatFS
 } fsInfo_t;
 
-// The list object over the candidate file systems of some kinds.
-typedef struct FileSpaceList FileSpaceList;
-struct FileSpaceList {
-    // Fills info for the next file space whose measurement succeeds and makes it the file space
-    // of fileSpec (when given): 0, or RC_FINISHED when none is left.
-    RetCode (*fsGetNextFileSpace)(FileSpaceList *list, fsInfo_t *info, fileSpec_t *fileSpec);
-    fsListState_t *state;
-};
-
 // One record of the default domain's mount list (fsGetMountEntries), in the caller's pool.
 typedef struct fsMountEntry_t {
     fsMountEntry_t *next;
@@ -112,14 +98,24 @@ void psFsTypeFacts(const char *typeName, psFsTypeFacts_t *out);
 // form). The name is copied; 0 or RC_NAME_TOO_LONG.
 RetCode psSetMountTable(const char *path);
 
-// The list over the candidate file systems of the kinds in kindMask (pool of 500 KB chunks);
-// null without memory or when the mount table yields no entry.
-FileSpaceList *new_FileSpaceList(uint32 kindMask);
-void delete_FileSpaceList(FileSpaceList *list);
-RetCode fsGetNextFileSpace(FileSpaceList *list, fsInfo_t *info, fileSpec_t *fileSpec);
+// What the options say of the mount list. The option layer installs its answers when it makes
+// its object; without them no file system is excluded by statement and none is virtual.
+struct psFsOptionHooks_t {
+    // 1 when an EXCLUDE.FS statement excludes the file system mounted on mountPoint.
+    uint32 (*isExcluded)(const char *mountPoint);
+    // The VIRTUALMOUNTPOINT names: the first when *cursor is null, then each next one; null at
+    // the end. The walk keeps its place in *cursor.
+    const char *(*nextVirtualMount)(const void **cursor);
+};
+// The answers in force from now on (copied); null removes them.
+void psSetFsOptionHooks(const psFsOptionHooks_t *hooks);
 
-// Measures the file space of fileSpec (GetFSInfo), with the file-space name in info.
-RetCode fioStatFS(fileSpec_t *fileSpec, fsInfo_t *info);
+// A walk over the candidate file systems of the kinds in kindMask, in pool (its entries still
+// to be read by GetMountList); null without memory.
+fsListState_t *psNewFsListState(int32 pool, uint32 kindMask);
+// Fills info for the next candidate whose measurement succeeds, its file-space name in *name
+// (when given; it lives in the walk's pool): 0, or RC_FINISHED when none is left.
+RetCode psNextFileSpace(fsListState_t *state, fsInfo_t *info, const char **name);
 // Builds the entry array of state in state's pool: the number of mount-table entries read.
 uint32 GetMountList(fsListState_t *state);
 // From the next index on, the next candidate entry of the state's kinds: its name in *name, its
@@ -133,23 +129,6 @@ uint32 DetermineMntType(const psMntEntry_t *entry);
 char **GetFSList(uint32 kindMask);
 // Measures the file system that holds path ("" means "/"): 0 or the mapped errno.
 RetCode GetFSInfo(const char *path, fsInfo_t *info);
-// The default domain's mount records in pool, in list order: 0 or RC_NO_MEMORY.
-RetCode fsGetMountEntries(int32 pool, fsMountEntry_t **head);
 // 1 when the low byte of delimiter is NUL or '/' and typeName is not a NetWare type, else 0.
 int fsIsFSTypeSupported(int32 delimiter, const char *typeName);
 int psIsFSCaseInsensitive(const char *fsName);
-
-// Splits a local path at the longest local, network or removable mount point that begins it on a
-// delimiter boundary: the mount point into fsOut (not written when none matches), the rest into
-// restOut, and the file space into volSpec (when given). 0, RC_NAME_TOO_LONG when an output does
-// not fit (both are then empty), RC_NO_MEMORY.
-RetCode psParseLocalFS(const char *path, char *fsOut, size_t fsOutSize, char *restOut,
-                       size_t restOutSize, volSpec_t *volSpec);
-// Splits a path that names stored objects: "{fs}rest" or "{fs}:rest" as written (the "}" is
-// replaced by NUL in path), else the longest file space of node in corrTable (null: none) that
-// begins path and is followed by the end, the delimiter or '*'. fsShown is fsOut, or empty when
-// that is the delimiter alone. 0; -1 for a missing "}"; RC_NAME_TOO_LONG when an output does
-// not fit; RC_NO_MEMORY.
-int psParseServerFS(volSpec_t *volSpec, Sess_o *sess, CorrSTable *corrTable, const char *node,
-                    char *path, char *fsOut, size_t fsOutSize, char *fsShown, size_t fsShownSize,
-                    char *restOut, size_t restOutSize);

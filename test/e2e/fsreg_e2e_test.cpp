@@ -18,6 +18,7 @@
 #include "common/fs/fsreg.h"
 #include "common/mem/hvkem.h"
 #include "common/opt/optobj.h"
+#include "common/fio/fiostatfs.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvrc.h"

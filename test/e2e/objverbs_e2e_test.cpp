@@ -12,6 +12,7 @@
 #include "common/com/sessverb.h"
 #include "common/com/signon.h"
 #include "common/cu/cuaccrule.h"
+#include "common/filem/fmaccrule.h"
 #include "common/cu/cuarchvb.h"
 #include "common/cu/cubackvb.h"
 #include "common/cu/cufs.h"

@@ -18,7 +18,7 @@
 #include "common/cu/cutxn.h"
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "common/fs/ctcorr.h"
 #include "common/com/sessattr.h"
 #include "common/opt/optobj.h"

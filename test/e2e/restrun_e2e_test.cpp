@@ -27,7 +27,7 @@
 #include "common/com/signon.h"
 #include "common/cu/cufs.h"
 #include "common/filem/fmspec.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "common/opt/optobj.h"
 #include "common/ut/dates.h"
 #include "test/common/ba/rest_testutil.h"

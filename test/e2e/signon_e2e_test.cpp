@@ -25,6 +25,7 @@
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
 #include "common/unx/psproc.h"
+#include "common/com/pswdfile.h"
 #include "common/unx/pspswd.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"

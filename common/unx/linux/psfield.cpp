@@ -1,7 +1,7 @@
 // Big-endian wire fields and the byte order of the platform-dependent attribute block.
 #include "common/unx/psfield.h"
 #include <cstring>
-#include "common/fio/fioattr.h"
+#include "common/unx/psattrib.h"
 #include "common/ut/hvrc.h"
 
 static const char trSrcFile[] = "psfield.cpp";

@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "common/com/pswdfi.h"
-#include "common/com/sessobj.h"
 #include "common/mem/hvkem.h"
 #include "common/nls/nlmsg.h"
 #include "common/unx/psident.h"
@@ -94,12 +92,6 @@ RetCode psSetUpDesKey(uint8 key[PS_PSWD_KEY_SIZE])
 }
 
 // ---------------------------------------------------------------- helpers
-
-// The record's path, or null.
-static char *pswdPath(Sess_o *sess, pswdFI *record)
-{
-    return record == nullptr ? nullptr : static_cast<char *>(sessAddrOf(sess, record->path));
-}
 
 // Whether path names a file (not the bare directory waiting for the server's hashed name).
 static hvBool_t pswdNamesFile(const char *path)
@@ -225,10 +217,8 @@ static void syncDir(const char *path)
 // The header line that the writer puts first is at most this long, its newline included.
 enum { PSWD_HEADER_MAX = 256, PSWD_BLOCK = 9 };
 
-RetCode psReadPswdFile(Sess_o *sess)
+RetCode psPswdFileRead(const char *path, const uint8 key[PS_PSWD_KEY_SIZE], char *field, size_t fieldSize)
 {
-    pswdFI *record = sess->sessGetpswdFIp(sess);
-    const char *path = pswdPath(sess, record);
     TRACE(TR_TRUSTED, "Reading password from file %s, eff uid = %d.\n", path != nullptr ? path : "",
           (int)geteuid());
     if (!pswdNamesFile(path)) {
@@ -273,7 +263,7 @@ RetCode psReadPswdFile(Sess_o *sess)
             break;
         }
         memcpy(block, data + pos + 1, sizeof(block));
-        des->desCipherData(des, DES_DECIPHER, record->key, desFixedIV, block, sizeof(block));
+        des->desCipherData(des, DES_DECIPHER, key, desFixedIV, block, sizeof(block));
         // The writer pads with zero bytes and stores no zero inside the password: anything
         // else is a damaged file or one enciphered under another key.
         for (size_t i = 0; i < sizeof(block); i++)
@@ -287,10 +277,12 @@ RetCode psReadPswdFile(Sess_o *sess)
     explicit_bzero(block, sizeof(block));
     explicit_bzero(data, sizeof(data));
 
-    char *field = sess->sessGetPasswordAddr(sess);
+    // A field too small for what the file holds is a damaged file to this reader.
+    if (!damaged && len + 1 > fieldSize)
+        damaged = bTrue;
     if (damaged) {
         explicit_bzero(password, sizeof(password));
-        explicit_bzero(field, SESS_PASSWORD_SIZE);
+        explicit_bzero(field, fieldSize);
         TRACE(TR_TRUSTED, "psReadPswdFile: %s is damaged or was written under another key.\n", path);
         nlprintf(1840, path);
         return RC_PSWD_FILE_OPEN;
@@ -303,10 +295,8 @@ RetCode psReadPswdFile(Sess_o *sess)
 
 // ---------------------------------------------------------------- writing
 
-int psCheckPswdFile(Sess_o *sess)
+int psPswdFileCheck(const char *path)
 {
-    pswdFI *record = sess->sessGetpswdFIp(sess);
-    const char *path = pswdPath(sess, record);
     if (!pswdNamesFile(path)) {
         trNlsLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, 1834, path != nullptr ? path : "");
         return -1;
@@ -326,7 +316,7 @@ int psCheckPswdFile(Sess_o *sess)
 
 // The file's whole contents for password: header line and blocks; their length, or 0 after
 // message 1075 when no cipher object can be made.
-static size_t buildContents(const pswdFI *record, const char *password, uint8 *out, size_t size)
+static size_t buildContents(const uint8 key[PS_PSWD_KEY_SIZE], const char *password, uint8 *out, size_t size)
 {
     char header[NL_MSGTEXT_SIZE];
     header[0] = '\0';
@@ -352,7 +342,7 @@ static size_t buildContents(const pswdFI *record, const char *password, uint8 *o
         memset(block, 0, sizeof(block));
         memcpy(block, password + done, count);
         // Each block on its own, from the fixed vector: the reader deciphers them one by one.
-        des->desCipherData(des, DES_ENCIPHER, record->key, desFixedIV, block, sizeof(block));
+        des->desCipherData(des, DES_ENCIPHER, key, desFixedIV, block, sizeof(block));
         out[pos] = (uint8)('0' + count);
         memcpy(out + pos + 1, block, sizeof(block));
         pos += PSWD_BLOCK;
@@ -362,10 +352,9 @@ static size_t buildContents(const pswdFI *record, const char *password, uint8 *o
     return pos;
 }
 
-int psWritePswdFile(Sess_o *sess)
+int psPswdFileWrite(const char *path, const uint8 key[PS_PSWD_KEY_SIZE], const char *password,
+                    const psPswdOwner_t *owner)
 {
-    pswdFI *record = sess->sessGetpswdFIp(sess);
-    const char *path = pswdPath(sess, record);
     TRACE(TR_TRUSTED, "Writing password to file %s, eff uid = %d.\n", path != nullptr ? path : "",
           (int)geteuid());
     if (!pswdNamesFile(path)) {
@@ -376,7 +365,7 @@ int psWritePswdFile(Sess_o *sess)
         return -1;
 
     uint8 contents[PSWD_HEADER_MAX + PSWD_BLOCK * (PS_PSWD_MAX_CHARS / 8)];
-    size_t length = buildContents(record, sess->sessGetPasswordAddr(sess), contents, sizeof(contents));
+    size_t length = buildContents(key, password, contents, sizeof(contents));
     if (length == 0)
         return -1;
 
@@ -388,10 +377,10 @@ int psWritePswdFile(Sess_o *sess)
         TRACE(TR_TRUSTED, "psWritePswdFile: fchmod failed, errno = %d\n", errno);
         rc = -1;
     }
-    if (rc == 0 && record->setFileOwner &&
-        sysFuncs.fchown(fd, record->fileUid, record->fileGid) != 0)
+    if (rc == 0 && owner != nullptr && owner->setFileOwner &&
+        sysFuncs.fchown(fd, owner->fileUid, owner->fileGid) != 0)
         TRACE(TR_TRUSTED, "psWritePswdFile: owner %u/%u not given, errno = %d\n",
-              record->fileUid, record->fileGid, errno);
+              owner->fileUid, owner->fileGid, errno);
     if (rc == 0 && writeAll(fd, contents, length) != 0) {
         TRACE(TR_TRUSTED, "psWritePswdFile: write failed, errno = %d\n", errno);
         rc = -1;
@@ -418,10 +407,8 @@ int psWritePswdFile(Sess_o *sess)
     return 0;
 }
 
-void psDeletePasswordFile(Sess_o *sess)
+void psPswdFileDelete(const char *path)
 {
-    pswdFI *record = sess->sessGetpswdFIp(sess);
-    const char *path = pswdPath(sess, record);
     if (!pswdNamesFile(path))
         return;
     TRACE(TR_TRUSTED, "Deleting password file %s, eff uid = %d.\n", path, (int)geteuid());
@@ -462,12 +449,8 @@ void psDeletePasswordFile(Sess_o *sess)
     _exit(0);
 }
 
-void psMailPswd(Sess_o *sess)
+void psPswdMailNotice(const char *path, const char *program)
 {
-    pswdFI *record = sess->sessGetpswdFIp(sess);
-    const char *path = pswdPath(sess, record);
-    const char *program =
-        record != nullptr ? static_cast<const char *>(sessAddrOf(sess, record->mailProg)) : nullptr;
     if (path == nullptr || program == nullptr || program[0] == '\0')
         return;
     const char *name = strrchr(path, '/');

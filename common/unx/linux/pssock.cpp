@@ -1,4 +1,4 @@
-// Socket layer of the TCP/IP method over the Linux socket calls: raw functions, wrappers, readiness.
+// Socket layer of the TCP/IP method over the Linux socket calls: the raw functions, the byte movers of an SSL kit, what a socket error means.
 #include "common/unx/pssock.h"
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,10 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include "common/com/commtcp.h"
-#include "common/ut/trace.h"
-
-static const char trSrcFile[] = "pssock.cpp";
 
 // ---- The system's raw functions ---------------------------------------------------------
 
@@ -242,157 +238,20 @@ void psSetRawSocketFuncs(const psRawSocketFuncs_t *raw)
     currentFuncs = raw ? *raw : systemFuncs;
 }
 
-// ---- The wrappers -------------------------------------------------------------------------
-
-static psRawSocketFuncs_t &rawOf(commObj *obj)
+const psRawSocketFuncs_t *psCurrentSocketFuncs()
 {
-    return tcpConnOf(obj)->sockFuncs.raw;
+    return &currentFuncs;
 }
 
-static int wrapSocket(commObj *obj)
+// The system's errno of the last failed socket call.
+int32 psSocketErrno()
 {
-    return rawOf(obj).socket();
-}
-
-static int wrapBind(commObj *obj, uint32 addr, uint16 port)
-{
-    return rawOf(obj).bind(tcpConnOf(obj)->sock, addr, port);
-}
-
-static int wrapListen(commObj *obj, int backlog)
-{
-    return rawOf(obj).listen(tcpConnOf(obj)->sock, backlog);
-}
-
-static int wrapConnect(commObj *obj, uint32 addr, uint16 port)
-{
-    return rawOf(obj).connect(tcpConnOf(obj)->sock, addr, port);
-}
-
-static int wrapAccept(commObj *listenObj, commObj *newObj, uint32 *peerAddr, uint16 *peerPort)
-{
-    (void)newObj;   // only an SSL listener would wrap the new socket for it
-    return rawOf(listenObj).accept(tcpConnOf(listenObj)->sock, peerAddr, peerPort);
-}
-
-static long wrapRecv(commObj *obj, void *buffer, size_t length, int flags)
-{
-    return rawOf(obj).recv(tcpConnOf(obj)->sock, buffer, length, flags);
-}
-
-static long wrapSend(commObj *obj, const void *buffer, size_t length, int flags)
-{
-    return rawOf(obj).send(tcpConnOf(obj)->sock, buffer, length, flags);
-}
-
-static int wrapSelect(commObj *obj, int mode, int32 seconds, int32 microseconds)
-{
-    return rawOf(obj).poll(tcpConnOf(obj)->sock, mode, seconds, microseconds);
-}
-
-static int wrapClosesocket(commObj *obj)
-{
-    return rawOf(obj).close(tcpConnOf(obj)->sock);
-}
-
-static int wrapSetsockopt(commObj *obj, int option, int value)
-{
-    return rawOf(obj).setsockopt(tcpConnOf(obj)->sock, option, value);
-}
-
-static int wrapGetsockerror(commObj *obj, int *error)
-{
-    return rawOf(obj).getsockerror(tcpConnOf(obj)->sock, error);
-}
-
-static int wrapGetpeername(commObj *obj, uint32 *addr, uint16 *port)
-{
-    return rawOf(obj).getpeername(tcpConnOf(obj)->sock, addr, port);
-}
-
-static int wrapGetsockname(commObj *obj, uint32 *addr, uint16 *port)
-{
-    return rawOf(obj).getsockname(tcpConnOf(obj)->sock, addr, port);
-}
-
-static int wrapIoctl(commObj *obj, int request, int *argument)
-{
-    return rawOf(obj).ioctl(tcpConnOf(obj)->sock, request, argument);
-}
-
-static int wrapGethostbyname(commObj *obj, const char *name, uint32 *addr)
-{
-    uint32 a = 0;
-    if (rawOf(obj).gethostbyname(name, &a) != 0)
-        return -1;
-    *addr = a;
-    return 0;
-}
-
-int psLoadSocketFunctions(commObj *obj)
-{
-    psSocketFuncs_t &t = tcpConnOf(obj)->sockFuncs;
-    t.raw = currentFuncs;
-    t.tcp.psTcpSocket = wrapSocket;
-    t.tcp.psTcpBind = wrapBind;
-    t.tcp.psTcpListen = wrapListen;
-    t.tcp.psTcpConnect = wrapConnect;
-    t.tcp.psTcpAccept = wrapAccept;
-    t.tcp.psTcpRecv = wrapRecv;
-    t.tcp.psTcpSend = wrapSend;
-    t.tcp.psTcpSelect = wrapSelect;
-    t.tcp.psTcpClosesocket = wrapClosesocket;
-    t.tcp.psTcpSetsockopt = wrapSetsockopt;
-    t.tcp.psTcpGetsockerror = wrapGetsockerror;
-    t.tcp.psTcpGetpeername = wrapGetpeername;
-    t.tcp.psTcpGetsockname = wrapGetsockname;
-    t.tcp.psTcpIoctl = wrapIoctl;
-    t.tcp.psTcpGethostbyname = wrapGethostbyname;
-    t.loaded = 1;
-    return 0;
-}
-
-// ---- Further operations ----------------------------------------------------------------
-
-int32 psGetTcpErrno(commObj *obj)
-{
-    obj->lastSockErr = errno;
-    return obj->lastSockErr;
-}
-
-int32 psTcpGetLastError(commObj *obj)
-{
-    return obj->lastSockErr;
-}
-
-int psTcpSetNonBlocking(commObj *obj)
-{
-    int on = 1;
-    int rc = tcpConnOf(obj)->sockFuncs.tcp.psTcpIoctl(obj, PS_FIONBIO, &on);
-    if (rc == 0)
-        TRACE(TR_COMM, "psTcpSetNonBlocking: successfully set socket to be non-blocking.\n");
-    return rc;
+    return errno;
 }
 
 int psUseNonBlockingSockets()
 {
     return 0;
-}
-
-int psIsSocketReady(commObj *obj, int mode, int32 seconds, int32 microseconds)
-{
-    int rc = tcpConnOf(obj)->sockFuncs.tcp.psTcpSelect(obj, mode, seconds, microseconds);
-    return rc > 0 ? 1 : 0;
-}
-
-int psTcpShutDown(commObj *obj)
-{
-    tcpConn_t *c = tcpConnOf(obj);
-    // Marked before the shutdown, so that a read it wakes sees why it got nothing.
-    c->shutDown = 1;
-    if (!c->created || c->sock < 0 || !c->sockFuncs.loaded)
-        return -1;
-    return c->sockFuncs.raw.shutdown(c->sock);
 }
 
 long SslSendCallback(int socket, const void *buffer, size_t length, int flags)

@@ -6,10 +6,8 @@
 #include <mntent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include "common/filem/fmspec.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
-#include "common/opt/optobj.h"
 #include "common/unx/linux/psfsint.h"
 #include "common/unx/pkint64.h"
 #include "common/unx/pserrno.h"
@@ -192,10 +190,15 @@ static hvBool_t encloses(const char *m, size_t mLen, const char *path)
     return (m[mLen - 1] == '/' || path[mLen] == '\0' || path[mLen] == '/') ? bTrue : bFalse;
 }
 
-static optionObject *fsOptions()
+// What the options say of the mount list; none until the option layer installs its answers.
+static psFsOptionHooks_t fsHooks = {};
+
+void psSetFsOptionHooks(const psFsOptionHooks_t *hooks)
 {
-    optionObject *opt = optGetThreadOptionObjectP();
-    return (opt != nullptr && opt->values != nullptr) ? opt : nullptr;
+    if (hooks != nullptr)
+        fsHooks = *hooks;
+    else
+        fsHooks = psFsOptionHooks_t{};
 }
 
 // The excluded flag of a mount-table line: never a file space by its type or as an automounter
@@ -204,10 +207,7 @@ static uint32 isExcluded(const struct mntent *m)
 {
     if (findType(m->mnt_type)->neverFileSpace || strstr(m->mnt_fsname, ":(pid") != nullptr)
         return 1;
-    optionObject *opt = fsOptions();
-    if (opt != nullptr && opt->optCheckFsExclude != nullptr)
-        return opt->optCheckFsExclude(opt, m->mnt_dir) != 3 ? 1 : 0;
-    return 0;
+    return fsHooks.isExcluded != nullptr ? fsHooks.isExcluded(m->mnt_dir) : 0;
 }
 
 static psMntEntry_t *newTableEntry(int32 pool, const struct mntent *m)
@@ -306,6 +306,12 @@ static psMntEntry_t *newVirtualEntry(int32 pool, psMntEntry_t **entries, uint32 
     return e;
 }
 
+// The next VIRTUALMOUNTPOINT name, or null at the end (and without options).
+static const char *nextVmp(const void **cursor)
+{
+    return fsHooks.nextVirtualMount != nullptr ? fsHooks.nextVirtualMount(cursor) : nullptr;
+}
+
 uint32 GetMountList(fsListState_t *state)
 {
     TRACE_NLS(TR_FSPS, 21856);
@@ -313,10 +319,9 @@ uint32 GetMountList(fsListState_t *state)
     state->numEntries = 0;
     uint32 tableCount = GetMountNumber();
     uint32 vmpCount = 0;
-    optionObject *opt = fsOptions();
-    const FSnameEntry_t *vmps = opt != nullptr ? opt->values->fileSpaceList : nullptr;
-    for (const FSnameEntry_t *v = vmps; v != nullptr; v = v->nextP) {
-        TRACE(TR_FSPS, "VMP: \"%s\".\n", v->name);
+    const void *cursor = nullptr;
+    for (const char *v = nextVmp(&cursor); v != nullptr; v = nextVmp(&cursor)) {
+        TRACE(TR_FSPS, "VMP: \"%s\".\n", v);
         vmpCount++;
     }
     uint32 capacity = tableCount + vmpCount;
@@ -340,8 +345,9 @@ uint32 GetMountList(fsListState_t *state)
     uint32 tableEntries = count;
     markHidden(entries, tableEntries);
 
-    for (const FSnameEntry_t *v = vmps; v != nullptr && count < capacity; v = v->nextP) {
-        psMntEntry_t *e = newVirtualEntry(state->pool, entries, count, v->name);
+    cursor = nullptr;
+    for (const char *v = nextVmp(&cursor); v != nullptr && count < capacity; v = nextVmp(&cursor)) {
+        psMntEntry_t *e = newVirtualEntry(state->pool, entries, count, v);
         if (e != nullptr)
             entries[count++] = e;
     }
@@ -434,16 +440,4 @@ RetCode GetFSInfo(const char *path, fsInfo_t *info)
     char type[FS_MNT_FIELD_SIZE];
     typeOfPath(p, type, sizeof type);
     return psMeasureFS(p, type, info);
-}
-
-RetCode fioStatFS(fileSpec_t *fileSpec, fsInfo_t *info)
-{
-    if (fileSpec == nullptr || info == nullptr)
-        return RC_INVALID_PARM;
-    TRACE(TR_FS, "fioStatFS for path %s.\n", fileSpec->fs);
-    RetCode rc = GetFSInfo(fileSpec->fs, info);
-    if (rc == RC_OK)
-        copyField(info->name, sizeof info->name, fileSpec->fs[0] ? fileSpec->fs : "/");
-    info->statWord = 0;
-    return rc;
 }

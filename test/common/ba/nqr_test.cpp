@@ -6,7 +6,7 @@
 #include "common/ba/nqr.h"
 #include "common/com/sessobj.h"
 #include "common/cu/cuverbs.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "test/common/ba/rest_testutil.h"
 
 namespace {

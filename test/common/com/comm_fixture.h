@@ -16,7 +16,7 @@
 #include "common/com/commobj.h"
 #include "common/com/commtcp.h"
 #include "common/mem/mempool.h"
-#include "common/unx/pssock.h"
+#include "common/com/commsock.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"
 #include "common/ut/trace.h"

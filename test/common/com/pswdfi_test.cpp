@@ -4,7 +4,7 @@
 #include <set>
 #include "common/com/sessattr.h"
 #include "common/ut/clntmisc.h"
-#include "test/common/unx/linux/pswd_fixture.h"
+#include "test/common/com/pswd_fixture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Access-rule verbs: the bytes of a grant, a deletion and the list query, and the rules read back with their refusals.
 #include "common/cu/cuaccrule.h"
+#include "common/filem/fmaccrule.h"
 #include "objverbs.h"
 
 namespace {

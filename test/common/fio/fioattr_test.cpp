@@ -13,6 +13,7 @@
 #include "common/fio/fioattr.h"
 #include "common/fs/ctclient.h"
 #include "common/mem/mempool.h"
+#include "common/fs/fslist.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 #include "fio_testutil.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "common/fio/fioattr.h"
+#include "common/unx/psattrib.h"
 #include "common/unx/psfield.h"
 #include "common/ut/hvrc.h"
 

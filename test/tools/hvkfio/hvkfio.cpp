@@ -7,11 +7,12 @@
 #include <vector>
 #include "common/filem/fmspec.h"
 #include "common/fio/fiodir.h"
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include "common/fio/fiostrm.h"
 #include "common/mem/mempool.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psfile.h"
+#include "common/fs/fslist.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 

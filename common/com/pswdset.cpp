@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include "common/com/pswdfile.h"
 #include "common/com/pswdfi.h"
 #include "common/com/sessobj.h"
 #include "common/nls/nlmsg.h"
@@ -11,7 +12,7 @@
 #include "common/unx/pspswd.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "pspswdset.cpp";
+static const char trSrcFile[] = "pswdset.cpp";
 
 // Room the writer's temporary name adds to the file name (".xxxxxxxx.tmp").
 enum { PSWD_TEMP_SUFFIX = 14 };

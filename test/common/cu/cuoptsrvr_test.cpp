@@ -1,11 +1,12 @@
 // Options from the server: forced and default items, INCLEXCL statements under their own keyword, damaged item streams.
 #include <string>
 #include "common/cu/cucvt.h"
+#include "common/cu/cuoptsrvr.h"
 #include "common/opt/optsrvr.h"
 #include "common/opt/optutil.h"
 #include "test/common/cu/verbplay.h"
 
-static const char trSrcFile[] = "optsrvr_test.cpp";
+static const char trSrcFile[] = "cuoptsrvr_test.cpp";
 
 namespace {
 

@@ -14,10 +14,13 @@
 #include "common/mem/mempool.h"
 #include "common/opt/optie.h"
 #include "common/opt/optobj.h"
+#include "common/fio/fiostatfs.h"
+#include "common/fs/fslist.h"
+#include "common/fs/fsparse.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 #include "test/common/opt/heapcount.h"
-#include "unx_testutil.h"
+#include "test/common/unx/unx_testutil.h"
 
 static const char trSrcFile[] = "psfsinfo_test.cpp";
 

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <thread>
 #include "common/unx/psident.h"
-#include "test/common/unx/linux/pswd_fixture.h"
+#include "test/common/com/pswd_fixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The network attribute block: writing an attribute record for the server and reading back what it returns, with every offset checked against the block.
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
 #include <cstring>
 #include "common/opt/optobj.h"
 #include "common/unx/psfield.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "fionet.cpp";
+static const char trSrcFile[] = "cuattrib.cpp";
 
 // Flags byte of the header: what each bit carries.
 enum {

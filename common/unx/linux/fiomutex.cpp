@@ -1,5 +1,5 @@
 // Serialisation hooks of the file-access layer: a single-threaded process has nothing to serialise.
-#include "common/fio/fiomutex.h"
+#include "common/unx/fiomutex.h"
 
 static const char trSrcFile[] = "fiomutex.cpp";
 

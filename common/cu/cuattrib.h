@@ -1,6 +1,6 @@
 // The network attribute block: the wire form of an attribute record that the server keeps with every object.
 #pragma once
-#include "common/fio/fioattr.h"
+#include "common/unx/psattrib.h"
 
 // This client's block: a 20-byte portable header, then the 77-byte dependent part.
 #define NET_ATTRIB_HDR_LEN 20

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include "common/com/commobj.h"
 #include "common/com/pswdfi.h"
+#include "common/com/pswdfile.h"
 #include "common/com/sessobj.h"
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"

@@ -1,4 +1,5 @@
 // Splitting a path into its file space and the rest: against the local mount points, and against the server's file spaces of a node.
+#include "common/fs/fsparse.h"
 #include <cstring>
 #include "common/filem/fmspec.h"
 #include "common/fs/ctcorr.h"
@@ -7,7 +8,7 @@
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "psparse.cpp";
+static const char trSrcFile[] = "fsparse.cpp";
 
 static void clearOut(char *out, size_t size)
 {

@@ -4,11 +4,12 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "common/fio/fionet.h"
+#include "common/cu/cuattrib.h"
+#include "common/fio/fioattr.h"
 #include "common/opt/opttable.h"
 #include "common/unx/psfield.h"
 #include "common/ut/hvrc.h"
-#include "fio_testutil.h"
+#include "test/common/fio/fio_testutil.h"
 
 namespace {
 
