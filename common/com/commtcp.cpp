@@ -147,7 +147,6 @@ RetCode TcpOpen(commObj *obj)
     int fd = c->sockFuncs.tcp.psTcpSocket(obj);
     if (fd < 0) {
         int32 err = psGetTcpErrno(obj);
-        trLogPrintf(trSrcFile, __LINE__, TR_COMM, "TcpOpen(): socket(): errno = %d\n", err);
         trNlsLogPrintf(trSrcFile, __LINE__, TR_COMM, 20584, err);
         tcpRelease(obj);
         return RC_COMM_FAILED;

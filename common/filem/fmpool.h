@@ -16,3 +16,6 @@ char *fmPoolText(int32 pool, const char *text);
 char *fmPoolCounted(int32 pool, const char *buffer, uint32 length);
 char *fmPoolJoin(int32 pool, const char *a, const char *b, const char *c);
 void  fmInvalidate(fileSpec_t *spec, uint32 which);
+// The directory delimiter and the volume delimiter text of a name type (1 NetWare, 8 NDS, any
+// other the default); 1 when the names are NDS names, else 0.
+uint32 fmDelimitersFor(uint32 nameType, char *dir, const char **vol);

@@ -411,21 +411,30 @@ RetCode fmConCat(fileSpec_t *spec, const char *text, int which)
     return fmMPConCat(spec->memPool, spec, text, which);
 }
 
+uint32 fmDelimitersFor(uint32 nameType, char *dir, const char **vol)
+{
+    if (nameType == 1) {
+        *dir = ':';
+        *vol = "::";
+        return 0;
+    }
+    if (nameType == FM_NAMESPACE_NDS) {
+        *dir = '.';
+        *vol = ".";
+        return 1;
+    }
+    *dir = '/';
+    *vol = ":";
+    return 0;
+}
+
 RetCode fmSetDelimiters(fileSpec_t *spec, uint32 nameType)
 {
     if (spec->tsaType == FM_TSA_FILESYSTEM)
         return RC_OK;
-    char dir = '/';
-    const char *vol = ":";
-    spec->isNDS = 0;
-    if (nameType == 1) {
-        dir = ':';
-        vol = "::";
-    } else if (nameType == FM_NAMESPACE_NDS) {
-        dir = '.';
-        vol = ".";
-        spec->isNDS = 1;
-    }
+    char dir;
+    const char *vol;
+    spec->isNDS = fmDelimitersFor(nameType, &dir, &vol);
     spec->dirDelimiter = dir;
     spec->dirDelimiterText[0] = dir;
     spec->dirDelimiterText[1] = '\0';

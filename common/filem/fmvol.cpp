@@ -124,17 +124,9 @@ RetCode fmSetVolDelimiters(volSpec_t *vs, uint32 nameType)
 {
     if (vs->tsaType == FM_TSA_FILESYSTEM)
         return RC_OK;
-    char dir = '/';
-    const char *vol = ":";
-    vs->isNDS = 0;
-    if (nameType == 1) {
-        dir = ':';
-        vol = "::";
-    } else if (nameType == FM_NAMESPACE_NDS) {
-        dir = '.';
-        vol = ".";
-        vs->isNDS = 1;
-    }
+    char dir;
+    const char *vol;
+    vs->isNDS = fmDelimitersFor(nameType, &dir, &vol);
     fmSetVolDirDelimiter(vs, dir);
     fmSetVolVolDelimiter(vs, vol);
     return RC_OK;

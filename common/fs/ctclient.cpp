@@ -6,6 +6,7 @@
 #include "common/mem/mempool.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
+#include "common/fs/ctstore.h"
 #include "common/fs/fslist.h"
 #include "common/fio/fiostatfs.h"
 #include "common/unx/psfsinfo.h"
@@ -15,8 +16,6 @@
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "ctclient.cpp";
-
-enum { CT_POOL_KB = 2 };
 
 static char *poolText(int32 pool, const char *text)
 {
@@ -101,12 +100,8 @@ RetCode AddCorrItem(CorrCTable *table, fileSpec_t *spec, const fsInfo_t *record,
 
 static RetCode ctRemTable(CorrCTable *table)
 {
-    ctCPrivate_t *p = table->priv;
-    if (p->pool >= 0)
-        mpDestroy(p->pool);
-    p->pool = mpCreate(CT_POOL_KB);
-    if (p->list != nullptr)
-        p->list->llDeleteAllItems(p->list);
+    // The client table answers 0 even without a fresh pool: the next add reports the want.
+    ctStoreReset(table->priv->list, &table->priv->pool);
     return RC_OK;
 }
 
@@ -245,12 +240,9 @@ CorrCTable *new_CorrCTable()
 {
     CorrCTable *table = static_cast<CorrCTable *>(HV_CALLOC(1, (int32)sizeof(CorrCTable)));
     ctCPrivate_t *p = static_cast<ctCPrivate_t *>(HV_CALLOC(1, (int32)sizeof(ctCPrivate_t)));
-    LinkedList_t *list = new_LinkedList(nullptr);
-    int32 pool = mpCreate(CT_POOL_KB);
-    if (table == nullptr || p == nullptr || list == nullptr || pool < 0) {
-        if (pool >= 0)
-            mpDestroy(pool);
-        delete_LinkedList(list);
+    LinkedList_t *list = nullptr;
+    int32 pool = -1;
+    if (table == nullptr || p == nullptr || ctStoreOpen(&list, &pool) != RC_OK) {
         if (p)
             HV_FREE(p);
         if (table)
@@ -281,9 +273,7 @@ void delete_CorrCTable(CorrCTable *table)
     if (table == nullptr)
         return;
     if (table->priv != nullptr) {
-        delete_LinkedList(table->priv->list);
-        if (table->priv->pool >= 0)
-            mpDestroy(table->priv->pool);
+        ctStoreClose(table->priv->list, table->priv->pool);
         HV_FREE(table->priv);
     }
     HV_FREE(table);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "common/cu/cufs.h"
 #include "common/filem/fmspec.h"
+#include "common/fs/ctstore.h"
 #include "common/fs/fsreg.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
@@ -16,8 +17,6 @@
 
 static const char trSrcFile[] = "ctcorr.cpp";
 
-// Entries and their texts live in a pool of the smallest chunk size.
-enum { CT_POOL_KB = 2 };
 // An answer's name is read whole (its wire length is 16 bits) and then cut to CT_FSNAME_MAX:
 // reading it through a smaller buffer would fail the whole answer.
 enum { CT_WIRE_NAME_SIZE = 65536 };
@@ -26,13 +25,7 @@ enum { CT_NO_MATCH = 2 };
 
 static RetCode ctRemTable(CorrSTable *table)
 {
-    ctSPrivate_t *p = table->priv;
-    if (p->list != nullptr)
-        p->list->llDeleteAllItems(p->list);
-    if (p->pool >= 0)
-        mpDestroy(p->pool);
-    p->pool = mpCreate(CT_POOL_KB);
-    return p->pool >= 0 ? RC_OK : (RetCode)RC_NO_MEMORY;
+    return ctStoreReset(table->priv->list, &table->priv->pool);
 }
 
 static corrSInfo_t *entryOf(ctSPrivate_t *p, llNode_t *n)
@@ -316,12 +309,9 @@ CorrSTable *new_CorrSTable(Sess_o *sess, const char *nodeName)
     CorrSTable *table = static_cast<CorrSTable *>(HV_CALLOC(1, (int32)sizeof(CorrSTable)));
     ctSPrivate_t *p = static_cast<ctSPrivate_t *>(HV_CALLOC(1, (int32)sizeof(ctSPrivate_t)));
     char *node = nls.StrDup(nodeName ? nodeName : "");
-    LinkedList_t *list = new_LinkedList(nullptr);
-    int32 pool = mpCreate(CT_POOL_KB);
-    if (table == nullptr || p == nullptr || node == nullptr || list == nullptr || pool < 0) {
-        if (pool >= 0)
-            mpDestroy(pool);
-        delete_LinkedList(list);
+    LinkedList_t *list = nullptr;
+    int32 pool = -1;
+    if (table == nullptr || p == nullptr || node == nullptr || ctStoreOpen(&list, &pool) != RC_OK) {
         if (node)
             HV_FREE(node);
         if (p)
@@ -358,9 +348,7 @@ void delete_CorrSTable(CorrSTable *table)
         return;
     ctSPrivate_t *p = table->priv;
     if (p != nullptr) {
-        delete_LinkedList(p->list);
-        if (p->pool >= 0)
-            mpDestroy(p->pool);
+        ctStoreClose(p->list, p->pool);
         if (p->nodeName)
             HV_FREE(p->nodeName);
         HV_FREE(p);
