@@ -4,36 +4,22 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/mem/hvkem.h"
+#include "common/nls/nlprune.h"
 #include "common/nls/veqnls.h"
+#include "common/unx/psfile.h"
+#include "common/unx/pslogfile.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
-#include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "nllog.cpp";
 
-// Pieces of a log line the pruner reads at a time, and the date at their start.
-#define PRUNE_PIECE 512
-#define DATE_FIELD  10
-
 static nlsInstanceData_t *msgState()
 {
     return getNlsGlobalObjectHandle()->instData;
-}
-
-// A set-uid process, or root, never follows a symbolic link to a log: the link could point
-// anywhere. An ordinary user's log may be a link.
-static bool privileged()
-{
-    return geteuid() == 0 || geteuid() != getuid();
 }
 
 static const char *lastComponent(const char *name)
@@ -42,54 +28,36 @@ static const char *lastComponent(const char *name)
     return slash != nullptr ? slash + 1 : name;
 }
 
-// Several processes of one user share the logs: each entry is appended under an exclusive lock,
-// and a file the pruner replaced meanwhile is opened again by its name.
-static int lockedOpen(const char *name, int flags)
-{
-    if (privileged())
-        flags |= O_NOFOLLOW;
-    for (int attempt = 0; attempt < 5; attempt++) {
-        int fd = open(name, flags | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return -1;
-        struct stat st, now;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return fd;      // a device such as /dev/null: nothing to lock
-        if (flock(fd, LOCK_EX) != 0)
-            return fd;
-        int r = privileged() ? lstat(name, &now) : stat(name, &now);
-        if (r == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-            return fd;
-        close(fd);
-    }
-    return -1;
-}
-
 // Opens the log by its name, else by its last component in the current directory.
 // *used receives the name that opened.
-static FILE *openLog(const char *name, int flags, const char *mode, const char **used)
+// Several processes of one user share the logs: each entry is appended under an exclusive lock
+// (psOpenSharedLog). errno tells why when nothing opened.
+static FILE *openLog(const char *name, int forAppend, const char *mode, const char **used)
 {
     const char *names[2] = { name, lastComponent(name) };
+    int err = ENOENT;
     for (int i = 0; i < 2; i++) {
         if (i == 1 && (names[1] == names[0] || names[1][0] == '\0'))
             break;
-        int fd = lockedOpen(names[i], flags);
-        if (fd < 0)
+        int fd = -1;
+        if ((err = psOpenSharedLog(names[i], forAppend, &fd)) != 0)
             continue;
         FILE *f = fdopen(fd, mode);
         if (f == nullptr) {
-            close(fd);
+            err = errno;
+            psClose(fd);
             continue;
         }
         *used = names[i];
         return f;
     }
+    errno = err;
     return nullptr;
 }
 
 static FILE *openAppend(const char *name, const char **used)
 {
-    return openLog(name, O_WRONLY | O_APPEND | O_CREAT, "a", used);
+    return openLog(name, 1, "a", used);
 }
 
 static void closeStream(FILE **stream)
@@ -196,31 +164,6 @@ int LogMsg(const char *text)
     return rc;
 }
 
-// True when the piece starts with a date; *date then holds it.
-static bool pieceDate(const char *piece, const nfDate *today, nfDate *date)
-{
-    char text[DATE_FIELD + 1];
-    if (strlen(piece) < DATE_FIELD) {
-        snprintf(text, sizeof text, "NotADate");
-    } else {
-        memcpy(text, piece, DATE_FIELD);
-        text[DATE_FIELD] = '\0';
-    }
-    *date = *today;
-    return dateParse(text, date) == 0;
-}
-
-// The directory part of path, with its "/" ("" for the current directory).
-static void dirOf(const char *path, char *dir, size_t size)
-{
-    const char *slash = strrchr(path, '/');
-    size_t len = slash != nullptr ? (size_t)(slash - path) + 1 : 0;
-    if (len >= size)
-        len = 0;
-    memcpy(dir, path, len);
-    dir[len] = '\0';
-}
-
 int ErrorLogPrune()
 {
     nlsInstanceData_t *state = msgState();
@@ -235,7 +178,8 @@ int ErrorLogPrune()
 
     closeStream(&state->errorLogStream);
     const char *used;
-    FILE *log = openLog(state->errorLogName, O_RDONLY, "r", &used);
+    // Held open, and so locked, until the new log has replaced it.
+    FILE *log = openLog(state->errorLogName, 0, "r", &used);
     if (log == nullptr) {
         TRACE(TR_GENERAL, "Couldn't open <%s> for pruning.\n", state->errorLogName);
         return -1;
@@ -244,114 +188,84 @@ int ErrorLogPrune()
 
     // The new log replaces the file itself, also when the name is a link to it.
     char target[PATH_MAX];
-    if (privileged() || realpath(used, target) == nullptr)
+    if (psLogNoFollow() || psRealPath(used, target, sizeof target) != 0)
         snprintf(target, sizeof target, "%s", used);
     char dir[PATH_MAX];
-    dirOf(target, dir, sizeof dir);
+    nlPruneDirOf(target, dir, sizeof dir);
 
     nfDate today;
     dateLocal(&today);
-    char piece[PRUNE_PIECE];
+    char piece[NL_PRUNE_PIECE];
     nfDate date;
 
     // A file in which nothing starts with a date may not be a log at all: leave it alone.
     bool anyDate = false;
     while (!anyDate && fgets(piece, sizeof piece, log) != nullptr)
-        anyDate = pieceDate(piece, &today, &date);
+        anyDate = nlPruneDate(piece, &today, &date) != 0;
     if (!anyDate) {
         TRACE(TR_GENERAL, "Error log <%s> holds no dated entry; it is left as it is.\n", used);
         closeStream(&state->errorLogStream);
         return 0;
     }
+    // Back to the start: the pass below reads the descriptor itself.
     rewind(log);
+    int logFd = fileno(log);
 
-    FILE *save = nullptr;
+    int saveFd = -1;
     char savePath[PATH_MAX + 32];
     snprintf(savePath, sizeof savePath, "%s%s", dir, NL_PRUNE_SAVE_NAME);
-    if (saveMode) {
-        int fd = open(savePath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        save = fd >= 0 ? fdopen(fd, "a") : nullptr;
-        if (save == nullptr) {
-            if (fd >= 0)
-                close(fd);
-            TRACE(TR_GENERAL, "Couldn't open save file <%s> to save pruned error log entries.\n",
-                  savePath);
-            closeStream(&state->errorLogStream);
-            return 0;
-        }
-    }
-
-    char tempPath[PATH_MAX + 32];
-    snprintf(tempPath, sizeof tempPath, "%s%s.XXXXXX", dir, NL_PRUNE_TEMP_NAME);
-    int tfd = mkstemp(tempPath);
-    FILE *temp = tfd >= 0 ? fdopen(tfd, "w") : nullptr;
-    if (temp == nullptr) {
-        if (tfd >= 0) {
-            close(tfd);
-            unlink(tempPath);
-        }
-        TRACE(TR_GENERAL, "Couldn't open temp file <%s> for pruning.\n", tempPath);
-        if (save != nullptr)
-            fclose(save);
+    if (saveMode && psOpenAppendNoFollow(savePath, 0644, &saveFd) != 0) {
+        TRACE(TR_GENERAL, "Couldn't open save file <%s> to save pruned error log entries.\n",
+              savePath);
         closeStream(&state->errorLogStream);
         return 0;
     }
+
     // The new log keeps the old one's mode, and its owner when root prunes a user's log.
-    struct stat st;
-    if (fstat(fileno(log), &st) == 0) {
-        fchmod(tfd, st.st_mode & 07777);
-        if (geteuid() == 0 && fchown(tfd, st.st_uid, st.st_gid) != 0)
-            TRACE(TR_GENERAL, "Couldn't give <%s> the owner of the error log.\n", tempPath);
+    psStat_t st;
+    bool haveStat = psFStat(logFd, &st) == 0;
+    char tempPath[PATH_MAX + 32];
+    int tfd = -1;
+    if (psTempCreate(dir, NL_PRUNE_TEMP_NAME, haveStat ? st.mode & 07777 : 0600, tempPath,
+                     sizeof tempPath, &tfd) != 0) {
+        TRACE(TR_GENERAL, "Couldn't open temp file <%s%s> for pruning.\n", dir, NL_PRUNE_TEMP_NAME);
+        if (saveFd >= 0)
+            psClose(saveFd);
+        closeStream(&state->errorLogStream);
+        return 0;
     }
+    if (haveStat && psGetEuid() == 0 && psFdSetOwner(tfd, st.uid, st.gid) != 0)
+        TRACE(TR_GENERAL, "Couldn't give <%s> the owner of the error log.\n", tempPath);
     TRACE(TR_GENERAL, "Error log file <%s> opened for pruning.\n", used);
     TRACE(TR_GENERAL, "Temporary error file <%s> opened for pruning.\n", tempPath);
 
     unsigned long processed = 0, pruned = 0;
-    bool keeping = false, failed = false;
-    while (fgets(piece, sizeof piece, log) != nullptr) {
-        processed++;
-        bool keep;
-        if (pieceDate(piece, &today, &date)) {
-            keep = dateSub(&today, &date) < retention;
-            if (keep)
-                keeping = true;
-        } else {
-            keep = keeping;
-        }
-        if (keep) {
-            failed |= fputs(piece, temp) < 0;
-        } else {
-            pruned++;
-            if (save != nullptr)
-                failed |= fputs(piece, save) < 0;
-        }
-        SwitchProcess(0);
-    }
-    failed |= ferror(log) != 0;
-    failed |= fflush(temp) != 0 || fsync(tfd) != 0;
-    failed |= fclose(temp) != 0;
+    bool failed = nlPruneCopy(logFd, tfd, saveFd, retention, &processed, &pruned) != 0;
+    failed |= psFdSync(tfd) != 0;
+    failed |= psClose(tfd) != 0;
 
-    if (save != nullptr) {
-        struct stat sst;
-        fflush(save);
-        bool empty = fstat(fileno(save), &sst) == 0 && sst.st_size < 8;
-        fclose(save);
+    if (saveFd >= 0) {
+        psStat_t sst;
+        bool empty = psFStat(saveFd, &sst) == 0 && sst.size < 8;
+        psClose(saveFd);
         if (empty) {
-            if (unlink(savePath) == 0)
+            int err = psRemoveFile(savePath);
+            if (err == 0)
                 TRACE(TR_GENERAL, "Empty prune log deleted from directory\n");
             else
-                TRACE(TR_GENERAL, "Couldn't remove empty pruned error log. rc = %d\n", errno);
+                TRACE(TR_GENERAL, "Couldn't remove empty pruned error log. rc = %d\n", err);
         }
     }
 
-    // rename() replaces the log in one step; the old log is never removed first.
+    // The rename replaces the log in one step; the old log is never removed first.
+    int err = 0;
     if (failed) {
         TRACE(TR_GENERAL, "Couldn't write temp error log <%s>; the error log stays as it was.\n",
               tempPath);
-        unlink(tempPath);
-    } else if (rename(tempPath, target) != 0) {
-        TRACE(TR_GENERAL, "Couldn't rename temp error log to %s.  rc = %d\n", target, errno);
-        unlink(tempPath);
+        psRemoveFile(tempPath);
+    } else if ((err = psRenameFile(tempPath, target)) != 0) {
+        TRACE(TR_GENERAL, "Couldn't rename temp error log to %s.  rc = %d\n", target, err);
+        psRemoveFile(tempPath);
     } else {
         TRACE(TR_GENERAL, "Error Log Pruner: %lu lines processed. %lu lines pruned.\n",
               processed, pruned);

@@ -1,8 +1,6 @@
 // Include/exclude statements, directory and file-space excludes, and the name lists.
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include "common/opt/optie.h"
 #include "common/opt/optcallb.h"
 #include "common/opt/optvalid.h"
@@ -10,7 +8,9 @@
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
 #include "common/unx/pserrno.h"
+#include "common/unx/psfile.h"
 #include "common/unx/psfsinfo.h"
+#include "common/unx/pslogfile.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/matchx.h"
 #include "common/ut/switchp.h"
@@ -31,22 +31,22 @@ static char **defaultGetFSList(uint32 kindMask)
 // device differs from its parent's, or the root (its own parent).
 static RetCode defaultGetObjectKind(const char *name, int followLinks, uint16 *kindOut)
 {
-    struct stat st;
-    int r = followLinks == 1 ? stat(name, &st) : lstat(name, &st);
-    if (r != 0)
-        return TransErrno(errno, "optGetObjectKind:stat");
-    uint16 kind = S_ISDIR(st.st_mode) ? OPT_OBJ_DIR : OPT_OBJ_FILE;
+    psStat_t st;
+    int err = psStat(name, followLinks == 1 ? 1 : 0, &st);
+    if (err != 0)
+        return TransErrno(err, "optGetObjectKind:stat");
+    bool isDir = (st.mode & PS_IFMT) == PS_IFDIR;
+    uint16 kind = isDir ? OPT_OBJ_DIR : OPT_OBJ_FILE;
     uint16 mount = OPT_MNT_NONE;
-    if (S_ISDIR(st.st_mode)) {
+    if (isDir) {
         size_t n = strlen(name);
         char *parent = (char *)HV_MALLOC(n + 4);
         if (parent == nullptr)
             return RC_NO_MEMORY;
         memcpy(parent, name, n);
         memcpy(parent + n, "/..", 4);
-        struct stat up;
-        if (stat(parent, &up) == 0 &&
-            (up.st_dev != st.st_dev || up.st_ino == st.st_ino))
+        psStat_t up;
+        if (psStat(parent, 1, &up) == 0 && (up.dev != st.dev || up.ino == st.ino))
             mount = OPT_MNT_MOUNTPOINT;
         HV_FREE(parent);
     }
@@ -56,18 +56,8 @@ static RetCode defaultGetObjectKind(const char *name, int followLinks, uint16 *k
 
 static RetCode defaultResolvePath(const char *name, char *out, size_t outSize)
 {
-    char *resolved = realpath(name, nullptr);
-    if (resolved == nullptr)
-        return TransErrno(errno, "optResolvePath:realpath");
-    size_t n = strlen(resolved);
-    RetCode rc = RC_OK;
-    if (n >= outSize)
-        rc = RC_NAME_TOO_LONG;
-    else
-        memcpy(out, resolved, n + 1);
-    // realpath allocates with the C library.
-    free(resolved);
-    return rc;
+    int err = psRealPath(name, out, outSize);
+    return err != 0 ? TransErrno(err, "optResolvePath:realpath") : (RetCode)RC_OK;
 }
 
 static const optFsPlatform_t defaultFsPlatform = {defaultGetFSList, defaultGetObjectKind,

@@ -1,90 +1,21 @@
-// Pruning of the schedule log: kept lines go to a temporary beside the log, which then replaces it.
+// Pruning of the schedule log: the shared pruning pass writes the kept lines to a temporary beside the log, which then replaces it.
 #include "common/sch/schprune.h"
 #include <cstdio>
 #include <cstring>
 #include "common/nls/nlmsg.h"
+#include "common/nls/nlprune.h"
 #include "common/unx/psfile.h"
 #include "common/unx/pslogfile.h"
-#include "common/ut/dates.h"
-#include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "schprune.cpp";
 
 enum {
-    PRUNE_PIECE = 512,          // at most 511 bytes of a line at a time
-    PRUNE_DATE_FIELD = 10,      // a dated piece starts with a 10-character date
     PRUNE_PATH = 4096,
     PRUNE_MIN_SAVE = 8          // a save file smaller than this holds nothing worth keeping
 };
 
 namespace {
-
-// Reads a descriptor in pieces as fgets does: up to and including a newline, at most
-// PRUNE_PIECE - 1 bytes.
-struct pieceReader {
-    int fd;
-    char buf[8192];
-    uint32 len;
-    uint32 pos;
-    int err;
-};
-
-// 1 with a piece in out, 0 at the end, -1 on a read error.
-int nextPiece(pieceReader *r, char *out)
-{
-    size_t n = 0;
-    while (n < PRUNE_PIECE - 1) {
-        if (r->pos == r->len) {
-            uint32 got = 0;
-            int rc = psRead(r->fd, r->buf, sizeof r->buf, &got);
-            if (rc != 0) {
-                r->err = rc;
-                return -1;
-            }
-            if (got == 0)
-                break;
-            r->len = got;
-            r->pos = 0;
-        }
-        char c = r->buf[r->pos++];
-        out[n++] = c;
-        if (c == '\n')
-            break;
-    }
-    out[n] = '\0';
-    return n > 0 ? 1 : 0;
-}
-
-int writeAll(int fd, const char *text)
-{
-    uint32 len = (uint32)strlen(text), done = 0;
-    return psWrite(fd, text, len, &done);
-}
-
-// The directory part of path with its "/" ("" when it has none).
-void dirOf(const char *path, char *dir, size_t size)
-{
-    const char *slash = strrchr(path, '/');
-    size_t len = slash != nullptr ? (size_t)(slash - path) + 1 : 0;
-    if (len >= size)
-        len = 0;
-    memcpy(dir, path, len);
-    dir[len] = '\0';
-}
-
-bool pieceDate(const char *piece, const nfDate *today, nfDate *date)
-{
-    char text[PRUNE_DATE_FIELD + 1];
-    if (strlen(piece) < PRUNE_DATE_FIELD) {
-        snprintf(text, sizeof text, "NotADate");
-    } else {
-        memcpy(text, piece, PRUNE_DATE_FIELD);
-        text[PRUNE_DATE_FIELD] = '\0';
-    }
-    *date = *today;
-    return dateParse(text, date) == 0;
-}
 
 // Undoes a half-made prune: the old log stays as it was.
 int failPrune(int logFd, int tempFd, const char *tempPath, int saveFd)
@@ -130,8 +61,8 @@ int PruneScheduleLog(const char *logName, unsigned retentionDays, char saveMode)
         return failPrune(logFd, -1, nullptr, -1);
 
     char targetDir[PRUNE_PATH], nameDir[PRUNE_PATH];
-    dirOf(target, targetDir, sizeof targetDir);
-    dirOf(logName, nameDir, sizeof nameDir);
+    nlPruneDirOf(target, targetDir, sizeof targetDir);
+    nlPruneDirOf(logName, nameDir, sizeof nameDir);
     char tempPath[PRUNE_PATH + 32] = "";
     int tempFd = -1;
     if (psTempCreate(targetDir, SCH_PRUNE_TEMP_NAME, logSt.mode & 0777, tempPath, sizeof tempPath,
@@ -153,41 +84,11 @@ int PruneScheduleLog(const char *logName, unsigned retentionDays, char saveMode)
         }
     }
 
-    nfDate today;
-    dateLocal(&today);
     char logText[NL_MSGTEXT_SIZE];
     nlsprintf(logText, 11081);
 
-    static pieceReader reader;      // large buffer; the pruner runs one at a time
-    reader.fd = logFd;
-    reader.len = reader.pos = 0;
-    reader.err = 0;
-    char piece[PRUNE_PIECE];
     unsigned long processed = 0, pruned = 0;
-    bool recentSeen = false;
-    int r;
-    while ((r = nextPiece(&reader, piece)) > 0) {
-        processed++;
-        nfDate date;
-        bool keep;
-        if (pieceDate(piece, &today, &date)) {
-            keep = dateSub(&today, &date) < retentionDays;
-            if (keep)
-                recentSeen = true;
-        } else {
-            keep = recentSeen;
-        }
-        if (keep) {
-            if (writeAll(tempFd, piece) != 0)
-                return failPrune(logFd, tempFd, tempPath, saveFd);
-        } else {
-            pruned++;
-            if (saveFd >= 0 && writeAll(saveFd, piece) != 0)
-                return failPrune(logFd, tempFd, tempPath, saveFd);
-        }
-        SwitchProcess(0);
-    }
-    if (r < 0)
+    if (nlPruneCopy(logFd, tempFd, saveFd, retentionDays, &processed, &pruned) != 0)
         return failPrune(logFd, tempFd, tempPath, saveFd);
     psClose(logFd);
     logFd = -1;

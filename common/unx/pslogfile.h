@@ -30,3 +30,16 @@ int psRemoveFile(const char *path);
 // The file a name stands for: path itself when it is not a symbolic link, else the object the
 // chain of links ends at (absolute). *isLink says which. ENAMETOOLONG when it does not fit.
 int psResolveLink(const char *path, char *target, size_t size, int *isLink);
+// The absolute path without links, dots or repeated slashes of path into out (size bytes);
+// ENAMETOOLONG when it does not fit.
+int psRealPath(const char *path, char *out, size_t size);
+
+// Whether logs must never be reached through a symbolic link, which could point anywhere: root,
+// or a process with another user's rights. An ordinary user's log may be a link.
+hvBool_t psLogNoFollow();
+// Opens a log that several processes of one user share, for appending (created 0644 when
+// missing) or for reading, under an exclusive lock (psLogNoFollow: never through a link). A
+// file that a pruner replaced while this one waited for the lock is opened again by its name,
+// five times at most (then EAGAIN). An object that is no regular file (a device such as
+// /dev/null) is opened without a lock.
+int psOpenSharedLog(const char *name, int forAppend, int *fd);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,4 +95,50 @@ int psResolveLink(const char *path, char *target, size_t size, int *isLink)
         return ENAMETOOLONG;
     memmove(target, path, strlen(path) + 1);
     return 0;
+}
+
+int psRealPath(const char *path, char *out, size_t size)
+{
+    char *resolved = realpath(path, nullptr);
+    if (resolved == nullptr)
+        return errno;
+    size_t n = strlen(resolved);
+    int rc = 0;
+    if (n >= size)
+        rc = ENAMETOOLONG;
+    else
+        memcpy(out, resolved, n + 1);
+    // realpath allocates with the C library.
+    free(resolved);
+    return rc;
+}
+
+hvBool_t psLogNoFollow()
+{
+    return geteuid() == 0 || geteuid() != getuid() ? bTrue : bFalse;
+}
+
+int psOpenSharedLog(const char *name, int forAppend, int *fd)
+{
+    int flags = forAppend ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
+    bool noFollow = psLogNoFollow();
+    if (noFollow)
+        flags |= O_NOFOLLOW;
+    for (int attempt = 0; attempt < 5; attempt++) {
+        int f = open(name, flags | O_CLOEXEC, 0644);
+        if (f < 0)
+            return errno;
+        struct stat st, now;
+        if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || flock(f, LOCK_EX) != 0) {
+            *fd = f;     // a device such as /dev/null: nothing to lock
+            return 0;
+        }
+        int r = noFollow ? lstat(name, &now) : stat(name, &now);
+        if (r == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+            *fd = f;
+            return 0;
+        }
+        close(f);
+    }
+    return EAGAIN;
 }
