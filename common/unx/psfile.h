@@ -111,3 +111,17 @@ int64  psTimeNow();
 void   psGetHostName(char *buffer, size_t size);
 int    psGetCwd(char *buffer, size_t size);
 int    psChdir(const char *path);
+
+// Writes all len bytes at offset at (the file position stays): 0 or the error number.
+int psWriteAt(int fd, const void *buffer, size_t len, int64 at);
+// One read of up to len bytes at offset at; *got bytes came.
+int psReadAt(int fd, void *buffer, size_t len, int64 at, size_t *got);
+// Cuts or extends the file to length bytes.
+int psTruncate(int fd, int64 length);
+// open(2) as another routine does it (with the real user's rights, say): a descriptor, or -1
+// with errno set.
+typedef int (*psOpenRoutine_t)(const char *name, int flags, unsigned mode);
+// Opens a file private to its user (0600 when created; an existing file keeps its mode) for
+// appending, or for reading and writing (readWrite 1); noFollow refuses a symbolic link. Through
+// opener when given, else directly. The descriptor into *fd: 0 or the error number.
+int psOpenPrivate(const char *name, int readWrite, int noFollow, psOpenRoutine_t opener, int *fd);

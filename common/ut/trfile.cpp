@@ -1,12 +1,9 @@
 // Trace destinations: trBegin, trMaxLen, trClose, trReset and the wrapping trace file.
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
+#include "common/unx/psfile.h"
 #include "common/ut/dates.h"
 #include "common/ut/vequtil.h"
 #include "common/ut/switchp.h"
@@ -50,34 +47,22 @@ void trSetFileAccess(const trFileAccess_t *access)
 // Trace files are private to their user (0600 at creation; an existing file keeps its mode).
 // A privileged process opens with the real user's rights and never through a symbolic link;
 // without an opener for that it opens nothing.
-static int openTraceFd(const char *name, int flags)
+static int openTraceFd(const char *name, int readWrite)
 {
+    int fd = -1;
     if (trAccess.isPrivileged()) {
         if (!trAccess.openAsRealUser)
             return -1;
-        return trAccess.openAsRealUser(name, flags | O_NOFOLLOW, 0600);
+        return psOpenPrivate(name, readWrite, 1, trAccess.openAsRealUser, &fd) == 0 ? fd : -1;
     }
-    return open(name, flags, 0600);
+    return psOpenPrivate(name, readWrite, 0, nullptr, &fd) == 0 ? fd : -1;
 }
 
 // ---------------------------------------------------------------- the wrapping file
 
-static int pwriteAll(int fd, const char *data, size_t n, off_t at)
+static int pwriteAll(int fd, const char *data, size_t n, int64 at)
 {
-    while (n > 0) {
-        ssize_t put = pwrite(fd, data, n, at);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (put == 0)
-            return -1;
-        data += put;
-        n -= (size_t)put;
-        at += put;
-    }
-    return 0;
+    return psWriteAt(fd, data, n, at) == 0 ? 0 : -1;
 }
 
 static int writeNewHeader(int fd, uint32 maxLen)
@@ -89,7 +74,7 @@ static int writeNewHeader(int fd, uint32 maxLen)
 
 static int startAnew(int fd, uint32 maxLen, uint32 *start)
 {
-    if (ftruncate(fd, 0) != 0 || writeNewHeader(fd, maxLen) != 0)
+    if (psTruncate(fd, 0) != 0 || writeNewHeader(fd, maxLen) != 0)
         return -1;
     *start = TR_HEADER_LEN;
     return 0;
@@ -109,14 +94,14 @@ static unsigned long headerNumber(const char *field, size_t len)
 // all its contents are known to be ours (`mayRewrite`).
 static int prepareWrapFile(int fd, uint32 maxLen, hvBool_t mayRewrite, uint32 *start)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
+    psStat_t st;
+    if (psFStat(fd, &st) != 0)
         return -1;
-    if (st.st_size == 0)
+    if (st.size == 0)
         return startAnew(fd, maxLen, start);
     char header[TR_HEADER_LEN];
-    ssize_t got = pread(fd, header, sizeof(header), 0);
-    if (got < 0)
+    size_t got = 0;
+    if (psReadAt(fd, header, sizeof(header), 0, &got) != 0)
         return -1;
     if (got < TR_MAGIC_LEN || memcmp(header, trMagic, TR_MAGIC_LEN) != 0) {
         if (mayRewrite)
@@ -127,8 +112,8 @@ static int prepareWrapFile(int fd, uint32 maxLen, hvBool_t mayRewrite, uint32 *s
         return startAnew(fd, maxLen, start);
     unsigned long storedMax = headerNumber(header + TR_MAX_AT, TR_MAX_LEN);
     unsigned long offset = headerNumber(header + TR_OFFSET_AT, TR_OFFSET_LEN);
-    if (storedMax > maxLen || storedMax < TR_SMALLEST_STORED_MAX || (uint64)st.st_size > maxLen ||
-        offset > (uint64)st.st_size)
+    if (storedMax > maxLen || storedMax < TR_SMALLEST_STORED_MAX || st.size > maxLen ||
+        offset > st.size)
         return startAnew(fd, maxLen, start);
     char field[TR_MAX_LEN + 2];
     snprintf(field, sizeof(field), "%-10lu\n", (unsigned long)maxLen);
@@ -225,21 +210,21 @@ static int openTraceFile(traceObj *t, const char *name, hvBool_t mayRewrite)
     // A longer name would have to be cut, and the trace would go to a different file.
     if (strlen(name) < TR_FILE_NAME_SIZE) {
         if (!t->maxSet) {
-            fd = openTraceFd(name, O_WRONLY | O_APPEND | O_CREAT);
-            struct stat st;
-            if (fd >= 0 && fstat(fd, &st) == 0) {
-                fromEmpty = st.st_size == 0 ? bTrue : bFalse;
+            fd = openTraceFd(name, 0);
+            psStat_t st;
+            if (fd >= 0 && psFStat(fd, &st) == 0) {
+                fromEmpty = st.size == 0 ? bTrue : bFalse;
                 stream = fdopen(fd, "a");
             }
         } else {
-            fd = openTraceFd(name, O_RDWR | O_CREAT);
+            fd = openTraceFd(name, 1);
             if (fd >= 0 && prepareWrapFile(fd, t->maxLen, mayRewrite, &start) == 0)
                 stream = fdopen(fd, "r+");
         }
     }
     if (!stream) {
         if (fd >= 0)
-            close(fd);
+            psClose(fd);
         nlprintf(1826, name);
         trReset();
         return -1;

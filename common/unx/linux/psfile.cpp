@@ -531,3 +531,48 @@ int psChdir(const char *path)
 {
     return chdir(path) == 0 ? 0 : errno;
 }
+
+int psWriteAt(int fd, const void *buffer, size_t len, int64 at)
+{
+    const char *p = static_cast<const char *>(buffer);
+    while (len > 0) {
+        ssize_t put = pwrite(fd, p, len, (off_t)at);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (put == 0)
+            return EIO;
+        p += put;
+        len -= (size_t)put;
+        at += put;
+    }
+    return 0;
+}
+
+int psReadAt(int fd, void *buffer, size_t len, int64 at, size_t *got)
+{
+    ssize_t n = pread(fd, buffer, len, (off_t)at);
+    if (n < 0)
+        return errno;
+    *got = (size_t)n;
+    return 0;
+}
+
+int psTruncate(int fd, int64 length)
+{
+    return ftruncate(fd, (off_t)length) == 0 ? 0 : errno;
+}
+
+int psOpenPrivate(const char *name, int readWrite, int noFollow, psOpenRoutine_t opener, int *fd)
+{
+    int flags = readWrite ? O_RDWR | O_CREAT : O_WRONLY | O_APPEND | O_CREAT;
+    if (noFollow)
+        flags |= O_NOFOLLOW;
+    int f = opener != nullptr ? opener(name, flags, 0600) : open(name, flags, 0600);
+    if (f < 0)
+        return errno != 0 ? errno : EIO;
+    *fd = f;
+    return 0;
+}
