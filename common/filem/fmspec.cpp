@@ -430,16 +430,7 @@ uint32 fmDelimitersFor(uint32 nameType, char *dir, const char **vol)
 
 RetCode fmSetDelimiters(fileSpec_t *spec, uint32 nameType)
 {
-    if (spec->tsaType == FM_TSA_FILESYSTEM)
-        return RC_OK;
-    char dir;
-    const char *vol;
-    spec->isNDS = fmDelimitersFor(nameType, &dir, &vol);
-    spec->dirDelimiter = dir;
-    spec->dirDelimiterText[0] = dir;
-    spec->dirDelimiterText[1] = '\0';
-    memset(spec->volDelimiter, 0, sizeof spec->volDelimiter);
-    strcpy(spec->volDelimiter, vol);
-    fmInvalidate(spec, FM_CACHE_ALL);
+    if (fmApplyDelimiters(spec, nameType))
+        fmInvalidate(spec, FM_CACHE_ALL);
     return RC_OK;
 }

@@ -122,12 +122,6 @@ RetCode fmSetVolFsIsLocal(volSpec_t *vs, uint32 flag)
 
 RetCode fmSetVolDelimiters(volSpec_t *vs, uint32 nameType)
 {
-    if (vs->tsaType == FM_TSA_FILESYSTEM)
-        return RC_OK;
-    char dir;
-    const char *vol;
-    vs->isNDS = fmDelimitersFor(nameType, &dir, &vol);
-    fmSetVolDirDelimiter(vs, dir);
-    fmSetVolVolDelimiter(vs, vol);
+    fmApplyDelimiters(vs, nameType);
     return RC_OK;
 }

@@ -203,16 +203,6 @@ static void *ctGetcorrCID(CorrCTable *, CorrCInfo_t *entry)
     return entry ? entry->id : nullptr;
 }
 
-static char *ctGetFilespaceName(CorrCTable *, CorrCInfo_t *entry)
-{
-    return entry ? entry->name : nullptr;
-}
-
-static char *ctGetFilespaceAccess(CorrCTable *, CorrCInfo_t *entry)
-{
-    return entry ? entry->accessName : nullptr;
-}
-
 static char *ctGetFilespaceType(CorrCTable *, CorrCInfo_t *entry)
 {
     return entry ? entry->type : nullptr;
@@ -236,45 +226,17 @@ static void ctSetAssociatedFsID(CorrCTable *, CorrCInfo_t *entry, uint32 fsID)
         entry->associatedFsID = fsID;
 }
 
+static const CorrCTable clientMethods = {
+    ctGetTable, ctRemTable, ctCheckAddFileSpace, ctGetNumEntries, ctGetNextItem, ctFindItem,
+    ctGetcorrCID, ctEntryName<CorrCTable, CorrCInfo_t>, ctEntryAccessName<CorrCTable, CorrCInfo_t>,
+    ctGetFilespaceType, ctGetDriveLetter, ctGetAssociatedFsID, ctSetAssociatedFsID, nullptr};
+
 CorrCTable *new_CorrCTable()
 {
-    CorrCTable *table = static_cast<CorrCTable *>(HV_CALLOC(1, (int32)sizeof(CorrCTable)));
-    ctCPrivate_t *p = static_cast<ctCPrivate_t *>(HV_CALLOC(1, (int32)sizeof(ctCPrivate_t)));
-    LinkedList_t *list = nullptr;
-    int32 pool = -1;
-    if (table == nullptr || p == nullptr || ctStoreOpen(&list, &pool) != RC_OK) {
-        if (p)
-            HV_FREE(p);
-        if (table)
-            HV_FREE(table);
-        return nullptr;
-    }
-    p->list = list;
-    p->pool = pool;
-    table->priv = p;
-    table->ctGetTable = ctGetTable;
-    table->ctRemTable = ctRemTable;
-    table->ctCheckAddFileSpace = ctCheckAddFileSpace;
-    table->ctGetNumEntries = ctGetNumEntries;
-    table->ctGetNextItem = ctGetNextItem;
-    table->ctFindItem = ctFindItem;
-    table->ctGetcorrCID = ctGetcorrCID;
-    table->ctGetFilespaceName = ctGetFilespaceName;
-    table->ctGetFilespaceAccess = ctGetFilespaceAccess;
-    table->ctGetFilespaceType = ctGetFilespaceType;
-    table->ctGetDriveLetter = ctGetDriveLetter;
-    table->ctGetAssociatedFsID = ctGetAssociatedFsID;
-    table->ctSetAssociatedFsID = ctSetAssociatedFsID;
-    return table;
+    return ctNewTable<CorrCTable, ctCPrivate_t>(clientMethods);
 }
 
 void delete_CorrCTable(CorrCTable *table)
 {
-    if (table == nullptr)
-        return;
-    if (table->priv != nullptr) {
-        ctStoreClose(table->priv->list, table->priv->pool);
-        HV_FREE(table->priv);
-    }
-    HV_FREE(table);
+    ctFreeTable(table);
 }

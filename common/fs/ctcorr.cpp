@@ -245,16 +245,6 @@ static uint32 ctGetfsID(CorrSTable *, corrSInfo_t *entry)
     return entry ? entry->fsID : 0;
 }
 
-static char *ctGetFilespaceName(CorrSTable *, corrSInfo_t *entry)
-{
-    return entry ? entry->name : nullptr;
-}
-
-static char *ctGetFsAccess(CorrSTable *, corrSInfo_t *entry)
-{
-    return entry ? entry->accessName : nullptr;
-}
-
 static char *ctGetFilespaceType(CorrSTable *, corrSInfo_t *entry)
 {
     return entry ? entry->fsType : nullptr;
@@ -304,56 +294,31 @@ static corrSInfo_t **ctMakeIndexArray(CorrSTable *table)
     return index;
 }
 
+static const CorrSTable serverMethods = {
+    ctGetTable, ctRemTable, ctCheckAddFileSpace, ctGetNumEntries, ctGetNextItem, ctFindItem,
+    ctGetfsID, ctEntryName<CorrSTable, corrSInfo_t>, ctEntryAccessName<CorrSTable, corrSInfo_t>,
+    ctGetFilespaceType, ctGetDriveLetter, ctGetBackStartDate, ctGetBackCompleteDate,
+    ctMakeIndexArray, nullptr};
+
 CorrSTable *new_CorrSTable(Sess_o *sess, const char *nodeName)
 {
-    CorrSTable *table = static_cast<CorrSTable *>(HV_CALLOC(1, (int32)sizeof(CorrSTable)));
-    ctSPrivate_t *p = static_cast<ctSPrivate_t *>(HV_CALLOC(1, (int32)sizeof(ctSPrivate_t)));
     char *node = nls.StrDup(nodeName ? nodeName : "");
-    LinkedList_t *list = nullptr;
-    int32 pool = -1;
-    if (table == nullptr || p == nullptr || node == nullptr || ctStoreOpen(&list, &pool) != RC_OK) {
+    CorrSTable *table = node != nullptr ? ctNewTable<CorrSTable, ctSPrivate_t>(serverMethods) : nullptr;
+    if (table == nullptr) {
         if (node)
             HV_FREE(node);
-        if (p)
-            HV_FREE(p);
-        if (table)
-            HV_FREE(table);
         return nullptr;
     }
-    p->sess = sess;
-    p->nodeName = node;
-    p->list = list;
-    p->pool = pool;
-    table->priv = p;
-    table->ctGetTable = ctGetTable;
-    table->ctRemTable = ctRemTable;
-    table->ctCheckAddFileSpace = ctCheckAddFileSpace;
-    table->ctGetNumEntries = ctGetNumEntries;
-    table->ctGetNextItem = ctGetNextItem;
-    table->ctFindItem = ctFindItem;
-    table->ctGetfsID = ctGetfsID;
-    table->ctGetFilespaceName = ctGetFilespaceName;
-    table->ctGetFsAccess = ctGetFsAccess;
-    table->ctGetFilespaceType = ctGetFilespaceType;
-    table->ctGetDriveLetter = ctGetDriveLetter;
-    table->ctGetBackStartDate = ctGetBackStartDate;
-    table->ctGetBackCompleteDate = ctGetBackCompleteDate;
-    table->ctMakeIndexArray = ctMakeIndexArray;
+    table->priv->sess = sess;
+    table->priv->nodeName = node;
     return table;
 }
 
 void delete_CorrSTable(CorrSTable *table)
 {
-    if (table == nullptr)
-        return;
-    ctSPrivate_t *p = table->priv;
-    if (p != nullptr) {
-        ctStoreClose(p->list, p->pool);
-        if (p->nodeName)
-            HV_FREE(p->nodeName);
-        HV_FREE(p);
-    }
-    HV_FREE(table);
+    if (table != nullptr && table->priv != nullptr && table->priv->nodeName != nullptr)
+        HV_FREE(table->priv->nodeName);
+    ctFreeTable(table);
 }
 
 RetCode ctTempSetFromNode(CorrSTable *table, Sess_o *sess, const char *nodeName)
