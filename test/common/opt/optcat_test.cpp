@@ -40,8 +40,7 @@ struct CatRow {
 
 std::vector<CatRow> ReadCatalogue()
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind("test/common/opt/")) + "common/opt/optcat.tbl";
+    std::string path = std::string(HV_SOURCE_DIR) + "/common/opt/optcat.tbl";
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     std::vector<CatRow> rows;
