@@ -1,0 +1,51 @@
+// The library's login hook: the sign-on layer's requests answered from the password given to hvkInit, never by a prompt.
+#include <cstring>
+#include "api/apiint.h"
+#include "common/com/loginhook.h"
+#include "common/ut/hvrc.h"
+
+// The password of the handle the session's client pointer names, or null.
+static const char *passwordOf(void *clientUseP)
+{
+    Anchor *anchor = static_cast<Anchor *>(clientUseP);
+    if (anchor == nullptr || anchor->magic != AN_MAGIC || anchor->sessBlk == nullptr)
+        return nullptr;
+    const char *pw = anchor->sessBlk->password;
+    return pw != nullptr && pw[0] != '\0' ? pw : nullptr;
+}
+
+static void copyPassword(char *dst, uint16 size, const char *pw)
+{
+    if (dst == nullptr || size == 0)
+        return;
+    size_t n = strnlen(pw, size - 1);
+    memcpy(dst, pw, n);
+    dst[n] = '\0';
+}
+
+// Linked with -Bsymbolic, the library's sign-on code calls this one whatever hook the calling
+// program defines for itself.
+uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+{
+    switch (request) {
+    case LOGIN_REQ_LOGIN: {
+        const char *pw = login != nullptr ? passwordOf(login->u.login.clientUseP) : nullptr;
+        if (pw != nullptr)
+            copyPassword(login->u.login.password, login->u.login.passwordSize, pw);
+        return 0;
+    }
+    case LOGIN_REQ_EXPIRED:
+        return 52;
+    case LOGIN_REQ_PASSWORD: {
+        const char *pw = login != nullptr ? passwordOf(login->u.needPassword.clientUseP) : nullptr;
+        if (pw == nullptr)
+            return RC_AUTH_FAILURE;
+        copyPassword(login->u.needPassword.password, login->u.needPassword.passwordSize, pw);
+        return 0;
+    }
+    case LOGIN_REQ_REGISTER:
+        return 53;
+    default:
+        return 0;
+    }
+}
