@@ -122,6 +122,9 @@ void ApiUnblockSigChild(psSigMask_t *saved);
 void ApiRestoreSigMask(const psSigMask_t *saved);
 // Points the nine message-output hooks at the error log.
 void apiRouteMessagesToLog();
+// Hands the option values the message layer needs to it, as the library's own client type: no
+// console output, the error log written.
+void apiMessageValues();
 int16 GetMyFSTable(ApiSessBlock *blk);
 
 // Options.

@@ -159,7 +159,10 @@ static int16 setUpForMessage()
     obj->optEnvVarInit(obj);
     apiRouteMessagesToLog();
     clientOptions *o = obj->optGetOptionP(obj);
-    return (int16)nlinit(o->language, 10, o->errorlogname, o->hv_dir, sizeof(o->language));
+    int16 rc2 = (int16)nlinit(o->language, 10, o->errorlogname, o->hv_dir, sizeof(o->language));
+    if (rc2 == 0)
+        apiMessageValues();
+    return rc2;
 }
 
 extern "C" int16_t hvkRCMsg(uint32_t handle, int16_t rc, char *msg)
@@ -190,6 +193,7 @@ extern "C" int16_t hvkRCMsg(uint32_t handle, int16_t rc, char *msg)
         nlsnprintf(text, sizeof(text), MSG_SUCCESS);
     else
         nlapimsg(apiRcToMsgNum(rc), text, sizeof(text));
+    // Every id is 8 characters and a blank (a five-digit number shows its last four digits).
     if (strlen(text) >= 9) {
         memcpy(msg, text, 9);
         msg[9] = '\0';

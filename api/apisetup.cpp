@@ -36,6 +36,23 @@ void apiRouteMessagesToLog()
         nlsObj->outputRoutines[i] = logMsgHook;
 }
 
+void apiMessageValues()
+{
+    clientOptions *o = optionObjectP != nullptr ? optionObjectP->optGetOptionP(optionObjectP)
+                                                : nullptr;
+    if (o == nullptr)
+        return;
+    nlOptionValues_t v;
+    memset(&v, 0, sizeof(v));
+    v.clientType = NL_CLIENT_API;
+    v.errorLogRetention = o->errorlogretention;
+    v.errorLogSaveMode = (char)(o->errorLogDisposition == OPT_DISP_SAVE ? 'S' : 'D');
+    snprintf(v.schedLogName, sizeof(v.schedLogName), "%s", o->schedlogname);
+    v.dateFormat = o->dateformat;
+    v.timeFormat = o->timeformat;
+    nlSetOptionValues(&v);
+}
+
 // Copies a caller's text only when it fits whole: a cut directory would name another place.
 static bool copyWhole(char *dst, size_t size, const char *src)
 {
@@ -107,11 +124,16 @@ int16 ApiSetUp(uint32 mtFlag, const ApiEnvSetUp *env, const char *configFile,
         ApiCleanUp(nullptr, (int16)nrc);
         return (int16)nrc;
     }
+    // The error log takes the defaults until the option files have been read, so that their
+    // own errors are logged too; then the values the files set.
+    apiMessageValues();
     int16 orc = SetAPIConfigOptions(obj, configFile, options);
     if (orc != 0) {
         ApiCleanUp(nullptr, orc);
         return orc;
     }
+    nlResetErrorLogName(o->errorlogname);
+    apiMessageValues();
     if (Trace[TR_API]) {
         TRACE(TR_API, "ApiSetUp entered mtFlag is %d \n", (int)mtFlag);
         TRACE(TR_API, "hvkiDir is    >%s< \n", o->hv_dir);
@@ -189,6 +211,7 @@ int16 ApiCleanUp(uint32 *handle, int16 rc)
         sys->argv = nullptr;
     trClose();
     nlterm();
+    nlSetOptionValues(nullptr);
     optionObjectP->delete_optionObject(optionObjectP);
     optionObjectP = nullptr;
     undoCore();
