@@ -167,8 +167,8 @@ TEST_F(ApiSources, QueryCliOptionsReadsTheFilesAndLeavesNothingSetUp)
 {
     writeSystemFile("SERVERNAME OTHER\nTCPSERVERADDRESS 10.1.2.3\nTCPPORT 1600\nNODENAME NODEX\n"
                     "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.9\nTCPPORT 1700\nNODENAME node9\n"
-                    "PASSWORDACCESS generate\nCOMPRESSALWAYS no\n");
-    std::ofstream(dir + "/user.opt") << "SERVERNAME TEST\n";
+                    "PASSWORDACCESS generate\n");
+    std::ofstream(dir + "/user.opt") << "SERVERNAME TEST\nCOMPRESSALWAYS no\n";
     setenv("HVKI_CONFIG", (dir + "/user.opt").c_str(), 1);
     ApiOptStruct opts;
     memset(&opts, 0x55, sizeof(opts));
