@@ -200,6 +200,10 @@ extern "C" int16_t hvkRCMsg(uint32_t handle, int16_t rc, char *msg)
         SwapMsgNumWithRC(rc, text);
         // At most 9 + 1031 characters: the caller's HVK_RC_MSG_SIZE bytes hold them.
         memcpy(msg + 9, text, strlen(text) + 1);
+        // A formatted text may end its line; the caller's text does not.
+        size_t n = strlen(msg);
+        while (n > 0 && (msg[n - 1] == '\n' || msg[n - 1] == '\r'))
+            msg[--n] = '\0';
     }
     if (local)
         ApiCleanUp(nullptr, 0);
