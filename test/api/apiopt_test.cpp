@@ -235,3 +235,20 @@ TEST_F(ApiSources, WithoutSetUpTheSourcesAreProcessedTwice)
 }
 
 }  // namespace
+
+namespace {
+
+// After hvkSetUp the option object outlives the sessions: the environment is read once.
+TEST_F(ApiSources, AfterSetUpTheEnvironmentIsNotReadAgain)
+{
+    ASSERT_EQ(0, hvkSetUp(0, nullptr));
+    setenv("HVKI_DIR", "/nonexistent/elsewhere", 1);
+    ApiOptStruct opts{};
+    ASSERT_EQ(0, hvkQueryCliOptions(&opts));
+    EXPECT_STREQ(dir.c_str(), opts.hvkiDir);
+    EXPECT_EQ(0, hvkCleanUp(0));
+    // Without the set-up the call reads it, and the directory it names has no catalogue.
+    EXPECT_EQ(610, hvkQueryCliOptions(&opts));
+}
+
+}  // namespace
