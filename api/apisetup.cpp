@@ -204,11 +204,10 @@ int16 ApiCleanUp(uint32 *handle, int16 rc)
     TRACE(TR_API, "ApiCleanUp : Final exit \n");
     if (Trace[TR_INSTR_API])
         trPrintInstrAPI(11);
+    // The platform layer's records live in the heap that the core clean-up frees: they go
+    // first, and nothing here may build them anew.
     psCleanUpatExit();
     psUnInitialization();
-    gosSystemInfo_t *sys = hvGetSystemInfo();
-    if (sys != nullptr)
-        sys->argv = nullptr;
     trClose();
     nlterm();
     nlSetOptionValues(nullptr);
