@@ -83,7 +83,8 @@ typedef struct {
 } ApiVersion;
 
 /* hvkSetUp's environment record (may be NULL). Non-empty texts replace HVKI_DIR, HVKI_CONFIG and
- * HVKI_LOG; argv, when not NULL, is the calling program's argument vector. */
+ * HVKI_LOG (at most 1022 characters each, else hvkSetUp returns 109); argv, when not NULL, is the
+ * calling program's argument vector, which must stay valid until hvkCleanUp. */
 typedef struct {
     uint16_t version;                     /* not checked */
     char hvkiDir[HVK_DIR_SIZE];
