@@ -252,3 +252,24 @@ TEST_F(ApiSources, AfterSetUpTheEnvironmentIsNotReadAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApiSources, TheEnvironmentRecordReplacesTheVariables)
+{
+    static ApiEnvSetUp env;
+    memset(&env, 0, sizeof(env));
+    memset(env.hvkiDir, 'd', 1100);
+    EXPECT_EQ(109, hvkSetUp(0, &env));
+    EXPECT_EQ(nullptr, optionObjectP);
+    memset(&env, 0, sizeof(env));
+    snprintf(env.hvkiDir, sizeof(env.hvkiDir), "%s", dir.c_str());
+    setenv("HVKI_DIR", "/nonexistent/elsewhere", 1);
+    ASSERT_EQ(0, hvkSetUp(1, &env));
+    ApiOptStruct opts{};
+    ASSERT_EQ(0, hvkQueryCliOptions(&opts));
+    EXPECT_STREQ(dir.c_str(), opts.hvkiDir);
+    EXPECT_EQ(0, hvkCleanUp(1));
+}
+
+}  // namespace
