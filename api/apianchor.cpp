@@ -46,7 +46,7 @@ static_assert(sizeof(sTable) / sizeof(sTable[0]) == 80, "79 rows and the end row
 int16 anCreateAnchor(Anchor **out)
 {
     if (globalAnchor != nullptr)
-        return (int16)API_RC_OUT_OF_SEQ;
+        return (int16)RC_API_OUT_OF_SEQ;
     Anchor *anchor = static_cast<Anchor *>(HV_CALLOC(1, sizeof(Anchor)));
     if (anchor == nullptr)
         return (int16)RC_NO_MEMORY;
@@ -75,12 +75,12 @@ int16 anFindAnchor(uint32 handle, Anchor **out)
         anchor = anchor->next;
     if (anchor == nullptr) {
         TRACE(TR_API, "anFindAnchor: Anchor not found. handle = %lu.\n", (unsigned long)handle);
-        return (int16)API_RC_BAD_HANDLE;
+        return (int16)RC_API_BAD_HANDLE;
     }
     if (anchor->magic != AN_MAGIC) {
         TRACE(TR_API, "anFindAnchor: Anchor's magic number does not match. magic = %lu.\n",
               (unsigned long)anchor->magic);
-        return (int16)API_RC_BAD_HANDLE;
+        return (int16)RC_API_BAD_HANDLE;
     }
     if (out != nullptr)
         *out = anchor;
@@ -178,7 +178,7 @@ int16 anRunStateMachine(Anchor *anchor, int16 event)
         i++;
     if (sTable[i].state == (int16)0xFFFF) {
         TRACE(TR_API, "anRunStateMachine: Session may not be initialized\n");
-        return (int16)API_RC_OUT_OF_SEQ;
+        return (int16)RC_API_OUT_OF_SEQ;
     }
     for (; sTable[i].state == state; i++) {
         if (sTable[i].event == event) {
@@ -188,7 +188,7 @@ int16 anRunStateMachine(Anchor *anchor, int16 event)
     }
     TRACE(TR_API, "anRunStateMachine: Bad sequence call, event = %d, state = %d.\n", (int)event,
           (int)state);
-    return (int16)API_RC_OUT_OF_SEQ;
+    return (int16)RC_API_OUT_OF_SEQ;
 }
 
 int16 anFinishStateMachine(Anchor *anchor)

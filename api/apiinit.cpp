@@ -95,7 +95,7 @@ extern "C" int16_t hvkInit(uint32_t *handle, ApiVersion *version, const char *no
     *handle = 0;
     if (!globalSetup) {
         if (optionObjectP != nullptr)
-            return (int16)API_RC_OUT_OF_SEQ;
+            return (int16)RC_API_OUT_OF_SEQ;
         int16 rc = ApiSetUp(0, nullptr, configFile, options);
         if (rc != 0)
             return rc;

@@ -30,13 +30,12 @@ enum {
     EV_DELETE_ACCESS = 31
 };
 
-// Return codes of the API (beside the common library's).
+// Return codes of the API beside those the common library names (hvrc.h).
 enum : uint32 {
     API_RC_NO_MSG_BUFFER = 2002,
     API_RC_NO_SESSION = 2006,
     API_RC_NO_POLICY_HDR = 2007,
     API_RC_BAD_OBJTYPE = 2010,
-    API_RC_BAD_HANDLE = 2014,
     API_RC_BAD_FS = 2016,
     API_RC_BAD_PATH = 2017,
     API_RC_BAD_LL = 2018,
@@ -46,15 +45,13 @@ enum : uint32 {
     API_RC_NO_OLD_PSWD = 2031,
     API_RC_OWNER_WITH_GENERATE = 2032,
     API_RC_NODE_WITH_GENERATE = 2033,
-    API_RC_OUT_OF_SEQ = 2041,
     API_RC_BAD_VERSION = 2065,
     API_RC_PSWD_TOO_LONG = 2103,
     API_RC_EVENT_TOO_LONG = 2120,
     API_RC_NO_SYSTEM_OPTFILE = 2230,
     API_RC_PSWD_NOT_ALLOWED = 2300,
     API_RC_EXCLUDED = 185,
-    API_RC_NOTHING_PENDING = 115,
-    API_RC_QUOTE_OPEN = 177
+    API_RC_NOTHING_PENDING = 115
 };
 
 // The password copy: at most 64 characters and the NUL.

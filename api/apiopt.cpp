@@ -110,7 +110,7 @@ int16 GetFullToken(char **cursor, char *token)
             while (*p != '\0' && *p != quote)
                 *t++ = *p++;
             if (*p == '\0') {
-                rc = (int16)API_RC_QUOTE_OPEN;
+                rc = (int16)RC_QUOTE_OPEN;
                 break;
             }
             // The closing quote is kept and ends the token.
@@ -383,7 +383,7 @@ extern "C" int16_t hvkQueryCliOptions(ApiOptStruct *options)
 {
     psIsEntryAllowed(0);
     if (globalAnchor != nullptr)
-        return (int16)API_RC_OUT_OF_SEQ;
+        return (int16)RC_API_OUT_OF_SEQ;
     if (options == nullptr)
         return (int16)RC_INVALID_PARM;
     if (!globalSetup) {

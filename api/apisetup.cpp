@@ -221,7 +221,7 @@ extern "C" int16_t hvkSetUp(uint32_t mtFlag, ApiEnvSetUp *envSetUp)
 {
     psIsEntryAllowed(0);
     if (globalSetup || optionObjectP != nullptr)
-        return (int16)API_RC_OUT_OF_SEQ;
+        return (int16)RC_API_OUT_OF_SEQ;
     int16 rc = ApiSetUp(mtFlag, envSetUp, nullptr, nullptr);
     if (rc != 0)
         return rc;
@@ -235,7 +235,7 @@ extern "C" int16_t hvkCleanUp(uint32_t mtFlag)
     (void)mtFlag;
     psIsEntryAllowed(0);
     if (globalAnchor != nullptr)
-        return (int16)API_RC_OUT_OF_SEQ;
+        return (int16)RC_API_OUT_OF_SEQ;
     TRACE(TR_API, "hvkCleanUp entered. \n");
     globalSetup = 0;
     ApiCleanUp(nullptr, 0);

@@ -451,6 +451,31 @@ TEST_F(ApiFrameE2E, BindingFollowsTheIncludeExcludeStatements)
     EXPECT_EQ(2065, hvkBindMC(handle, &n, HVK_SEND_BACKUP, &key));
 }
 
+// Only a caller's version 2 changes what the sign-on offers: client function-map bit 9 is clear.
+TEST_F(ApiFrameE2E, VersionTwoClearsClientMapBitNine)
+{
+    addNode("NODE1", "Beacon37");
+    // Byte 27 of SignOn is the second byte of the client map; bit 9 is its 0x40.
+    auto lastMapByte = [&]() {
+        std::istringstream in(readFile(server.verbLog));
+        std::string line, found;
+        while (std::getline(in, line))
+            if (line.find("recv") != std::string::npos && line.find("name=SignOn ") != std::string::npos)
+                found = line.substr(line.find("bytes=") + 6);
+        return found.size() >= 56 ? std::stoi(found.substr(54, 2), nullptr, 16) : -1;
+    };
+    for (uint16_t v : {1, 2, 3}) {
+        SCOPED_TRACE(v);
+        ApiVersion version = {v, 1, 6};
+        ASSERT_EQ(0, hvkInit(&handle, &version, nullptr, nullptr, "Beacon37", nullptr, nullptr, nullptr));
+        EXPECT_EQ(0, hvkTerminate(handle));
+        handle = 0;
+        int b = lastMapByte();
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(v == 2 ? 0 : 0x40, b & 0x40);
+    }
+}
+
 TEST_F(ApiFrameE2E, TheLibraryAnswersItsOwnLoginRequests)
 {
     addNode("NODE1", "Mariner99");
