@@ -158,13 +158,12 @@ int16 ParseOptString(optionObject *obj, const char *options, optError *err)
     char *copy = static_cast<char *>(HV_MALLOC((int32)size));
     char *token = static_cast<char *>(HV_MALLOC((int32)size));
     char *value = static_cast<char *>(HV_MALLOC((int32)size));
-    if (copy == nullptr || token == nullptr || value == nullptr) {
-        if (copy != nullptr)
-            HV_FREE(copy);
-        if (token != nullptr)
-            HV_FREE(token);
-        if (value != nullptr)
-            HV_FREE(value);
+    char *saved = static_cast<char *>(HV_MALLOC((int32)size));
+    char *bufs[] = {copy, token, value, saved};
+    if (copy == nullptr || token == nullptr || value == nullptr || saved == nullptr) {
+        for (char *b : bufs)
+            if (b != nullptr)
+                HV_FREE(b);
         return (int16)RC_NO_MEMORY;
     }
     memcpy(copy, options, size);
@@ -208,7 +207,11 @@ int16 ParseOptString(optionObject *obj, const char *options, optError *err)
             else
                 o->allowwildcardch = yn;
         } else {
+            // The validation may use the keyword's buffer for the value (a password among
+            // them): the error names the keyword as it was given.
+            memcpy(saved, keyword, strlen(keyword) + 1);
             failed = obj->optValidateOption(obj, value, keyword, 0, 1, OPT_SRC_CMDLINE) != 0;
+            keyword = saved;
         }
         if (failed) {
             err->lineNumber = 1;
@@ -217,12 +220,11 @@ int16 ParseOptString(optionObject *obj, const char *options, optError *err)
             rc = (int16)RC_OPT_ERROR;
         }
     }
-    hvWipe(copy, size);
-    hvWipe(token, size);
-    hvWipe(value, size);
-    HV_FREE(copy);
-    HV_FREE(token);
-    HV_FREE(value);
+    // The string may carry a password: no copy of it stays in the heap.
+    for (char *b : bufs) {
+        hvWipe(b, size);
+        HV_FREE(b);
+    }
     return rc;
 }
 

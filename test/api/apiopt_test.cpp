@@ -113,6 +113,15 @@ TEST_F(ApiOptions, TheErrorTextIsCutAndCarriesNoPassword)
     EXPECT_EQ(std::string::npos, log.find("sekrit"));
 }
 
+TEST_F(ApiOptions, ARefusedPasswordValueReachesNoLog)
+{
+    const std::string secret = "Sesame" + std::string(70, 's');
+    const std::string opts = "-PASSWORD=" + secret;
+    EXPECT_NE(0, SetAPIConfigOptions(obj, nullptr, opts.c_str()));
+    EXPECT_EQ(std::string::npos, errorLog().find("Sesame")) << errorLog();
+    EXPECT_NE(std::string::npos, errorLog().find("VEQ1036E"));
+}
+
 TEST_F(ApiOptions, AnOptionsFileLineThatSetsThePasswordIsMaskedInTheLog)
 {
     char name[] = "/x";
