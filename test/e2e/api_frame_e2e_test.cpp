@@ -476,6 +476,39 @@ TEST_F(ApiFrameE2E, VersionTwoClearsClientMapBitNine)
     }
 }
 
+// The sample program a newcomer reads first does what it says.
+TEST_F(ApiFrameE2E, TheInfoSampleSignsOnAndSendsItsEvent)
+{
+    addNode("NODE1", "Sampler12");
+    std::string cmd = "echo Sampler12 | " + quote(API_INFO_BIN) + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    std::string out;
+    char buf[1024];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(0, WEXITSTATUS(st)) << out;
+    EXPECT_NE(std::string::npos, out.find("libApiHV version 3.1.6")) << out;
+    EXPECT_NE(std::string::npos, out.find("session: node NODE1")) << out;
+    EXPECT_NE(std::string::npos, out.find("default class STANDARD")) << out;
+    EXPECT_NE(std::string::npos, out.find("session ended")) << out;
+    EXPECT_NE(std::string::npos, server.ctl({"events"}).out.find("api_info was here"));
+    // A wrong password is reported by its message, and the program fails.
+    passwords.push_back("Wrongish34");
+    cmd = "echo Wrongish34 | " + quote(API_INFO_BIN) + " 2>&1";
+    p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    out.clear();
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    st = pclose(p);
+    EXPECT_EQ(1, WEXITSTATUS(st));
+    EXPECT_NE(std::string::npos, out.find("hvkInit: VEQ1025E (RC137)")) << out;
+}
+
 TEST_F(ApiFrameE2E, TheLibraryAnswersItsOwnLoginRequests)
 {
     addNode("NODE1", "Mariner99");
