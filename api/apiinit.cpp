@@ -146,7 +146,8 @@ extern "C" int16_t hvkInit(uint32_t *handle, ApiVersion *version, const char *no
     apiSessionPrep(anchor, ownerName, applType);
 
     rc = (int16)CheckSession(sess, 1);
-    if (rc == 52)
+    // The handle stays, in state 9, for hvkChangePW or hvkTerminate.
+    if (rc == (int16)RC_SIGNON_PSWD_EXPIRED)
         return rc;
     if (rc != 0)
         return failInit(handle, rc);

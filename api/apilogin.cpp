@@ -2,6 +2,7 @@
 #include <cstring>
 #include "api/apiint.h"
 #include "common/com/loginhook.h"
+#include "common/com/signon.h"
 #include "common/ut/hvrc.h"
 
 // The password of the handle the session's client pointer names, or null.
@@ -35,7 +36,7 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
         return 0;
     }
     case LOGIN_REQ_EXPIRED:
-        return 52;
+        return RC_SIGNON_PSWD_EXPIRED;
     case LOGIN_REQ_PASSWORD: {
         const char *pw = login != nullptr ? passwordOf(login->u.needPassword.clientUseP) : nullptr;
         if (pw == nullptr)
@@ -44,7 +45,7 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
         return 0;
     }
     case LOGIN_REQ_REGISTER:
-        return 53;
+        return RC_SIGNON_NODE_UNKNOWN;
     default:
         return 0;
     }

@@ -243,10 +243,10 @@ void ApiReportOptionError(int16 rc, optError *err)
         nlprintf(1035, err->fileName);
         nlprintf(263);
         break;
-    case 409:
+    case RC_OPT_NO_STANZA:
         nlprintf(1217, err->keyword);
         break;
-    case 405:
+    case RC_OPT_NO_SERVER_ADDR:
         nlprintf(1218, err->keyword);
         break;
     case RC_NO_MEMORY:
@@ -264,14 +264,14 @@ void ApiReportOptionError(int16 rc, optError *err)
     default:
         nlprintf(1036, err->keyword, err->fileName, (int)err->lineNumber, statement);
         switch ((uint32)(uint16)rc) {
-        case 400: nlprintf(1038, err->keyword); break;
-        case 402: nlprintf(1043); break;
-        case 408: nlprintf(1219); break;
-        case 410: nlprintf(1037); break;
-        case 411: nlprintf(1039); break;
-        case 412: nlprintf(1040); break;
-        case 148: nlprintf(1041); break;
-        case 149: nlprintf(1042); break;
+        case RC_OPT_ERROR: nlprintf(1038, err->keyword); break;
+        case RC_OPT_QUOTE: nlprintf(1043); break;
+        case RC_OPT_NODENAME_HOST: nlprintf(1219); break;
+        case RC_OPT_NOT_GLOBAL: nlprintf(1037); break;
+        case RC_OPT_PAT_NO_ROOM: nlprintf(1039); break;
+        case RC_OPT_PAT_OPEN_END: nlprintf(1040); break;
+        case RC_PAT_DOTS_NO_SEP_AFTER: nlprintf(1041); break;
+        case RC_PAT_DOTS_NO_SEP_BEFORE: nlprintf(1042); break;
         default: break;
         }
         break;

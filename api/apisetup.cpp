@@ -5,6 +5,7 @@
 #include "common/com/hvcore.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
+#include "common/com/signon.h"
 #include "common/nls/nllog.h"
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
@@ -152,7 +153,7 @@ static void traceCleanUpReason(int16 rc)
         return;
     TRACE(TR_API, "ApiCleanUp was called because of rc = %d \n", (int)rc);
     switch ((uint32)(uint16)rc) {
-    case 52:
+    case RC_SIGNON_PSWD_EXPIRED:
         TRACE(TR_API, "Passwood expired issue changepassword command.\n");
         break;
     case API_RC_PSWD_TOO_LONG:
