@@ -15,6 +15,7 @@
 #include "server/server.h"
 #include "server/srvdes.h"
 #include "server/store.h"
+#include "server/text.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "ctl.cpp";
 
@@ -49,21 +50,6 @@ int failMsg(const std::string &msg)
 {
     fprintf(stderr, "hvkserv ctl: %s\n", msg.c_str());
     return 1;
-}
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool printable(const std::string &s)
-{
-    for (unsigned char c : s)
-        if (c < ' ' || c == 0x7F)
-            return false;
-    return true;
 }
 
 bool goodNodeName(const std::string &s)

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "server/schedules.h"
+#include "server/text.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "ctlsched.cpp";
 
@@ -37,26 +38,11 @@ int fail(const std::string &msg)
     return 1;
 }
 
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string lower(std::string s)
 {
     for (char &c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool printable(const std::string &s)
-{
-    for (unsigned char c : s)
-        if (c < ' ' || c == 0x7F)
-            return false;
-    return true;
 }
 
 bool number(const std::string &s, int64_t max, int64_t &out)

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "server/store.h"
+#include "server/text.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "ctlseed.cpp";
 
@@ -62,13 +63,6 @@ int refuse(const std::string &why)
 {
     fprintf(stderr, "hvkserv ctl: seed: %s\n", why.c_str());
     return 1;
-}
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool parseUnsigned(const std::string &s, uint64_t max, uint64_t &out, int base = 10)

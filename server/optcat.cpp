@@ -5,6 +5,8 @@
 #include <cctype>
 #include <iterator>
 
+#include "server/text.h"
+
 [[maybe_unused]] static const char trSrcFile[] = "optcat.cpp";
 
 namespace srv {
@@ -214,13 +216,6 @@ const OptionKeyword optionKeywords[] = {
     {"E0", 42, false},
 };
 
-std::string upper(const std::string &s)
-{
-    std::string u = s;
-    for (char &c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 }  // namespace
 
 const OptionKeyword *findOptionId(uint16_t id)
