@@ -81,7 +81,7 @@ void releaseHandle(IconLibrary *lib, const char *tag)
 
 IconLibrary::IconLibrary(LibMode m)
     : imageMode(0), fileForced(m == LibWrite || m == LibCreate), mode(m), imageBase(nullptr), fd(-1),
-      position(-1), remaining(0), recordStart(0), recordLength(0), imageSize(0), replacedField(-1),
+      position(-1), remaining(0), recordStart(0), recordLength(0), imageSize(0), fileSize(0), replacedField(-1),
       writeFailed(0)
 {
 }
@@ -105,6 +105,8 @@ int IconLibrary::Open(int openFlags, const char *path)
         fd = -1;
         return 0;
     }
+    struct stat st;
+    fileSize = fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
     position = 0;
     return 1;
 }
@@ -220,11 +222,15 @@ int IconLibrary::nextRecord(int *L, int *U, int *N, char *name)
         return -1;
     // The lengths come from a file: they must describe a record that moves the scan forward and
     // whose name fits the name buffer.
-    if (*U == 0)
-        return *L >= 4 ? 2 : -1;
+    if (*U == 0) {
+        int64_t end = int64_t(position) - 8 + 4 + *L + 4;
+        return *L >= 4 && end <= (imageMode ? imageSize : fileSize) ? 2 : -1;
+    }
     if (*U < 0 || *L < 4 || int64_t(*L) < int64_t(*U) + 4)
         return -1;
-    if (int64_t(position) + *L - 4 > INT_MAX)
+    // The record, and the length field of the next one, lie inside the file or the image.
+    int64_t end = int64_t(position) - 8 + 4 + *L + 4;
+    if (end > (imageMode ? imageSize : fileSize) || end > INT_MAX)
         return -1;
     if (!ReadInt(N))
         return -1;
@@ -489,26 +495,29 @@ int IconLibrary::IconLibReorg()
     int out = makeTemporary(libraryName, tmp);
     bool ok = out >= 0 && writeAll(out, magic, 8);
     while (ok) {
-        int L, U;
-        if (!in->ReadInt(&L) || L == 0) {
+        int L, U, N;
+        char name[ICON_NAME_SIZE];
+        int kind = in->nextRecord(&L, &U, &N, name);
+        if (kind == 0) {
             unsigned char end[4] = {0, 0, 0, 0};
             ok = writeAll(out, end, 4);
             break;
         }
-        if (!in->ReadInt(&U) || L < 4 || U < 0 || (U > 0 && (L < U + 4 || U < 9))) {
+        if (kind < 0) {
             ok = false;   // malformed: keep the library as it is
             break;
         }
-        if (U == 0) {
+        if (kind == 2) {
             in->Seek(L - 4, 1);
             continue;
         }
-        unsigned char head[8];
+        unsigned char head[12];
         putLe(head, U + 4);
         putLe(head + 4, U);
-        ok = writeAll(out, head, 8);
+        putLe(head + 8, N);
+        ok = writeAll(out, head, 12) && writeAll(out, name, size_t(N));
         char chunk[500];
-        for (int left = U; ok && left > 0;) {
+        for (int left = U - 4 - N; ok && left > 0;) {
             int n = left < int(sizeof chunk) ? left : int(sizeof chunk);
             ok = in->ReadBytes(chunk, n) && writeAll(out, chunk, size_t(n));
             left -= n;

@@ -83,6 +83,8 @@ private:
     int32_t recordStart;
     int32_t recordLength;
     int64_t imageSize;
+    // Size of the file when it was opened: a scan never trusts a length beyond it.
+    int64_t fileSize;
     // Offset of the used-length field of the entry a write replaces; -1 none.
     int32_t replacedField;
     uint8_t writeFailed;

@@ -1,0 +1,8 @@
+// Entry of the GUI test programs that need no display (icon file, icon objects, allocation).
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
