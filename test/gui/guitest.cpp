@@ -38,11 +38,11 @@ int recordXError(Display *d, XErrorEvent *e)
 
 void recordXtWarning(String message) { xtWarnings.push_back(message ? message : ""); }
 
-void stop(pid_t &pid)
+void stop(pid_t &pid, int signal)
 {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -169,8 +169,9 @@ void GuiDisplay::TearDown()
         delete application;
         application = nullptr;
     }
-    stop(wmPid);
-    stop(xvfbPid);
+    // mwm may linger on SIGTERM while it tidies its clients' frames.
+    stop(wmPid, SIGKILL);
+    stop(xvfbPid, SIGTERM);
 }
 
 int hvGuiTestMain(int argc, char **argv, const GuiOptions &options)
