@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <regex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,11 +125,26 @@ std::string labelText(Widget w)
     return out;
 }
 
+// "?n?" (the framework), "??nnnnn??" (the text function, which holds "?nnnnn?") or "?????"
+// (the catalogue).
+bool looksMissing(const std::string &t)
+{
+    if (t.find("?????") != std::string::npos)
+        return true;
+    for (size_t i = t.find('?'); i != std::string::npos; i = t.find('?', i + 1)) {
+        size_t j = i + 1;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9')
+            j++;
+        if (j > i + 1 && j < t.size() && t[j] == '?')
+            return true;
+    }
+    return false;
+}
+
 void collectMissing(Widget w, std::vector<std::string> &out)
 {
-    static const std::regex missing(R"(.*(\?[0-9]+\?|\?\?[0-9]{5}\?\?|\?\?\?\?\?).*)");
     std::string text = labelText(w);
-    if (!text.empty() && std::regex_match(text, missing))
+    if (looksMissing(text))
         out.push_back(std::string(XtName(w)) + ": " + text);
     if (XtIsComposite(w)) {
         WidgetList children = nullptr;
