@@ -77,7 +77,8 @@ MotifApplication::MotifApplication(int *argc, char **argv, const char *n) : Moti
     XtToolkitInitialize();
     appContext = XtCreateApplicationContext();
     XtAppSetFallbackResources(appContext, noFallbacks);
-    display = XtOpenDisplay(appContext, nullptr, nullptr, "hvk", nullptr, 0, argc, argv);
+    int noArguments = 0;
+    display = XtOpenDisplay(appContext, nullptr, nullptr, "hvk", nullptr, 0, argc ? argc : &noArguments, argv);
     if (!display) {
         std::fputs("+-----------------------------+\n", stdout);
         std::fputs("| HOLV: Can't open display !! |\n", stdout);

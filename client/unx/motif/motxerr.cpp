@@ -34,9 +34,9 @@ int MotifXErrorTrap::handler(Display *d, XErrorEvent *event)
             trap->errorCode = event->error_code;
         return 0;
     }
-    // Another display's error: not ours to judge.
-    for (MotifXErrorTrap *t = trap; t; t = t->outer)
-        if (!t->outer && t->previous)
-            return t->previous(d, event);
-    return 0;
+    // Another display's error: for the handler that was there before the outermost trap.
+    MotifXErrorTrap *outermost = trap;
+    while (outermost && outermost->outer)
+        outermost = outermost->outer;
+    return outermost && outermost->previous ? outermost->previous(d, event) : 0;
 }
