@@ -230,19 +230,14 @@ void MotifApplication::takeMotifDefaults()
     XtDestroyWidget(XtParent(dialog));
 }
 
-void MotifApplication::computeAverageWidth()
+int MotifAverageCharWidth(const XFontStruct *f)
 {
-    if (!defaultFont) {
-        averageCharWidth = 10;
-        return;
-    }
-    XFontStruct *f = defaultFont;
-    if (!f->per_char) {
-        averageCharWidth = f->min_bounds.width;
-        return;
-    }
-    // Single-byte codes exist only in row 0 of the font's matrix; the rest of the range counts
-    // as the narrowest character.
+    if (!f)
+        return 10;
+    if (!f->per_char)
+        return f->min_bounds.width;
+    // Single-byte codes exist only in row 0 of the font's matrix; codes outside the font's range
+    // count as its narrowest character.
     long sum = 0;
     for (unsigned c = 32; c <= 122; c++) {
         if (f->min_byte1 == 0 && c >= f->min_char_or_byte2 && c <= f->max_char_or_byte2)
@@ -250,7 +245,12 @@ void MotifApplication::computeAverageWidth()
         else
             sum += f->min_bounds.width;
     }
-    averageCharWidth = int(sum / 91);
+    return int(sum / 91);
+}
+
+void MotifApplication::computeAverageWidth()
+{
+    averageCharWidth = MotifAverageCharWidth(defaultFont);
 }
 
 MotifApplication::~MotifApplication()

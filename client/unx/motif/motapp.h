@@ -89,6 +89,10 @@ private:
     int allocatedCells;
 };
 
+// The average width of the characters from the blank to 'z': 10 without a font, the minimum
+// width without per-character metrics.
+int MotifAverageCharWidth(const XFontStruct *font);
+
 // The first TrueColor visual of the screen at its root depth, else the first DirectColor one,
 // else null.
 Visual *GetTrueColorVisual(Display *display, int screen);

@@ -65,6 +65,32 @@ TEST_F(MotifApplicationTest, DefaultFontGivesTheAverageWidth)
     EXPECT_EQ(empty.drawable, 0u);
 }
 
+TEST(AverageWidthTest, CodesOutsideTheFontCountAsItsNarrowestCharacter)
+{
+    std::vector<XCharStruct> metrics(256);
+    for (size_t i = 0; i < metrics.size(); i++)
+        metrics[i].width = short(i % 2 ? 9 : 5);
+    XFontStruct font{};
+    font.min_bounds.width = 4;
+    EXPECT_EQ(MotifAverageCharWidth(nullptr), 10);
+    EXPECT_EQ(MotifAverageCharWidth(&font), 4) << "no per-character metrics";
+    font.per_char = metrics.data();
+    font.min_char_or_byte2 = 0;
+    font.max_char_or_byte2 = 255;
+    // 32..122: 46 even codes of width 5 and 45 odd ones of width 9.
+    EXPECT_EQ(MotifAverageCharWidth(&font), (46 * 5 + 45 * 9) / 91);
+    // Only 'a'..'z' (97..122) present, starting at index 0 of the metrics.
+    font.min_char_or_byte2 = 97;
+    font.max_char_or_byte2 = 122;
+    long sum = 65 * 4;
+    for (unsigned c = 97; c <= 122; c++)
+        sum += metrics[c - 97].width;
+    EXPECT_EQ(MotifAverageCharWidth(&font), int(sum / 91));
+    // A two-byte font without row 0 has none of these codes.
+    font.min_byte1 = 1;
+    EXPECT_EQ(MotifAverageCharWidth(&font), 4);
+}
+
 TEST_F(MotifApplicationTest, WaitLoopReturnsAtOnceForASetFlagAndOtherwiseWhenItIsSet)
 {
     MotifApplication *app = hvGuiApp();
