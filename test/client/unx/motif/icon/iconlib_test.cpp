@@ -278,3 +278,42 @@ TEST(IconImage, HoldsTheEightyPicturesInImageOrder)
     IconLibrary::IconLibReadClose(lib);
     EXPECT_EQ(IconLibrary::IconLibReadOpen("file3", &type, &size, 0), nullptr);
 }
+
+TEST_F(IconLibTest, RandomWritesDeletesAndReorgsMatchAnOrderedModel)
+{
+    ASSERT_EQ(IconLibrary::IconLibCreate(), 1);
+    // The model: entries in file order; a write moves its name to the end.
+    std::vector<std::pair<std::string, std::string>> model;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const char *pool[] = {"a", "file", "file32", "bkup", "x1", "longer-name"};
+    for (int step = 0; step < 300; step++) {
+        std::string name = pool[next() % 6];
+        unsigned op = next() % 10;
+        if (op < 6) {
+            std::string payload(next() % 40, char('a' + step % 26));
+            ASSERT_TRUE(put(name.c_str(), payload));
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (it->first == name) {
+                    model.erase(it);
+                    break;
+                }
+            model.emplace_back(name, payload);
+        } else if (op < 9) {
+            IconLibrary::IconLibDelete(name.c_str());
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (it->first == name) {
+                    model.erase(it);
+                    break;
+                }
+        } else {
+            ASSERT_EQ(IconLibrary::IconLibReorg(), 1);
+        }
+        std::vector<std::string> expect;
+        for (const auto &e : model)
+            expect.push_back(e.first);
+        ASSERT_EQ(names(1), expect) << "step " << step;
+        for (const auto &e : model)
+            ASSERT_EQ(get(e.first.c_str()), e.second) << "step " << step << " " << e.first;
+    }
+}
