@@ -283,10 +283,17 @@ bool hvGuiScreenshot(const char *name)
     hvGuiSettle();
     std::string dir = HV_SCREENSHOT_DIR;
     mkdir(dir.c_str(), 0777);
-    std::string cmd = "xwd -root -silent -display " + displayName + " | convert xwd:- png:" + dir + "/" + name + ".png";
+    // Written under a name of this process and renamed, so that a reader (or a second run of the
+    // same program) never sees a half-written picture.
+    std::string path = dir + "/" + name + ".png";
+    std::string tmp = path + "." + std::to_string(getpid()) + ".tmp";
+    std::string cmd = "xwd -root -silent -display " + displayName + " | convert xwd:- png:" + tmp;
     int rc = std::system(cmd.c_str());
     struct stat st;
-    return rc == 0 && stat((dir + "/" + name + ".png").c_str(), &st) == 0 && st.st_size > 0;
+    bool ok = rc == 0 && stat(tmp.c_str(), &st) == 0 && st.st_size > 0 && rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(tmp.c_str());
+    return ok;
 }
 
 int hvGuiRunChild(const std::vector<std::string> &args, const std::string &dir, std::string *out, bool withDisplay)

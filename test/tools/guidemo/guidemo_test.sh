@@ -18,7 +18,8 @@ exec "$with_xvfb" --wm sh -c '
         exit 1
     fi
     mkdir -p "$shots"
-    xwd -root -silent | convert xwd:- "png:$shots/guidemo.png" || { echo "guidemo: screenshot failed" >&2; kill "$pid"; exit 1; }
+    xwd -root -silent | convert xwd:- "png:$shots/guidemo.png.$$.tmp" && mv "$shots/guidemo.png.$$.tmp" "$shots/guidemo.png" ||
+        { echo "guidemo: screenshot failed" >&2; rm -f "$shots/guidemo.png.$$.tmp"; kill "$pid"; exit 1; }
     window=$(xdotool search --sync --onlyvisible --name "^Backup Client\$" | head -n 1)
     # mwm gives the first click on a window the keyboard focus and keeps it; press until the demo
     # ends (it gives up by itself after a minute).
