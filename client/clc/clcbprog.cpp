@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/clc/clcreopen.h"
 #include "client/clc/clcstats.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
 #include "common/ba/baobj.h"
 #include "common/ba/txnlist.h"
+#include "common/com/reopen.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/fio/fiohandle.h"
@@ -261,17 +263,14 @@ static int cgMsgWait(TxnBlock *b, backupStatus *s)
 
 static int cgMsgReopen(int id, TxnBlock *b)
 {
-    switch (id) {
-    case TXN_NOTIFY_REOPEN_START: fputc('\n', stdout); nlprintf(1809); fflush(stdout); break;
-    case TXN_NOTIFY_REOPEN_WAIT:
-        nlprintf(11025, b != nullptr && b->reopenText != nullptr ? b->reopenText : "");
-        fflush(stdout);
-        break;
-    case TXN_NOTIFY_REOPEN_NOTICE: fputc('\n', stdout); break;
-    case TXN_NOTIFY_REOPEN_DONE: nlprintf(11551); break;
-    case TXN_NOTIFY_REOPEN_GAVEUP: nlprintf(11552); break;
-    default: break;
-    }
+    static const struct { int id; uint8 phase; } phases[] = {
+        {TXN_NOTIFY_REOPEN_START, REOPEN_PHASE_START}, {TXN_NOTIFY_REOPEN_WAIT, REOPEN_PHASE_WAIT},
+        {TXN_NOTIFY_REOPEN_ATTEMPT, REOPEN_PHASE_ATTEMPT},
+        {TXN_NOTIFY_REOPEN_NOTICE, REOPEN_PHASE_NOTICE}, {TXN_NOTIFY_REOPEN_DONE, REOPEN_PHASE_DONE},
+        {TXN_NOTIFY_REOPEN_GAVEUP, REOPEN_PHASE_GAVE_UP}};
+    for (const auto &p : phases)
+        if (p.id == id)
+            return clcReopenReport(p.phase, b != nullptr ? b->reopenText : nullptr);
     return GO_ON;
 }
 
@@ -314,8 +313,8 @@ int BackNotifyFunc(int msgId, void *data, void *statusP)
     case TXN_NOTIFY_SENT: result = cgMsgSent(b, s); break;
     case TXN_NOTIFY_MEDIAWAIT: result = cgMsgWait(b, s); break;
     case TXN_NOTIFY_ADDFAILED: break;
-    case TXN_NOTIFY_REOPEN_START: case TXN_NOTIFY_REOPEN_WAIT: case TXN_NOTIFY_REOPEN_NOTICE:
-    case TXN_NOTIFY_REOPEN_DONE: case TXN_NOTIFY_REOPEN_GAVEUP:
+    case TXN_NOTIFY_REOPEN_START: case TXN_NOTIFY_REOPEN_WAIT: case TXN_NOTIFY_REOPEN_ATTEMPT:
+    case TXN_NOTIFY_REOPEN_NOTICE: case TXN_NOTIFY_REOPEN_DONE: case TXN_NOTIFY_REOPEN_GAVEUP:
         result = cgMsgReopen(msgId, b);
         break;
     case 83: result = cgMsgStatus((const uint32 *)data, s); break;

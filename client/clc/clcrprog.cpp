@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/clc/clcreopen.h"
 #include "client/clc/clcstats.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/clcwait.h"
@@ -417,18 +418,7 @@ static int cgMsgNullSymlink(rCallBackData *d)
 
 static int cgMsgReopen(int id, rCallBackData *d)
 {
-    switch (id - RN_REOPEN_FIRST) {
-    case 0: fputc('\n', stdout); nlprintf(1809); fflush(stdout); break;
-    case 1:
-        nlprintf(11025, d != nullptr ? safe(d->reconnText) : "");
-        fflush(stdout);
-        break;
-    case 2: fputc('\n', stdout); break;
-    case 3: nlprintf(11551); break;
-    case 4: nlprintf(11552); break;
-    default: break;
-    }
-    return GO_ON;
+    return clcReopenReport((uint8)(id - RN_REOPEN_FIRST + 1), d != nullptr ? d->reconnText : nullptr);
 }
 
 // Blanks over the pattern left under the cursor, so that what follows is not mixed with it.

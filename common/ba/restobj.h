@@ -42,7 +42,7 @@ enum {
     RN_DATA_UNAVAILABLE = 11, RN_FILE_READONLY = 12, RN_DIR_REST = 13, RN_SIZE_EXCEEDED = 14,
     RN_WAIT_MSG = 15, RN_WAIT_FOR_FILES = 16, RN_RESTART_NOT_POSSIBLE = 17,
     RN_FILES_PROCESSED = 18, RN_NULL_SYMLINK = 19,
-    RN_REOPEN_FIRST = 20, RN_REOPEN_LAST = 24   // phases 1 to 5 of a session re-open
+    RN_REOPEN_FIRST = 20, RN_REOPEN_LAST = 25   // phases 1 to 6 of a session re-open
 };
 // Replies of the front end, and the results the engine derives from them.
 enum {
@@ -80,7 +80,7 @@ typedef struct rCallBackData {
     const char *volume;
     const char *devClass;
     Sess_o *sess;
-    const char *reconnText;        // remaining waiting time of a session re-open (phase 2)
+    const char *reconnText;        // a session re-open's time left (phase 2) or attempt (phase 6)
     uint32 destGiven;
     fileSpec_t *destSpec;
 } rCallBackData;

@@ -380,10 +380,10 @@ RetCode rcHandleDiskFullCallBack(RestoreObj *obj, restSpec_t *, RestData_t *rd)
 uint32 rcHandleReopenCallBack(Sess_o *, uint8 phase, void *data, char *text)
 {
     RestoreObj *obj = static_cast<RestoreObj *>(data);
-    if (obj == nullptr || phase < 1 || phase > 5)
+    if (obj == nullptr || phase < 1 || phase > 6)
         return RR_CONTINUE;
     snprintf(obj->reconnText, sizeof obj->reconnText, "%s",
-             (phase == 2 && text != nullptr) ? text : "");
+             ((phase == 2 || phase == 6) && text != nullptr) ? text : "");
     obj->cbData->reconnText = obj->reconnText;
     return (uint32)rmNotify(obj, RN_REOPEN_FIRST + phase - 1, 0);
 }

@@ -54,7 +54,8 @@ enum {
     TXN_NOTIFY_START = 64, TXN_NOTIFY_COMMITTED = 65, TXN_NOTIFY_FAILED = 66,
     TXN_NOTIFY_TIMER = 67, TXN_NOTIFY_SPARSEDIR = 68, TXN_NOTIFY_SENT = 69,
     TXN_NOTIFY_MEDIAWAIT = 70, TXN_NOTIFY_ADDFAILED = 71,
-    TXN_NOTIFY_REOPEN_START = 72, TXN_NOTIFY_REOPEN_WAIT = 73, TXN_NOTIFY_REOPEN_NOTICE = 80,
+    TXN_NOTIFY_REOPEN_START = 72, TXN_NOTIFY_REOPEN_WAIT = 73, TXN_NOTIFY_REOPEN_ATTEMPT = 74,
+    TXN_NOTIFY_REOPEN_NOTICE = 80,
     TXN_NOTIFY_REOPEN_DONE = 81, TXN_NOTIFY_REOPEN_GAVEUP = 82
 };
 
@@ -200,5 +201,5 @@ RetCode tlAbort(Transaction *txn);
 // An add or flush failed: aborts the list, fills failInfo and raises notify id 71.
 void tlReportAddFailure(Transaction *txn, RetCode rc);
 
-// Reconnection phases 1-5 as notify ids 72, 73, 80, 81, 82 (handed to ReopenSess).
+// Reconnection phases 1-6 as notify ids 72, 73, 80, 81, 82, 74 (handed to ReopenSess).
 uint32 tlHandleReopenCallBack(Sess_o *sess, uint8 phase, void *txn, char *timeText);

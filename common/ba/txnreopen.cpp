@@ -16,9 +16,9 @@ uint32 tlHandleReopenCallBack(Sess_o *sess, uint8 phase, void *data, char *timeT
     (void)sess;
     static const int ids[] = {TXN_NOTIFY_REOPEN_START, TXN_NOTIFY_REOPEN_WAIT,
                               TXN_NOTIFY_REOPEN_NOTICE, TXN_NOTIFY_REOPEN_DONE,
-                              TXN_NOTIFY_REOPEN_GAVEUP};
+                              TXN_NOTIFY_REOPEN_GAVEUP, TXN_NOTIFY_REOPEN_ATTEMPT};
     Transaction *txn = (Transaction *)data;
-    if (txn == nullptr || txn->notifyFunc == nullptr || phase < 1 || phase > 5)
+    if (txn == nullptr || txn->notifyFunc == nullptr || phase < 1 || phase > 6)
         return BA_NOTIFY_GO_ON;
     TxnBlock block;
     memset(&block, 0, sizeof block);

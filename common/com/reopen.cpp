@@ -77,6 +77,7 @@ RetCode ReopenSess(Sess_o *sess, reopenCallback_t callback, void *data)
     hvStartTimer(durationTimer, duration * 60);
 
     hvBool_t success = bFalse;
+    uint32 attempt = 0;
     for (;;) {
         hvStartTimer(intervalTimer, interval);
         rc = 0;
@@ -87,6 +88,11 @@ RetCode ReopenSess(Sess_o *sess, reopenCallback_t callback, void *data)
             if (rc != 0)
                 break;
         }
+        if (rc != 0)
+            break;
+        // Where the countdown is not shown, the caller reports the attempts instead.
+        snprintf(text, REOPEN_TEXT_SIZE, "%u", (unsigned)++attempt);
+        rc = askToGoOn(sess, callback, REOPEN_PHASE_ATTEMPT, data, text);
         if (rc != 0)
             break;
         rc = OpenSess(sess);

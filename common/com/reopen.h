@@ -10,7 +10,8 @@ enum {
     REOPEN_PHASE_WAIT = 2,             // once a second before an attempt, text = time left; 140 goes on
     REOPEN_PHASE_NOTICE = 3,           // re-opened, but the server answered with result 19
     REOPEN_PHASE_DONE = 4,             // re-opened
-    REOPEN_PHASE_GAVE_UP = 5
+    REOPEN_PHASE_GAVE_UP = 5,
+    REOPEN_PHASE_ATTEMPT = 6           // just before each attempt, text = its number; 140 goes on
 };
 // Room of the text handed to the callback.
 enum { REOPEN_TEXT_SIZE = 64 };

@@ -429,7 +429,7 @@ TEST_F(SignOnE2E, DroppedConnectionIsReopenedAndTheCommandGoesOn)
     EXPECT_FALSE(sess->sessIsSignedOn(sess));
 
     ASSERT_EQ(0u, ReopenSess(sess, reopenPhases, nullptr));
-    EXPECT_EQ(std::vector<uint8>({REOPEN_PHASE_START, REOPEN_PHASE_DONE}), gPhases);
+    EXPECT_EQ(std::vector<uint8>({REOPEN_PHASE_START, REOPEN_PHASE_ATTEMPT, REOPEN_PHASE_DONE}), gPhases);
     EXPECT_EQ(1u, sess->sessGetUint32(sess, SATTR_REOPENCOUNT));
     EXPECT_TRUE(sess->sessIsSignedOn(sess));
     ASSERT_EQ(0u, CheckSession(sess, 1));
@@ -444,7 +444,9 @@ TEST_F(SignOnE2E, ReopenGivesUpOnANoticeAndWhenTheServerStaysAway)
     ASSERT_EQ(0, ctl({"knob", "refuse-signon", "19"}));
     ASSERT_TRUE(pingFailsFast());
     EXPECT_EQ(69u, ReopenSess(sess, reopenPhases, nullptr));
-    EXPECT_EQ(std::vector<uint8>({REOPEN_PHASE_START, REOPEN_PHASE_NOTICE, REOPEN_PHASE_GAVE_UP}), gPhases);
+    EXPECT_EQ(std::vector<uint8>({REOPEN_PHASE_START, REOPEN_PHASE_ATTEMPT, REOPEN_PHASE_NOTICE,
+                                  REOPEN_PHASE_GAVE_UP}),
+              gPhases);
     EXPECT_FALSE(sess->sessIsSignedOn(sess));
 
     // No server at all: the minute of COMMRESTARTDURATION runs out (on a fast clock).

@@ -499,7 +499,9 @@ TEST_F(Reopen, ConnectionFailuresAreRetriedUntilTheOpenSucceeds)
     gSlots.openRcs = {RC_COMM_FAILED, RC_COMM_FAILED, 0};
     ASSERT_EQ(0u, ReopenSess(sess, reopenCallback, nullptr));
     EXPECT_EQ(3u, gSlots.opens);
-    EXPECT_EQ(std::vector<uint8>({1, 4}), gPhases);
+    // Each attempt is announced with its number before it is made.
+    EXPECT_EQ(std::vector<uint8>({1, 6, 6, 6, 4}), gPhases);
+    EXPECT_EQ(std::vector<std::string>({"", "1", "2", "3", ""}), gTexts);
     EXPECT_EQ(1u, sess->sessGetUint32(sess, SATTR_REOPENCOUNT));
     sess->scb->state = sInit;
     ASSERT_EQ(0u, ReopenSess(sess, reopenCallback, nullptr));
@@ -512,14 +514,14 @@ TEST_F(Reopen, RefusalNoticeAndRunningOutOfTime)
     gSlots.negotiateRcs = {RC_AUTH_FAILURE};
     EXPECT_EQ(RC_AUTH_FAILURE, ReopenSess(sess, reopenCallback, nullptr));
     EXPECT_EQ(1u, gSlots.opens);
-    EXPECT_EQ(std::vector<uint8>({1, 5}), gPhases);
+    EXPECT_EQ(std::vector<uint8>({1, 6, 5}), gPhases);
 
     // Result 19 at the new sign-on: the session is closed and 69 returned.
     gPhases.clear();
     gSlots = FakeSlots();
     gSlots.onNegotiate = [](Sess_o *s) { s->sessSetBool(s, SATTR_RESULT19, 1); };
     EXPECT_EQ(69u, ReopenSess(sess, reopenCallback, nullptr));
-    EXPECT_EQ(std::vector<uint8>({1, 3, 5}), gPhases);
+    EXPECT_EQ(std::vector<uint8>({1, 6, 3, 5}), gPhases);
     EXPECT_EQ(1u, gSlots.closes);
     EXPECT_FALSE(sess->sessGetBool(sess, SATTR_RESULT19));
 
@@ -536,7 +538,8 @@ TEST_F(Reopen, RefusalNoticeAndRunningOutOfTime)
     hvClockSource = hvMonotonicClock;
     EXPECT_GT(gSlots.opens, 1u);
     EXPECT_LT(gSlots.opens, 20u);
-    EXPECT_EQ(std::vector<uint8>({1, 5}), gPhases);
+    EXPECT_EQ(gSlots.opens + 2, gPhases.size());
+    EXPECT_EQ(5, gPhases.back());
 }
 
 TEST_F(Reopen, TheWaitCountsDownAndTheCallbackMayStopIt)
@@ -548,6 +551,14 @@ TEST_F(Reopen, TheWaitCountsDownAndTheCallbackMayStopIt)
     EXPECT_EQ(0u, gSlots.opens);
     // The wait's text is the time left, "hh:mm:ss" with the locale's separator.
     EXPECT_EQ(8u, gTexts[1].size());
+
+    // A stop at the attempt's announcement: nothing is opened.
+    gPhases.clear();
+    opt->values->commrestartinterval = 0;
+    gAnswers = {RC_MORE_DATA, 101};
+    EXPECT_EQ(101u, ReopenSess(sess, reopenCallback, nullptr));
+    EXPECT_EQ(std::vector<uint8>({1, 6, 5}), gPhases);
+    EXPECT_EQ(0u, gSlots.opens);
 }
 
 }  // namespace
