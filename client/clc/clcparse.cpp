@@ -49,6 +49,32 @@ static int appendText(char *line, size_t size, const char *text, size_t n)
     return 0;
 }
 
+// Whether the words name SET PASSWORD (the command and its subcommand, abbreviated as typed).
+static bool namesSetPassword(const char *command, const char *subcommand)
+{
+    int row = -1, rows = 0;
+    if (ParseCommand(command, &row) != CMD_SET)
+        return false;
+    const clcCmdRow_t *table = clcSubTable(CMD_SET, &rows);
+    return table != nullptr && ParseSubCommand(subcommand, table, rows, &row) == SET_PASSWORD;
+}
+
+// The operands of SET PASSWORD are the old and the new password: like a -password= value they
+// leave the process's argument list once they are in the line.
+static void wipeSetPasswordOperands(int argc, char **argv)
+{
+    if (argc < 4 || argv[1] == nullptr || argv[2] == nullptr || !namesSetPassword(argv[1], argv[2]))
+        return;
+    for (int i = 3; i < argc && argv[i] != nullptr; i++)
+        if (argv[i][0] != '-')
+            memset(argv[i], 0, strlen(argv[i]));
+}
+
+int clcOperandIsSecret(const hvkcCB *cb, int32 index)
+{
+    return cb->commandId == CMD_SET && cb->subCommandId == SET_PASSWORD && index >= 1;
+}
+
 int remakeCmdLineChecked(int argc, char *text, char **argv)
 {
     int tooLong = 0;
@@ -82,6 +108,7 @@ int remakeCmdLineChecked(int argc, char *text, char **argv)
             }
         }
     }
+    wipeSetPasswordOperands(argc, argv);
     return tooLong;
 }
 

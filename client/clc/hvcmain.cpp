@@ -407,7 +407,8 @@ int hvcLoop(int argc, char **argv)
         if (Trace[TR_GENERAL]) {
             trPrintf(trSrcFile, __LINE__, "\nCommand line operands are:\n");
             for (int32 i = 0; i < cb->operandCount; i++)
-                trPrintf(trSrcFile, __LINE__, "\toperand[%d] is '%s'\n", (int)i, cb->operands[i]);
+                trPrintf(trSrcFile, __LINE__, "\toperand[%d] is '%s'\n", (int)i,
+                         clcOperandIsSecret(cb, i) ? "****" : cb->operands[i]);
         }
         if (o != nullptr && o->tcpdebug)
             nlprintf(11290);

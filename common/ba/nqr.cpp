@@ -128,7 +128,9 @@ int IsThisTheRestartItem(RestoreObj *, RestData_t *rd)
     if (strcmp(rd->fullName, rd->lastObjName) == 0) {
         rd->restartItemFound = 1;
         rd->restartSkipping = 0;
-        return 1;
+        // The server restarts at the restart item itself; one this run already put in place
+        // (or reported) is passed over, or it would prompt about its own file and count twice.
+        return rd->lastObjDone ? 0 : 1;
     }
     return 0;
 }
@@ -202,12 +204,17 @@ static RetCode takeVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, bool 
         if (isSymLink(rd))
             return HandleSymLink(obj, spec, rd);
         return rcWriteFile(obj, spec, rd);
-    case VB_EndObjData:
+    case VB_EndObjData: {
+        // Past its end the object has had its outcome, whatever it was; while the restart item
+        // is still ahead, lastObjName is that item's and stays open.
+        if (!rd->restartSkipping)
+            rd->lastObjDone = bTrue;
         if (rd->destSpec == nullptr)
             return RC_OK;
         if (rd->inProgress && isSymLink(rd))
             return HandleSymLink(obj, spec, rd);
         return ProcessEndObjDataVerb(obj, spec, rd);
+    }
     case VB_Confirm: {
         clientOptions *o = sessGetOptions(sess);
         RetCode rc = cuConfirmRespNum(sess, rd->inProgress ? 1 : 3,
@@ -246,15 +253,17 @@ static RetCode takeVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, bool 
 }
 
 RetCode RestoreFiles(RestoreObj *restoreObj, restSpec_t *spec, const timeValue *,
-                     char *restartItemName)
+                     char *restartItemName, hvBool_t *restartItemDone)
 {
     Sess_o *sess = restoreObj->sess;
     RestData_t *rd = static_cast<RestData_t *>(HV_CALLOC(1, (int32)sizeof(RestData_t)));
     if (rd == nullptr)
         return RC_NO_MEMORY;
     rcSetupRestData(restoreObj, spec, rd);
-    if (restartItemName[0] != '\0')
+    if (restartItemName[0] != '\0') {
         snprintf(rd->lastObjName, sizeof rd->lastObjName, "%s", restartItemName);
+        rd->lastObjDone = *restartItemDone;
+    }
     uint32 capacity = sessGetBufferSize(sess);
     RetCode rc = RC_OK;
     bool end = false;
@@ -288,6 +297,7 @@ RetCode RestoreFiles(RestoreObj *restoreObj, restSpec_t *spec, const timeValue *
         rc = RC_NQR_RESTART_ITEM_MISSING;
     } else if (rc != RC_OK) {
         snprintf(restartItemName, NQR_RESTART_NAME_SIZE, "%s", rd->lastObjName);
+        *restartItemDone = rd->lastObjDone;
     }
     // A lost connection has nothing left to read; otherwise the session must stay usable.
     if (!end && !lost && (int32)rc >= 0) {
@@ -352,6 +362,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
 
     uint8 *block = static_cast<uint8 *>(HV_MALLOC(NQR_OPTIONS_BLOCK_MAX));
     char *restartName = static_cast<char *>(HV_CALLOC(1, NQR_RESTART_NAME_SIZE));
+    hvBool_t restartDone = bFalse;
     if (block == nullptr || restartName == nullptr) {
         if (block != nullptr)
             HV_FREE(block);
@@ -377,6 +388,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
         } else if (spec->restart) {
             info[NQR_INFO_RESTART] = 0;
             restartName[0] = '\0';
+            restartDone = bFalse;
             TRACE_NLS(TR_GENERAL, 22224);
         } else {
             info[NQR_INFO_RESTART] = 0;
@@ -404,7 +416,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
                 rc = RR_CANCEL;
                 break;
             }
-            rc = RestoreFiles(restoreObj, spec, &start, restartName);
+            rc = RestoreFiles(restoreObj, spec, &start, restartName, &restartDone);
         }
         if ((int32)rc < 0) {
             RetCode orc = ReopenSess(sess, rcHandleReopenCallBack, restoreObj);

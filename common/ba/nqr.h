@@ -31,9 +31,11 @@ enum { NQR_RC_NO_RESTART = 37 };
 RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec);
 
 // The receive loop of one request. restartItemName (NQR_RESTART_NAME_SIZE bytes) names the
-// object to restart from (empty: none) and receives the object in progress at a failure.
+// object to restart from (empty: none) and receives the object in progress at a failure;
+// *restartItemDone says (in and out) whether that object was already ended in this run, in
+// which case the restart skips it as well.
 RetCode RestoreFiles(RestoreObj *restoreObj, restSpec_t *spec, const timeValue *startTime,
-                     char *restartItemName);
+                     char *restartItemName, hvBool_t *restartItemDone);
 // Fills bytes 7-27 of the options information (the rest stays as it was).
 RetCode InitOptionsInfo(RestoreObj *restoreObj, restSpec_t *spec, uint8 *optionsInfo);
 // The fields cuNoQryRestore sends, taken from the options information.

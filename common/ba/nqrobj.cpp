@@ -282,6 +282,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         return RC_OK;
     }
     snprintf(rd->lastObjName, sizeof rd->lastObjName, "%s", rd->fullName);
+    rd->lastObjDone = bFalse;
     RetCode netRc;
     takeClassAndAttributes(obj, rd, &netRc);
 
@@ -758,6 +759,7 @@ static RetCode mediaWait(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         return RC_OK;
     }
     snprintf(rd->lastObjName, sizeof rd->lastObjName, "%s", rd->fullName);
+    rd->lastObjDone = bFalse;
     if (state == RR_MOUNT_SKIP_VOL &&
         (strcmp(obj->mountVolume, volume) != 0 || strcmp(obj->mountDevClass, device) != 0))
         state = RR_MOUNT_ASK;

@@ -405,6 +405,7 @@ void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->linkTargetSpec = nullptr;
     rd->linkTargetName[0] = '\0';
     rd->lastObjName[0] = '\0';
+    rd->lastObjDone = bFalse;
     rd->tempSpec = nullptr;
     rd->tempWritten = 0;
     rd->flush = 0;

@@ -49,6 +49,9 @@ typedef struct RestData_t {
     hvBool_t skipped;
     double xferTime;
     char lastObjName[1284];
+    // The object named by lastObjName has had its outcome in this run (restored, failed or
+    // skipped): a restart from it must not offer it again.
+    hvBool_t lastObjDone;
     hvBool_t failed;
     uint32 noQuery;
     uint32 linkGroupFlag;

@@ -64,9 +64,9 @@ class Piped:
         self.fd = self.proc.stdout.fileno()
         self.out = b""
 
-    def expect(self, text, timeout=60):
+    def expect(self, text, timeout=60, count=1):
         end = time.time() + timeout
-        while text.encode() not in self.out:
+        while self.out.count(text.encode()) < count:
             left = end - time.time()
             if left <= 0:
                 raise AssertionError("no %r in output:\n%s" % (text, self.out.decode(errors="replace")))
@@ -152,22 +152,26 @@ def test_restore_resumed_after_server_restart(fx):
     rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=300)
     check(rc == 0, "incremental exits 0, got %d" % rc, out)
     top = os.path.join(fx.dir, "out")
-    check(fx.ctl("knob", "delay-ms", "2") == 0, "knob delay-ms")
+    # A slow stream, so that the kill comes between the end of an object the client has put in
+    # place and the next one: that object is the restart item.
+    check(fx.ctl("knob", "delay-ms", "300") == 0, "knob delay-ms")
     p = Piped(fx, ["restore", src + "/*", top + "/", "-subdir=yes"])
-    p.expect("f00900.txt", timeout=120)
+    # The six directories come first: the kill follows the second file.
+    p.expect(".txt [Done]", timeout=120, count=2)
     fx.kill_server()
     p.expect("(attempt 1)", timeout=60)
-    fx.restart_server()
     check(fx.ctl("knob", "delay-ms", "0") == 0, "knob delay-ms 0")
+    fx.restart_server()
     rc, out = p.finish(timeout=240)
     check("VEQ1551I" in out, "the session was re-opened", out)
     check("exists" not in out, "no prompt about a file this run wrote", out)
     check(rc == 0, "the resumed restore exits 0, got %d" % rc, out)
+    check(out.count("[Done]") == 3006, "each object restored once: %d" % out.count("[Done]"), out)
     rest.same_tree(src, os.path.join(top, "src"), "tree restored across the server's restart", out)
     restored = rest.stat_value(out, "objects restored")
     failed = rest.stat_value(out, "objects failed")
-    # 3000 files and their 7 directories (src and d00-d05).
-    check(restored == 3007 and failed == 0, "counts: restored %s, failed %s" % (restored, failed), out)
+    # 3000 files and their 6 directories d00-d05.
+    check(restored == 3006 and failed == 0, "counts: restored %s, failed %s" % (restored, failed), out)
 
 
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
