@@ -303,6 +303,39 @@ def test_password_hidden_from_process_list(fx):
     check(rc == 0 and "VEQ1366I" in out, "the command-line password signs on, rc %d" % rc, out)
 
 
+def test_set_password_kept_secret(fx):
+    # SET PASSWORD's operands are passwords: traced as ****, and gone from the argument list
+    # while the command runs (as -password= is), on the command line and in LOOP mode.
+    trace = os.path.join(fx.dir, "trace.txt")
+    check(fx.ctl("knob", "delay-ms", "300") == 0, "knob delay-ms")
+    proc = subprocess.Popen([HVKC, "set", "password", "secret", "Fresh1", "-traceflags=all",
+                             "-tracefile=" + trace], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir)
+    try:
+        banner = proc.stdout.readline().decode()
+        with open("/proc/%d/cmdline" % proc.pid, "rb") as f:
+            cmdline = f.read()
+    finally:
+        out = banner + proc.stdout.read().decode()
+        proc.stdout.close()
+        rc = proc.wait(timeout=60)
+    check(b"secret" not in cmdline and b"Fresh1" not in cmdline and b"password" in cmdline,
+          "SET PASSWORD's operands cut from the argument list: %r" % cmdline, out)
+    check(rc == 0 and "VEQ1313I" in out, "password changed, rc %d" % rc, out)
+    check(fx.ctl("knob", "delay-ms", "0") == 0, "knob delay-ms 0")
+    fx.write_options("fresh1")
+    loop_trace = os.path.join(fx.dir, "loop-trace.txt")
+    rc, out2 = fx.run(["loop", "-traceflags=all", "-tracefile=" + loop_trace],
+                      stdin=b"set password fresh1 Other2\nquit\n", timeout=60)
+    check(rc == 0 and "VEQ1313I" in out2, "password changed in LOOP mode, rc %d" % rc, out2)
+    for path in (trace, loop_trace):
+        text = open(path, "rb").read()
+        found = [w for w in (b"secret", b"Fresh1", b"FRESH1", b"fresh1", b"Other2", b"OTHER2")
+                 if w in text]
+        check(not found and b"'****'" in text,
+              "no password in the trace %s: %r" % (os.path.basename(path), found), out + out2)
+
+
 def test_terminal_loop_prompt(fx):
     # LOOP on a terminal: the prompt, a command, end of input at the password prompt (not a
     # loop of prompts), then an interrupt at the command prompt. Plain line input: with the
