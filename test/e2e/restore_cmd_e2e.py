@@ -451,6 +451,100 @@ def test_killed_restore(fx):
     check(not left, "the dead restore's temporary files are gone: %s" % left, text)
 
 
+# Names a server may send under the restored directory: (high-level part below it, low-level
+# name, None when the object is restored as it stands, else the message number of its refusal
+# and a piece of the message's text). "file/" is a regular file of the restored tree.
+HOSTILE = [
+    (b"../", b"up1", 14038, b"component"),
+    (b"../../", b"up2", 14038, b"component"),
+    (b"a/../../", b"up3", 14038, b"component"),
+    (b"../x/", b"up4", 14038, b"component"),
+    (b"a/b/../../../", b"up5", 14038, b"component"),
+    (b"./", b"dot1", 14038, b"component"),
+    (b"a/./", b"dot2", 14038, b"component"),
+    (b"", b"..", 14038, b"component"),
+    (b"", b".", 14038, b"component"),
+    (b"a//", b"empty", 14038, b"component"),
+    (b"file/", b"under", 14029, b"not a directory"),
+    (b"d" * 250 + b"/" + b"e" * 250 + b"/" + b"f" * 250 + b"/", b"l" * 250, 14031, b"1024 characters"),
+    (b"", b"...", None, None),
+    (b"..x/", b"dots", None, None),
+    (b"", b".hidden", None, None),
+    (b"", b"new\nline", None, None),
+    (b"", b"tab\tname", None, None),
+    (b"", b"esc\x1b[31m", None, None),
+    (b"", b"del\x7f", None, None),
+    (b"", b"bad\xff\xfe", None, None),
+    (b"", b"x" * 254, None, None),
+    (b" /", b" ", None, None),
+    (b"~/", b"-rf", None, None),
+    (b"a\\b/", b"back\\slash", None, None),
+]
+
+
+def seed_hostile(fx, src):
+    """The hostile names as backup versions below src, each with its own data."""
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "filespace", "list", "NODE1"],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    fs = None
+    for line in p.stdout.decode().splitlines():
+        for word in line.split():
+            if word.startswith("/") and src.startswith(word.rstrip("/") + "/") and \
+                    (fs is None or len(word) > len(fs)):
+                fs = word
+    check(fs is not None, "the file space of %s" % src, p.stdout.decode())
+    hl = (src[len(fs.rstrip("/")):] + "/").encode()
+    for i, (sub, ll, _, _) in enumerate(HOSTILE):
+        data = os.path.join(fx.dir, "data%02d" % i)
+        with open(data, "wb") as f:
+            f.write(b"hostile %d\n" % i)
+        r = subprocess.run([base.HVKSERV.encode(), b"ctl", b"--store", fx.store.encode(), b"seed",
+                            b"backup", b"NODE1", fs.encode(), hl + sub, ll, b"--inserted",
+                            b"2026-01-01 10:00:00", b"--data", data.encode()],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(r.returncode == 0, "seeded %r %r" % (sub, ll), r.stdout.decode(errors="replace"))
+
+
+def test_hostile_names_no_query(fx):
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    write(os.path.join(src, "file"), b"a plain file\n")
+    write(os.path.join(src, "real.txt"), b"real data\n")
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    seed_hostile(fx, src)
+    # What a sound restore gives: the tree as backed up, and each name it may make.
+    want = os.path.join(fx.dir, "want")
+    subprocess.run(["cp", "-a", src, want], check=True)
+    for i, (sub, ll, msg, _) in enumerate(HOSTILE):
+        if msg is None:
+            d = os.path.join(want.encode(), sub)
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, ll), "wb") as f:
+                f.write(b"hostile %d\n" % i)
+    refused = [h for h in HOSTILE if h[2] is not None]
+    for mode, extra in (("prompting", ["-tapeprompt=yes"]), ("quiet", ["-quiet"])):
+        top = os.path.join(fx.dir, "out-" + mode)
+        start = time.monotonic()
+        rc, text = restore(fx, src, top, *extra, timeout=180)
+        took = time.monotonic() - start
+        raw = text.encode(errors="surrogateescape")
+        check(took < 120, "%s: the restore ends (%.1f s), no re-open loop" % (mode, took), text)
+        check("re-open" not in text, "%s: the stream stays in step, no re-open" % mode, text)
+        check(rc == 8, "%s: the failed-object exit code, got %d" % (mode, rc), text)
+        failed = stat_value(text, "objects failed")
+        check(failed == len(refused), "%s: %s failed, %d refused" % (mode, failed, len(refused)), text)
+        rc2, d = diff_r(want, os.path.join(top, "src"))
+        check(rc2 == 0, "%s: the rest is restored as sent" % mode, d + text)
+        check(not os.path.exists(os.path.join(fx.dir, "up1")) and
+              not os.path.exists(os.path.join(top, "up2")), "%s: nothing outside" % mode, text)
+        for sub, ll, msg, why in refused:
+            lines = [l for l in text.splitlines() if ("VEQ%dE" % msg) in l]
+            shown = [l for l in lines if why.decode() in l and ll.decode() in l]
+            check(shown, "%s: %r %r refused with VEQ%dE naming %r and the reason" %
+                  (mode, sub, ll, msg, ll), text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
