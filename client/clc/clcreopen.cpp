@@ -2,10 +2,11 @@
 #include "client/clc/clcreopen.h"
 #include <cstdio>
 #include "client/clc/hvkccb.h"
+#include "common/ba/baobj.h"
 #include "common/com/reopen.h"
 #include "common/nls/nlmsg.h"
 
-enum { REOPEN_GO_ON = 140, REOPEN_STOP = 101 };
+enum { REOPEN_GO_ON = BA_NOTIFY_GO_ON, REOPEN_STOP = BA_NOTIFY_STOP };
 
 // A countdown line ends in a carriage return: what follows it needs a line of its own.
 static int gCountdownShown = 0;

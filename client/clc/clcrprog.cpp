@@ -62,6 +62,22 @@ static void joined(const objName &n, char *out, size_t size)
     snprintf(out, size, "%s%s%s", n.fs, n.path, n.name);
 }
 
+// The joined name with control characters written as \xNN: a server's name must not steer the
+// terminal or split a message line.
+static void printableJoined(const objName &n, char *out, size_t size)
+{
+    char raw[NAME_SIZE];
+    joined(n, raw, sizeof(raw));
+    size_t o = 0;
+    for (const unsigned char *p = (const unsigned char *)raw; *p != '\0' && o + 5 < size; p++) {
+        if (*p < 0x20 || *p == 0x7f)
+            o += (size_t)snprintf(out + o, size - o, "\\x%02x", (unsigned)*p);
+        else
+            out[o++] = (char)*p;
+    }
+    out[o] = '\0';
+}
+
 static int isDir(const rCallBackData *d)
 {
     return d != nullptr && d->attrib != nullptr && OBJ_KIND(d->attrib->objType) == OBJ_KIND_DIR;
@@ -212,7 +228,7 @@ static int cgMsgFailed(rCallBackData *d, restoreStatus *s, int code)
     nlprintf(11122);
     TRACE(TR_GENERAL, "Object %s%s%s failed rc=%d\n", n.fs, n.path, n.name, code);
     char name[NAME_SIZE];
-    joined(n, name, sizeof(name));
+    printableJoined(n, name, sizeof(name));
     ProcessError2(code, sessOf(d), name, nullptr, nullptr, 1, trSrcFile, __LINE__);
     return GO_ON;
 }

@@ -149,6 +149,9 @@ RetCode HandleMapRestoreRC(RestoreObj *restoreObj, RestData_t *rd, RetCode code)
 {
     if (code == RC_OK || objectLost(code))
         return RC_OK;
+    // Refusals of one object, reported where they were found: the stream goes on in step.
+    if (code == RC_REST_UNSAFE_NAME || code == RC_NOT_A_DIRECTORY || code == RC_SOME_NOT_RESTORED)
+        return RC_OK;
     if (code == RR_ABANDON || code == RR_SKIPPED) {
         if (rd->inProgress && !rd->failed) {
             rd->inProgress = bFalse;
@@ -230,8 +233,7 @@ static RetCode takeVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, bool 
         uint8 reason = cuGetU8(&r, 5);
         if (vote == VB_VOTE_ABORT)
             TRACE_NLS(TR_GENERAL, 22210, (unsigned)reason);
-        if (sess->sessFlushEvent != nullptr)
-            sess->sessFlushEvent(sess);
+        // Only EndTxnResp may answer here: the cached events go once the stream has ended.
         return cuEndTxnResp(sess, VB_VOTE_COMMIT, 0);
     }
     case VB_MediaMount:
@@ -291,6 +293,9 @@ RetCode RestoreFiles(RestoreObj *restoreObj, restSpec_t *spec, const timeValue *
         if (rc != RC_OK || end)
             break;
     }
+    // The events of the objects refused in the stream, now that the server listens again.
+    if (end && sess->sessFlushEvent != nullptr)
+        sess->sessFlushEvent(sess);
     if (rc == RC_OK && end && rd->restartSkipping && rd->lastObjName[0] != '\0') {
         // Every object behind the restart item was skipped: nothing of them is on disk.
         nlprintf(22260, rd->lastObjName);

@@ -285,6 +285,11 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             return RC_OK;
         }
         fmDeleteFileSpec(temp);
+        // A file where the path needs a directory is no matter of access rights: no prompt.
+        Attrib parent;
+        if (rc == RC_ACCESS_DENIED && rd->parentSpec != nullptr &&
+            fioGetAttrib(rd->parentSpec, &parent, 1) == RC_OK && OBJ_KIND(parent.objType) != OBJ_KIND_DIR)
+            return RC_NOT_A_DIRECTORY;
         if (rc != RC_FILE_EXISTS || attempt >= 4)
             return rc;
     }
@@ -501,7 +506,8 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
             rc = rcHandleAccessCallBack(obj, spec, rd);
         } else if (rc == RC_NO_SPACE) {
             rc = rcHandleDiskFullCallBack(obj, spec, rd);
-        } else if (rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED) {
+        } else if (rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED ||
+                   rc == RC_NAME_TOO_LONG || rc == RC_PATH_TOO_LONG) {
             rmNotify(obj, RN_FAILED, (int)rc);
         } else if (rc == RC_MKDIR_DENIED) {
             rmNotify(obj, RN_FAILED, (int)rc);

@@ -12,7 +12,7 @@ struct Sess_o;
 // A destination name the server chose that would leave the destination (a "." or ".."
 // component, a delimiter inside a name): refused with message 22247 and RN_FAILED where it is
 // found; the restore loops count the code among those already reported.
-#define RC_REST_UNSAFE_NAME RC_PATH_TOO_LONG
+#define RC_REST_UNSAFE_NAME RC_UNSAFE_SERVER_NAME
 
 // Restored files are written under a temporary name in their own directory and renamed over
 // the destination once complete, so that an interrupted restore never leaves a truncated file

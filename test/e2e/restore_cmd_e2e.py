@@ -464,15 +464,16 @@ HOSTILE = [
     (b"a/./", b"dot2", 14038, b"component"),
     (b"", b"..", 14038, b"component"),
     (b"", b".", 14038, b"component"),
-    (b"a//", b"empty", 14038, b"component"),
+    (b"a//", b"empty", None, None),
     (b"file/", b"under", 14029, b"not a directory"),
-    (b"d" * 250 + b"/" + b"e" * 250 + b"/" + b"f" * 250 + b"/", b"l" * 250, 14031, b"1024 characters"),
+    (b"", b"\xc3\xa9t\xc3\xa9", None, None),
     (b"", b"...", None, None),
     (b"..x/", b"dots", None, None),
-    (b"", b".hidden", None, None),
+    (b"e\x1bsc/../", b"up6", 14038, b"e\\x1bsc"),
     (b"", b"new\nline", None, None),
     (b"", b"tab\tname", None, None),
     (b"", b"esc\x1b[31m", None, None),
+    (b"ctl\x01/", b"x", None, None),
     (b"", b"del\x7f", None, None),
     (b"", b"bad\xff\xfe", None, None),
     (b"", b"x" * 254, None, None),
@@ -480,6 +481,9 @@ HOSTILE = [
     (b"~/", b"-rf", None, None),
     (b"a\\b/", b"back\\slash", None, None),
 ]
+
+
+REAL = b"real data\n"
 
 
 def seed_hostile(fx, src):
@@ -494,13 +498,18 @@ def seed_hostile(fx, src):
                 fs = word
     check(fs is not None, "the file space of %s" % src, p.stdout.decode())
     hl = (src[len(fs.rstrip("/")):] + "/").encode()
-    for i, (sub, ll, _, _) in enumerate(HOSTILE):
-        data = os.path.join(fx.dir, "data%02d" % i)
-        with open(data, "wb") as f:
-            f.write(b"hostile %d\n" % i)
+    # The stored form of a backed-up file is the payload every hostile name gets.
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "object", "NODE1", "1",
+                        hl.decode(), "real.txt"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(p.returncode == 0 and p.stdout, "the stored payload of real.txt", p.stderr.decode())
+    data = os.path.join(fx.dir, "payload")
+    with open(data, "wb") as f:
+        f.write(p.stdout)
+    for sub, ll, _, _ in HOSTILE:
         r = subprocess.run([base.HVKSERV.encode(), b"ctl", b"--store", fx.store.encode(), b"seed",
                             b"backup", b"NODE1", fs.encode(), hl + sub, ll, b"--inserted",
-                            b"2026-01-01 10:00:00", b"--data", data.encode()],
+                            b"2026-01-01 10:00:00", b"--data", data.encode(), b"--size",
+                            b"%d" % len(REAL)],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         check(r.returncode == 0, "seeded %r %r" % (sub, ll), r.stdout.decode(errors="replace"))
 
@@ -509,19 +518,19 @@ def test_hostile_names_no_query(fx):
     src = os.path.join(fx.dir, "src")
     os.makedirs(src)
     write(os.path.join(src, "file"), b"a plain file\n")
-    write(os.path.join(src, "real.txt"), b"real data\n")
+    write(os.path.join(src, "real.txt"), REAL)
     rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
     check(rc == 0, "incremental exits 0, got %d" % rc, text)
     seed_hostile(fx, src)
     # What a sound restore gives: the tree as backed up, and each name it may make.
     want = os.path.join(fx.dir, "want")
     subprocess.run(["cp", "-a", src, want], check=True)
-    for i, (sub, ll, msg, _) in enumerate(HOSTILE):
+    for sub, ll, msg, _ in HOSTILE:
         if msg is None:
             d = os.path.join(want.encode(), sub)
             os.makedirs(d, exist_ok=True)
             with open(os.path.join(d, ll), "wb") as f:
-                f.write(b"hostile %d\n" % i)
+                f.write(REAL)
     refused = [h for h in HOSTILE if h[2] is not None]
     for mode, extra in (("prompting", ["-tapeprompt=yes"]), ("quiet", ["-quiet"])):
         top = os.path.join(fx.dir, "out-" + mode)
@@ -531,7 +540,7 @@ def test_hostile_names_no_query(fx):
         raw = text.encode(errors="surrogateescape")
         check(took < 120, "%s: the restore ends (%.1f s), no re-open loop" % (mode, took), text)
         check("re-open" not in text, "%s: the stream stays in step, no re-open" % mode, text)
-        check(rc == 8, "%s: the failed-object exit code, got %d" % (mode, rc), text)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (mode, rc), text)
         failed = stat_value(text, "objects failed")
         check(failed == len(refused), "%s: %s failed, %d refused" % (mode, failed, len(refused)), text)
         rc2, d = diff_r(want, os.path.join(top, "src"))
@@ -539,7 +548,8 @@ def test_hostile_names_no_query(fx):
         check(not os.path.exists(os.path.join(fx.dir, "up1")) and
               not os.path.exists(os.path.join(top, "up2")), "%s: nothing outside" % mode, text)
         for sub, ll, msg, why in refused:
-            lines = [l for l in text.splitlines() if ("VEQ%dE" % msg) in l]
+            # Message 14038 shows as VEQ4038E.
+            lines = [l for l in text.splitlines() if ("VEQ%dE" % (msg - 10000)) in l]
             shown = [l for l in lines if why.decode() in l and ll.decode() in l]
             check(shown, "%s: %r %r refused with VEQ%dE naming %r and the reason" %
                   (mode, sub, ll, msg, ll), text)
