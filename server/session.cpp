@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "server/knobs.h"
@@ -312,10 +313,23 @@ void Session::dispatch(const Verb &v)
 
 // ---- transactions ----
 
+// A store failure that is a full disk goes to the client as the lack of space it is, so that
+// it can say so and count the transaction's objects failed.
+static uint8_t storeFailureReason(const std::string &why)
+{
+    static const std::string full[] = {strerror(ENOSPC), strerror(EDQUOT), "database or disk is full"};
+    for (const std::string &f : full)
+        if (why.find(f) != std::string::npos)
+            return kReasonNoSpace;
+    return kReasonServerError;
+}
+
 void Session::failTxn(uint8_t reason, const std::string &why)
 {
     if (txn_.failReason)
         return;
+    if (reason == kReasonServerError)
+        reason = storeFailureReason(why);
     txn_.failReason = reason;
     txn_.failWhy = why;
     srvLog("session %lld: transaction will abort with reason %u: %s",
@@ -435,7 +449,7 @@ void Session::onEndTxn(const Verb &v)
     } catch (const StoreError &err) {
         srvLog("session %lld: transaction rolled back: %s", static_cast<long long>(number_),
                err.what());
-        abort(kReasonServerError);
+        abort(storeFailureReason(err.what()));
         return;
     }
     send(buildEndTxn(1, 0));

@@ -33,6 +33,7 @@ enum Reason : uint8_t {
     kReasonNoMatch = 2,          // a query matched nothing, or the object is not there
     kReasonClientAbort = 3,      // the client's own abort vote
     kReasonMountNeeded = 9,      // the object's volume is not mounted and the retrieve may not wait
+    kReasonNoSpace = 11,         // the store's disk is full
     kReasonDataUnavailable = 14, // the object's data cannot be read
     kReasonExists = 19,          // a file space or node of that name exists already
     kReasonSelfRule = 28,        // an access rule that names the granting node itself

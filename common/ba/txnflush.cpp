@@ -26,6 +26,21 @@ static int notify(Transaction *txn, int id, void *data)
     return txn->notifyFunc != nullptr ? txn->notifyFunc(id, data, txn->cbData) : BA_NOTIFY_GO_ON;
 }
 
+// The server aborted a transaction and the operation ends with it: what the transaction
+// carried is not stored, so each of its objects is reported failed with the server's reason
+// rather than left as sent.
+static void failAbortedItems(Transaction *txn, int32 reason)
+{
+    for (int i = 0; i < (int)txn->itemCount; i++) {
+        TxnBlock *item = &txn->items[i];
+        if (!(item->state & (TXN_ST_SENT | TXN_ST_FATAL)) || (item->state & TXN_ST_DONE))
+            continue;
+        item->rc = reason;
+        item->state = TXN_ST_DONE;
+        notify(txn, TXN_NOTIFY_FAILED, item);
+    }
+}
+
 static void migrNotify(Transaction *txn, int id, TxnBlock *item)
 {
     if (txn->txnType == TXN_TYPE_SM && txn->migrCallBack != nullptr)
@@ -316,6 +331,7 @@ RetCode PrivFlush2(Transaction *txn)
                 item->state = findAbortState(txn, item, reason, sentCount, &fatal);
                 if (fatal != 0) {
                     TRACE_NLS(TR_TXN, 20263, (int)fatal);
+                    failAbortedItems(txn, (int32)reason);
                     return fatal;
                 }
             }

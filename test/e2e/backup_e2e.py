@@ -2,6 +2,7 @@
 # INCREMENTAL, SELECTIVE and ARCHIVE of hvkc against a stand-in server of their own; what the server stores is compared with the files.
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -210,8 +211,63 @@ def test_whole_filespace_both_inventory_modes(fx):
           "\n".join(first) + "\n--- memory-efficient ---\n" + "\n".join(second))
 
 
+SKIPPED = 77
+
+
+class SmallStoreFixture(base.Fixture):
+    """The server's store on a tmpfs of a few megabytes, so that it fills up."""
+
+    def _start(self):
+        os.makedirs(self.store)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", self.store],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.mounted = r.returncode == 0
+        if not self.mounted:
+            print("SKIPPED: no tmpfs can be mounted here (%s)" % r.stdout.decode().strip())
+            sys.exit(SKIPPED)
+        super()._start()
+
+    def close(self):
+        if self.server is not None:
+            self.server.send_signal(signal.SIGTERM)
+            self.server.wait(timeout=30)
+            self.server.stdout.close()
+            self.server = None
+        if getattr(self, "mounted", False):
+            subprocess.run(["umount", self.store])
+            self.mounted = False
+        super().close()
+
+
+def test_full_store(fx):
+    # The store fills up in the middle of the backup: the server aborts the transactions it
+    # cannot hold; their objects are counted failed and the reason is the server's lack of space.
+    root = os.path.join(fx.dir, "data")
+    os.makedirs(root)
+    for i in range(12):
+        with open(os.path.join(root, "f%02d.bin" % i), "wb") as f:
+            f.write(os.urandom(512 << 10))
+    rc, out = fx.run(["selective", root + "/*", "-subdir=yes"], timeout=180)
+    inspected = stat_value(out, "objects inspected")
+    sent = stat_value(out, "objects backed up")
+    failed = stat_value(out, "objects failed")
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "dump"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    held = len(re.findall(r"^NODE1 fs=\d+ type=\d+ ", p.stdout.decode(), re.M))
+    print("inspected %s, backed up %s, failed %s, held by the store %d, rc %d" %
+          (inspected, sent, failed, held, rc))
+    check(rc != 0, "a backup that lost objects does not exit 0", out)
+    check(sent == held, "backed up %s = what the store holds %d" % (sent, held), out)
+    # Each object that went to the server is counted once: backed up or failed.
+    shown = set(re.findall(r"-->\s+[0-9,]+ (\S+) \[", out))
+    check(held < 15 and failed is not None and failed > 0 and sent + failed == len(shown),
+          "backed up %s + failed %s = the %d objects sent" % (sent, failed, len(shown)), out)
+    check("VEQ1311E" in out, "the server's lack of space is named", out)
+    check("VEQ1028E" not in out, "no unexpected system error", out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
 if __name__ == "__main__":
-    sys.exit(base.run_main(TESTS))
+    sys.exit(base.run_main(TESTS, SmallStoreFixture if sys.argv[4:5] == ["full_store"] else None))
