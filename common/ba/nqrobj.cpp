@@ -214,17 +214,51 @@ void SetupCallBack(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 
 // ---- the insert verb ----
 
-// A verb whose names the client cannot take: the object is refused and the stream goes on.
-static RetCode refuseObject(RestoreObj *obj, RestData_t *rd, const char *what)
+// What the verb's path and name pairs hold, as far as they lie inside the verb, for a message:
+// a NUL is written \x00 and a text too long for fullName is cut.
+static void shownRawNames(RestData_t *rd, uint32 pathPairAt, uint32 namePairAt, uint32 dataStart)
+{
+    size_t o = 0;
+    rd->fullName[0] = '\0';
+    cuVerbReader r;
+    if (cuReaderInit(&r, rd->verbBuf, rd->verbLen) != 0 || cuReaderFixed(&r, dataStart) != 0)
+        return;
+    const uint32 pairs[] = {pathPairAt, namePairAt};
+    for (uint32 at : pairs) {
+        uint32 off = 0, len = 0;
+        const uint8 *p = nullptr;
+        if (cuGetPair(&r, at, &off, &len) != 0 || cuGetDataBytes(&r, off, len, &p) != 0)
+            continue;
+        for (uint32 i = 0; i < len; i++) {
+            if (o + 5 >= sizeof rd->fullName)
+                break;
+            if (p[i] == '\0')
+                o += (size_t)snprintf(rd->fullName + o, sizeof rd->fullName - o, "\\x00");
+            else
+                rd->fullName[o++] = (char)p[i];
+        }
+    }
+    rd->fullName[o] = '\0';
+}
+
+// A verb whose names the client cannot take: the object is refused, named as far as it can be,
+// and the stream goes on.
+static RetCode refuseObject(RestoreObj *obj, RestData_t *rd, const char *what, uint32 pathPairAt,
+                            uint32 namePairAt, uint32 dataStart)
 {
     trNlsLogPrintf(trSrcFile, __LINE__, TR_GENERAL, 22261, what);
     rd->inProgress = bFalse;
-    rd->path[0] = rd->name[0] = rd->fullName[0] = '\0';
-    obj->cbData->path = rd->path;
-    obj->cbData->name = rd->name;
-    obj->cbData->destSpec = nullptr;
-    int ans = rmNotify(obj, RN_FAILED, (int)RC_REST_UNSAFE_NAME);
-    return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_REST_UNSAFE_NAME;
+    rd->path[0] = rd->name[0] = '\0';
+    shownRawNames(rd, pathPairAt, namePairAt, dataStart);
+    rCallBackData *cb = obj->cbData;
+    cb->path = rd->path;
+    cb->name = rd->fullName;
+    cb->destFs = "";
+    cb->destPath = "";
+    cb->destName = rd->fullName;
+    cb->destSpec = nullptr;
+    int ans = rmNotify(obj, RN_FAILED, (int)RC_UNUSABLE_SERVER_NAME);
+    return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_UNUSABLE_SERVER_NAME;
 }
 
 // Skipped at the user's rule before any data (if-newer, REPLACE=NO).
@@ -276,7 +310,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->flush = 0;
     rcSetOverWrite(spec);
     if (nqrTakeObjectNames(rd, INSNORM_PATH, INSNORM_NAME, INSNORM_DATA) != RC_OK)
-        return refuseObject(obj, rd, "BackInsNorm");
+        return refuseObject(obj, rd, "BackInsNorm", INSNORM_PATH, INSNORM_NAME, INSNORM_DATA);
     if (rd->restartSkipping && !IsThisTheRestartItem(obj, rd)) {
         rd->inProgress = bFalse;
         return RC_OK;

@@ -9,6 +9,7 @@
 #include "client/clc/hvkccb.h"
 #include "common/mem/hvkem.h"
 #include "common/opt/optobj.h"
+#include "common/ut/hvrc.h"
 
 static const char trSrcFile[] = "clcparse_test.cpp";
 
@@ -164,6 +165,22 @@ TEST(ClcRemake, JoinsQuotesAndHidesThePassword)
     EXPECT_EQ(0, memcmp(a4, "-pass=\0\0\0", sizeof(a4)));
     EXPECT_STREQ("-descr=x y", argv[3]);
 
+    // SET PASSWORD's operands are passwords too, however the command is abbreviated; the
+    // options beside them stay, and another SET keeps its operands.
+    char s1[] = "set", s2[] = "pas", s3[] = "OldPw", s4[] = "-quiet", s5[] = "NewPw";
+    char *setArgv[] = {a0, s1, s2, s3, s4, s5, nullptr};
+    char text3[CLC_LINE_SIZE] = "";
+    EXPECT_EQ(0, remakeCmdLineChecked(6, text3, setArgv));
+    EXPECT_STREQ("set pas OldPw -quiet NewPw ", text3);
+    EXPECT_EQ(0, memcmp(s3, "\0\0\0\0\0", sizeof(s3)));
+    EXPECT_EQ(0, memcmp(s5, "\0\0\0\0\0", sizeof(s5)));
+    EXPECT_STREQ("-quiet", s4);
+    char t1[] = "set", t2[] = "access", t3[] = "backup";
+    char *accessArgv[] = {a0, t1, t2, t3, nullptr};
+    char text4[CLC_LINE_SIZE] = "";
+    EXPECT_EQ(0, remakeCmdLineChecked(4, text4, accessArgv));
+    EXPECT_STREQ("backup", t3);
+
     std::string big(CLC_LINE_SIZE, 'x');
     char *longArgv[] = {a0, &big[0], nullptr};
     char text2[CLC_LINE_SIZE] = "";
@@ -184,6 +201,9 @@ TEST(ClcUtil, NumbersAndErrorMessages)
         {0, 0, 0}, {121, 0, 0}, {144, 0, 0}, {159, 0, 0}, {137, 1025, 0}, {-416, 1457, 0},
         {-415, 1458, 0}, {16, 1316, 0}, {53, 1353, 0}, {115, 14015, 1}, {300, 14014, 1},
         {256, 14014, 0}, {500, 1029, 0}, {-50, 1017, 0},
+        // Each refusal of a server's name by its own reason; a full server store by its own.
+        {RC_UNSAFE_SERVER_NAME, 14038, 0}, {RC_UNUSABLE_SERVER_NAME, 14039, 0},
+        {RC_NOT_A_DIRECTORY, 14029, 0}, {RC_PATH_TOO_LONG, 14031, 0}, {11, 1311, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rc);

@@ -323,10 +323,16 @@ TEST_F(Nqr, RefusedInsertVerbsMakeNothing)
     std::vector<uint8> bad = insNorm("/a/b/", "f", a);
     bad[24] = 0x7F;   // path length far past the verb
     load(bad);
-    EXPECT_EQ((RetCode)RC_REST_UNSAFE_NAME, ProcessInsNormVerb(obj, &spec, rd));
+    EXPECT_EQ((RetCode)RC_UNUSABLE_SERVER_NAME, ProcessInsNormVerb(obj, &spec, rd));
     EXPECT_FALSE(rd->inProgress);
-    EXPECT_EQ(1, log.count(RN_FAILED, RC_REST_UNSAFE_NAME));
-    EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RC_REST_UNSAFE_NAME));
+    EXPECT_EQ(1, log.count(RN_FAILED, RC_UNUSABLE_SERVER_NAME));
+    EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RC_UNUSABLE_SERVER_NAME));
+    // A NUL in the name: refused for what it is, and named with the NUL made visible.
+    load(insNorm("/a/", std::string("x\0y", 3), a));
+    EXPECT_EQ((RetCode)RC_UNUSABLE_SERVER_NAME, ProcessInsNormVerb(obj, &spec, rd));
+    EXPECT_EQ(2, log.count(RN_FAILED, RC_UNUSABLE_SERVER_NAME));
+    EXPECT_STREQ("/a/x\\x00y", obj->cbData->destName);
+    EXPECT_STREQ("", obj->cbData->destPath);
 
     load(insNorm("/a/b/../../../", "evil", a));
     EXPECT_EQ((RetCode)RC_REST_UNSAFE_NAME, ProcessInsNormVerb(obj, &spec, rd));
@@ -334,7 +340,8 @@ TEST_F(Nqr, RefusedInsertVerbsMakeNothing)
     spec.preservePath = RM_PRESERVE_COMPLETE;
     load(insNorm("/a/", "..", a));
     EXPECT_EQ((RetCode)RC_REST_UNSAFE_NAME, ProcessInsNormVerb(obj, &spec, rd));
-    EXPECT_EQ(3, log.count(RN_FAILED, RC_REST_UNSAFE_NAME));
+    EXPECT_EQ(2, log.count(RN_FAILED, RC_REST_UNSAFE_NAME));
+    EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RC_REST_UNSAFE_NAME));
     EXPECT_TRUE(std::filesystem::is_empty(tmp.dir));
 }
 
