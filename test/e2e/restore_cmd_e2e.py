@@ -467,6 +467,8 @@ HOSTILE = [
     (b"a//", b"empty", None, None),
     (b"file/", b"under", 14029, b"not a directory"),
     (b"", b"\xc3\xa9t\xc3\xa9", None, None),
+    # Longer than 1024 bytes once under the destination: Linux takes it.
+    (b"d" * 250 + b"/" + b"e" * 250 + b"/" + b"f" * 250 + b"/", b"l" * 250, None, None),
     (b"", b"...", None, None),
     (b"..x/", b"dots", None, None),
     (b"e\x1bsc/../", b"up6", 14038, b"e\\x1bsc"),
