@@ -4,7 +4,9 @@
 #include "client/clc/hvkccb.h"
 #include "common/ba/baobj.h"
 #include "common/com/reopen.h"
+#include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
 
 enum { REOPEN_GO_ON = BA_NOTIFY_GO_ON, REOPEN_STOP = BA_NOTIFY_STOP };
 
@@ -16,6 +18,32 @@ static void endCountdownLine()
     if (gCountdownShown)
         fputc('\n', stdout);
     gCountdownShown = 0;
+}
+
+static bool schedLogging()
+{
+    nlsGlobalObject_t *g = getNlsGlobalObjectHandle();
+    return g != nullptr && g->schedLogMode;
+}
+
+// The countdown goes to the terminal alone: the schedule log would collect every second's line.
+static void showCountdown(const char *t)
+{
+    char text[NL_MSGTEXT_SIZE] = "";
+    nlsnprintf(text, sizeof text, 11025, t);
+    fputs(text, stdout);
+    gCountdownShown = 1;
+}
+
+// Beside a countdown on the terminal, the schedule log still learns of each attempt.
+static void logAttempt(const char *t)
+{
+    if (!schedLogging())
+        return;
+    char text[NL_MSGTEXT_SIZE] = "";
+    nlsnprintf(text, sizeof text, 11026, t);
+    if (text[0] != '\0')
+        LogSchedMsg(text);
 }
 
 int clcReopenReport(uint8 phase, const char *text)
@@ -40,12 +68,13 @@ int clcReopenReport(uint8 phase, const char *text)
         // Redirected output and logs would collect every second's line.
         if (!terminal)
             return REOPEN_GO_ON;
-        nlprintf(11025, t);
-        gCountdownShown = 1;
+        showCountdown(t);
         break;
     case REOPEN_PHASE_ATTEMPT:
-        if (terminal)
+        if (terminal) {
+            logAttempt(t);
             return REOPEN_GO_ON;
+        }
         nlprintf(11026, t);
         break;
     case REOPEN_PHASE_NOTICE: endCountdownLine(); fputc('\n', stdout); break;

@@ -26,16 +26,18 @@ static int notify(Transaction *txn, int id, void *data)
     return txn->notifyFunc != nullptr ? txn->notifyFunc(id, data, txn->cbData) : BA_NOTIFY_GO_ON;
 }
 
-// The server aborted a transaction and the operation ends with it: what the transaction
-// carried is not stored, so each of its objects is reported failed with the server's reason
-// rather than left as sent.
+// The server aborted a transaction for good and the operation ends with it: nothing the list
+// still holds is stored (the objects sent with the aborted transaction and waiting to be sent
+// again alone included), so each object not yet ended is reported failed, with the server's
+// reason where it has no failure of its own, rather than left as sent.
 static void failAbortedItems(Transaction *txn, int32 reason)
 {
     for (int i = 0; i < (int)txn->itemCount; i++) {
         TxnBlock *item = &txn->items[i];
-        if (!(item->state & (TXN_ST_SENT | TXN_ST_FATAL)) || (item->state & TXN_ST_DONE))
+        if (item->state & TXN_ST_DONE)
             continue;
-        item->rc = reason;
+        if (!(item->state & TXN_ST_FAILED) || item->rc == 0)
+            item->rc = reason;
         item->state = TXN_ST_DONE;
         notify(txn, TXN_NOTIFY_FAILED, item);
     }

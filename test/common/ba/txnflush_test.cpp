@@ -1,5 +1,6 @@
 // The flush's passes over a scripted server: notify order, serialization of objects that change while sent, retries, object-related aborts and the resume after a lost connection.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -253,7 +254,9 @@ TEST_F(TxnFlush, ObjectRelatedAbortSendsEachAlone)
     EXPECT_EQ(1, failed1);
 }
 
-// A fatal reason ends the flush with it and leaves nothing committed.
+// A fatal reason ends the flush with it and leaves nothing committed; what the aborted
+// transaction carried is not stored, so each of its objects is reported failed, once, with the
+// server's reason.
 TEST_F(TxnFlush, FatalReasonEndsTheFlush)
 {
     gServer.votes = {{2, 40}};
@@ -261,6 +264,22 @@ TEST_F(TxnFlush, FatalReasonEndsTheFlush)
     EXPECT_EQ(40u, PrivFlush(txn));
     for (const std::string &e : seen.ids)
         EXPECT_EQ(std::string::npos, e.find("65:")) << e;
+    for (const char *failed : {"66:1 rc 40", "66:2 rc 40"})
+        EXPECT_EQ(1, std::count(seen.ids.begin(), seen.ids.end(), std::string(failed))) << failed;
+}
+
+// A full store (reason 11) with several objects sent: the first, sent alone, is refused again
+// and ends the flush; the others, sent with the aborted transaction and waiting for their own,
+// fail with it rather than stay counted as sent.
+TEST_F(TxnFlush, FullStoreFailsEachObject)
+{
+    gServer.votes = {{2, 11}, {2, 11}, {2, 11}, {2, 11}};
+    queue(1), queue(2), queue(3);
+    EXPECT_EQ(11u, PrivFlush(txn));
+    for (const std::string &e : seen.ids)
+        EXPECT_EQ(std::string::npos, e.find("65:")) << e;
+    for (const char *failed : {"66:1 rc 11", "66:2 rc 11", "66:3 rc 11"})
+        EXPECT_EQ(1, std::count(seen.ids.begin(), seen.ids.end(), std::string(failed))) << failed;
 }
 
 // Without re-opening, a connection lost at EndTxn ends the flush with the loss, and nothing is
