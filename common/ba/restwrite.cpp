@@ -506,6 +506,11 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
             rc = rcHandleAccessCallBack(obj, spec, rd);
         } else if (rc == RC_NO_SPACE) {
             rc = rcHandleDiskFullCallBack(obj, spec, rd);
+        } else if (rc == RC_NOT_A_DIRECTORY && OBJ_KIND(rd->attrib.objType) != OBJ_KIND_DIR) {
+            // A file below a non-directory fails alone: reported here, it goes on as a failure
+            // already reported (106), in either restore loop.
+            rmNotify(obj, RN_FAILED, (int)rc);
+            rc = RC_ACCESS_DENIED;
         } else if (rc == RC_NOT_A_DIRECTORY || rc == RC_SOME_NOT_RESTORED ||
                    rc == RC_NAME_TOO_LONG || rc == RC_PATH_TOO_LONG) {
             rmNotify(obj, RN_FAILED, (int)rc);

@@ -516,7 +516,9 @@ def seed_hostile(fx, src):
         check(r.returncode == 0, "seeded %r %r" % (sub, ll), r.stdout.decode(errors="replace"))
 
 
-def test_hostile_names_no_query(fx):
+def hostile_names(fx, classic):
+    """Each hostile name is refused for its reason or restored as it stands; the stream stays in
+    step, the rest of the tree comes back, and the run ends with the failed-object exit code."""
     src = os.path.join(fx.dir, "src")
     os.makedirs(src)
     write(os.path.join(src, "file"), b"a plain file\n")
@@ -534,6 +536,8 @@ def test_hostile_names_no_query(fx):
             with open(os.path.join(d, ll), "wb") as f:
                 f.write(REAL)
     refused = [h for h in HOSTILE if h[2] is not None]
+    if classic:
+        classic_server(fx)
     for mode, extra in (("prompting", ["-tapeprompt=yes"]), ("quiet", ["-quiet"])):
         top = os.path.join(fx.dir, "out-" + mode)
         start = time.monotonic()
@@ -555,6 +559,14 @@ def test_hostile_names_no_query(fx):
             shown = [l for l in lines if why.decode() in l and ll.decode() in l]
             check(shown, "%s: %r %r refused with VEQ%dE naming %r and the reason" %
                   (mode, sub, ll, msg, ll), text)
+
+
+def test_hostile_names_no_query(fx):
+    hostile_names(fx, False)
+
+
+def test_hostile_names_classic(fx):
+    hostile_names(fx, True)
 
 
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
