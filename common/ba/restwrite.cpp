@@ -288,7 +288,8 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         // A file where the path needs a directory is no matter of access rights: no prompt.
         Attrib parent;
         if (rc == RC_ACCESS_DENIED && rd->parentSpec != nullptr &&
-            fioGetAttrib(rd->parentSpec, &parent, 1) == RC_OK && OBJ_KIND(parent.objType) != OBJ_KIND_DIR)
+            fioGetAttrib(rd->parentSpec, &parent, 1) == RC_OK &&
+            OBJ_KIND(parent.objType) != OBJ_KIND_DIR)
             return RC_NOT_A_DIRECTORY;
         if (rc != RC_FILE_EXISTS || attempt >= 4)
             return rc;
