@@ -19,6 +19,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "server/knobs.h"
@@ -360,7 +361,16 @@ int runServer(const std::vector<std::string> &args)
             inet_ntop(AF_INET, &peer.sin_addr, addr, sizeof addr);
             std::string peerText = std::string(addr) + ":" + std::to_string(ntohs(peer.sin_port));
             Client *c = clients.add(fd);
-            c->thread = std::thread(serveClient, c, &clients, &opt, verbLog.get(), &id, peerText);
+            try {
+                c->thread = std::thread(serveClient, c, &clients, &opt, verbLog.get(), &id,
+                                        peerText);
+            } catch (const std::system_error &e) {
+                // No thread for it: the connection is closed like one over the limit.
+                srvLog("connection from %s closed: %s", peerText.c_str(), e.what());
+                clients.release(c);
+                close(fd);
+                c->done = true;
+            }
         }
     }
     srvLog("stopping: open transactions are rolled back");

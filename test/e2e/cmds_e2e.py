@@ -189,14 +189,11 @@ def test_delete_filespace(fx):
     # An ordinary user (no stored-password right, no virtual node name) is refused before
     # any server contact.
     if os.geteuid() == 0 and shutil.which("setpriv"):
-        os.chmod(fx.dir, 0o755)
-        for n in ("hvk.sys", "hvk.opt"):
-            os.chmod(os.path.join(fx.dir, n), 0o644)
+        command, env = fx.as_user(65534, 65534)
         with open(os.path.join(fx.dir, "server.log"), "rb") as f:
             sessions = f.read().count(b"connection from")
-        p = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                            base.HVKC, "delete", "filespace"], stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, env=fx.env(), cwd="/", timeout=60)
+        p = subprocess.run(command + ["delete", "filespace"], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=env, cwd="/", timeout=60)
         out = p.stdout.decode(errors="replace")
         check(p.returncode == 1 and shown(out, 1507, "E"), "refused with 1507, rc %d" %
               p.returncode, out)

@@ -73,6 +73,33 @@ class Fixture:
                            cwd=self.dir)
         return p.returncode, p.stdout.decode(errors="replace")
 
+    def as_user(self, uid, gid, files=("hvk.sys", "hvk.opt")):
+        """The command line and environment that run hvkc as user uid. The checkout (and the
+        build tree with the catalogue) may sit where only its owner can read, so that user gets
+        copies of the program, the catalogue and the named files of this fixture in a directory
+        of its own, and it is checked, as that user, that every copy can be read there."""
+        d = os.path.join(self.dir, "user-%d" % uid)
+        os.makedirs(os.path.join(d, "en_US"), exist_ok=True)
+        shutil.copy(os.path.join(CATALOG, "en_US", "hvkclientV3.cat"), os.path.join(d, "en_US"))
+        shutil.copy(HVKC, os.path.join(d, "hvkc"))
+        for n in files:
+            shutil.copy(os.path.join(self.dir, n), os.path.join(d, n))
+        for top, dirs, names in os.walk(d):
+            os.chmod(top, 0o755)
+            for n in names:
+                os.chmod(os.path.join(top, n), 0o755 if n == "hvkc" else 0o644)
+        os.chmod(self.dir, 0o711)
+        prefix = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid, "--clear-groups"]
+        wanted = [os.path.join(d, "en_US", "hvkclientV3.cat")] + [os.path.join(d, n) for n in files]
+        probe = subprocess.run(prefix + ["sh", "-c", 'test -x "$0" && for f; do test -r "$f" || '
+                                         'exit 1; done', os.path.join(d, "hvkc")] + wanted,
+                               cwd="/")
+        check(probe.returncode == 0, "user %d cannot read its copies in %s" % (uid, d))
+        env = self.env()
+        env["HVK_DIR"] = d
+        env["HVK_CONFIG"] = os.path.join(d, "hvk.opt")
+        return prefix + [os.path.join(d, "hvkc")], env
+
     def close(self):
         if self.server is not None:
             self.server.send_signal(signal.SIGTERM)

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -297,6 +298,8 @@ bool Client::sendRaw(const Bytes &b)
 bool Client::readFull(uint8_t *p, size_t n, int timeoutMs)
 {
     size_t done = 0;
+    if (timeoutMs < 0)
+        timeoutMs = timeoutMs_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (done < n) {
         if (fd_ < 0)
@@ -353,6 +356,8 @@ bool Client::readBytes(Bytes &out, size_t n, int timeoutMs)
 bool Client::closedByServer(int timeoutMs)
 {
     uint8_t b;
+    if (timeoutMs < 0)
+        timeoutMs = timeoutMs_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
         struct pollfd pf = {fd_, POLLIN, 0};
@@ -556,8 +561,13 @@ Bytes eventLog(uint16_t msgNum, uint8_t severity, const std::string &inserts,
 
 // ---- DES ----
 
+// The client library's cipher object lives on its tracking heap, which is not thread-safe:
+// tests that drive sessions from several threads take these helpers one at a time.
+static std::mutex cipherMu;
+
 Bytes passwordKey(const std::string &password)
 {
+    std::lock_guard<std::mutex> g(cipherMu);
     std::string up = upper(password);
     CryptObj *c = new_CryptObj();
     Bytes key(8, 0);
@@ -568,6 +578,7 @@ Bytes passwordKey(const std::string &password)
 
 Bytes encipher(const Bytes &key, Bytes data)
 {
+    std::lock_guard<std::mutex> g(cipherMu);
     CryptObj *c = new_CryptObj();
     c->desCipherData(c, DES_ENCIPHER, key.data(), desFixedIV, data.data(),
                      static_cast<uint32>(data.size()));
@@ -577,6 +588,7 @@ Bytes encipher(const Bytes &key, Bytes data)
 
 Bytes decipher(const Bytes &key, Bytes data)
 {
+    std::lock_guard<std::mutex> g(cipherMu);
     CryptObj *c = new_CryptObj();
     c->desCipherData(c, DES_DECIPHER, key.data(), desFixedIV, data.data(),
                      static_cast<uint32>(data.size()));
@@ -586,6 +598,7 @@ Bytes decipher(const Bytes &key, Bytes data)
 
 Bytes randomKey()
 {
+    std::lock_guard<std::mutex> g(cipherMu);
     CryptObj *c = new_CryptObj();
     Bytes key(8, 0);
     c->desUtRandKey(c, key.data());

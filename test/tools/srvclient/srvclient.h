@@ -67,17 +67,21 @@ public:
     bool connect(int port);
     bool sendRaw(const Bytes &b);
     bool send(const Bytes &verb) { return sendRaw(verb); }
-    // One whole verb, or false on end of file, error or time-out.
-    bool recv(Verb &v, int timeoutMs = 5000);
+    // One whole verb, or false on end of file, error or time-out (-1: the client's own).
+    bool recv(Verb &v, int timeoutMs = -1);
     // Exactly n raw bytes (for answers the tests expect to be malformed).
-    bool readBytes(Bytes &out, size_t n, int timeoutMs = 5000);
+    bool readBytes(Bytes &out, size_t n, int timeoutMs = -1);
     // True when the server closed the connection within the time (nothing else arrives).
-    bool closedByServer(int timeoutMs = 5000);
+    bool closedByServer(int timeoutMs = -1);
     void close();
+    // The time-out of the calls above when they are given none (5 s at first): a test that
+    // loads the server on purpose waits longer rather than failing a slow answer.
+    void setTimeout(int ms) { timeoutMs_ = ms; }
 
 private:
     bool readFull(uint8_t *p, size_t n, int timeoutMs);
     int fd_ = -1;
+    int timeoutMs_ = 5000;
 };
 
 // Builders with the layouts written out offset by offset.
