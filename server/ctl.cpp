@@ -329,24 +329,36 @@ std::string keyText(const BackupVersionRecord &v)
     return b;
 }
 
+// The modification time an attribute block of the client's own form carries (unsigned 32-bit
+// seconds since 1970, never sign-extended), as " mtime=DATE"; nothing for other forms.
+std::string attrTime(const Bytes &attr)
+{
+    if (attr.size() < 8 || (attr[0] != 5 && attr[0] != 6) || attr[7] != 1)
+        return "";
+    const size_t at = static_cast<size_t>(attr[2]) + 17;
+    if (attr.size() < at + 4)
+        return "";
+    return " mtime=" + dateText(dateFromEpoch(static_cast<int64_t>(getU32(attr.data() + at))));
+}
+
 void printVersion(const BackupVersionRecord &v)
 {
     printf("  version id=%llu key=%s %s inserted=%s deactivated=%s class=%u copy-group=%u "
-           "owner=\"%s\" size=%llu stored=%llu data=%s attr=%s\n",
+           "owner=\"%s\" size=%llu stored=%llu data=%s attr=%s%s\n",
            static_cast<unsigned long long>(v.objectId), keyText(v).c_str(),
            v.active ? "active" : "inactive", timeText(v.inserted).c_str(),
            v.active ? "-" : timeText(v.deactivated).c_str(), v.classId, v.copyGroup,
            escaped(v.owner).c_str(), static_cast<unsigned long long>(v.size),
            static_cast<unsigned long long>(v.dataSize),
            v.dataFile.empty() ? "-" : v.dataFile.c_str(),
-           hexBytes(v.attr.data(), v.attr.size(), 24).c_str());
+           hexBytes(v.attr.data(), v.attr.size(), 24).c_str(), attrTime(v.attr).c_str());
 }
 
 void printCopy(const ArchiveCopyRecord &a)
 {
     printf("%s fs=%u type=%u %s %s\n  copy id=%llu key=%u.%llu.%llu description=\"%s\" "
            "inserted=%s expires=%s class=%u copy-group=%u owner=\"%s\" size=%llu stored=%llu "
-           "data=%s attr=%s\n",
+           "data=%s attr=%s%s\n",
            a.node.c_str(), a.key.fsId, a.key.type, escaped(a.key.hl).c_str(),
            escaped(a.key.ll).c_str(), static_cast<unsigned long long>(a.objectId), a.volume,
            static_cast<unsigned long long>(a.position),
@@ -355,7 +367,7 @@ void printCopy(const ArchiveCopyRecord &a)
            a.classId, a.copyGroup, escaped(a.owner).c_str(),
            static_cast<unsigned long long>(a.size), static_cast<unsigned long long>(a.dataSize),
            a.dataFile.empty() ? "-" : a.dataFile.c_str(),
-           hexBytes(a.attr.data(), a.attr.size(), 24).c_str());
+           hexBytes(a.attr.data(), a.attr.size(), 24).c_str(), attrTime(a.attr).c_str());
 }
 
 void printRule(const AccessRuleRecord &r)

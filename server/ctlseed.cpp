@@ -280,6 +280,11 @@ bool objectSeed(Store &st, const std::vector<std::string> &a, const Options &o, 
         why = "--mtime takes \"YYYY-MM-DD HH:MM:SS\"";
         return false;
     }
+    // The block's times are unsigned 32-bit seconds since 1970.
+    if (mtime < 0 || mtime > static_cast<int64_t>(UINT32_MAX)) {
+        why = "--mtime must lie between 1970 and early 2106";
+        return false;
+    }
     Bytes data;
     const std::string *dataPath = opt(o, "data");
     if (dataPath && !readFile(*dataPath, data)) {

@@ -8,6 +8,8 @@
 #include "common/com/sessobj.h"
 #include "common/cu/cutxn.h"
 #include "common/filem/fmspec.h"
+#include "common/fio/fioattr.h"
+#include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"
@@ -172,6 +174,13 @@ RetCode PrivFlush2(Transaction *txn)
                         if (rc != 0)
                             return rc;  // the connection is lost
                         txn->txnOpen = 1;
+                    }
+                    // Clamped times are said once per object that stores them, before its
+                    // line, not at every scan that only compares them.
+                    if ((item->attrib.attrFlags & ATTR_FLAG_TIME_CLAMPED) &&
+                        item->retries == 0 && item->changeRetries == 0) {
+                        const char *name = fmGetFullName(item->fileSpec);
+                        nlprintf(1827, name != nullptr ? name : "");
                     }
                     int answer = notify(txn, TXN_NOTIFY_START, item);
                     if (answer == BA_NOTIFY_GO_ON) {

@@ -33,18 +33,34 @@ uint16 GetFileType(uint32 mode)
     }
 }
 
+uint32 fioTimeToField(int64 seconds, int *clamped)
+{
+    int outside = seconds < 0 || seconds > (int64)0xFFFFFFFFu;
+    if (clamped != nullptr && outside)
+        *clamped = 1;
+    if (seconds < 0)
+        return 0;
+    return outside ? 0xFFFFFFFFu : (uint32)seconds;
+}
+
 void CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType)
 {
     attrib->objType = objType;
     attrib->size = OBJ_KIND(objType) == OBJ_KIND_SPECIAL ? 0 : st->size;
-    // The wire fields are 32 bits: inode numbers and times keep their low halves.
+    // The wire fields are 32 bits: inode numbers keep their low halves; times are clamped,
+    // so that the stored form of a time is the same at every backup and compares equal.
     attrib->dep.inode = (uint32)st->ino;
     attrib->dep.mode = st->mode;
     attrib->dep.uid = st->uid;
     attrib->dep.gid = st->gid;
-    attrib->dep.mtime = (int32)st->mtime;
-    attrib->dep.ctime = (int32)st->ctime;
-    attrib->dep.atime = (int32)st->atime;
+    int clamped = 0;
+    attrib->dep.mtime = fioTimeToField(st->mtime, &clamped);
+    attrib->dep.ctime = fioTimeToField(st->ctime, &clamped);
+    attrib->dep.atime = fioTimeToField(st->atime, &clamped);
+    if (clamped)
+        attrib->attrFlags |= ATTR_FLAG_TIME_CLAMPED;
+    else
+        attrib->attrFlags &= ~(uint32)ATTR_FLAG_TIME_CLAMPED;
     attrib->dep.devMajor = st->rdevMajor;
     attrib->dep.devMinor = st->rdevMinor;
     // The allocated size is not recorded here, so every object over one byte may hold holes.
@@ -146,8 +162,8 @@ static void printSideBySide(const Attrib *o, const Attrib *n)
     trPrint("   mode          %-20o %-20o\n", (unsigned)o->dep.mode, (unsigned)n->dep.mode);
     trPrint("   uid           %-20u %-20u\n", (unsigned)o->dep.uid, (unsigned)n->dep.uid);
     trPrint("   gid           %-20u %-20u\n", (unsigned)o->dep.gid, (unsigned)n->dep.gid);
-    trPrint("   mtime         %-20d %-20d\n", (int)o->dep.mtime, (int)n->dep.mtime);
-    trPrint("   ctime         %-20d %-20d\n", (int)o->dep.ctime, (int)n->dep.ctime);
+    trPrint("   mtime         %-20u %-20u\n", (unsigned)o->dep.mtime, (unsigned)n->dep.mtime);
+    trPrint("   ctime         %-20u %-20u\n", (unsigned)o->dep.ctime, (unsigned)n->dep.ctime);
     trPrint("   aclSize       %-20u %-20u\n", (unsigned)o->dep.aclSize, (unsigned)n->dep.aclSize);
     trPrint("   aclChecksum   %-20u %-20u\n", (unsigned)o->dep.aclChecksum,
             (unsigned)n->dep.aclChecksum);

@@ -10,11 +10,17 @@ enum { ATTRIBS_EQUAL = 0, ATTRIBS_BACKUP = 1, ATTRIBS_UPDATE = -1 };
 
 // Reads the attributes of the object spec names (follow 1: through symbolic links). 0,
 // RC_ACCESS_DENIED when the platform refuses the object, or the mapped status error; objType is
-// OBJ_TYPE_UNREADABLE on every failure. Inode numbers and times keep their low 32 bits.
+// OBJ_TYPE_UNREADABLE on every failure. Inode numbers keep their low 32 bits; times are clamped
+// to the fields' range (fioTimeToField).
 RetCode fioGetAttrib(fileSpec_t *spec, Attrib *attrib, int follow);
 // The same for name, an object in spec's file space (spec gives the mount list and the kind).
 RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *attrib, int follow);
+// Sets ATTR_FLAG_TIME_CLAMPED when a time had to be clamped, clears it otherwise.
 void    CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType);
+// A local time as the 32-bit attribute and wire fields hold it: seconds since 1970 as an
+// unsigned count (1970 to 2106), read back without sign extension. A time outside that range
+// becomes the nearest representable second and sets *clamped (when given) to 1.
+uint32  fioTimeToField(int64 seconds, int *clamped);
 // Kind of a mode's format bits; OBJ_SUB_LINK for a symbolic link.
 uint16  GetFileType(uint32 mode);
 // Stored record oldA (from the server) against the local record newA: ATTRIBS_*.

@@ -17,6 +17,8 @@ struct mcEntry_t;
 #define ATTR_FLAG_SPARSE   0x01   // the object may have holes: restore leaves them
 #define ATTR_FLAG_SRV2     0x02   // carried to and from the server
 #define ATTR_FLAG_SRV4     0x04   // received from the server only
+// Local only: a time of the object lay outside the fields' range and was clamped.
+#define ATTR_FLAG_TIME_CLAMPED 0x08
 // Built from an old-form block or from another kind of client's block.
 #define ATTR_FLAG_FOREIGN  0x10
 // Bits 5-7 hold the management-class binding (common/pol/polbind.h).
@@ -58,11 +60,11 @@ typedef struct AttribDep {
     uint32 mode;
     uint32 uid;
     uint32 gid;
-    int32  mtime;
-    int32  ctime;
+    uint32 mtime;          // times: seconds since 1970, unsigned (fioTimeToField)
+    uint32 ctime;
     uint32 aclSize;
     uint32 reserved1;      // not sent
-    int32  atime;
+    uint32 atime;
     uint64 allocKB;        // only the low word travels
     uint64 reserved8[3];   // with reserved4: 28 bytes carried unchanged
     uint32 reserved4;

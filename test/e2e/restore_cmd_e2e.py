@@ -569,6 +569,92 @@ def test_hostile_names_classic(fx):
     hostile_names(fx, True)
 
 
+Y2040 = 2208988800        # 2040-01-01 00:00:00 UTC
+Y2100 = 4133894400        # 2100-12-31 00:00:00 UTC
+LAST = 0xFFFFFFFF         # 2106-02-07 06:28:15 UTC: the last second the 32-bit fields hold
+Y2477 = 16000000000       # beyond them
+
+
+def test_dates_after_2038(fx):
+    src = os.path.join(fx.dir, "dated")
+    os.makedirs(os.path.join(src, "d2040"))
+    write(os.path.join(src, "f2040.txt"), b"forty\n", mtime=Y2040)
+    write(os.path.join(src, "f2100.txt"), b"hundred\n" * 10, mtime=Y2100)
+    write(os.path.join(src, "d2040", "last.txt"), b"last\n", mtime=LAST)
+    os.utime(os.path.join(src, "d2040"), (Y2040 + 5, Y2040 + 5))
+    late = os.path.join(src, "late.txt")
+    write(late, b"late\n")
+    try:
+        os.utime(late, (Y2477, Y2477))
+    except OSError:
+        os.unlink(late)          # a file system that cannot hold it: the rest still counts
+        late = None
+    rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, out)
+    names = ["f2040.txt", "f2100.txt", "d2040/last.txt", "d2040"] + (["late.txt"] if late else [])
+    check(all(re.search(re.escape(os.path.join(src, n)) + r" \[Sent\]", out) for n in names),
+          "every object sent", out)
+    if late:
+        # Beyond 2106: stored as the last second, and said once, naming the file.
+        check(out.count("VEQ1827W") == 1 and late in out, "one warning names late.txt", out)
+    else:
+        check("VEQ1827W" not in out, "no warning without a time out of range", out)
+    # Unchanged: nothing is sent again, nothing warned (the comparison is on the stored form).
+    rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0 and stat_value(out, "objects backed up") == 0 and "VEQ1827W" not in out,
+          "an unchanged incremental sends nothing, rc %d" % rc, out)
+    for name, mode in (("classic", "off"), ("no-query", "on")):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        top = os.path.join(fx.dir, "out-" + name)
+        rc, text = restore(fx, src, top)
+        check(rc == 0, "%s restore exits 0, got %d" % (name, rc), text)
+        dst = os.path.join(top, "dated")
+        for rel, want in (("f2040.txt", Y2040), ("f2100.txt", Y2100), ("d2040/last.txt", LAST),
+                          ("d2040", Y2040 + 5), ("late.txt", LAST if late else None)):
+            if want is None:
+                continue
+            st = os.stat(os.path.join(dst, rel))
+            check(int(st.st_mtime) == want and (rel == "d2040" or int(st.st_atime) == want),
+                  "%s: %s restored with mtime %d atime %d, want %d"
+                  % (name, rel, int(st.st_mtime), int(st.st_atime), want), text)
+    # The server's seeding and dump read the same unsigned field.
+    fsid = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "filespace", "add", "NODE1",
+                           "/seeded"], stdout=subprocess.PIPE).returncode
+    check(fsid == 0, "file space /seeded added")
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "seed", "backup", "NODE1",
+                        "/seeded", "/seeded/", "x.txt", "--inserted", "2026-01-01 00:00:00",
+                        "--mtime", "2100-12-31 12:00:00"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    check(p.returncode == 0, "seeded with a date in 2100", p.stdout.decode(errors="replace"))
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "seed", "backup", "NODE1",
+                        "/seeded", "/seeded/", "y.txt", "--inserted", "2026-01-01 00:00:00",
+                        "--mtime", "2200-01-01 00:00:00"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    check(p.returncode == 1, "a seed date the field cannot hold is refused",
+          p.stdout.decode(errors="replace"))
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "dump"], stdout=subprocess.PIPE)
+    text = p.stdout.decode(errors="replace")
+    check("mtime=2100-12-31 12:00:00" in text, "dump shows the seeded date", text)
+    dumped = time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(Y2040))
+    check("mtime=" + dumped in text, "dump shows the backed-up 2040 date", text)
+    check(not re.search(r"mtime=19[0-6]", text), "no date came back before 1970", text)
+
+
+def test_nothing_found(fx):
+    # A restore that matches nothing reports 1092 and, as the command's own rules give it,
+    # ends with 0: nothing failed and nothing is written.
+    src = backed_up_tree(fx)
+    dest = os.path.join(fx.dir, "none")
+    os.makedirs(dest)
+    for mode in ("off", "on"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        for operand in (src + "/NOSUCHFILE.txt", src + "/nothing-like-this*",
+                        src + "/sub/*.none"):
+            rc, text = fx.run(["restore", operand, dest + "/", "-subdir=yes"], timeout=60)
+            check(rc == 0 and "VEQ1092E" in text and os.listdir(dest) == [],
+                  "bit6 %s: %s gives 1092 and 0, rc %d" % (mode, operand, rc), text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -48,10 +48,10 @@ uint32 transCliAttribDep(uint8 *block, const AttribDep *area)
     SetFour(block + 5, area->mode);
     SetFour(block + 9, area->uid);
     SetFour(block + 13, area->gid);
-    SetFour(block + 17, (uint32)area->mtime);
-    SetFour(block + 21, (uint32)area->ctime);
+    SetFour(block + 17, area->mtime);
+    SetFour(block + 21, area->ctime);
     SetFour(block + 25, area->aclSize);
-    SetFour(block + 29, (uint32)area->atime);
+    SetFour(block + 29, area->atime);
     SetFour(block + 33, (uint32)area->allocKB);
     for (int i = 0; i < 3; i++)
         setEight(block + 37 + 8 * i, area->reserved8[i]);
@@ -78,8 +78,8 @@ static void genericForm(Attrib *record, const uint8 *block, uint32 length)
         a->mode = GetFour(block + 4);
         a->uid = GetFour(block + 8);
         a->gid = GetFour(block + 12);
-        a->mtime = (int32)GetFour(block + 16);
-        a->ctime = (int32)GetFour(block + 20);
+        a->mtime = GetFour(block + 16);
+        a->ctime = GetFour(block + 20);
         a->aclSize = GetFour(block + 24);
     }
     a->allocKB = (record->size + 1023) >> 10;
@@ -108,10 +108,10 @@ void transSrvAttribDep(const uint8 *header, Attrib *record, const uint8 *block, 
     a->mode = GetFour(block + 5);
     a->uid = GetFour(block + 9);
     a->gid = GetFour(block + 13);
-    a->mtime = (int32)GetFour(block + 17);
-    a->ctime = (int32)GetFour(block + 21);
+    a->mtime = GetFour(block + 17);
+    a->ctime = GetFour(block + 21);
     a->aclSize = GetFour(block + 25);
-    a->atime = (int32)GetFour(block + 29);
+    a->atime = GetFour(block + 29);
     a->allocKB = GetFour(block + 33);
     for (int i = 0; i < 3; i++)
         a->reserved8[i] = getEight(block + 37 + 8 * i);

@@ -14,6 +14,9 @@
 #include "common/fs/ctclient.h"
 #include "common/mem/mempool.h"
 #include "common/fs/fslist.h"
+#include "common/fio/fionet.h"
+#include "common/unx/psfield.h"
+#include "common/unx/psfile.h"
 #include "common/unx/psfsinfo.h"
 #include "common/ut/hvrc.h"
 #include "fio_testutil.h"
@@ -421,6 +424,110 @@ TEST(FioAttrib, AccessChecksAndResettingTheMode)
     char expect[256];
     gethostname(expect, sizeof expect);
     EXPECT_EQ(0, strncmp(expect, host, 64));
+}
+
+// The 32-bit time fields hold seconds since 1970 unsigned (1970 to 2106): a time outside is
+// stored as the nearest second that fits and flagged; nothing comes back sign-extended.
+TEST(FioAttrib, TimeFieldsAreUnsignedSecondsClampedToTheirRange)
+{
+    struct Row {
+        int64 local;
+        uint32 field;
+        bool clamped;
+    } rows[] = {
+        {0, 0, false},
+        {1, 1, false},
+        {0x7FFFFFFFLL, 0x7FFFFFFFu, false},   // 2038-01-19 03:14:07 UTC, the last signed second
+        {0x80000000LL, 0x80000000u, false},   // the next one
+        {2208988800LL, 2208988800u, false},   // 2040-01-01 00:00:00 UTC
+        {4133894400LL, 4133894400u, false},   // 2100-12-31 00:00:00 UTC
+        {0xFFFFFFFFLL, 0xFFFFFFFFu, false},   // 2106-02-07 06:28:15 UTC, the last one
+        {0x100000000LL, 0xFFFFFFFFu, true},
+        {16000000000LL, 0xFFFFFFFFu, true},   // 2477
+        {INT64_MAX, 0xFFFFFFFFu, true},
+        {-1, 0, true},
+        {-2085978496LL, 0, true},             // 1903
+        {INT64_MIN, 0, true},
+    };
+    for (const Row &r : rows) {
+        int clamped = 0;
+        EXPECT_EQ(r.field, fioTimeToField(r.local, &clamped)) << r.local;
+        EXPECT_EQ(r.clamped ? 1 : 0, clamped) << r.local;
+        EXPECT_EQ(r.field, fioTimeToField(r.local, nullptr)) << r.local;
+        // Each of the three times alone, from a status record into the block and back.
+        for (int which = 0; which < 3; which++) {
+            psStat_t st;
+            memset(&st, 0, sizeof st);
+            st.mode = 0100644;
+            st.mtime = st.ctime = st.atime = 86400;
+            (which == 0 ? st.mtime : which == 1 ? st.ctime : st.atime) = r.local;
+            Attrib a;
+            memset(&a, 0, sizeof a);
+            a.attrFlags = r.clamped ? 0 : ATTR_FLAG_TIME_CLAMPED;   // a stale flag goes
+            CopyStatToAttrib(&a, &st, OBJ_KIND_FILE | OBJ_MARK_STD);
+            EXPECT_EQ(r.clamped, (a.attrFlags & ATTR_FLAG_TIME_CLAMPED) != 0) << r.local;
+            const uint32 got = which == 0 ? a.dep.mtime : which == 1 ? a.dep.ctime : a.dep.atime;
+            EXPECT_EQ(r.field, got) << r.local << " field " << which;
+            uint8 block[ATTRIB_DEP_NET_LEN];
+            a.dep.version = ATTR_DEP_VERSION;
+            transCliAttribDep(block, &a.dep);
+            uint8 header[NET_ATTRIB_HDR_LEN] = {6, 6, NET_ATTRIB_HDR_LEN, 0, 77, 12, 0, 1};
+            Attrib back;
+            memset(&back, 0, sizeof back);
+            transSrvAttribDep(header, &back, block, sizeof block);
+            const uint32 read = which == 0 ? back.dep.mtime : which == 1 ? back.dep.ctime
+                                                                         : back.dep.atime;
+            EXPECT_EQ((int64)r.field, (int64)read) << r.local << " field " << which;
+        }
+    }
+}
+
+// A file dated after 2038 keeps its date through the record, the date conversion and the
+// restore's FIOChgAttrib; an unchanged one compares equal to its stored record.
+TEST(FioAttrib, DatesAfter2038SurviveReadingComparingAndApplying)
+{
+    FioTempDir t;
+    for (int64 when : {(int64)2208988800LL, (int64)4133894400LL}) {
+        const std::string f = t.path("f"), g = t.path("g");
+        fioSpit(f, "data");
+        fioSpit(g, "data");
+        struct timespec ts[2] = {{(time_t)when, 0}, {(time_t)when, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, f.c_str(), ts, 0));
+        Attr a = attribOf(f, 1);
+        ASSERT_EQ(RC_OK, a.rc);
+        EXPECT_EQ((uint32)when, a.a.dep.mtime);
+        EXPECT_EQ((uint32)when, a.a.dep.atime);
+        EXPECT_EQ(0u, a.a.attrFlags & ATTR_FLAG_TIME_CLAMPED);
+        Attr again = attribOf(f, 1);
+        EXPECT_EQ(ATTRIBS_EQUAL, fioCmpAttribs(&a.a, &again.a, nullptr));
+        nfDate d;
+        memset(&d, 0, sizeof d);
+        fioAttrToNfdate(&a.a, &d, 1);
+        struct tm tmv;
+        time_t tt = (time_t)when;
+        ASSERT_NE(nullptr, localtime_r(&tt, &tmv));
+        EXPECT_EQ(tmv.tm_year + 1900, (int)GetTwo(d.year)) << when;
+
+        fileSpec_t *spec = fioSpecFor(g);
+        EXPECT_EQ(RC_OK, FIOChgAttrib(spec, &a.a));
+        fmDeleteFileSpec(spec);
+        struct stat st;
+        ASSERT_EQ(0, stat(g.c_str(), &st));
+        EXPECT_EQ(when, (int64)st.st_mtime);
+        EXPECT_EQ(when, (int64)st.st_atime);
+    }
+    // Beyond 2106 a file reads as the last second, and flagged; two reads still agree.
+    const std::string h = t.path("h");
+    fioSpit(h, "data");
+    struct timespec late[2] = {{(time_t)16000000000LL, 0}, {(time_t)16000000000LL, 0}};
+    if (utimensat(AT_FDCWD, h.c_str(), late, 0) == 0) {
+        Attr a = attribOf(h, 1);
+        ASSERT_EQ(RC_OK, a.rc);
+        EXPECT_EQ(0xFFFFFFFFu, a.a.dep.mtime);
+        EXPECT_NE(0u, a.a.attrFlags & ATTR_FLAG_TIME_CLAMPED);
+        Attr again = attribOf(h, 1);
+        EXPECT_EQ(ATTRIBS_EQUAL, fioCmpAttribs(&a.a, &again.a, nullptr));
+    }
 }
 
 } // namespace

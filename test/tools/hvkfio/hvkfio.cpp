@@ -177,7 +177,7 @@ static int cmdIn(const std::string &streamFile, const std::string &dest,
         rec.attrFlags = ATTR_FLAG_SPARSE;
         rec.dep.mode = PS_IFREG | 0644;
         rec.dep.uid = psGetEuid();
-        rec.dep.mtime = rec.dep.atime = (int32)psTimeNow();
+        rec.dep.mtime = rec.dep.atime = (uint32)psTimeNow();
     }
     fileSpec_t *spec = specFor(dest, pool);
     fioHandle_t *h = nullptr;
@@ -250,10 +250,10 @@ static int cmdAttr(const std::string &path, int32 pool)
     rc = NetToAttrib(&back, block, sizeof block);
     if (rc != RC_OK)
         return fail("cannot read back the block of", path, rc);
-    printf("kind %s objType 0x%x size %llu mode %o uid %u gid %u mtime %d inode %u dev %u,%u\n",
+    printf("kind %s objType 0x%x size %llu mode %o uid %u gid %u mtime %u inode %u dev %u,%u\n",
            kindWord(back, 0), (unsigned)back.objType, (unsigned long long)back.size,
            (unsigned)back.dep.mode, (unsigned)back.dep.uid, (unsigned)back.dep.gid,
-           (int)back.dep.mtime, (unsigned)back.dep.inode, (unsigned)back.dep.devMajor,
+           (unsigned)back.dep.mtime, (unsigned)back.dep.inode, (unsigned)back.dep.devMajor,
            (unsigned)back.dep.devMinor);
     // Everything the block carries came back; the rest of a local record is empty anyway.
     if (memcmp(&a, &back, sizeof a) != 0) {
