@@ -90,7 +90,8 @@ class Fixture:
                 os.chmod(os.path.join(top, n), 0o755 if n == "hvkc" else 0o644)
         os.chmod(self.dir, 0o711)
         prefix = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid, "--clear-groups"]
-        wanted = [os.path.join(d, "en_US", "hvkclientV3.cat")] + [os.path.join(d, n) for n in files]
+        wanted = [os.path.join(d, "en_US", "hvkclientV3.cat")]
+        wanted += [os.path.join(d, n) for n in files]
         probe = subprocess.run(prefix + ["sh", "-c", 'test -x "$0" && for f; do test -r "$f" || '
                                          'exit 1; done', os.path.join(d, "hvkc")] + wanted,
                                cwd="/")

@@ -69,7 +69,8 @@ TEST(ServerDes, AgreesWithTheClientCipherOnEveryTailLength)
 
 TEST(ServerDes, PasswordKeyIsTheClientsKeyOfTheUpperCasedPassword)
 {
-    const char *passwords[] = {"a", "secret", "Secret7", "EIGHTCHR", "ninechars", "MiXeD-CaSe-16ch",
+    const char *passwords[] = {"a",         "secret",          "Secret7", "EIGHTCHR",
+                               "ninechars", "MiXeD-CaSe-16ch",
                                "a password of more than thirty-two characters in all"};
     for (const char *p : passwords) {
         EXPECT_EQ(passwordKey(p), clientPasswordKey(p)) << p;
