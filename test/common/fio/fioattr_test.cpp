@@ -14,7 +14,6 @@
 #include "common/fs/ctclient.h"
 #include "common/mem/mempool.h"
 #include "common/fs/fslist.h"
-#include "common/fio/fionet.h"
 #include "common/unx/psfield.h"
 #include "common/unx/psfile.h"
 #include "common/unx/psfsinfo.h"
@@ -471,7 +470,8 @@ TEST(FioAttrib, TimeFieldsAreUnsignedSecondsClampedToTheirRange)
             uint8 block[ATTRIB_DEP_NET_LEN];
             a.dep.version = ATTR_DEP_VERSION;
             transCliAttribDep(block, &a.dep);
-            uint8 header[NET_ATTRIB_HDR_LEN] = {6, 6, NET_ATTRIB_HDR_LEN, 0, 77, 12, 0, 1};
+            // The 20-byte block header of this client's own form: version 6, origin 1.
+            uint8 header[20] = {6, 6, 20, 0, 77, 12, 0, 1};
             Attrib back;
             memset(&back, 0, sizeof back);
             transSrvAttribDep(header, &back, block, sizeof block);
