@@ -41,7 +41,8 @@ int ctlUsage()
             "  knob NAME VALUE [COUNT] | knob list | knob clear [NAME]\n"
             "  schedule add NODE NAME --action A --objects TEXT ... | schedule list [NODE]\n"
             "  schedule results [NODE] | schedule delete NODE NAME\n"
-            "  dump\n%s",
+            "  dump\n"
+            "  compact                           rewrites packs that hold free space\n%s",
             seedUsage());
     return 2;
 }
@@ -341,6 +342,14 @@ std::string attrTime(const Bytes &attr)
     return " mtime=" + dateText(dateFromEpoch(static_cast<int64_t>(getU32(attr.data() + at))));
 }
 
+// Where the data lies: a file of its own, "pack@offset", or "-" for none.
+std::string dataText(const StoredData &d)
+{
+    if (!d.packName.empty())
+        return d.packName + "@" + std::to_string(d.packOffset);
+    return d.file.empty() ? "-" : d.file;
+}
+
 void printVersion(const BackupVersionRecord &v)
 {
     printf("  version id=%llu key=%s %s inserted=%s deactivated=%s class=%u copy-group=%u "
@@ -350,7 +359,7 @@ void printVersion(const BackupVersionRecord &v)
            v.active ? "-" : timeText(v.deactivated).c_str(), v.classId, v.copyGroup,
            escaped(v.owner).c_str(), static_cast<unsigned long long>(v.size),
            static_cast<unsigned long long>(v.dataSize),
-           v.dataFile.empty() ? "-" : v.dataFile.c_str(),
+           dataText(storedData(v)).c_str(),
            hexBytes(v.attr.data(), v.attr.size(), 24).c_str(), attrTime(v.attr).c_str());
 }
 
@@ -366,7 +375,7 @@ void printCopy(const ArchiveCopyRecord &a)
            timeText(a.inserted).c_str(), a.expires ? timeText(a.expires).c_str() : "never",
            a.classId, a.copyGroup, escaped(a.owner).c_str(),
            static_cast<unsigned long long>(a.size), static_cast<unsigned long long>(a.dataSize),
-           a.dataFile.empty() ? "-" : a.dataFile.c_str(),
+           dataText(storedData(a)).c_str(),
            hexBytes(a.attr.data(), a.attr.size(), 24).c_str(), attrTime(a.attr).c_str());
 }
 
@@ -423,31 +432,29 @@ int cmdObject(Store &st, const std::vector<std::string> &a)
     }
     std::string node = upper(a[1]);
     // Newest first: version 1 is the active one (or the newest inactive), 2 the one before.
-    std::vector<std::pair<std::string, uint64_t>> found;
+    std::vector<StoredData> found;
     if (archive) {
         for (const ArchiveCopyRecord &c : st.archiveCopies(node, static_cast<uint32_t>(fsId)))
             if (c.key.hl == a[3] && c.key.ll == a[4] && (type > 255 || c.key.type == type))
-                found.emplace_back(c.dataFile, c.dataSize);
+                found.push_back(storedData(c));
     } else {
         for (const BackupVersionRecord &v : st.backupVersions(node, static_cast<uint32_t>(fsId)))
             if (v.key.hl == a[3] && v.key.ll == a[4] && (type > 255 || v.key.type == type))
-                found.emplace_back(v.dataFile, v.dataSize);
+                found.push_back(storedData(v));
     }
     if (found.size() < version)
         return failMsg("no such object or version");
-    const auto &[file, size] = found[version - 1];
-    if (file.empty())
-        return 0;
-    DataFileReader in(st.dataDir(), file);
-    if (!in.ok() || in.size() != size)
-        return failMsg("the data file " + file + " is missing or damaged");
-    Bytes buf(1 << 16);
-    long n;
-    while ((n = in.read(buf.data(), buf.size())) > 0)
-        if (fwrite(buf.data(), 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n))
-            return failMsg("cannot write to standard output");
-    if (n < 0)
-        return failMsg("cannot read the data file " + file);
+    bool written = true;
+    std::string why;
+    if (!readStoredData(st.dataDir(), found[version - 1], 1 << 16,
+                        [&](const uint8_t *p, size_t n) {
+                            written = fwrite(p, 1, n, stdout) == n;
+                            return written;
+                        },
+                        why))
+        return failMsg("the stored data cannot be read: " + why);
+    if (!written)
+        return failMsg("cannot write to standard output");
     return fflush(stdout) == 0 ? 0 : failMsg("cannot write to standard output");
 }
 
@@ -528,6 +535,12 @@ int runCtl(const std::vector<std::string> &args)
             return cmdObject(st, a);
         if (c == "dump" && a.size() == 1)
             return cmdDump(st);
+        if (c == "compact" && a.size() == 1) {
+            int n = st.compactPacks(true);
+            st.sweepDroppedDataFiles();
+            printf("%d packs compacted\n", n);
+            return 0;
+        }
         if (c == "seed")
             return cmdSeed(st, a);
         return ctlUsage();

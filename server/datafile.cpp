@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "server/pack.h"
 #include "server/store.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "datafile.cpp";
@@ -70,15 +72,52 @@ void DataFileWriter::finish()
     fd_ = -1;
     if (rc != 0)
         throw StoreError("cannot sync " + path_ + ": " + strerror(e));
-    // The directory entry must be durable too before a row names the file.
-    int d = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void syncDirectory(const std::string &dir)
+{
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0)
-        throw StoreError("cannot open " + dir_ + ": " + strerror(errno));
-    rc = fsync(d);
-    e = errno;
+        throw StoreError("cannot open " + dir + ": " + strerror(errno));
+    int rc = fsync(d);
+    int e = errno;
     close(d);
     if (rc != 0)
-        throw StoreError("cannot sync " + dir_ + ": " + strerror(e));
+        throw StoreError("cannot sync " + dir + ": " + strerror(e));
+}
+
+bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
+                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why)
+{
+    if (!d.packName.empty()) {
+        Bytes payload;
+        if (!readPackObject(dataDir, d.packName, d.packOffset, d.size, payload, why))
+            return false;
+        for (size_t at = 0; at < payload.size(); at += chunk)
+            if (!sink(payload.data() + at, std::min(chunk, payload.size() - at)))
+                return true;
+        return true;
+    }
+    if (d.file.empty())
+        return true;
+    DataFileReader in(dataDir, d.file);
+    if (!in.ok() || in.size() != d.size) {
+        why = "data file " + d.file + " is missing or damaged";
+        return false;
+    }
+    Bytes buf(chunk);
+    uint64_t left = d.size;
+    while (left > 0) {
+        long n = in.read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
+        if (n <= 0) {
+            why = "cannot read data file " + d.file;
+            return false;
+        }
+        left -= static_cast<uint64_t>(n);
+        if (!sink(buf.data(), static_cast<size_t>(n)))
+            return true;
+    }
+    return true;
 }
 
 DataFileReader::DataFileReader(const std::string &dataDir, const std::string &name)

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "server/store.h"
 #include "server/wire.h"
 
 namespace srv {
@@ -20,7 +22,8 @@ public:
     const std::string &name() const { return name_; }
     uint64_t size() const { return size_; }
     void append(const uint8_t *p, size_t n);
-    // Syncs the file and the directory entry, then closes: the file is durable.
+    // Syncs the file and closes it; its directory entry is the caller's to sync (once for
+    // all the files of a commit).
     void finish();
 
 private:
@@ -45,6 +48,16 @@ private:
     int fd_ = -1;
     uint64_t size_ = 0;
 };
+
+// Hands an object's stored payload to `sink` in pieces of at most `chunk` bytes. A pack
+// object is read and its checksum checked whole before the first piece goes out; a file of
+// its own must have the stored size. False with the reason when the data cannot be served
+// intact (what went to `sink` is then incomplete); `sink` returns false to stop early.
+bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
+                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why);
+
+// Syncs a directory, so that the entries of new files in it are durable. Throws StoreError.
+void syncDirectory(const std::string &dir);
 
 // A data file name as the store makes them: hex digits and ".dat", nothing that leaves the
 // data directory.

@@ -1,10 +1,13 @@
 // The knob table, value checks and the readers the session uses at each event.
 #include "server/knobs.h"
 
+#include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cctype>
 
+#include "server/srvlog.h"
 #include "server/verbcodes.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "knobs.cpp";
@@ -58,6 +61,9 @@ const std::vector<KnobDef> &knobDefs()
          "N (the next restore stream is cut inside its object N+1, after its first data verb)"},
         {"nqr-restart-lose", KnobKind::setting,
          "0-255 (a restarted restore stream leaves out that many objects at its restart point)"},
+        {"crash-at", KnobKind::oneShot,
+         "pack-synced|committed|compact-written|compact-switched (the server kills itself "
+         "there: crash tests)"},
         {"nqr-mount", KnobKind::setting,
          "on|off (a MediaMount before each object of a restore stream that asks for prompts)"},
     };
@@ -195,6 +201,10 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     } else if (name == "query-path") {
         if (v.empty())
             return bad();
+    } else if (name == "crash-at") {
+        if (v != "pack-synced" && v != "committed" && v != "compact-written" &&
+            v != "compact-switched")
+            return bad();
     } else if (name == "event-vector-len") {
         if (!parseUnsigned(v, 65535, n))
             return bad();
@@ -229,6 +239,17 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
         out.remaining = static_cast<int64_t>(c);
     }
     return true;
+}
+
+void crashPoint(Store &s, const char *point)
+{
+    std::optional<std::string> v = s.knob("crash-at");
+    if (!v || *v != point)
+        return;
+    s.takeKnob("crash-at");
+    srvLog("crash at %s (knob)", point);
+    // As a power cut or kill -9 would: no destructor, no flush, no rollback.
+    kill(getpid(), SIGKILL);
 }
 
 bool knobOn(Store &s, const std::string &name, bool dflt)

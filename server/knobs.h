@@ -40,6 +40,8 @@ bool knobTextIn(Store &s, const std::string &name, const std::string &text);
 // A verb-targeted one-shot knob (bad-magic, short-length, huge-length): used up when the
 // verb about to be sent matches its value ("any", a code or a verb name).
 bool takeKnobForVerb(Store &s, const std::string &name, uint32_t code);
+// crash-at: the server dies at once (SIGKILL) when the knob names this point.
+void crashPoint(Store &s, const char *point);
 // refuse-connections: true while its deadline has not passed.
 bool refusingConnections(Store &s);
 

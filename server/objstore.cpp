@@ -6,6 +6,7 @@
 #include <set>
 
 #include "server/datafile.h"
+#include "server/pack.h"
 #include "server/store.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "objstore.cpp";
@@ -25,35 +26,6 @@ std::string blobText(Stmt &s, int col)
 {
     Bytes b = s.blob(col);
     return std::string(b.begin(), b.end());
-}
-
-int64_t metaNumber(sqlite3 *db, const char *key)
-{
-    Stmt s(db, "SELECT value FROM meta WHERE key = ?");
-    s.bind(1, std::string(key));
-    if (!s.step())
-        throw StoreError(std::string("the store has no ") + key);
-    return std::stoll(s.text(0));
-}
-
-void setMetaNumber(sqlite3 *db, const char *key, int64_t v)
-{
-    Stmt(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)")
-        .bind(1, std::string(key))
-        .bind(2, std::to_string(v))
-        .run();
-}
-
-// A new object id and the next storage position for `bytes` of data. Both come from
-// counters in the catalogue, so they only grow, across restarts too.
-void allocate(sqlite3 *db, uint64_t bytes, uint64_t &id, uint64_t &position)
-{
-    int64_t n = metaNumber(db, "next_object_id");
-    int64_t p = metaNumber(db, "next_position");
-    setMetaNumber(db, "next_object_id", n + 1);
-    setMetaNumber(db, "next_position", p + static_cast<int64_t>(std::max<uint64_t>(bytes, 1)));
-    id = static_cast<uint64_t>(n);
-    position = static_cast<uint64_t>(p);
 }
 
 int64_t limitOf(uint16_t v) { return v == kNoLimit ? -1 : v; }
@@ -78,8 +50,9 @@ const CopyGroup *findGroup(const PolicySet &p, uint32_t copyGroup, uint32_t clas
 const char kVersionColumns[] =
     "SELECT v.object_id, v.object, f.node, o.fsid, o.hl, o.ll, o.type, v.volume, v.position, "
     "v.active, v.inserted, v.deactivated, v.class_id, v.copy_group, v.owner, v.attr, v.size, "
-    "v.data_file, v.data_size "
-    "FROM backup_version v JOIN object o ON o.id = v.object JOIN filespace f ON f.fsid = o.fsid ";
+    "v.data_file, v.data_size, v.pack, p.name, v.pack_offset "
+    "FROM backup_version v JOIN object o ON o.id = v.object JOIN filespace f ON f.fsid = o.fsid "
+    "LEFT JOIN pack p ON p.id = v.pack ";
 
 BackupVersionRecord readVersion(Stmt &s)
 {
@@ -103,13 +76,17 @@ BackupVersionRecord readVersion(Stmt &s)
     v.size = static_cast<uint64_t>(s.i64(16));
     v.dataFile = s.isNull(17) ? "" : s.text(17);
     v.dataSize = static_cast<uint64_t>(s.i64(18));
+    v.pack = s.isNull(19) ? 0 : s.i64(19);
+    v.packName = s.isNull(20) ? "" : s.text(20);
+    v.packOffset = static_cast<uint64_t>(s.i64(21));
     return v;
 }
 
 const char kCopyColumns[] =
     "SELECT a.object_id, f.node, a.fsid, a.hl, a.ll, a.type, a.volume, a.position, "
     "a.description, a.inserted, a.expires, a.class_id, a.copy_group, a.owner, a.attr, a.size, "
-    "a.data_file, a.data_size FROM archive_copy a JOIN filespace f ON f.fsid = a.fsid ";
+    "a.data_file, a.data_size, a.pack, p.name, a.pack_offset "
+    "FROM archive_copy a JOIN filespace f ON f.fsid = a.fsid LEFT JOIN pack p ON p.id = a.pack ";
 
 ArchiveCopyRecord readCopy(Stmt &s)
 {
@@ -132,6 +109,9 @@ ArchiveCopyRecord readCopy(Stmt &s)
     a.size = static_cast<uint64_t>(s.i64(15));
     a.dataFile = s.isNull(16) ? "" : s.text(16);
     a.dataSize = static_cast<uint64_t>(s.i64(17));
+    a.pack = s.isNull(18) ? 0 : s.i64(18);
+    a.packName = s.isNull(19) ? "" : s.text(19);
+    a.packOffset = static_cast<uint64_t>(s.i64(20));
     return a;
 }
 
@@ -142,6 +122,17 @@ void bindDataFile(Stmt &s, int at, const std::string &name)
     else
         s.bind(at, name);
 }
+
+void bindPack(Stmt &s, int at, int64_t pack)
+{
+    if (pack == 0)
+        s.bindNull(at);
+    else
+        s.bind(at, pack);
+}
+
+// Rows of one page of a range query; the last object of a full page may be cut.
+constexpr int64_t kPageRows = 512;
 
 }  // namespace
 
@@ -175,7 +166,7 @@ int64_t archiveExpiration(const PolicySet &p, uint32_t copyGroup, uint32_t class
 
 std::optional<int64_t> Store::objectRow(const std::string &node, const ObjectKey &k)
 {
-    Stmt s(db_,
+    Stmt s(*this,
            "SELECT o.id FROM object o JOIN filespace f ON f.fsid = o.fsid "
            "WHERE f.node = ? AND o.fsid = ? AND o.hl = ? AND o.ll = ? AND o.type = ?");
     s.bind(1, node).bind(2, k.fsId).bindBlob(3, toBytes(k.hl)).bindBlob(4, toBytes(k.ll));
@@ -190,7 +181,7 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
     Txn t(*this);
     std::optional<int64_t> row = objectRow(v.node, v.key);
     if (!row) {
-        Stmt(db_, "INSERT INTO object(fsid, hl, ll, type) VALUES(?, ?, ?, ?)")
+        Stmt(*this, "INSERT INTO object(fsid, hl, ll, type) VALUES(?, ?, ?, ?)")
             .bind(1, v.key.fsId)
             .bindBlob(2, toBytes(v.key.hl))
             .bindBlob(3, toBytes(v.key.ll))
@@ -200,16 +191,16 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
     }
     v.objectRow = *row;
     deactivateBackup(*row, v.inserted);
-    allocate(db_, v.dataSize, v.objectId, v.position);
+    allocate(v.dataSize, v.objectId, v.position);
     v.volume = kBackupVolume;
     v.active = true;
     v.deactivated = 0;
     if (!v.dataFile.empty())
         registerDataFile(v.dataFile, static_cast<int64_t>(v.dataSize));
-    Stmt s(db_,
+    Stmt s(*this,
            "INSERT INTO backup_version(object_id, object, volume, position, active, inserted, "
-           "deactivated, class_id, copy_group, owner, attr, size, data_file, data_size) "
-           "VALUES(?, ?, ?, ?, 1, ?, 0, ?, ?, ?, ?, ?, ?, ?)");
+           "deactivated, class_id, copy_group, owner, attr, size, data_file, data_size, pack, "
+           "pack_offset) VALUES(?, ?, ?, ?, 1, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, static_cast<int64_t>(v.objectId))
         .bind(2, v.objectRow)
         .bind(3, v.volume)
@@ -222,6 +213,8 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
         .bind(10, static_cast<int64_t>(v.size));
     bindDataFile(s, 11, v.dataFile);
     s.bind(12, static_cast<int64_t>(v.dataSize));
+    bindPack(s, 13, v.pack);
+    s.bind(14, static_cast<int64_t>(v.packOffset));
     s.run();
     t.commit();
     return v.objectId;
@@ -229,7 +222,7 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
 
 bool Store::deactivateBackup(int64_t objectRow, int64_t when)
 {
-    Stmt(db_,
+    Stmt(*this,
          "UPDATE backup_version SET active = 0, deactivated = ? WHERE object = ? AND active = 1")
         .bind(1, when)
         .bind(2, objectRow)
@@ -240,7 +233,7 @@ bool Store::deactivateBackup(int64_t objectRow, int64_t when)
 bool Store::updateActiveBackup(int64_t objectRow, const std::optional<std::string> &owner,
                                const std::optional<Bytes> &attr)
 {
-    Stmt s(db_,
+    Stmt s(*this,
            "UPDATE backup_version SET owner = coalesce(?, owner), attr = coalesce(?, attr) "
            "WHERE object = ? AND active = 1");
     if (owner)
@@ -258,7 +251,7 @@ bool Store::updateActiveBackup(int64_t objectRow, const std::optional<std::strin
 
 int Store::rebindBackup(int64_t objectRow, uint32_t classId, uint32_t copyGroup)
 {
-    Stmt(db_, "UPDATE backup_version SET class_id = ?, copy_group = ? WHERE object = ?")
+    Stmt(*this, "UPDATE backup_version SET class_id = ?, copy_group = ? WHERE object = ?")
         .bind(1, classId)
         .bind(2, copyGroup)
         .bind(3, objectRow)
@@ -272,7 +265,7 @@ std::vector<BackupVersionRecord> Store::backupVersions(const std::string &node, 
                       "WHERE (?1 = '' OR f.node = ?1) AND (?2 = 0 OR o.fsid = ?2) "
                       "ORDER BY f.node, o.fsid, o.hl, o.ll, o.type, v.inserted DESC, "
                       "v.object_id DESC";
-    Stmt s(db_, sql.c_str());
+    Stmt s(*this, sql.c_str());
     s.bind(1, node).bind(2, fsId);
     std::vector<BackupVersionRecord> out;
     while (s.step())
@@ -280,11 +273,118 @@ std::vector<BackupVersionRecord> Store::backupVersions(const std::string &node, 
     return out;
 }
 
+void patternRange(const std::string &pattern, std::string &low, std::string &high, bool &exact)
+{
+    size_t wild = pattern.find_first_of("\x18\x19");
+    exact = wild == std::string::npos;
+    low = pattern.substr(0, wild);
+    high.clear();
+    if (exact)
+        return;
+    // The smallest string above every string that starts with the prefix.
+    high = low;
+    while (!high.empty() && static_cast<uint8_t>(high.back()) == 0xFF)
+        high.pop_back();
+    if (!high.empty())
+        high.back() = static_cast<char>(static_cast<uint8_t>(high.back()) + 1);
+}
+
+void Store::forEachVersion(const VersionRange &r,
+                           const std::function<bool(BackupVersionRecord &)> &each)
+{
+    std::vector<uint32_t> spaces;
+    if (r.fsId != 0) {
+        if (fileSpace(r.node, r.fsId))
+            spaces.push_back(r.fsId);
+    } else {
+        for (const FileSpaceRecord &f : fileSpaces(r.node))
+            spaces.push_back(f.fsId);
+    }
+    // One statement text per shape of the range; each runs on the unique (fsid, hl, ll,
+    // type) index from the cursor on and reads an object's versions from the order index.
+    std::string sql =
+        "SELECT v.object_id, v.object, '', o.fsid, o.hl, o.ll, o.type, v.volume, v.position, "
+        "v.active, v.inserted, v.deactivated, v.class_id, v.copy_group, v.owner, v.attr, "
+        "v.size, v.data_file, v.data_size, v.pack, p.name, v.pack_offset "
+        "FROM object o JOIN backup_version v ON v.object = o.id "
+        "LEFT JOIN pack p ON p.id = v.pack WHERE o.fsid = ?1 ";
+    if (r.hlExact) {
+        sql += "AND o.hl = ?2 ";
+        if (r.llExact)
+            sql += "AND o.ll = ?4 ";
+        else if (r.llRange)
+            sql += r.llHigh.empty() ? "AND o.ll >= ?4 " : "AND o.ll >= ?4 AND o.ll < ?5 ";
+    } else {
+        sql += r.hlHigh.empty() ? "AND o.hl >= ?2 " : "AND o.hl >= ?2 AND o.hl < ?3 ";
+    }
+    if (r.activeOnly)
+        sql += "AND v.active = 1 ";
+    sql += "AND (o.hl, o.ll, o.type) > (?6, ?7, ?8) "
+           "ORDER BY o.hl, o.ll, o.type, v.inserted DESC, v.object_id DESC LIMIT ?9";
+    for (uint32_t fs : spaces) {
+        // The cursor: the last object handed over whole.
+        std::string curHl = r.hlLow, curLl = r.hlExact && (r.llExact || r.llRange) ? r.llLow : "";
+        int64_t curType = -1;
+        bool more = true;
+        while (more) {
+            std::vector<BackupVersionRecord> page;
+            {
+                Stmt s(*this, sql);
+                s.bind(1, fs).bindBlob(2, toBytes(r.hlLow));
+                if (!r.hlHigh.empty())
+                    s.bindBlob(3, toBytes(r.hlHigh));
+                if (r.hlExact && (r.llExact || r.llRange)) {
+                    s.bindBlob(4, toBytes(r.llLow));
+                    if (!r.llHigh.empty())
+                        s.bindBlob(5, toBytes(r.llHigh));
+                }
+                s.bindBlob(6, toBytes(curHl)).bindBlob(7, toBytes(curLl)).bind(8, curType);
+                s.bind(9, kPageRows);
+                while (s.step()) {
+                    page.push_back(readVersion(s));
+                    page.back().node = r.node;
+                }
+            }
+            more = static_cast<int64_t>(page.size()) == kPageRows;
+            if (more) {
+                // The last object may go on in the next page: hand it over then, whole.
+                int64_t last = page.back().objectRow;
+                size_t keep = page.size();
+                while (keep > 0 && page[keep - 1].objectRow == last)
+                    keep--;
+                if (keep == 0) {
+                    // One object with a page of versions or more: read it alone.
+                    curHl = page.back().key.hl;
+                    curLl = page.back().key.ll;
+                    curType = page.back().key.type;
+                    page = objectVersions(last);
+                    for (BackupVersionRecord &v : page)
+                        v.node = r.node;
+                    if (r.activeOnly)
+                        page.erase(std::remove_if(page.begin(), page.end(),
+                                                  [](auto &v) { return !v.active; }),
+                                   page.end());
+                } else {
+                    page.resize(keep);
+                }
+            }
+            if (!page.empty()) {
+                curHl = page.back().key.hl;
+                curLl = page.back().key.ll;
+                curType = page.back().key.type;
+            }
+            for (BackupVersionRecord &v : page)
+                if (!each(v))
+                    return;
+        }
+    }
+}
+
 std::vector<BackupVersionRecord> Store::objectVersions(int64_t objectRow)
 {
     std::string sql = std::string(kVersionColumns) +
                       "WHERE v.object = ? ORDER BY v.inserted DESC, v.object_id DESC";
-    Stmt s(db_, sql.c_str());
+    Stmt s(*this, sql.c_str());
     s.bind(1, objectRow);
     std::vector<BackupVersionRecord> out;
     while (s.step())
@@ -295,7 +395,7 @@ std::vector<BackupVersionRecord> Store::objectVersions(int64_t objectRow)
 std::optional<BackupVersionRecord> Store::backupVersion(uint64_t objectId)
 {
     std::string sql = std::string(kVersionColumns) + "WHERE v.object_id = ?";
-    Stmt s(db_, sql.c_str());
+    Stmt s(*this, sql.c_str());
     s.bind(1, static_cast<int64_t>(objectId));
     if (!s.step())
         return std::nullopt;
@@ -331,18 +431,18 @@ int Store::applyBackupRetention(int64_t objectRow, const PolicySet &p, int64_t n
     }
     Txn t(*this);
     for (uint64_t id : drop)
-        Stmt(db_, "DELETE FROM backup_version WHERE object_id = ?")
+        Stmt(*this, "DELETE FROM backup_version WHERE object_id = ?")
             .bind(1, static_cast<int64_t>(id))
             .run();
     if (drop.size() == vs.size())
-        Stmt(db_, "DELETE FROM object WHERE id = ?").bind(1, objectRow).run();
+        Stmt(*this, "DELETE FROM object WHERE id = ?").bind(1, objectRow).run();
     t.commit();
     return static_cast<int>(drop.size());
 }
 
 int Store::deleteBackupData(const std::string &node, uint32_t fsId)
 {
-    Stmt(db_,
+    Stmt(*this,
          "DELETE FROM object WHERE fsid = ? AND fsid IN (SELECT fsid FROM filespace WHERE node "
          "= ?)")
         .bind(1, fsId)
@@ -356,14 +456,15 @@ int Store::deleteBackupData(const std::string &node, uint32_t fsId)
 uint64_t Store::addArchiveCopy(ArchiveCopyRecord &a)
 {
     Txn t(*this);
-    allocate(db_, a.dataSize, a.objectId, a.position);
+    allocate(a.dataSize, a.objectId, a.position);
     a.volume = kArchiveVolume;
     if (!a.dataFile.empty())
         registerDataFile(a.dataFile, static_cast<int64_t>(a.dataSize));
-    Stmt s(db_,
+    Stmt s(*this,
            "INSERT INTO archive_copy(object_id, fsid, hl, ll, type, volume, position, "
            "description, inserted, expires, class_id, copy_group, owner, attr, size, data_file, "
-           "data_size) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+           "data_size, pack, pack_offset) "
+           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, static_cast<int64_t>(a.objectId))
         .bind(2, a.key.fsId)
         .bindBlob(3, toBytes(a.key.hl))
@@ -381,6 +482,8 @@ uint64_t Store::addArchiveCopy(ArchiveCopyRecord &a)
         .bind(15, static_cast<int64_t>(a.size));
     bindDataFile(s, 16, a.dataFile);
     s.bind(17, static_cast<int64_t>(a.dataSize));
+    bindPack(s, 18, a.pack);
+    s.bind(19, static_cast<int64_t>(a.packOffset));
     s.run();
     t.commit();
     return a.objectId;
@@ -392,7 +495,7 @@ std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uin
                       "WHERE (?1 = '' OR f.node = ?1) AND (?2 = 0 OR a.fsid = ?2) "
                       "ORDER BY f.node, a.fsid, a.hl, a.ll, a.type, a.inserted DESC, "
                       "a.object_id DESC";
-    Stmt s(db_, sql.c_str());
+    Stmt s(*this, sql.c_str());
     s.bind(1, node).bind(2, fsId);
     std::vector<ArchiveCopyRecord> out;
     while (s.step())
@@ -403,7 +506,7 @@ std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uin
 std::optional<ArchiveCopyRecord> Store::archiveCopy(uint64_t objectId)
 {
     std::string sql = std::string(kCopyColumns) + "WHERE a.object_id = ?";
-    Stmt s(db_, sql.c_str());
+    Stmt s(*this, sql.c_str());
     s.bind(1, static_cast<int64_t>(objectId));
     if (!s.step())
         return std::nullopt;
@@ -412,7 +515,7 @@ std::optional<ArchiveCopyRecord> Store::archiveCopy(uint64_t objectId)
 
 bool Store::deleteArchiveCopy(const std::string &node, uint64_t objectId)
 {
-    Stmt(db_,
+    Stmt(*this,
          "DELETE FROM archive_copy WHERE object_id = ? AND fsid IN (SELECT fsid FROM filespace "
          "WHERE node = ?)")
         .bind(1, static_cast<int64_t>(objectId))
@@ -423,7 +526,7 @@ bool Store::deleteArchiveCopy(const std::string &node, uint64_t objectId)
 
 int Store::deleteArchiveData(const std::string &node, uint32_t fsId)
 {
-    Stmt(db_,
+    Stmt(*this,
          "DELETE FROM archive_copy WHERE fsid = ? AND fsid IN (SELECT fsid FROM filespace "
          "WHERE node = ?)")
         .bind(1, fsId)
@@ -437,14 +540,14 @@ int Store::expire(const PolicySet &p, int64_t now)
     Txn t(*this);
     std::vector<int64_t> rows;
     {
-        Stmt s(db_, "SELECT DISTINCT object FROM backup_version WHERE active = 0");
+        Stmt s(*this, "SELECT DISTINCT object FROM backup_version WHERE active = 0");
         while (s.step())
             rows.push_back(s.i64(0));
     }
     int n = 0;
     for (int64_t row : rows)
         n += applyBackupRetention(row, p, now);
-    Stmt(db_, "DELETE FROM archive_copy WHERE expires != 0 AND expires <= ?").bind(1, now).run();
+    Stmt(*this, "DELETE FROM archive_copy WHERE expires != 0 AND expires <= ?").bind(1, now).run();
     n += sqlite3_changes(db_);
     t.commit();
     return n;
@@ -455,7 +558,7 @@ int Store::expire(const PolicySet &p, int64_t now)
 uint32_t Store::addAccessRule(const AccessRuleRecord &r)
 {
     Txn t(*this);
-    Stmt same(db_,
+    Stmt same(*this,
               "SELECT id FROM access_rule WHERE node = ? AND kind = ? AND node_pattern = ? AND "
               "user_pattern = ? AND fsid = ? AND hl = ? AND ll = ?");
     same.bind(1, r.node)
@@ -467,7 +570,7 @@ uint32_t Store::addAccessRule(const AccessRuleRecord &r)
         .bindBlob(7, toBytes(r.ll));
     if (same.step())
         return static_cast<uint32_t>(same.i64(0));
-    Stmt(db_,
+    Stmt(*this,
          "INSERT INTO access_rule(node, kind, node_pattern, user_pattern, fsid, hl, ll) "
          "VALUES(?, ?, ?, ?, ?, ?, ?)")
         .bind(1, r.node)
@@ -485,7 +588,7 @@ uint32_t Store::addAccessRule(const AccessRuleRecord &r)
 
 std::vector<AccessRuleRecord> Store::accessRules(const std::string &node)
 {
-    Stmt s(db_,
+    Stmt s(*this,
            "SELECT id, node, kind, node_pattern, user_pattern, fsid, hl, ll FROM access_rule "
            "WHERE ?1 = '' OR node = ?1 ORDER BY id");
     s.bind(1, node);
@@ -507,7 +610,7 @@ std::vector<AccessRuleRecord> Store::accessRules(const std::string &node)
 
 bool Store::deleteAccessRule(const std::string &node, uint32_t id)
 {
-    Stmt(db_, "DELETE FROM access_rule WHERE node = ? AND id = ?").bind(1, node).bind(2, id).run();
+    Stmt(*this, "DELETE FROM access_rule WHERE node = ? AND id = ?").bind(1, node).bind(2, id).run();
     return sqlite3_changes(db_) > 0;
 }
 
@@ -515,23 +618,42 @@ bool Store::deleteAccessRule(const std::string &node, uint32_t id)
 
 int Store::sweepDroppedDataFiles()
 {
+    int packs = 0;
+    {
+        // Sealed packs that no row names any more go at once, like a file of its own.
+        std::vector<std::pair<int64_t, std::string>> empty;
+        {
+            Stmt s(*this, "SELECT id, name FROM pack WHERE sealed = 1 AND live <= 0");
+            while (s.step())
+                empty.emplace_back(s.i64(0), s.text(1));
+        }
+        if (!empty.empty()) {
+            Txn t(*this);
+            for (const auto &[id, name] : empty)
+                Stmt(*this, "DELETE FROM pack WHERE id = ? AND live <= 0").bind(1, id).run();
+            t.commit();
+            for (const auto &[id, name] : empty)
+                if (goodPackName(name) && unlink((dataDir() + "/" + name).c_str()) == 0)
+                    packs++;
+        }
+    }
     std::vector<std::string> names;
     {
-        Stmt s(db_, "SELECT name FROM data_file_gone");
+        Stmt s(*this, "SELECT name FROM data_file_gone");
         while (s.step())
             names.push_back(s.text(0));
     }
     if (names.empty())
-        return 0;
-    int removed = 0;
+        return packs;
+    int removed = packs;
     for (const std::string &n : names) {
         // A name the catalogue still holds belongs to a row again (never reused, but the
         // check costs nothing).
-        Stmt again(db_, "SELECT 1 FROM data_file WHERE name = ?");
+        Stmt again(*this, "SELECT 1 FROM data_file WHERE name = ?");
         again.bind(1, n);
         if (!again.step() && goodDataFileName(n) && unlink((dataDir() + "/" + n).c_str()) == 0)
             removed++;
-        Stmt(db_, "DELETE FROM data_file_gone WHERE name = ?").bind(1, n).run();
+        Stmt(*this, "DELETE FROM data_file_gone WHERE name = ?").bind(1, n).run();
     }
     return removed;
 }

@@ -31,7 +31,7 @@ void ensureTables(Store &s)
 {
     // A read first: the tick of every second and each verb then take no write lock.
     {
-        Stmt have(s.db(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+        Stmt have(s, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
                           " ('schedule', 'schedule_result', 'schedule_contact')");
         if (have.step() && have.i64(0) == 3)
             return;
@@ -175,7 +175,7 @@ void ScheduleStore::add(const ScheduleDef &d)
 {
     if (find(d.node, d.name))
         throw StoreError("node " + d.node + " has a schedule " + d.name + " already");
-    Stmt q(s_.db(), "INSERT INTO schedule VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Stmt q(s_, "INSERT INTO schedule VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     q.bind(1, d.node).bind(2, d.name).bind(3, d.description).bind(4, int64_t(d.action));
     q.bind(5, d.options).bind(6, d.objects).bind(7, int64_t(d.priority)).bind(8, d.start);
     q.bind(9, int64_t(d.periodValue)).bind(10, int64_t(d.periodUnit));
@@ -189,7 +189,7 @@ bool ScheduleStore::remove(const std::string &node, const std::string &name)
 {
     if (!find(node, name))
         return false;
-    Stmt(s_.db(), "DELETE FROM schedule WHERE node = ? AND name = ?").bind(1, node).bind(2, name).run();
+    Stmt(s_, "DELETE FROM schedule WHERE node = ? AND name = ?").bind(1, node).bind(2, name).run();
     return true;
 }
 
@@ -197,7 +197,7 @@ std::vector<ScheduleDef> ScheduleStore::list(const std::string &node)
 {
     std::string sql = std::string("SELECT ") + kScheduleColumns + " FROM schedule" +
                       (node.empty() ? "" : " WHERE node = ?") + " ORDER BY node, name";
-    Stmt q(s_.db(), sql.c_str());
+    Stmt q(s_, sql.c_str());
     if (!node.empty())
         q.bind(1, node);
     std::vector<ScheduleDef> out;
@@ -210,7 +210,7 @@ std::optional<ScheduleDef> ScheduleStore::find(const std::string &node, const st
 {
     std::string sql = std::string("SELECT ") + kScheduleColumns +
                       " FROM schedule WHERE node = ? AND name = ?";
-    Stmt q(s_.db(), sql.c_str());
+    Stmt q(s_, sql.c_str());
     q.bind(1, node).bind(2, name);
     if (!q.step())
         return std::nullopt;
@@ -220,7 +220,7 @@ std::optional<ScheduleDef> ScheduleStore::find(const std::string &node, const st
 std::optional<ScheduleResult> ScheduleStore::result(const std::string &node,
                                                     const std::string &name, int64_t windowStart)
 {
-    Stmt q(s_.db(), "SELECT node, name, window_start, started, starts, reported, success, result"
+    Stmt q(s_, "SELECT node, name, window_start, started, starts, reported, success, result"
                     " FROM schedule_result WHERE node = ? AND name = ? AND window_start = ?");
     q.bind(1, node).bind(2, name).bind(3, windowStart);
     if (!q.step())
@@ -233,7 +233,7 @@ std::vector<ScheduleResult> ScheduleStore::results(const std::string &node)
     std::string sql = std::string("SELECT node, name, window_start, started, starts, reported,"
                                   " success, result FROM schedule_result") +
                       (node.empty() ? "" : " WHERE node = ?") + " ORDER BY node, name, window_start";
-    Stmt q(s_.db(), sql.c_str());
+    Stmt q(s_, sql.c_str());
     if (!node.empty())
         q.bind(1, node);
     std::vector<ScheduleResult> out;
@@ -245,7 +245,7 @@ std::vector<ScheduleResult> ScheduleStore::results(const std::string &node)
 void ScheduleStore::recordStart(const std::string &node, const std::string &name,
                                 int64_t windowStart, int64_t now)
 {
-    Stmt(s_.db(), "INSERT INTO schedule_result(node, name, window_start, started, starts)"
+    Stmt(s_, "INSERT INTO schedule_result(node, name, window_start, started, starts)"
                   " VALUES(?,?,?,?,1) ON CONFLICT(node, name, window_start) DO UPDATE SET"
                   " started = excluded.started, starts = starts + 1")
         .bind(1, node).bind(2, name).bind(3, windowStart).bind(4, now).run();
@@ -254,7 +254,7 @@ void ScheduleStore::recordStart(const std::string &node, const std::string &name
 void ScheduleStore::recordResult(const std::string &node, const std::string &name,
                                  int64_t windowStart, int64_t now, bool success, uint32_t result)
 {
-    Stmt(s_.db(), "INSERT INTO schedule_result(node, name, window_start, reported, success, result)"
+    Stmt(s_, "INSERT INTO schedule_result(node, name, window_start, reported, success, result)"
                   " VALUES(?,?,?,?,?,?) ON CONFLICT(node, name, window_start) DO UPDATE SET"
                   " reported = excluded.reported, success = excluded.success,"
                   " result = excluded.result")
@@ -264,14 +264,14 @@ void ScheduleStore::recordResult(const std::string &node, const std::string &nam
 
 void ScheduleStore::setContact(const ScheduleContact &c)
 {
-    Stmt(s_.db(), "INSERT OR REPLACE INTO schedule_contact VALUES(?,?,?,?)")
+    Stmt(s_, "INSERT OR REPLACE INTO schedule_contact VALUES(?,?,?,?)")
         .bind(1, c.node).bind(2, int64_t(c.prompted ? 1 : 0)).bind(3, c.address)
         .bind(4, c.port).run();
 }
 
 std::optional<ScheduleContact> ScheduleStore::contact(const std::string &node)
 {
-    Stmt q(s_.db(), "SELECT node, prompted, address, port FROM schedule_contact WHERE node = ?");
+    Stmt q(s_, "SELECT node, prompted, address, port FROM schedule_contact WHERE node = ?");
     q.bind(1, node);
     if (!q.step())
         return std::nullopt;
@@ -280,7 +280,7 @@ std::optional<ScheduleContact> ScheduleStore::contact(const std::string &node)
 
 std::vector<ScheduleContact> ScheduleStore::contacts()
 {
-    Stmt q(s_.db(), "SELECT node, prompted, address, port FROM schedule_contact ORDER BY node");
+    Stmt q(s_, "SELECT node, prompted, address, port FROM schedule_contact ORDER BY node");
     std::vector<ScheduleContact> out;
     while (q.step())
         out.push_back(ScheduleContact{q.text(0), q.i64(1) != 0, q.text(2), q.text(3)});

@@ -251,10 +251,22 @@ int runServer(const std::vector<std::string> &args)
         fprintf(stderr, "hvkserv: another server runs on the store %s\n", opt.store.c_str());
         return 1;
     }
-    int removed = store->removeUnreferencedDataFiles();
-    if (removed)
-        srvLog("removed %d unreferenced data files left by an earlier run", removed);
-    runExpiry(*store);
+    // What an earlier run left unfinished: pack tails and files no commit named, then
+    // packs that are mostly free space.
+    try {
+        store->recoverPacks();
+        int removed = store->removeUnreferencedDataFiles();
+        if (removed)
+            srvLog("removed %d unreferenced data files left by an earlier run", removed);
+        runExpiry(*store);
+        Store &s = *store;
+        store->compactPacks(false, [&s](const char *point) { crashPoint(s, point); });
+        store->sweepDroppedDataFiles();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "hvkserv: cannot recover the store %s: %s\n", opt.store.c_str(),
+                e.what());
+        return 1;
+    }
 
     std::unique_ptr<VerbLog> verbLog;
     if (!opt.verbLog.empty()) {
@@ -314,6 +326,7 @@ int runServer(const std::vector<std::string> &args)
         // While the refusal knob holds, the port is closed: connecting fails at once.
         bool refuse = false;
         try {
+            store->noticeChanges();
             refuse = refusingConnections(*store);
         } catch (const std::exception &e) {
             srvLog("knob check failed: %s", e.what());

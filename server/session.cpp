@@ -40,8 +40,8 @@ bool isQueryVerb(uint32_t code)
     }
 }
 
-// Everything a later feature answers starts out as one of the "unsupported" handlers,
-// chosen by what the client waits for after that verb.
+// A verb without a handler of its own gets one of the "unsupported" handlers, chosen by
+// what the client waits for after that verb.
 const std::array<Session::Handler, 257> &Session::verbTable()
 {
     static const std::array<Handler, 257> table = [] {
@@ -135,7 +135,12 @@ void Session::run()
     if (txn_.open)
         srvLog("session %lld: open transaction rolled back (%zu verbs of work)",
                static_cast<long long>(number_), txn_.work.size());
-    discardTxn();
+    try {
+        discardTxn();
+        closePack();
+    } catch (const std::exception &e) {
+        srvLog("session %lld: cleanup failed: %s", static_cast<long long>(number_), e.what());
+    }
     t_.flush();
     srvLog("session %lld: closed", static_cast<long long>(number_));
 }
@@ -211,16 +216,8 @@ void Session::send(Bytes verb)
                    std::to_string(verb.size()) + " bytes exceeds the client's buffer");
         return;
     }
-    // With no knob set the table is looked at a few times a second, not once per answer, so a
-    // long answer stream does not pay a catalogue read per verb; a knob set from `ctl` is seen
-    // within a quarter of a second, and every answer looks again while any knob is set.
-    int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (knobsSeen_ || now - knobsLookedAt_ >= 250) {
-        knobsSeen_ = !store_.knobs().empty();
-        knobsLookedAt_ = now;
-    }
-    bool anyKnob = knobsSeen_;
+    watchKnobs(false);
+    bool anyKnob = store_.hasKnobs();
     uint64_t delay = anyKnob ? knobNumber(store_, "delay-ms", 0) : 0;
     if (delay) {
         t_.flush();
@@ -259,6 +256,18 @@ void Session::send(Bytes verb)
         t_.flush();
         state_ = State::drain;
     }
+}
+
+void Session::watchKnobs(bool now)
+{
+    // The knobs themselves are held by the store, read again only after a change.
+    int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+    if (!now && ms - knobsLookedAt_ < 250)
+        return;
+    knobsLookedAt_ = ms;
+    store_.noticeChanges();
 }
 
 void Session::endSession(const std::string &why)
@@ -303,6 +312,11 @@ void Session::dispatch(const Verb &v)
     case State::drain:
         return;
     }
+    // Knobs set meanwhile apply from the next exchange on; the verbs of an object's data
+    // stream look only now and then.
+    bool streaming = v.code == vData || v.code == vExtendedData || v.code == vConfirm ||
+                     v.code == vBackIns || v.code == vArchIns;
+    watchKnobs(!streaming);
     // An object's data ends with the first verb that is neither data nor a confirmation
     // request in the middle of it.
     if (txn_.pending && v.code != vData && v.code != vExtendedData && v.code != vConfirm)
@@ -353,11 +367,109 @@ void Session::addWork(const Verb &, std::function<uint8_t(Store &)> work)
     txn_.work.push_back(std::move(work));
 }
 
+void Session::dropTxnData(Txn &t)
+{
+    t.ownFiles.clear();
+    for (const std::string &f : t.newDataFiles)
+        store_.removeDataFile(f);
+    t.newDataFiles.clear();
+    t.pending.reset();
+    if (pack_ && pack_->size() != pack_->committed()) {
+        try {
+            pack_->rollback();
+        } catch (const StoreError &e) {
+            // The tail stays unnamed; the start-up recovery cuts it off.
+            srvLog("session %lld: %s; a new pack is started", static_cast<long long>(number_),
+                   e.what());
+            closePack();
+        }
+    }
+}
+
 void Session::discardTxn()
 {
-    for (const std::string &f : txn_.newDataFiles)
-        store_.removeDataFile(f);
+    dropTxnData(txn_);
     txn_ = Txn{};
+}
+
+PackWriter &Session::currentPack()
+{
+    // A full pack is left only at a transaction boundary, so one transaction's objects
+    // always share one pack.
+    if (pack_ && pack_->size() >= kPackLimit && pack_->size() == pack_->committed())
+        closePack();
+    if (!pack_) {
+        pack_ = std::make_unique<PackWriter>(store_.dataDir());
+        packId_ = std::make_shared<int64_t>(0);
+    }
+    return *pack_;
+}
+
+void Session::closePack()
+{
+    if (!pack_)
+        return;
+    std::string name = pack_->name();
+    pack_.reset();
+    try {
+        if (*packId_)
+            store_.sealPack(*packId_);
+        else if (goodPackName(name))
+            unlink((store_.dataDir() + "/" + name).c_str());
+    } catch (const StoreError &e) {
+        srvLog("session %lld: pack %s not sealed: %s", static_cast<long long>(number_),
+               name.c_str(), e.what());
+    }
+    packId_ = std::make_shared<int64_t>(0);
+}
+
+uint8_t Session::commitTxn(Txn &t)
+{
+    bool newRow = false;
+    try {
+        // Durable first: the data, then the rows that name it.
+        for (auto &w : t.ownFiles)
+            w->finish();
+        bool packData = pack_ && pack_->size() != pack_->committed();
+        if (packData)
+            pack_->sync();
+        if (!t.ownFiles.empty())
+            syncDirectory(store_.dataDir());
+        crashPoint(store_, "pack-synced");
+        Store::Txn st(store_);
+        if (packData) {
+            uint64_t added = pack_->size() - pack_->committed();
+            if (*packId_ == 0) {
+                *packId_ = store_.addPack(pack_->name(), pack_->size(), added);
+                newRow = true;
+            } else {
+                store_.growPack(*packId_, pack_->size(), added);
+            }
+        }
+        for (auto &w : t.work) {
+            uint8_t r = w(store_);
+            if (r) {
+                srvLog("session %lld: transaction aborted with reason %u",
+                       static_cast<long long>(number_), r);
+                if (newRow)
+                    *packId_ = 0;
+                return r;
+            }
+        }
+        st.commit();
+        if (packData)
+            pack_->commit();
+        t.newDataFiles.clear();
+        t.ownFiles.clear();
+    } catch (const StoreError &err) {
+        srvLog("session %lld: transaction rolled back: %s", static_cast<long long>(number_),
+               err.what());
+        if (newRow)
+            *packId_ = 0;
+        return storeFailureReason(err.what());
+    }
+    crashPoint(store_, "committed");
+    return 0;
 }
 
 void Session::answerQueryEnd(uint8_t vote, uint8_t reason)
@@ -399,8 +511,7 @@ void Session::onEndTxn(const Verb &v)
     Txn t = std::move(txn_);
     txn_ = Txn{};
     auto abort = [&](uint8_t reason) {
-        for (const std::string &f : t.newDataFiles)
-            store_.removeDataFile(f);
+        dropTxnData(t);
         send(buildEndTxn(2, reason));
     };
     if (e.vote != 1) {
@@ -409,8 +520,7 @@ void Session::onEndTxn(const Verb &v)
     }
     if (t.objectVerbs && dropInObjTxn_ && ++objTxnCount_ == *dropInObjTxn_) {
         // The connection goes before anything of the transaction is applied.
-        for (const std::string &f : t.newDataFiles)
-            store_.removeDataFile(f);
+        dropTxnData(t);
         endSession("dropped at the EndTxn of object transaction " +
                    std::to_string(objTxnCount_) + " (knob)");
         return;
@@ -434,22 +544,8 @@ void Session::onEndTxn(const Verb &v)
         abort(t.failReason);
         return;
     }
-    try {
-        Store::Txn st(store_);
-        for (auto &w : t.work) {
-            uint8_t r = w(store_);
-            if (r) {
-                srvLog("session %lld: transaction aborted with reason %u",
-                       static_cast<long long>(number_), r);
-                abort(r);
-                return;
-            }
-        }
-        st.commit();
-    } catch (const StoreError &err) {
-        srvLog("session %lld: transaction rolled back: %s", static_cast<long long>(number_),
-               err.what());
-        abort(storeFailureReason(err.what()));
+    if (uint8_t r = commitTxn(t)) {
+        abort(r);
         return;
     }
     send(buildEndTxn(1, 0));

@@ -12,6 +12,7 @@
 #include "server/datafile.h"
 #include "server/framing.h"
 #include "server/objverbs.h"
+#include "server/pack.h"
 #include "server/srvlog.h"
 #include "server/store.h"
 #include "server/transport.h"
@@ -65,12 +66,16 @@ public:
 private:
     enum class State { start, awaitEnhanced, awaitAuth1, awaitAuth2, signedOn, refused, drain };
 
-    // An insert whose data verbs are still arriving: its data goes to a file of its own
-    // as it comes; the work is added when the next verb shows the object complete.
+    // An insert whose data verbs are still arriving: its data goes into the session's pack
+    // (or, announced large, a file of its own) as it comes; the work is added when the next
+    // verb shows the object complete.
     struct PendingObject {
         bool archive = false;
         BackInsVerb back;
         ArchInsVerb arch;
+        bool started = false;  // a data verb came
+        bool inPack = false;
+        uint64_t packOffset = 0;
         std::unique_ptr<DataFileWriter> writer;
     };
 
@@ -81,7 +86,8 @@ private:
         uint8_t failReason = 0;  // non-zero: the transaction can only abort
         std::string failWhy;
         std::vector<std::function<uint8_t(Store &)>> work;
-        std::vector<std::string> newDataFiles;
+        std::vector<std::string> newDataFiles;  // removed again unless the commit names them
+        std::vector<std::unique_ptr<DataFileWriter>> ownFiles;  // synced at the commit
         std::unique_ptr<PendingObject> pending;
         bool objectVerbs = false;  // an insert, expiry, update, rebind or archive delete
     };
@@ -111,6 +117,16 @@ private:
     void addWork(const Verb &v, std::function<uint8_t(Store &)> work);
     void answerQueryEnd(uint8_t vote, uint8_t reason);
     void discardTxn();
+    // Removes what a transaction that will not commit wrote: its files, its pack tail.
+    void dropTxnData(Txn &t);
+    // Makes the transaction's data durable and commits its work with the pack's row in one
+    // catalogue transaction; the abort reason, or 0.
+    uint8_t commitTxn(Txn &t);
+    // The pack new objects go into, started when there is none or the last one is full.
+    PackWriter &currentPack();
+    // At the end of the session: the pack is written no more (or removed, when no commit
+    // named it).
+    void closePack();
     bool requireTxnFor(const Verb &v);
 
     // Handlers (the verb table).
@@ -148,12 +164,13 @@ private:
     void onArchQry(const Verb &v);
     void onArchDescQry(const Verb &v);
     void onObjRtrv(const Verb &v);
-    bool sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
-                        uint8_t &status);
+    bool sendObjectData(uint64_t id, const StoredData &d, uint8_t &status);
     // An object's stored data as Data verbs; cutAfterFirst ends the session after the first
     // one (a test knob). False when the session ended.
-    bool sendDataVerbs(uint64_t id, const std::string &dataFile, uint64_t dataSize,
-                       uint8_t &status, bool cutAfterFirst);
+    bool sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status, bool cutAfterFirst);
+    // Looks for knob changes another connection made: at every verb that opens an exchange,
+    // and at most four times a second inside data and answer streams.
+    void watchKnobs(bool now);
     // Restore without query and restartable restores (sessnqr.cpp).
     void onNqrRestore(const Verb &v);
     void onNqrRestoreQry(const Verb &v);
@@ -201,9 +218,11 @@ private:
     bool mapFixed_ = false;
     bool largeBuffers_ = false;
     uint64_t verbCount_ = 0;
-    // Whether the knob table was empty at the last look, and when that was (milliseconds).
-    bool knobsSeen_ = true;
+    // When the catalogue was last asked whether it changed (milliseconds).
     int64_t knobsLookedAt_ = 0;
+    // The session's pack and its row (0 until a commit named it).
+    std::unique_ptr<PackWriter> pack_;
+    std::shared_ptr<int64_t> packId_ = std::make_shared<int64_t>(0);
     std::optional<uint64_t> dropAfter_;
     std::optional<uint64_t> dropInObjTxn_;
     uint64_t objTxnCount_ = 0;

@@ -119,7 +119,7 @@ std::vector<Session::NqrRun> runsOf(Store &s, const std::string &node)
 {
     ensureTable(s);
     std::string sql = std::string("SELECT ") + kColumns + " FROM nqr_restart WHERE node = ? ORDER BY id";
-    Stmt st(s.db(), sql.c_str());
+    Stmt st(s, sql.c_str());
     st.bind(1, node);
     std::vector<Session::NqrRun> out;
     while (st.step())
@@ -131,7 +131,7 @@ void insertRun(Store &s, Session::NqrRun &r)
 {
     ensureTable(s);
     Store::Txn t(s);
-    Stmt st(s.db(), "INSERT INTO nqr_restart (started, node, owner, fsid, type, hl, ll, pit, opts,"
+    Stmt st(s, "INSERT INTO nqr_restart (started, node, owner, fsid, type, hl, ll, pit, opts,"
                     " txnlimit, confirmsize, info, lastid) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
     st.bind(1, r.started).bind(2, r.node).bindBlob(3, toBytes(r.owner)).bind(4, r.fsId);
     st.bind(5, r.type).bindBlob(6, toBytes(r.hl)).bindBlob(7, toBytes(r.ll));
@@ -146,7 +146,7 @@ void insertRun(Store &s, Session::NqrRun &r)
 void savePosition(Store &s, const Session::NqrRun &r)
 {
     Store::Txn t(s);
-    Stmt st(s.db(), "UPDATE nqr_restart SET lastid = ? WHERE id = ?");
+    Stmt st(s, "UPDATE nqr_restart SET lastid = ? WHERE id = ?");
     st.bind(1, static_cast<int64_t>(r.lastId)).bind(2, r.id);
     st.run();
     t.commit();
@@ -156,7 +156,7 @@ bool deleteRun(Store &s, int64_t id)
 {
     ensureTable(s);
     Store::Txn t(s);
-    Stmt st(s.db(), "DELETE FROM nqr_restart WHERE id = ?");
+    Stmt st(s, "DELETE FROM nqr_restart WHERE id = ?");
     st.bind(1, id);
     st.run();
     bool gone = sqlite3_changes(s.db()) > 0;
@@ -247,7 +247,7 @@ bool Session::nqrSendObject(const BackupVersionRecord &r, const std::string &cla
 {
     send(buildBackInsNorm(r, className));
     uint8_t status = kObjComplete;
-    if (!sendDataVerbs(r.objectId, r.dataFile, r.dataSize, status, dropInside))
+    if (!sendDataVerbs(r.objectId, storedData(r), status, dropInside))
         return false;
     send(buildEndObjData(r.objectId, status));
     return !ended_;
@@ -305,35 +305,35 @@ void Session::onNqrRestore(const Verb &v)
            hexBytes(reinterpret_cast<const uint8_t *>(q.hl.data()), q.hl.size(), 64).c_str(),
            hexBytes(reinterpret_cast<const uint8_t *>(q.ll.data()), q.ll.size(), 64).c_str(),
            hexBytes(reinterpret_cast<const uint8_t *>(q.owner.data()), q.owner.size(), 64).c_str());
-    // What the stream carries: directories first so that files find theirs, then in name order.
-    std::vector<BackupVersionRecord> objects;
-    for (BackupVersionRecord &r : store_.backupVersions(g.node, q.fsId)) {
+    // What the stream carries: directories first so that files find theirs, then in name
+    // order. Two passes over the rows the name patterns can match, each in index order.
+    VersionRange range;
+    range.node = g.node;
+    range.fsId = q.fsId;
+    patternRange(q.hl, range.hlLow, range.hlHigh, range.hlExact);
+    if (range.hlExact) {
+        patternRange(q.ll, range.llLow, range.llHigh, range.llExact);
+        range.llRange = !range.llExact && !range.llLow.empty();
+    }
+    range.activeOnly = !pit;
+    auto wanted = [&](const BackupVersionRecord &r) {
         if (!selected(q.type, r.key.type) || !wildMatch(q.hl, r.key.hl) ||
             !(q.ll.empty() ? r.key.ll.empty() : wildMatch(q.ll, r.key.ll)) ||
             !(q.owner.empty() || wildMatch(q.owner, r.owner)))
-            continue;
+            return false;
         if (pit) {
             if (r.inserted > when || (!r.active && r.deactivated <= when))
-                continue;
+                return false;
         } else if (!r.active) {
-            continue;
+            return false;
         }
-        if (!mayRead(g, r.owner, r.key))
-            continue;
-        objects.push_back(std::move(r));
-    }
-    std::sort(objects.begin(), objects.end(), [](const BackupVersionRecord &a, const BackupVersionRecord &b) {
-        bool ad = a.key.type == kTypeDir, bd = b.key.type == kTypeDir;
-        if (ad != bd)
-            return ad;
-        if (a.key.fsId != b.key.fsId)
-            return a.key.fsId < b.key.fsId;
-        if (a.key.hl != b.key.hl)
-            return a.key.hl < b.key.hl;
-        return a.key.ll < b.key.ll;
-    });
+        return mayRead(g, r.owner, r.key);
+    };
 
-    size_t startAt = 0;
+    // A restart begins at its position (inclusive) when that object is still in the stream,
+    // else at the start; `skip` more objects are left out there (a test knob).
+    uint64_t resumeAt = 0;
+    uint64_t skip = 0;
     if (q.restart == 1) {
         std::optional<NqrRun> kept;
         for (NqrRun &r : runsOf(store_, g.node))
@@ -344,23 +344,18 @@ void Session::onNqrRestore(const Verb &v)
                    static_cast<long long>(number_), g.node.c_str(), kReasonNoRestart);
             return send(buildEndNoQueryRestore(kReasonNoRestart));
         }
-        // From the last object of the last committed server transaction, inclusive: an
-        // object the client may not have seen whole comes again.
         if (kept->lastId != 0) {
-            for (size_t i = 0; i < objects.size(); i++)
-                if (objects[i].objectId == kept->lastId) {
-                    startAt = i;
-                    break;
-                }
+            std::optional<BackupVersionRecord> last = store_.backupVersion(kept->lastId);
+            if (last && wanted(*last))
+                resumeAt = kept->lastId;
         }
-        startAt += knobNumber(store_, "nqr-restart-lose", 0);
-        startAt = std::min(startAt, objects.size());
+        skip = knobNumber(store_, "nqr-restart-lose", 0);
         run.id = kept->id;
         run.started = kept->started;
         run.lastId = kept->lastId;
-        srvLog("session %lld: restore %lld restarted at object %zu of %zu",
-               static_cast<long long>(number_), static_cast<long long>(run.id), startAt,
-               objects.size());
+        if (resumeAt == 0)
+            srvLog("session %lld: restore %lld restarted at object 0 of the stream",
+                   static_cast<long long>(number_), static_cast<long long>(run.id));
     } else {
         insertRun(store_, run);
     }
@@ -373,8 +368,26 @@ void Session::onNqrRestore(const Verb &v)
     bool inTxn = false;
     uint64_t txnBytes = 0, sinceConfirm = 0, sent = 0;
     uint64_t lastSent = 0;
-    for (size_t i = startAt; i < objects.size() && !ended_; i++) {
-        const BackupVersionRecord &r = objects[i];
+    bool seeking = resumeAt != 0;
+    uint64_t passed = 0;
+    bool quit = false, stop = false;
+    // One object of the stream; false ends the pass (stop: the stream ends normally, quit:
+    // the session is over).
+    auto one = [&](const BackupVersionRecord &r) -> bool {
+        if (seeking) {
+            if (r.objectId != resumeAt) {
+                passed++;
+                return true;
+            }
+            seeking = false;
+            srvLog("session %lld: restore %lld restarted at object %llu of the stream",
+                   static_cast<long long>(number_), static_cast<long long>(run.id),
+                   static_cast<unsigned long long>(passed));
+        }
+        if (skip > 0) {
+            skip--;
+            return true;
+        }
         if (!inTxn) {
             send(buildHeaderOnly(vBeginTxn));
             inTxn = true;
@@ -384,12 +397,12 @@ void Session::onNqrRestore(const Verb &v)
             send(buildMediaMount(r, "VOL" + std::to_string(r.volume), "TAPE"));
             Verb answer;
             if (!nqrAwait(vMediaMountResp, answer))
-                return;
+                return !(quit = true);
             uint8_t a = answer.image[4];
             if (a == kMountStop)
-                break;
+                return !(stop = true);
             if (a == kMountSkip)
-                continue;
+                return true;
             if (a == kMountNoWait)
                 prompts = false;  // the client asks no more for this restore
         }
@@ -400,13 +413,13 @@ void Session::onNqrRestore(const Verb &v)
                 run.lastId = lastSent;
                 savePosition(store_, run);
             }
-            return;
+            return !(quit = true);
         }
         sent++;
         lastSent = r.objectId;
         if (sent % kFlushObjects == 0 && !t_.flush()) {
             endSession("connection lost in a restore stream");
-            return;
+            return !(quit = true);
         }
         uint64_t size = std::max<uint64_t>(r.dataSize, 1);
         txnBytes += size;
@@ -416,18 +429,27 @@ void Session::onNqrRestore(const Verb &v)
             send(buildHeaderOnly(vConfirm));
             Verb answer;
             if (!nqrAwait(vConfirmRespNum, answer))
-                return;
+                return !(quit = true);
         }
         if (txnBytes >= limit) {
             send(buildEndTxn(1, 0));
             inTxn = false;
             Verb answer;
             if (!nqrAwait(vEndTxnResp, answer))
-                return;
+                return !(quit = true);
             run.lastId = r.objectId;
             savePosition(store_, run);
         }
-    }
+        return !ended_;
+    };
+    for (int pass = 0; pass < 2 && !quit && !stop && !ended_; pass++)
+        store_.forEachVersion(range, [&](BackupVersionRecord &r) {
+            if ((r.key.type == kTypeDir) != (pass == 0) || !wanted(r))
+                return true;
+            return one(r);
+        });
+    if (quit)
+        return;
     if (ended_)
         return;
     if (inTxn) {
@@ -479,7 +501,7 @@ void Session::onNqrCancelRestore(const Verb &v)
     std::optional<NqrRun> found;
     {
         std::string sql = std::string("SELECT ") + kColumns + " FROM nqr_restart WHERE id = ?";
-        Stmt st(store_.db(), sql.c_str());
+        Stmt st(store_, sql.c_str());
         st.bind(1, static_cast<int64_t>(c.restartId));
         if (st.step())
             found = runFromRow(st);

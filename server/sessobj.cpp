@@ -97,14 +97,24 @@ void Session::onData(const Verb &v)
         return failTxn(kReasonProtocol, std::string(verbName(v.code)) + " outside an object");
     PendingObject &p = *txn_.pending;
     try {
-        if (!p.writer) {
-            p.writer = std::make_unique<DataFileWriter>(store_.dataDir());
-            // Named at once: an abort or a lost connection removes it.
-            txn_.newDataFiles.push_back(p.writer->name());
+        if (!p.started) {
+            p.started = true;
+            uint64_t announced = p.archive ? p.arch.size : p.back.size;
+            if (announced >= kOwnFileThreshold) {
+                p.writer = std::make_unique<DataFileWriter>(store_.dataDir());
+                // Named at once: an abort or a lost connection removes it.
+                txn_.newDataFiles.push_back(p.writer->name());
+            } else {
+                p.inPack = true;
+                p.packOffset = currentPack().begin();
+            }
         }
         // Stored verbatim: the restore side gets the same bytes, the compression
         // indicator first.
-        p.writer->append(v.image.data() + kShortHeader, v.bodyLength());
+        if (p.inPack)
+            pack_->append(v.image.data() + kShortHeader, v.bodyLength());
+        else
+            p.writer->append(v.image.data() + kShortHeader, v.bodyLength());
     } catch (const StoreError &e) {
         failTxn(kReasonServerError, e.what());
     }
@@ -115,21 +125,27 @@ void Session::finishPending()
     std::unique_ptr<PendingObject> p = std::move(txn_.pending);
     if (!p || txn_.failReason)
         return;
+    // Where the data lies; the pack's id is known only at the commit that names it.
     std::string file;
-    uint64_t stored = 0;
-    if (p->writer) {
+    uint64_t stored = 0, packOffset = 0;
+    std::shared_ptr<int64_t> packId;
+    if (p->inPack) {
         try {
-            p->writer->finish();
+            stored = pack_->end();
         } catch (const StoreError &e) {
             return failTxn(kReasonServerError, e.what());
         }
+        packOffset = p->packOffset;
+        packId = packId_;
+    } else if (p->writer) {
         file = p->writer->name();
         stored = p->writer->size();
+        txn_.ownFiles.push_back(std::move(p->writer));
     }
     std::string node = node_;
     if (!p->archive) {
         BackInsVerb b = std::move(p->back);
-        addWork(Verb{}, [b, node, file, stored](Store &s) -> uint8_t {
+        addWork(Verb{}, [b, node, file, stored, packId, packOffset](Store &s) -> uint8_t {
             if (!s.fileSpace(node, b.name.fsId))
                 return kReasonNoMatch;
             BackupVersionRecord r;
@@ -143,14 +159,16 @@ void Session::finishPending()
             r.size = b.size;
             r.dataFile = file;
             r.dataSize = stored;
+            r.pack = packId ? *packId : 0;
+            r.packOffset = packOffset;
             s.addBackupVersion(r);
-            s.applyBackupRetention(r.objectRow, s.policy(), r.inserted);
+            s.applyBackupRetention(r.objectRow, s.txnPolicy(), r.inserted);
             return 0;
         });
         return;
     }
     ArchInsVerb a = std::move(p->arch);
-    addWork(Verb{}, [a, node, file, stored](Store &s) -> uint8_t {
+    addWork(Verb{}, [a, node, file, stored, packId, packOffset](Store &s) -> uint8_t {
         if (!s.fileSpace(node, a.name.fsId))
             return kReasonNoMatch;
         ArchiveCopyRecord r;
@@ -158,7 +176,7 @@ void Session::finishPending()
         r.key = keyOf(a.name);
         r.description = a.description;
         r.inserted = now();
-        r.expires = archiveExpiration(s.policy(), a.copyGroup, a.classId, r.inserted);
+        r.expires = archiveExpiration(s.txnPolicy(), a.copyGroup, a.classId, r.inserted);
         r.classId = a.classId;
         r.copyGroup = a.copyGroup;
         r.owner = a.owner;
@@ -166,6 +184,8 @@ void Session::finishPending()
         r.size = a.size;
         r.dataFile = file;
         r.dataSize = stored;
+        r.pack = packId ? *packId : 0;
+        r.packOffset = packOffset;
         s.addArchiveCopy(r);
         return 0;
     });
@@ -197,7 +217,7 @@ void Session::onBackDel(const Verb &v)
                    static_cast<long long>(session), d.name.hl.c_str(), d.name.ll.c_str());
             return 0;
         }
-        s.applyBackupRetention(*row, s.policy(), t);
+        s.applyBackupRetention(*row, s.txnPolicy(), t);
         return 0;
     });
 }
@@ -247,7 +267,7 @@ void Session::onBackRebind(const Verb &v)
         return failTxn(kReasonBadValue, "BackRebind: name, class or copy group out of range");
     std::string node = node_;
     addWork(v, [r, node](Store &s) -> uint8_t {
-        PolicySet p = s.policy();
+        const PolicySet &p = s.txnPolicy();
         // The grace-period class takes objects whose class has no backup copy group.
         if (!p.classById(r.newClass) && r.newClass != p.graceClassId)
             return kReasonBadValue;

@@ -140,22 +140,33 @@ void Session::onBackQry(const Verb &v)
         return answerQueryEnd(2, kReasonBadValue);
     bool enhanced = !knobOn(store_, "plain-answers", false);
     unsigned sent = 0;
-    for (const BackupVersionRecord &r : store_.backupVersions(g.node, q.q.fsId)) {
+    // Only the rows whose names can match are read, in answer order.
+    VersionRange range;
+    range.node = g.node;
+    range.fsId = q.q.fsId;
+    patternRange(q.q.hl, range.hlLow, range.hlHigh, range.hlExact);
+    if (range.hlExact) {
+        patternRange(q.q.ll, range.llLow, range.llHigh, range.llExact);
+        range.llRange = !range.llExact && !range.llLow.empty();
+    }
+    range.activeOnly = !pit && q.state == 1;
+    store_.forEachVersion(range, [&](BackupVersionRecord &r) {
         if (!typeMatches(q.q.type, r.key.type) || !nameMatches(q.q.hl, r.key.hl) ||
             !nameMatches(q.q.ll, r.key.ll) || !matches(q.q.owner, r.owner))
-            continue;
+            return true;
         if (pit) {
             if (r.inserted > when || (!r.active && r.deactivated <= when))
-                continue;
+                return true;
         } else if ((q.state == 1 && !r.active) || (q.state == 2 && r.active)) {
-            continue;
+            return true;
         }
         if (!mayRead(g, r.owner, r.key))
-            continue;
+            return true;
         send(buildBackQryResp(withKnobPath(store_, answerOf(r)), enhanced));
         if (++sent % kFlushEvery == 0)
             t_.flush();
-    }
+        return !ended_;
+    });
     answerQueryEnd(sent ? 1 : 2, sent ? 0 : kReasonNoMatch);
 }
 
@@ -171,13 +182,18 @@ void Session::onBackActiveQry(const Verb &v)
         return answerQueryEnd(2, kReasonNoMatch);
     Grant g = grantFor(node_, kKindBackup);
     unsigned sent = 0;
-    for (const BackupVersionRecord &r : store_.backupVersions(node_, q.fsId)) {
+    VersionRange range;
+    range.node = node_;
+    range.fsId = q.fsId;
+    range.activeOnly = true;
+    store_.forEachVersion(range, [&](BackupVersionRecord &r) {
         if (!r.active || !typeMatches(q.type, r.key.type) || !mayRead(g, r.owner, r.key))
-            continue;
+            return true;
         send(buildBackActiveQryResp(answerOf(r)));
         if (++sent % kFlushEvery == 0)
             t_.flush();
-    }
+        return !ended_;
+    });
     answerQueryEnd(sent ? 1 : 2, sent ? 0 : kReasonNoMatch);
 }
 
@@ -294,45 +310,43 @@ void Session::onArchDescQry(const Verb &v)
 
 // ---- object retrieve ----
 
-bool Session::sendDataVerbs(uint64_t id, const std::string &dataFile, uint64_t dataSize,
-                            uint8_t &status, bool cutAfterFirst)
+bool Session::sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status,
+                            bool cutAfterFirst)
 {
     status = kObjComplete;
-    if (dataFile.empty()) {
+    if (d.none()) {
         status = kObjNoData;
     } else {
-        DataFileReader in(store_.dataDir(), dataFile);
-        if (!in.ok() || in.size() != dataSize) {
-            srvLog("session %lld: data file %s of object %llu is missing or damaged",
-                   static_cast<long long>(number_), dataFile.c_str(),
-                   static_cast<unsigned long long>(id));
+        // Never larger than the client's buffer: short Data verbs, or ExtendedData of
+        // at most 64 KB when large buffers were agreed.
+        size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
+        size_t unflushed = 0;
+        bool lost = false;
+        std::string why;
+        bool ok = readStoredData(store_.dataDir(), d, chunk,
+                                 [&](const uint8_t *p, size_t n) {
+                                     send(buildData(p, n, largeBuffers_));
+                                     unflushed += n;
+                                     if (unflushed >= kRetrieveFlushBytes) {
+                                         unflushed = 0;
+                                         if (!t_.flush()) {
+                                             lost = true;
+                                             return false;
+                                         }
+                                     }
+                                     return !cutAfterFirst && !ended_;
+                                 },
+                                 why);
+        if (lost) {
+            endSession("connection lost while sending object data");
+            return false;
+        }
+        if (!ok) {
+            // Never wrong data: a damaged object ends with an error status instead.
+            srvLog("session %lld: data of object %llu cannot be served: %s",
+                   static_cast<long long>(number_), static_cast<unsigned long long>(id),
+                   why.c_str());
             status = kReasonServerError;
-        } else {
-            // Never larger than the client's buffer: short Data verbs, or ExtendedData of
-            // at most 64 KB when large buffers were agreed.
-            size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
-            Bytes buf(chunk);
-            uint64_t left = dataSize;
-            size_t unflushed = 0;
-            while (left > 0 && !ended_) {
-                long n = in.read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
-                if (n <= 0) {
-                    status = kReasonServerError;
-                    break;
-                }
-                send(buildData(buf.data(), static_cast<size_t>(n), largeBuffers_));
-                left -= static_cast<uint64_t>(n);
-                unflushed += static_cast<size_t>(n);
-                if (unflushed >= kRetrieveFlushBytes) {
-                    unflushed = 0;
-                    if (!t_.flush()) {
-                        endSession("connection lost while sending object data");
-                        return false;
-                    }
-                }
-                if (cutAfterFirst)
-                    break;
-            }
         }
     }
     if (cutAfterFirst) {
@@ -343,11 +357,10 @@ bool Session::sendDataVerbs(uint64_t id, const std::string &dataFile, uint64_t d
     return !ended_;
 }
 
-bool Session::sendObjectData(uint64_t id, const std::string &dataFile, uint64_t dataSize,
-                             uint8_t &status)
+bool Session::sendObjectData(uint64_t id, const StoredData &d, uint8_t &status)
 {
     send(buildBeginObjData(id));
-    if (!sendDataVerbs(id, dataFile, dataSize, status, false))
+    if (!sendDataVerbs(id, d, status, false))
         return false;
     send(buildEndObjData(id, status));
     return !ended_;
@@ -390,8 +403,7 @@ void Session::onObjRtrv(const Verb &v)
                     return answerQueryEnd(2, kReasonMountNeeded);
                 if (knobTextIn(store_, "rtrv-unavailable", full))
                     return answerQueryEnd(2, kReasonDataUnavailable);
-                if (!sendObjectData(id, b ? b->dataFile : a->dataFile,
-                                    b ? b->dataSize : a->dataSize, status))
+                if (!sendObjectData(id, b ? storedData(*b) : storedData(*a), status))
                     return;
                 if (status != kObjComplete && status != kObjNoData && !firstFailure)
                     firstFailure = status;

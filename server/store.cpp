@@ -14,13 +14,17 @@
 #include <iterator>
 #include <set>
 
+#include "server/datafile.h"
+#include "server/pack.h"
+#include "server/srvlog.h"
+
 [[maybe_unused]] static const char trSrcFile[] = "store.cpp";
 
 namespace srv {
 
 namespace {
 
-// Each step brings the schema from version i to i + 1; later features append steps.
+// Each step brings the schema from version i to i + 1.
 const char *const schemaSteps[] = {
     R"sql(
     CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -126,6 +130,30 @@ const char *const schemaSteps[] = {
     INSERT OR IGNORE INTO meta(key, value) VALUES('next_object_id', '4294967297');
     INSERT OR IGNORE INTO meta(key, value) VALUES('next_position', '1');
     )sql",
+    // Packs: small objects of a transaction back to back in one file. Rows written before
+    // keep their data file (pack NULL). `size` is what committed rows may name, `live` the
+    // bytes (headers included) that rows still name; a sealed pack is written no more.
+    R"sql(
+    CREATE TABLE pack(
+        id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, size INTEGER NOT NULL,
+        live INTEGER NOT NULL, sealed INTEGER NOT NULL DEFAULT 0);
+    ALTER TABLE backup_version ADD COLUMN pack INTEGER;
+    ALTER TABLE backup_version ADD COLUMN pack_offset INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE archive_copy ADD COLUMN pack INTEGER;
+    ALTER TABLE archive_copy ADD COLUMN pack_offset INTEGER NOT NULL DEFAULT 0;
+    -- An object's versions newest first straight from the index: queries need no sort.
+    CREATE INDEX backup_version_order ON backup_version(object, inserted DESC, object_id DESC);
+    CREATE INDEX backup_version_pack ON backup_version(pack) WHERE pack IS NOT NULL;
+    CREATE INDEX archive_copy_pack ON archive_copy(pack) WHERE pack IS NOT NULL;
+    CREATE TRIGGER backup_version_pack_gone AFTER DELETE ON backup_version
+        WHEN old.pack IS NOT NULL BEGIN
+        UPDATE pack SET live = live - old.data_size - 16 WHERE id = old.pack;
+    END;
+    CREATE TRIGGER archive_copy_pack_gone AFTER DELETE ON archive_copy
+        WHEN old.pack IS NOT NULL BEGIN
+        UPDATE pack SET live = live - old.data_size - 16 WHERE id = old.pack;
+    END;
+    )sql",
 };
 
 int64_t now() { return static_cast<int64_t>(time(nullptr)); }
@@ -162,7 +190,18 @@ Stmt::Stmt(sqlite3 *db, const char *sql) : db_(db)
         fail(db, "prepare");
 }
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::Stmt(Store &s, const char *sql) : db_(s.db_), cache_(&s), sql_(sql)
+{
+    st_ = s.cachedStatement(sql_);
+}
+
+Stmt::~Stmt()
+{
+    if (cache_)
+        cache_->returnStatement(sql_, st_);
+    else
+        sqlite3_finalize(st_);
+}
 
 Stmt &Stmt::bind(int i, int64_t v)
 {
@@ -232,8 +271,9 @@ Store::Store(const std::string &dir) : dir_(dir)
     mkdirOnce(dir_);
     mkdirOnce(dataDir());
     std::string path = dir_ + "/catalog.db";
+    // One connection per session, used by its thread alone: no mutex inside SQLite.
     if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -250,6 +290,10 @@ Store::Store(const std::string &dir) : dir_(dir)
         exec("PRAGMA foreign_keys=ON");
         migrate();
     } catch (...) {
+        for (auto &[sql, list] : stmts_)
+            for (sqlite3_stmt *st : list)
+                sqlite3_finalize(st);
+        stmts_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -258,8 +302,55 @@ Store::Store(const std::string &dir) : dir_(dir)
 
 Store::~Store()
 {
+    for (auto &[sql, list] : stmts_)
+        for (sqlite3_stmt *st : list)
+            sqlite3_finalize(st);
     if (db_)
         sqlite3_close(db_);
+}
+
+// A statement in use is out of the cache; one that is used again while an earlier one of
+// the same text runs (a nested loop) gets a second compiled copy.
+sqlite3_stmt *Store::cachedStatement(const std::string &sql)
+{
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end() && !it->second.empty()) {
+        sqlite3_stmt *st = it->second.back();
+        it->second.pop_back();
+        return st;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK)
+        fail(db_, "prepare");
+    return st;
+}
+
+void Store::returnStatement(const std::string &sql, sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    std::vector<sqlite3_stmt *> &list = stmts_[sql];
+    if (list.size() >= 4) {
+        sqlite3_finalize(st);
+        return;
+    }
+    list.push_back(st);
+}
+
+bool Store::inTxn() { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Store::noticeChanges()
+{
+    Stmt s(*this, "PRAGMA data_version");
+    int64_t v = s.step() ? s.i64(0) : 0;
+    bool changed = v != dataVersion_;
+    dataVersion_ = v;
+    if (changed)
+        knobs_.reset();
+    return changed;
 }
 
 void Store::exec(const char *sql)
@@ -272,35 +363,94 @@ void Store::exec(const char *sql)
     }
 }
 
-// Inside a transaction already (a client's commit runs its work in one), a nested one
-// becomes a savepoint, so its rollback undoes only its own part.
+// Inside a transaction already (a client's commit runs its work in one), a nested one is
+// part of it: a failure throws to the outer one, which rolls back the whole.
 Store::Txn::Txn(Store &s) : s_(s)
 {
-    nested_ = sqlite3_get_autocommit(s_.db_) == 0;
-    s_.exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    nested_ = s_.inTxn();
+    if (!nested_)
+        Stmt(s_, "BEGIN IMMEDIATE").run();
 }
 
 Store::Txn::~Txn()
 {
-    if (done_)
+    if (done_ || nested_)
         return;
-    if (nested_)
-        sqlite3_exec(s_.db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
-    else
-        sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // No throw from here: a failed rollback leaves SQLite to roll back at the next use.
+    sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    s_.endTxn(false);
 }
 
 void Store::Txn::commit()
 {
-    s_.exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
+    if (nested_)
+        return;
+    try {
+        if (s_.counters_) {
+            Stmt(s_, "UPDATE meta SET value = ? WHERE key = 'next_object_id'")
+                .bind(1, std::to_string(s_.counters_->nextId))
+                .run();
+            Stmt(s_, "UPDATE meta SET value = ? WHERE key = 'next_position'")
+                .bind(1, std::to_string(s_.counters_->nextPosition))
+                .run();
+        }
+        Stmt(s_, "COMMIT").run();
+    } catch (...) {
+        sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        s_.endTxn(false);
+        throw;
+    }
+    s_.endTxn(true);
+}
+
+void Store::endTxn(bool)
+{
+    counters_.reset();
+    txnPolicy_.reset();
+    // What this transaction wrote to the knob table (or what a rollback undid) is read
+    // again; data_version tells only of other connections' changes.
+    knobs_.reset();
+}
+
+void Store::allocate(uint64_t bytes, uint64_t &id, uint64_t &position)
+{
+    if (!inTxn())
+        throw StoreError("object ids are handed out inside a transaction only");
+    if (!counters_) {
+        // Read under the write lock: no other connection hands out ids until the commit.
+        Counters c;
+        Stmt s(*this, "SELECT key, value FROM meta WHERE key IN ('next_object_id', 'next_position')");
+        int found = 0;
+        while (s.step()) {
+            (s.text(0) == "next_object_id" ? c.nextId : c.nextPosition) = std::stoll(s.text(1));
+            found++;
+        }
+        if (found != 2)
+            throw StoreError("the store has no object id counters");
+        counters_ = c;
+    }
+    id = static_cast<uint64_t>(counters_->nextId++);
+    position = static_cast<uint64_t>(counters_->nextPosition);
+    counters_->nextPosition += static_cast<int64_t>(std::max<uint64_t>(bytes, 1));
+}
+
+const PolicySet &Store::txnPolicy()
+{
+    if (!inTxn()) {
+        txnPolicy_ = policy();
+        return *txnPolicy_;
+    }
+    if (!txnPolicy_)
+        txnPolicy_ = policy();
+    return *txnPolicy_;
 }
 
 void Store::migrate()
 {
     const int64_t target = static_cast<int64_t>(std::size(schemaSteps));
     auto userVersion = [this] {
-        Stmt s(db_, "PRAGMA user_version");
+        Stmt s(*this, "PRAGMA user_version");
         return s.step() ? s.i64(0) : 0;
     };
     // Every session opens the store: the usual case needs no write lock.
@@ -315,11 +465,14 @@ void Store::migrate()
         return;
     for (int64_t v = version; v < target; v++)
         exec(schemaSteps[v]);
+    if (version > 0)
+        srvLog("store %s: schema %lld brought to %lld", dir_.c_str(),
+               static_cast<long long>(version), static_cast<long long>(target));
     if (version == 0) {
-        Stmt(db_, "INSERT INTO meta(key, value) VALUES('created', ?)")
+        Stmt(*this, "INSERT INTO meta(key, value) VALUES('created', ?)")
             .bind(1, std::to_string(now()))
             .run();
-        Stmt(db_, "INSERT INTO meta(key, value) VALUES('next_session', '1')").run();
+        Stmt(*this, "INSERT INTO meta(key, value) VALUES('next_session', '1')").run();
         PolicySet p = builtinPolicy(dateFromEpoch(now()));
         replacePolicy(p);
     }
@@ -329,7 +482,7 @@ void Store::migrate()
 
 int64_t Store::created()
 {
-    Stmt s(db_, "SELECT value FROM meta WHERE key = 'created'");
+    Stmt s(*this, "SELECT value FROM meta WHERE key = 'created'");
     return s.step() ? std::stoll(s.text(0)) : 0;
 }
 
@@ -338,11 +491,11 @@ int64_t Store::newSessionNumber()
     Txn t(*this);
     int64_t n = 1;
     {
-        Stmt s(db_, "SELECT value FROM meta WHERE key = 'next_session'");
+        Stmt s(*this, "SELECT value FROM meta WHERE key = 'next_session'");
         if (s.step())
             n = std::stoll(s.text(0));
     }
-    Stmt(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES('next_session', ?)")
+    Stmt(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('next_session', ?)")
         .bind(1, std::to_string(n + 1))
         .run();
     t.commit();
@@ -373,7 +526,7 @@ static const char nodeColumns[] =
 
 std::optional<NodeRecord> Store::node(const std::string &name)
 {
-    Stmt s(db_, (std::string(nodeColumns) + " WHERE name = ?").c_str());
+    Stmt s(*this, (std::string(nodeColumns) + " WHERE name = ?").c_str());
     s.bind(1, name);
     if (!s.step())
         return std::nullopt;
@@ -382,7 +535,7 @@ std::optional<NodeRecord> Store::node(const std::string &name)
 
 std::vector<NodeRecord> Store::nodes()
 {
-    Stmt s(db_, (std::string(nodeColumns) + " ORDER BY name").c_str());
+    Stmt s(*this, (std::string(nodeColumns) + " ORDER BY name").c_str());
     std::vector<NodeRecord> out;
     while (s.step())
         out.push_back(readNode(s));
@@ -391,7 +544,7 @@ std::vector<NodeRecord> Store::nodes()
 
 void Store::addNode(const NodeRecord &n)
 {
-    Stmt(db_,
+    Stmt(*this,
          "INSERT INTO node(name, password_key, expired, admin, registered, contact) "
          "VALUES(?, ?, ?, ?, ?, ?)")
         .bind(1, n.name)
@@ -405,7 +558,7 @@ void Store::addNode(const NodeRecord &n)
 
 void Store::setPasswordKey(const std::string &name, const Bytes &key, bool expired)
 {
-    Stmt(db_, "UPDATE node SET password_key = ?, expired = ? WHERE name = ?")
+    Stmt(*this, "UPDATE node SET password_key = ?, expired = ? WHERE name = ?")
         .bindBlob(1, key)
         .bind(2, expired ? 1 : 0)
         .bind(3, name)
@@ -415,7 +568,7 @@ void Store::setPasswordKey(const std::string &name, const Bytes &key, bool expir
 void Store::recordSignOn(const std::string &name, int64_t when, const std::string &platform,
                          const std::string &clientLevel, const std::string &osLevel)
 {
-    Stmt(db_,
+    Stmt(*this,
          "UPDATE node SET last_access = ?, platform = ?, client_level = ?, os_level = ? "
          "WHERE name = ?")
         .bind(1, when)
@@ -432,7 +585,7 @@ PolicySet Store::policy()
 {
     PolicySet p;
     {
-        Stmt s(db_,
+        Stmt s(*this,
                "SELECT domain, set_name, activated, default_class, default_class_id, "
                "grace_class_id, grace_backup_retention, grace_archive_retention "
                "FROM policy_header WHERE id = 1");
@@ -456,7 +609,7 @@ PolicySet Store::policy()
         p.graceBackupRetention = static_cast<uint16_t>(s.i64(6));
         p.graceArchiveRetention = static_cast<uint16_t>(s.i64(7));
     }
-    Stmt c(db_,
+    Stmt c(*this,
            "SELECT id, name, description, sm_technique, sm_number, sm_flag, sm_text "
            "FROM mgmt_class ORDER BY seq");
     while (c.step()) {
@@ -470,7 +623,7 @@ PolicySet Store::policy()
         m.smText = c.text(6);
         p.classes.push_back(m);
     }
-    Stmt g(db_,
+    Stmt g(*this,
            "SELECT class_id, kind, id, name, frequency, versions, versions_deleted, "
            "retain_extra, retain_only, retention, serialization, mode, destination "
            "FROM copy_group");
@@ -499,7 +652,7 @@ void Store::replacePolicy(const PolicySet &p)
 {
     Txn t(*this);
     exec("DELETE FROM copy_group; DELETE FROM mgmt_class; DELETE FROM policy_header;");
-    Stmt(db_,
+    Stmt(*this,
          "INSERT INTO policy_header(id, domain, set_name, activated, default_class, "
          "default_class_id, grace_class_id, grace_backup_retention, grace_archive_retention) "
          "VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -514,7 +667,7 @@ void Store::replacePolicy(const PolicySet &p)
         .run();
     int64_t seq = 0;
     for (const MgmtClass &m : p.classes) {
-        Stmt(db_,
+        Stmt(*this,
              "INSERT INTO mgmt_class(id, seq, name, description, sm_technique, sm_number, "
              "sm_flag, sm_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, m.id)
@@ -530,7 +683,7 @@ void Store::replacePolicy(const PolicySet &p)
             const std::optional<CopyGroup> &g = k == 0 ? m.backup : m.archive;
             if (!g)
                 continue;
-            Stmt(db_,
+            Stmt(*this,
                  "INSERT INTO copy_group(class_id, kind, id, name, frequency, versions, "
                  "versions_deleted, retain_extra, retain_only, retention, serialization, mode, "
                  "destination) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -557,7 +710,7 @@ void Store::replacePolicy(const PolicySet &p)
 
 std::vector<ClientOption> Store::options()
 {
-    Stmt s(db_, "SELECT option_id, keyword, value, forced FROM client_option ORDER BY seq");
+    Stmt s(*this, "SELECT option_id, keyword, value, forced FROM client_option ORDER BY seq");
     std::vector<ClientOption> out;
     while (s.step()) {
         ClientOption o;
@@ -578,11 +731,11 @@ void Store::setOption(const ClientOption &o)
                 (o.id >= 188 && o.id <= 194) || o.id == 224;
     Txn t(*this);
     if (!list)
-        Stmt(db_, "DELETE FROM client_option WHERE option_id = ? AND forced = ?")
+        Stmt(*this, "DELETE FROM client_option WHERE option_id = ? AND forced = ?")
             .bind(1, o.id)
             .bind(2, o.forced ? 1 : 0)
             .run();
-    Stmt(db_,
+    Stmt(*this,
          "INSERT OR IGNORE INTO client_option(option_id, keyword, value, forced) "
          "VALUES(?, ?, ?, ?)")
         .bind(1, o.id)
@@ -621,7 +774,7 @@ static const char fsColumns[] =
 
 std::vector<FileSpaceRecord> Store::fileSpaces(const std::string &node)
 {
-    Stmt s(db_, (std::string(fsColumns) + " WHERE node = ? ORDER BY fsid").c_str());
+    Stmt s(*this, (std::string(fsColumns) + " WHERE node = ? ORDER BY fsid").c_str());
     s.bind(1, node);
     std::vector<FileSpaceRecord> out;
     while (s.step())
@@ -631,7 +784,7 @@ std::vector<FileSpaceRecord> Store::fileSpaces(const std::string &node)
 
 std::optional<FileSpaceRecord> Store::fileSpace(const std::string &node, uint32_t fsId)
 {
-    Stmt s(db_, (std::string(fsColumns) + " WHERE node = ? AND fsid = ?").c_str());
+    Stmt s(*this, (std::string(fsColumns) + " WHERE node = ? AND fsid = ?").c_str());
     s.bind(1, node).bind(2, fsId);
     if (!s.step())
         return std::nullopt;
@@ -641,7 +794,7 @@ std::optional<FileSpaceRecord> Store::fileSpace(const std::string &node, uint32_
 std::optional<FileSpaceRecord> Store::fileSpaceByName(const std::string &node,
                                                       const std::string &name)
 {
-    Stmt s(db_, (std::string(fsColumns) + " WHERE node = ? AND name = ?").c_str());
+    Stmt s(*this, (std::string(fsColumns) + " WHERE node = ? AND name = ?").c_str());
     s.bind(1, node).bind(2, name);
     if (!s.step())
         return std::nullopt;
@@ -650,7 +803,7 @@ std::optional<FileSpaceRecord> Store::fileSpaceByName(const std::string &node,
 
 uint32_t Store::addFileSpace(const FileSpaceRecord &f)
 {
-    Stmt(db_,
+    Stmt(*this,
          "INSERT INTO filespace(node, name, type, info, delimiter, value, occupancy, capacity, "
          "registered) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(1, f.node)
@@ -668,7 +821,7 @@ uint32_t Store::addFileSpace(const FileSpaceRecord &f)
 
 void Store::updateFileSpace(const FileSpaceRecord &f)
 {
-    Stmt(db_,
+    Stmt(*this,
          "UPDATE filespace SET name = ?, type = ?, info = ?, delimiter = ?, value = ?, "
          "occupancy = ?, capacity = ?, backup_start = ?, backup_end = ? "
          "WHERE node = ? AND fsid = ?")
@@ -688,7 +841,7 @@ void Store::updateFileSpace(const FileSpaceRecord &f)
 
 void Store::deleteFileSpace(const std::string &node, uint32_t fsId)
 {
-    Stmt(db_, "DELETE FROM filespace WHERE node = ? AND fsid = ?")
+    Stmt(*this, "DELETE FROM filespace WHERE node = ? AND fsid = ?")
         .bind(1, node)
         .bind(2, fsId)
         .run();
@@ -698,7 +851,7 @@ void Store::deleteFileSpace(const std::string &node, uint32_t fsId)
 
 void Store::addEvent(const EventRecord &e)
 {
-    Stmt(db_,
+    Stmt(*this,
          "INSERT INTO event(time, node, session, msg_num, severity, insert_count, code_set, "
          "inserts, text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(1, e.time ? e.time : now())
@@ -715,7 +868,7 @@ void Store::addEvent(const EventRecord &e)
 
 std::vector<EventRecord> Store::events()
 {
-    Stmt s(db_,
+    Stmt s(*this,
            "SELECT id, time, node, session, msg_num, severity, insert_count, code_set, "
            "inserts, text FROM event ORDER BY id");
     std::vector<EventRecord> out;
@@ -738,28 +891,47 @@ std::vector<EventRecord> Store::events()
 
 // ---- knobs ----
 
-std::vector<KnobRecord> Store::knobs()
+// The knob table is read into memory once and again only after a change: one of this
+// connection's transactions ended, or noticeChanges() saw another connection's commit.
+void Store::loadKnobs()
 {
-    Stmt s(db_, "SELECT name, value, remaining FROM knob ORDER BY name");
-    std::vector<KnobRecord> out;
+    if (knobs_)
+        return;
+    std::map<std::string, KnobRecord> m;
+    Stmt s(*this, "SELECT name, value, remaining FROM knob");
     while (s.step()) {
         KnobRecord k;
         k.name = s.text(0);
         k.value = s.text(1);
         if (!s.isNull(2))
             k.remaining = s.i64(2);
-        out.push_back(k);
+        m[k.name] = k;
     }
+    knobs_ = std::move(m);
+}
+
+std::vector<KnobRecord> Store::knobs()
+{
+    loadKnobs();
+    std::vector<KnobRecord> out;
+    for (const auto &[name, k] : *knobs_)
+        out.push_back(k);
     return out;
+}
+
+bool Store::hasKnobs()
+{
+    loadKnobs();
+    return !knobs_->empty();
 }
 
 std::optional<std::string> Store::knob(const std::string &name)
 {
-    Stmt s(db_, "SELECT value FROM knob WHERE name = ?");
-    s.bind(1, name);
-    if (!s.step())
+    loadKnobs();
+    auto it = knobs_->find(name);
+    if (it == knobs_->end())
         return std::nullopt;
-    return s.text(0);
+    return it->second.value;
 }
 
 std::optional<std::string> Store::takeKnob(const std::string &name)
@@ -771,7 +943,7 @@ std::optional<std::string> Store::takeKnob(const std::string &name)
     std::optional<std::string> value;
     std::optional<int64_t> remaining;
     {
-        Stmt s(db_, "SELECT value, remaining FROM knob WHERE name = ?");
+        Stmt s(*this, "SELECT value, remaining FROM knob WHERE name = ?");
         s.bind(1, name);
         if (!s.step())
             return std::nullopt;
@@ -781,33 +953,40 @@ std::optional<std::string> Store::takeKnob(const std::string &name)
     }
     if (remaining) {
         if (*remaining <= 1)
-            Stmt(db_, "DELETE FROM knob WHERE name = ?").bind(1, name).run();
+            Stmt(*this, "DELETE FROM knob WHERE name = ?").bind(1, name).run();
         else
-            Stmt(db_, "UPDATE knob SET remaining = remaining - 1 WHERE name = ?")
+            Stmt(*this, "UPDATE knob SET remaining = remaining - 1 WHERE name = ?")
                 .bind(1, name)
                 .run();
     }
     t.commit();
+    knobs_.reset();
     return value;
 }
 
 void Store::setKnob(const KnobRecord &k)
 {
-    Stmt s(db_, "INSERT OR REPLACE INTO knob(name, value, remaining) VALUES(?, ?, ?)");
+    Stmt s(*this, "INSERT OR REPLACE INTO knob(name, value, remaining) VALUES(?, ?, ?)");
     s.bind(1, k.name).bind(2, k.value);
     if (k.remaining)
         s.bind(3, *k.remaining);
     else
         s.bindNull(3);
     s.run();
+    knobs_.reset();
 }
 
 void Store::clearKnob(const std::string &name)
 {
-    Stmt(db_, "DELETE FROM knob WHERE name = ?").bind(1, name).run();
+    Stmt(*this, "DELETE FROM knob WHERE name = ?").bind(1, name).run();
+    knobs_.reset();
 }
 
-void Store::clearKnobs() { exec("DELETE FROM knob"); }
+void Store::clearKnobs()
+{
+    exec("DELETE FROM knob");
+    knobs_.reset();
+}
 
 // ---- data files ----
 
@@ -848,7 +1027,7 @@ std::string Store::writeDataFile(const Bytes &data)
 
 void Store::registerDataFile(const std::string &name, int64_t size)
 {
-    Stmt(db_, "INSERT INTO data_file(name, size, created) VALUES(?, ?, ?)")
+    Stmt(*this, "INSERT INTO data_file(name, size, created) VALUES(?, ?, ?)")
         .bind(1, name)
         .bind(2, size)
         .bind(3, now())
@@ -864,9 +1043,11 @@ void Store::removeDataFile(const std::string &name)
 
 int Store::removeUnreferencedDataFiles()
 {
+    // Data files and packs that no row names: what a crash before a commit (or between a
+    // compaction's rewrite and its catalogue switch) left behind.
     std::set<std::string> known;
     {
-        Stmt s(db_, "SELECT name FROM data_file");
+        Stmt s(*this, "SELECT name FROM data_file UNION ALL SELECT name FROM pack");
         while (s.step())
             known.insert(s.text(0));
     }

@@ -1,7 +1,10 @@
 // The server's store: a SQLite catalogue in WAL mode with object data files beside it.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,13 +17,19 @@ struct sqlite3_stmt;
 
 namespace srv {
 
+class Store;
+
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One prepared statement; binds by position from 1, steps, reads columns from 0.
+// One prepared statement; binds by position from 1, steps, reads columns from 0. Built from
+// a Store it comes from the connection's statement cache and goes back to it, reset, when
+// it is destroyed; built from a bare connection it is compiled and finalized here.
 class Stmt {
 public:
+    Stmt(Store &s, const char *sql);
+    Stmt(Store &s, const std::string &sql) : Stmt(s, sql.c_str()) {}
     Stmt(sqlite3 *db, const char *sql);
     ~Stmt();
     Stmt(const Stmt &) = delete;
@@ -39,6 +48,8 @@ public:
 private:
     sqlite3 *db_;
     sqlite3_stmt *st_ = nullptr;
+    Store *cache_ = nullptr;  // the store whose cache takes the statement back
+    std::string sql_;
 };
 
 struct NodeRecord {
@@ -113,8 +124,11 @@ struct BackupVersionRecord {
     std::string owner;
     Bytes attr;               // the client's attribute block, as sent
     uint64_t size = 0;        // as the client announced it
-    std::string dataFile;     // empty: the object carried no data
+    std::string dataFile;     // a file of its own (empty: in a pack, or no data at all)
     uint64_t dataSize = 0;    // bytes stored
+    int64_t pack = 0;         // the pack holding the data (0: none)
+    std::string packName;
+    uint64_t packOffset = 0;  // where the object's header starts in the pack
 };
 
 struct ArchiveCopyRecord {
@@ -133,7 +147,40 @@ struct ArchiveCopyRecord {
     uint64_t size = 0;
     std::string dataFile;
     uint64_t dataSize = 0;
+    int64_t pack = 0;
+    std::string packName;
+    uint64_t packOffset = 0;
 };
+
+// Where an object's stored payload lies: a pack, a file of its own, or nowhere.
+struct StoredData {
+    std::string file;
+    std::string packName;
+    uint64_t packOffset = 0;
+    uint64_t size = 0;
+    bool none() const { return file.empty() && packName.empty(); }
+};
+template <class R> StoredData storedData(const R &r)
+{
+    return StoredData{r.dataFile, r.packName, r.packOffset, r.dataSize};
+}
+
+// What a query of backup versions reads: one node's file space (0: each of the node's),
+// the names whose hl lies in [hlLow, hlHigh) (hlHigh empty: no upper bound; equal bounds:
+// hl equal to hlLow), and, when hl is fixed, the ll range likewise.
+struct VersionRange {
+    std::string node;
+    uint32_t fsId = 0;
+    std::string hlLow, hlHigh;
+    bool hlExact = false;
+    std::string llLow, llHigh;
+    bool llExact = false;
+    bool llRange = false;
+    bool activeOnly = false;
+};
+// The index range that covers every name a wildcard pattern can match (0x18 any run, 0x19
+// one byte): the bytes before its first wildcard. An empty pattern matches the empty name.
+void patternRange(const std::string &pattern, std::string &low, std::string &high, bool &exact);
 
 // A grant of the node `node`: other nodes and users matching the patterns may see its
 // objects of that kind under the file space (0: any) and the name patterns.
@@ -178,8 +225,9 @@ public:
     const std::string &dir() const { return dir_; }
     std::string dataDir() const { return dir_ + "/data"; }
 
-    // A write transaction of the catalogue: BEGIN IMMEDIATE now (a savepoint when one is
-    // open already), rolled back unless committed.
+    // A write transaction of the catalogue: BEGIN IMMEDIATE now, rolled back unless
+    // committed. Inside one already it is part of that one: the outer transaction commits or
+    // rolls back the whole (no caller goes on after a failure inside it).
     class Txn {
     public:
         explicit Txn(Store &s);
@@ -195,6 +243,11 @@ public:
     };
 
     void exec(const char *sql);
+    bool inTxn();
+
+    // The catalogue changed since the last call, by another connection (PRAGMA data_version).
+    // Cached knobs are read again after such a change.
+    bool noticeChanges();
 
     // Nodes and administrators.
     std::optional<NodeRecord> node(const std::string &name);
@@ -204,8 +257,9 @@ public:
     void recordSignOn(const std::string &name, int64_t when, const std::string &platform,
                       const std::string &clientLevel, const std::string &osLevel);
 
-    // Policy set.
+    // Policy set. Inside a write transaction it is read once and kept until the end.
     PolicySet policy();
+    const PolicySet &txnPolicy();
     void replacePolicy(const PolicySet &p);
 
     // Options sent to every node.
@@ -228,6 +282,7 @@ public:
 
     // Knobs: settings stay until changed, one-shot knobs are used up by take().
     std::vector<KnobRecord> knobs();
+    bool hasKnobs();
     std::optional<std::string> knob(const std::string &name);
     std::optional<std::string> takeKnob(const std::string &name);
     void setKnob(const KnobRecord &k);
@@ -248,6 +303,11 @@ public:
     // A node's versions (every node's for an empty name) of one file space (0: all),
     // ordered by name, newest first.
     std::vector<BackupVersionRecord> backupVersions(const std::string &node, uint32_t fsId);
+    // The versions in a range, in (file space, hl, ll, type) order and newest first within an
+    // object, handed to `each` page by page (the catalogue is not held while it runs, so
+    // it may write); `each` returns false to stop. Reads only the rows of the range.
+    void forEachVersion(const VersionRange &r,
+                        const std::function<bool(BackupVersionRecord &)> &each);
     std::vector<BackupVersionRecord> objectVersions(int64_t objectRow);
     std::optional<BackupVersionRecord> backupVersion(uint64_t objectId);
     // Deletes what the copy group no longer keeps; the number of versions deleted.
@@ -274,6 +334,17 @@ public:
     // it outside a transaction; returns the number of files removed.
     int sweepDroppedDataFiles();
 
+    // Packs. A session's pack gets its row at its first commit; sealed packs (no longer
+    // written) with nothing live are removed, more than half free ones compacted.
+    int64_t addPack(const std::string &name, uint64_t size, uint64_t live);
+    void growPack(int64_t id, uint64_t size, uint64_t liveAdded);
+    void sealPack(int64_t id);
+    // Start-up: every pack is sealed and cut back to its committed size.
+    void recoverPacks();
+    // Rewrites sealed packs more than half free (all with any free space when `all`);
+    // the number of packs rewritten. `hook` is called at the named moments (crash tests).
+    int compactPacks(bool all, const std::function<void(const char *)> &hook = {});
+
     // Sessions get numbers that stay unique across restarts.
     int64_t newSessionNumber();
 
@@ -286,10 +357,27 @@ public:
 
     int64_t created();
 
+    // A new object id and the next storage position for `bytes` of data, inside a write
+    // transaction: the counters are read once and written back at its commit.
+    void allocate(uint64_t bytes, uint64_t &id, uint64_t &position);
+
 private:
+    friend class Stmt;
     void migrate();
+    void loadKnobs();
+    void endTxn(bool committed);
+    sqlite3_stmt *cachedStatement(const std::string &sql);
+    void returnStatement(const std::string &sql, sqlite3_stmt *st);
     std::string dir_;
     sqlite3 *db_ = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> stmts_;
+    struct Counters {
+        int64_t nextId = 0, nextPosition = 0;
+    };
+    std::optional<Counters> counters_;
+    std::optional<PolicySet> txnPolicy_;
+    std::optional<std::map<std::string, KnobRecord>> knobs_;
+    int64_t dataVersion_ = -1;
 };
 
 }  // namespace srv

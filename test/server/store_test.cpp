@@ -69,7 +69,7 @@ TEST_F(TempStore, DataFilesSurviveOnlyWhenACommittedRowNamesThem)
     EXPECT_EQ(std::filesystem::file_size(again.dataDir() + "/" + kept), 1000u);
 }
 
-TEST_F(TempStore, NestedTransactionRollsBackOnlyItsOwnPart)
+TEST_F(TempStore, NestedTransactionIsPartOfTheOuterOne)
 {
     Store s(dir + "/st");
     NodeRecord a;
@@ -77,17 +77,34 @@ TEST_F(TempStore, NestedTransactionRollsBackOnlyItsOwnPart)
     a.passwordKey = Bytes(8, 1);
     NodeRecord b = a;
     b.name = "B";
+    // A failure inside the nested one takes the whole outer transaction back.
+    EXPECT_THROW(
+        {
+            Store::Txn outer(s);
+            s.addNode(a);
+            {
+                Store::Txn inner(s);
+                s.addNode(b);
+                inner.commit();
+                s.addNode(a);  // the name exists
+            }
+            outer.commit();
+        },
+        StoreError);
+    EXPECT_FALSE(s.node("A"));
+    EXPECT_FALSE(s.node("B"));
     {
         Store::Txn outer(s);
         s.addNode(a);
         {
             Store::Txn inner(s);
             s.addNode(b);
+            inner.commit();
         }
         outer.commit();
     }
     EXPECT_TRUE(s.node("A"));
-    EXPECT_FALSE(s.node("B"));
+    EXPECT_TRUE(s.node("B"));
     // A second connection sees what the first committed, as ctl sees the server's work.
     Store other(dir + "/st");
     EXPECT_TRUE(other.node("A"));

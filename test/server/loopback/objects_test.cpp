@@ -159,13 +159,13 @@ TEST_F(ObjLive, VersionsAreKeptByTheCopyGroupAndChangedInPlace)
     ObjName a{fs, 1, "/ann/", "a.c"};
     for (uint32_t i = 1; i <= 3; i++)
         ASSERT_EQ(backup(c, a, text("version " + std::to_string(i)), i), kCommitted);
-    // Two versions while the file exists: the oldest and its data file are gone.
+    // Two versions while the file exists: the oldest and its data are gone.
     Answers got;
     queryObjects(c, backQry("", fs, 1, "/ann/", "a.c", "", 255), got);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].attr, attribBlock(9, 1, 3));
     EXPECT_EQ(got[1].attr, attribBlock(9, 1, 2));
-    EXPECT_EQ(dataFiles(), 2u);
+    EXPECT_EQ(storedPayloads(), 2u);
 
     // Attribute update of the active version, without data.
     Bytes newAttr = attribBlock(9, 1, 44);
@@ -200,7 +200,7 @@ TEST_F(ObjLive, VersionsAreKeptByTheCopyGroupAndChangedInPlace)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].state, 2);
     EXPECT_EQ(got[0].attr, newAttr);
-    EXPECT_EQ(dataFiles(), 1u);
+    EXPECT_EQ(storedPayloads(), 1u);
     // Expiring it again, or an object that was never there, changes nothing.
     EXPECT_EQ(singleUpdate(c, backDel(a, 31)), kCommitted);
     EXPECT_EQ(singleUpdate(c, backDel({fs, 1, "/ann/", "never.c"}, 31)), kCommitted);
@@ -238,19 +238,19 @@ TEST_F(ObjLive, ExtraVersionsPastTheirDaysAndFileSpaceDeletesGoWithTheirData)
     Answers got;
     queryObjects(c, backQry("", fs, 1, "/ann/", "a.c", "", 255), got);
     EXPECT_EQ(got.size(), 1u);  // the inactive versions were extra ones of 0 days
-    EXPECT_EQ(dataFiles(), 1u);
+    EXPECT_EQ(storedPayloads(), 1u);
 
     ASSERT_EQ(archive(c, {fs, 1, "/ann/", "b.c"}, "kept", text("arch")), kCommitted);
-    EXPECT_EQ(dataFiles(), 2u);
+    EXPECT_EQ(storedPayloads(), 2u);
     // Backup data only: the archive copy and the file space stay.
     EXPECT_EQ(singleUpdate(c, fsDel(fs, 11)), kCommitted);
     QueryEnd end = queryObjects(c, backQry("", fs, 255, "/*", "*", "", 255), got);
     EXPECT_EQ(end.reason, 2);
     queryObjects(c, archQry("", fs, 255, "/*", "*", "", "*"), got);
     EXPECT_EQ(got.size(), 1u);
-    EXPECT_EQ(dataFiles(), 1u);
+    EXPECT_EQ(storedPayloads(), 1u);
     EXPECT_EQ(singleUpdate(c, fsDel(fs, 1)), kCommitted);
-    EXPECT_EQ(dataFiles(), 0u);
+    EXPECT_EQ(storedPayloads(), 0u);
     EXPECT_EQ(ctlOut({"filespace", "list", "NODE1"}), "");
 }
 
@@ -334,7 +334,7 @@ TEST_F(ObjLive, ArchiveCopiesByDescriptionAndArchiveDelete)
     EXPECT_EQ(singleUpdate(c, archDel(got[1].id())), std::make_pair(uint8_t(2), uint8_t(175)));
     queryObjects(c, archQry("", fs, 1, "/ann/", "a.c", "", "*"), got);
     EXPECT_EQ(got.size(), 1u);
-    EXPECT_EQ(dataFiles(), 2u);
+    EXPECT_EQ(storedPayloads(), 2u);
 }
 
 TEST_F(ObjLive, InsertsOutOfRangeAbortTheTransaction)
@@ -370,7 +370,7 @@ TEST_F(ObjLive, InsertsOutOfRangeAbortTheTransaction)
         SCOPED_TRACE(k.what);
         EXPECT_EQ(storeObject(c, k.verb, text("x")), k.want);
     }
-    EXPECT_EQ(dataFiles(), 0u);
+    EXPECT_EQ(dataBytes(), 0u);
     Answers got;
     EXPECT_EQ(queryObjects(c, backQry("", 0, 255, "*", "*", "", 255), got).reason, 2);
 }

@@ -55,13 +55,25 @@ protected:
             payload);
     }
 
-    size_t dataFiles()
+    // Payloads the catalogue names (versions and copies with data), whether they lie in a
+    // pack or in a file of their own.
+    size_t storedPayloads()
     {
+        std::string dump = ctlOut({"dump"});
         size_t n = 0;
-        for (auto &e : std::filesystem::directory_iterator(server.storeDir() + "/data")) {
-            (void)e;
-            n++;
-        }
+        for (size_t at = dump.find(" data="); at != std::string::npos;
+             at = dump.find(" data=", at + 1))
+            if (dump.compare(at + 6, 2, "- ") != 0)
+                n++;
+        return n;
+    }
+
+    // Bytes in the data directory: what an aborted or cut transaction wrote must be gone.
+    uintmax_t dataBytes()
+    {
+        uintmax_t n = 0;
+        for (auto &e : std::filesystem::directory_iterator(server.storeDir() + "/data"))
+            n += e.file_size();
         return n;
     }
 
