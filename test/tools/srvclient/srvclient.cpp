@@ -188,6 +188,16 @@ int ServerProcess::stop()
     return result;
 }
 
+void ServerProcess::kill9()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 std::string ServerProcess::verbLogText() const { return readFile(tmp_ + "/verbs.log"); }
 std::string ServerProcess::serverLogText() const { return readFile(tmp_ + "/server.log"); }
 

@@ -22,6 +22,8 @@ public:
     // SIGTERM and wait; returns the exit status (-1 when it had to be killed).
     int stop();
     bool restart() { return stop() == 0 && start(); }
+    // SIGKILL, as a crash would end it (also reaps a server that died by itself).
+    void kill9();
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
     const std::string &storeDir() const { return store_; }
