@@ -308,19 +308,28 @@ void Store::forEachVersion(const VersionRange &r,
         "v.size, v.data_file, v.data_size, v.pack, p.name, v.pack_offset "
         "FROM object o JOIN backup_version v ON v.object = o.id "
         "LEFT JOIN pack p ON p.id = v.pack WHERE o.fsid = ?1 ";
-    if (r.hlExact) {
-        sql += "AND o.hl = ?2 ";
-        if (r.llExact)
-            sql += "AND o.ll = ?4 ";
-        else if (r.llRange)
-            sql += r.llHigh.empty() ? "AND o.ll >= ?4 " : "AND o.ll >= ?4 AND o.ll < ?5 ";
+    // Each page starts at its cursor (the bounds below are bound to it), so a long range is
+    // read once, not once per page; with hl or ll fixed the order is that of what is left.
+    std::string order;
+    if (r.hlExact && r.llExact) {
+        sql += "AND o.hl = ?2 AND o.ll = ?4 AND o.type > ?8 ";
+        order = "o.type";
+    } else if (r.hlExact && r.llRange) {
+        sql += r.llHigh.empty() ? "AND o.hl = ?2 AND o.ll >= ?4 "
+                                : "AND o.hl = ?2 AND o.ll >= ?4 AND o.ll < ?5 ";
+        sql += "AND (o.ll, o.type) > (?7, ?8) ";
+        order = "o.ll, o.type";
+    } else if (r.hlExact) {
+        sql += "AND o.hl = ?2 AND (o.ll, o.type) > (?7, ?8) ";
+        order = "o.ll, o.type";
     } else {
         sql += r.hlHigh.empty() ? "AND o.hl >= ?2 " : "AND o.hl >= ?2 AND o.hl < ?3 ";
+        sql += "AND (o.hl, o.ll, o.type) > (?6, ?7, ?8) ";
+        order = "o.hl, o.ll, o.type";
     }
     if (r.activeOnly)
         sql += "AND v.active = 1 ";
-    sql += "AND (o.hl, o.ll, o.type) > (?6, ?7, ?8) "
-           "ORDER BY o.hl, o.ll, o.type, v.inserted DESC, v.object_id DESC LIMIT ?9";
+    sql += "ORDER BY " + order + ", v.inserted DESC, v.object_id DESC LIMIT ?9";
     for (uint32_t fs : spaces) {
         // The cursor: the last object handed over whole.
         std::string curHl = r.hlLow, curLl = r.hlExact && (r.llExact || r.llRange) ? r.llLow : "";
@@ -330,11 +339,11 @@ void Store::forEachVersion(const VersionRange &r,
             std::vector<BackupVersionRecord> page;
             {
                 Stmt s(*this, sql);
-                s.bind(1, fs).bindBlob(2, toBytes(r.hlLow));
+                s.bind(1, fs).bindBlob(2, toBytes(r.hlExact ? r.hlLow : curHl));
                 if (!r.hlHigh.empty())
                     s.bindBlob(3, toBytes(r.hlHigh));
                 if (r.hlExact && (r.llExact || r.llRange)) {
-                    s.bindBlob(4, toBytes(r.llLow));
+                    s.bindBlob(4, toBytes(r.llExact ? r.llLow : curLl));
                     if (!r.llHigh.empty())
                         s.bindBlob(5, toBytes(r.llHigh));
                 }
