@@ -268,6 +268,10 @@ bool Stmt::isNull(int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL
 
 Store::Store(const std::string &dir) : dir_(dir)
 {
+    // Before SQLite's first use: no allocation statistics, whose global mutex every
+    // allocation of every session would take.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
     mkdirOnce(dir_);
     mkdirOnce(dataDir());
     std::string path = dir_ + "/catalog.db";
