@@ -29,8 +29,12 @@ public:
     void close() override;
 
 private:
+    // Receives into the input buffer whatever has arrived (at least one byte).
+    bool fill();
     int fd_;
     Bytes out_;
+    Bytes in_ = Bytes(256 * 1024);
+    size_t inPos_ = 0, inEnd_ = 0;
 };
 
 }  // namespace srv
