@@ -308,22 +308,23 @@ void Store::forEachVersion(const VersionRange &r,
         "v.size, v.data_file, v.data_size, v.pack, p.name, v.pack_offset "
         "FROM object o JOIN backup_version v ON v.object = o.id "
         "LEFT JOIN pack p ON p.id = v.pack WHERE o.fsid = ?1 ";
-    // Each page starts at its cursor (the bounds below are bound to it), so a long range is
-    // read once, not once per page; with hl or ll fixed the order is that of what is left.
+    // Each page seeks to its cursor, which starts at the lower bound: the row-value
+    // comparison is the index search itself (a separate lower bound would be taken for the
+    // search instead, and every page would scan again from the start of the range).
     std::string order;
     if (r.hlExact && r.llExact) {
         sql += "AND o.hl = ?2 AND o.ll = ?4 AND o.type > ?8 ";
         order = "o.type";
     } else if (r.hlExact && r.llRange) {
-        sql += r.llHigh.empty() ? "AND o.hl = ?2 AND o.ll >= ?4 "
-                                : "AND o.hl = ?2 AND o.ll >= ?4 AND o.ll < ?5 ";
+        sql += r.llHigh.empty() ? "AND o.hl = ?2 " : "AND o.hl = ?2 AND o.ll < ?5 ";
         sql += "AND (o.ll, o.type) > (?7, ?8) ";
         order = "o.ll, o.type";
     } else if (r.hlExact) {
         sql += "AND o.hl = ?2 AND (o.ll, o.type) > (?7, ?8) ";
         order = "o.ll, o.type";
     } else {
-        sql += r.hlHigh.empty() ? "AND o.hl >= ?2 " : "AND o.hl >= ?2 AND o.hl < ?3 ";
+        if (!r.hlHigh.empty())
+            sql += "AND o.hl < ?3 ";
         sql += "AND (o.hl, o.ll, o.type) > (?6, ?7, ?8) ";
         order = "o.hl, o.ll, o.type";
     }
@@ -339,11 +340,11 @@ void Store::forEachVersion(const VersionRange &r,
             std::vector<BackupVersionRecord> page;
             {
                 Stmt s(*this, sql);
-                s.bind(1, fs).bindBlob(2, toBytes(r.hlExact ? r.hlLow : curHl));
+                s.bind(1, fs).bindBlob(2, toBytes(r.hlLow));
                 if (!r.hlHigh.empty())
                     s.bindBlob(3, toBytes(r.hlHigh));
                 if (r.hlExact && (r.llExact || r.llRange)) {
-                    s.bindBlob(4, toBytes(r.llExact ? r.llLow : curLl));
+                    s.bindBlob(4, toBytes(r.llLow));
                     if (!r.llHigh.empty())
                         s.bindBlob(5, toBytes(r.llHigh));
                 }
