@@ -501,15 +501,33 @@ uint64_t Store::addArchiveCopy(ArchiveCopyRecord &a)
 
 std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uint32_t fsId)
 {
-    std::string sql = std::string(kCopyColumns) +
-                      "WHERE (?1 = '' OR f.node = ?1) AND (?2 = 0 OR a.fsid = ?2) "
-                      "ORDER BY f.node, a.fsid, a.hl, a.ll, a.type, a.inserted DESC, "
-                      "a.object_id DESC";
-    Stmt s(*this, sql.c_str());
-    s.bind(1, node).bind(2, fsId);
     std::vector<ArchiveCopyRecord> out;
-    while (s.step())
-        out.push_back(readCopy(s));
+    if (node.empty()) {
+        // Every node's (the dump): no index to use anyway.
+        std::string sql = std::string(kCopyColumns) +
+                          "ORDER BY f.node, a.fsid, a.hl, a.ll, a.type, a.inserted DESC, "
+                          "a.object_id DESC";
+        Stmt s(*this, sql);
+        while (s.step())
+            out.push_back(readCopy(s));
+        return out;
+    }
+    // One file space at a time, straight from the name index in answer order.
+    std::vector<uint32_t> spaces;
+    if (fsId != 0)
+        spaces.push_back(fsId);
+    else
+        for (const FileSpaceRecord &f : fileSpaces(node))
+            spaces.push_back(f.fsId);
+    std::string sql = std::string(kCopyColumns) +
+                      "WHERE a.fsid = ?1 AND f.node = ?2 "
+                      "ORDER BY a.hl, a.ll, a.type, a.inserted DESC, a.object_id DESC";
+    for (uint32_t fs : spaces) {
+        Stmt s(*this, sql);
+        s.bind(1, fs).bind(2, node);
+        while (s.step())
+            out.push_back(readCopy(s));
+    }
     return out;
 }
 

@@ -381,6 +381,7 @@ void Session::onObjRtrv(const Verb &v)
         send(buildBeginObjData(foreign));
         send(buildEndObjData(foreign, kObjNoData));
     }
+    std::map<std::pair<std::string, uint8_t>, Grant> grants;
     for (uint64_t id : r.ids) {
         std::optional<BackupVersionRecord> b;
         std::optional<ArchiveCopyRecord> a;
@@ -393,7 +394,13 @@ void Session::onObjRtrv(const Verb &v)
         uint8_t status = kReasonNoMatch;
         bool found = b || a;
         if (found) {
-            Grant g = grantFor(b ? b->node : a->node, b ? kKindBackup : kKindArchive);
+            // One look at the access rules per node and kind of the request, not per object.
+            const std::string &owner = b ? b->node : a->node;
+            uint8_t kind = b ? kKindBackup : kKindArchive;
+            auto it = grants.find({owner, kind});
+            if (it == grants.end())
+                it = grants.emplace(std::make_pair(owner, kind), grantFor(owner, kind)).first;
+            const Grant &g = it->second;
             if (mayRead(g, b ? b->owner : a->owner, b ? b->key : a->key)) {
                 // Tape emulation: an object on an offline volume stops a retrieve that may
                 // not wait for the mount (reason 9); one whose data is gone stops any (14).

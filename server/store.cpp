@@ -145,6 +145,8 @@ const char *const schemaSteps[] = {
     CREATE INDEX backup_version_order ON backup_version(object, inserted DESC, object_id DESC);
     CREATE INDEX backup_version_pack ON backup_version(pack) WHERE pack IS NOT NULL;
     CREATE INDEX archive_copy_pack ON archive_copy(pack) WHERE pack IS NOT NULL;
+    CREATE INDEX archive_copy_name
+        ON archive_copy(fsid, hl, ll, type, inserted DESC, object_id DESC);
     CREATE TRIGGER backup_version_pack_gone AFTER DELETE ON backup_version
         WHEN old.pack IS NOT NULL BEGIN
         UPDATE pack SET live = live - old.data_size - 16 WHERE id = old.pack;
