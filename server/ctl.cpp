@@ -345,8 +345,9 @@ std::string attrTime(const Bytes &attr)
 // Where the data lies: a file of its own, "pack@offset", or "-" for none.
 std::string dataText(const StoredData &d)
 {
-    if (!d.packName.empty())
-        return d.packName + "@" + std::to_string(d.packOffset);
+    if (d.packed)
+        return (d.packName.empty() ? "(missing pack)" : d.packName) + "@" +
+               std::to_string(d.packOffset);
     return d.file.empty() ? "-" : d.file;
 }
 

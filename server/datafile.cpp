@@ -89,7 +89,7 @@ void syncDirectory(const std::string &dir)
 bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
                     const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why)
 {
-    if (!d.packName.empty()) {
+    if (d.packed) {
         Bytes payload;
         if (!readPackObject(dataDir, d.packName, d.packOffset, d.size, payload, why))
             return false;

@@ -54,15 +54,16 @@ const char kVersionColumns[] =
     "FROM backup_version v JOIN object o ON o.id = v.object JOIN filespace f ON f.fsid = o.fsid "
     "LEFT JOIN pack p ON p.id = v.pack ";
 
-BackupVersionRecord readVersion(Stmt &s)
+// Reads a row of kVersionColumns (or one that has the same first 19 columns) into a record
+// that may be used again.
+void readVersionInto(Stmt &s, BackupVersionRecord &v)
 {
-    BackupVersionRecord v;
     v.objectId = static_cast<uint64_t>(s.i64(0));
     v.objectRow = s.i64(1);
-    v.node = s.text(2);
+    s.textInto(2, v.node);
     v.key.fsId = static_cast<uint32_t>(s.i64(3));
-    v.key.hl = blobText(s, 4);
-    v.key.ll = blobText(s, 5);
+    s.blobInto(4, v.key.hl);
+    s.blobInto(5, v.key.ll);
     v.key.type = static_cast<uint8_t>(s.i64(6));
     v.volume = static_cast<uint32_t>(s.i64(7));
     v.position = static_cast<uint64_t>(s.i64(8));
@@ -71,14 +72,20 @@ BackupVersionRecord readVersion(Stmt &s)
     v.deactivated = s.i64(11);
     v.classId = static_cast<uint32_t>(s.i64(12));
     v.copyGroup = static_cast<uint32_t>(s.i64(13));
-    v.owner = blobText(s, 14);
-    v.attr = s.blob(15);
+    s.blobInto(14, v.owner);
+    s.blobInto(15, v.attr);
     v.size = static_cast<uint64_t>(s.i64(16));
-    v.dataFile = s.isNull(17) ? "" : s.text(17);
+    s.textInto(17, v.dataFile);
     v.dataSize = static_cast<uint64_t>(s.i64(18));
     v.pack = s.isNull(19) ? 0 : s.i64(19);
-    v.packName = s.isNull(20) ? "" : s.text(20);
     v.packOffset = static_cast<uint64_t>(s.i64(21));
+}
+
+BackupVersionRecord readVersion(Stmt &s)
+{
+    BackupVersionRecord v;
+    readVersionInto(s, v);
+    v.packName = s.isNull(20) ? "" : s.text(20);
     return v;
 }
 
@@ -305,9 +312,8 @@ void Store::forEachVersion(const VersionRange &r,
     std::string sql =
         "SELECT v.object_id, v.object, '', o.fsid, o.hl, o.ll, o.type, v.volume, v.position, "
         "v.active, v.inserted, v.deactivated, v.class_id, v.copy_group, v.owner, v.attr, "
-        "v.size, v.data_file, v.data_size, v.pack, p.name, v.pack_offset "
-        "FROM object o JOIN backup_version v ON v.object = o.id "
-        "LEFT JOIN pack p ON p.id = v.pack WHERE o.fsid = ?1 ";
+        "v.size, v.data_file, v.data_size, v.pack, NULL, v.pack_offset "
+        "FROM object o JOIN backup_version v ON v.object = o.id WHERE o.fsid = ?1 ";
     // Each page seeks to its cursor, which starts at the lower bound: the row-value
     // comparison is the index search itself (a separate lower bound would be taken for the
     // search instead, and every page would scan again from the start of the range).
@@ -331,13 +337,15 @@ void Store::forEachVersion(const VersionRange &r,
     if (r.activeOnly)
         sql += "AND v.active = 1 ";
     sql += "ORDER BY " + order + ", v.inserted DESC, v.object_id DESC LIMIT ?9";
+    // One page of records, used again for every page so that their strings keep their room.
+    std::vector<BackupVersionRecord> page;
     for (uint32_t fs : spaces) {
         // The cursor: the last object handed over whole.
         std::string curHl = r.hlLow, curLl = r.hlExact && (r.llExact || r.llRange) ? r.llLow : "";
         int64_t curType = -1;
         bool more = true;
         while (more) {
-            std::vector<BackupVersionRecord> page;
+            size_t n = 0;
             {
                 Stmt s(*this, sql);
                 s.bind(1, fs).bindBlob(2, toBytes(r.hlLow));
@@ -350,42 +358,44 @@ void Store::forEachVersion(const VersionRange &r,
                 }
                 s.bindBlob(6, toBytes(curHl)).bindBlob(7, toBytes(curLl)).bind(8, curType);
                 s.bind(9, kPageRows);
-                while (s.step()) {
-                    page.push_back(readVersion(s));
-                    page.back().node = r.node;
-                }
+                page.resize(static_cast<size_t>(kPageRows));
+                while (s.step())
+                    readVersionInto(s, page[n++]);
             }
-            more = static_cast<int64_t>(page.size()) == kPageRows;
+            more = static_cast<int64_t>(n) == kPageRows;
             if (more) {
                 // The last object may go on in the next page: hand it over then, whole.
-                int64_t last = page.back().objectRow;
-                size_t keep = page.size();
+                int64_t last = page[n - 1].objectRow;
+                size_t keep = n;
                 while (keep > 0 && page[keep - 1].objectRow == last)
                     keep--;
                 if (keep == 0) {
                     // One object with a page of versions or more: read it alone.
-                    curHl = page.back().key.hl;
-                    curLl = page.back().key.ll;
-                    curType = page.back().key.type;
+                    curHl = page[n - 1].key.hl;
+                    curLl = page[n - 1].key.ll;
+                    curType = page[n - 1].key.type;
                     page = objectVersions(last);
-                    for (BackupVersionRecord &v : page)
-                        v.node = r.node;
                     if (r.activeOnly)
                         page.erase(std::remove_if(page.begin(), page.end(),
                                                   [](auto &v) { return !v.active; }),
                                    page.end());
+                    n = page.size();
                 } else {
-                    page.resize(keep);
+                    n = keep;
                 }
             }
-            if (!page.empty()) {
-                curHl = page.back().key.hl;
-                curLl = page.back().key.ll;
-                curType = page.back().key.type;
+            if (n > 0) {
+                curHl = page[n - 1].key.hl;
+                curLl = page[n - 1].key.ll;
+                curType = page[n - 1].key.type;
             }
-            for (BackupVersionRecord &v : page)
+            for (size_t i = 0; i < n; i++) {
+                BackupVersionRecord &v = page[i];
+                v.node = r.node;
+                v.packName = v.pack ? packName(v.pack) : std::string();
                 if (!each(v))
                     return;
+            }
         }
     }
 }

@@ -24,6 +24,24 @@ int64_t Store::addPack(const std::string &name, uint64_t size, uint64_t live)
     return sqlite3_last_insert_rowid(db_);
 }
 
+const std::string &Store::packName(int64_t id)
+{
+    auto it = packNames_.find(id);
+    if (it != packNames_.end())
+        return it->second;
+    std::string name;
+    {
+        Stmt s(*this, "SELECT name FROM pack WHERE id = ?");
+        s.bind(1, id);
+        if (s.step())
+            name = s.text(0);
+    }
+    static const std::string none;
+    if (name.empty())
+        return none;  // not kept: the row may yet be committed by another session
+    return packNames_.emplace(id, name).first->second;
+}
+
 void Store::growPack(int64_t id, uint64_t size, uint64_t liveAdded)
 {
     Stmt(*this, "UPDATE pack SET size = ?, live = live + ? WHERE id = ?")

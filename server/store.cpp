@@ -135,7 +135,7 @@ const char *const schemaSteps[] = {
     // bytes (headers included) that rows still name; a sealed pack is written no more.
     R"sql(
     CREATE TABLE pack(
-        id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, size INTEGER NOT NULL,
+        id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, size INTEGER NOT NULL,
         live INTEGER NOT NULL, sealed INTEGER NOT NULL DEFAULT 0);
     ALTER TABLE backup_version ADD COLUMN pack INTEGER;
     ALTER TABLE backup_version ADD COLUMN pack_offset INTEGER NOT NULL DEFAULT 0;
@@ -262,6 +262,36 @@ Bytes Stmt::blob(int col)
     const uint8_t *p = static_cast<const uint8_t *>(sqlite3_column_blob(st_, col));
     int n = sqlite3_column_bytes(st_, col);
     return p ? Bytes(p, p + n) : Bytes();
+}
+
+void Stmt::textInto(int col, std::string &out)
+{
+    const unsigned char *p = sqlite3_column_text(st_, col);
+    int n = sqlite3_column_bytes(st_, col);
+    if (p)
+        out.assign(reinterpret_cast<const char *>(p), static_cast<size_t>(n));
+    else
+        out.clear();
+}
+
+void Stmt::blobInto(int col, std::string &out)
+{
+    const char *p = static_cast<const char *>(sqlite3_column_blob(st_, col));
+    int n = sqlite3_column_bytes(st_, col);
+    if (p)
+        out.assign(p, static_cast<size_t>(n));
+    else
+        out.clear();
+}
+
+void Stmt::blobInto(int col, Bytes &out)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(sqlite3_column_blob(st_, col));
+    int n = sqlite3_column_bytes(st_, col);
+    if (p)
+        out.assign(p, p + n);
+    else
+        out.clear();
 }
 
 bool Stmt::isNull(int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL; }

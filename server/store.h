@@ -44,6 +44,10 @@ public:
     std::string text(int col);
     Bytes blob(int col);
     bool isNull(int col);
+    // Into a record that is used again: no allocation once the strings have grown.
+    void textInto(int col, std::string &out);
+    void blobInto(int col, std::string &out);
+    void blobInto(int col, Bytes &out);
 
 private:
     sqlite3 *db_;
@@ -155,14 +159,15 @@ struct ArchiveCopyRecord {
 // Where an object's stored payload lies: a pack, a file of its own, or nowhere.
 struct StoredData {
     std::string file;
+    bool packed = false;   // in a pack (whose row, and so its name, may be gone)
     std::string packName;
     uint64_t packOffset = 0;
     uint64_t size = 0;
-    bool none() const { return file.empty() && packName.empty(); }
+    bool none() const { return !packed && file.empty(); }
 };
 template <class R> StoredData storedData(const R &r)
 {
-    return StoredData{r.dataFile, r.packName, r.packOffset, r.dataSize};
+    return StoredData{r.dataFile, r.pack != 0, r.packName, r.packOffset, r.dataSize};
 }
 
 // What a query of backup versions reads: one node's file space (0: each of the node's),
@@ -337,6 +342,9 @@ public:
     // Packs. A session's pack gets its row at its first commit; sealed packs (no longer
     // written) with nothing live are removed, more than half free ones compacted.
     int64_t addPack(const std::string &name, uint64_t size, uint64_t live);
+    // A pack's name by its id (ids are never used again, so the answer is kept); empty when
+    // there is no such pack.
+    const std::string &packName(int64_t id);
     void growPack(int64_t id, uint64_t size, uint64_t liveAdded);
     void sealPack(int64_t id);
     // Start-up: every pack is sealed and cut back to its committed size.
@@ -376,6 +384,7 @@ private:
     };
     std::optional<Counters> counters_;
     std::optional<PolicySet> txnPolicy_;
+    std::unordered_map<int64_t, std::string> packNames_;
     std::optional<std::map<std::string, KnobRecord>> knobs_;
     int64_t dataVersion_ = -1;
 };
