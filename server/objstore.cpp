@@ -301,7 +301,9 @@ void Store::forEachVersion(const VersionRange &r,
 {
     std::vector<uint32_t> spaces;
     if (r.fsId != 0) {
-        if (fileSpace(r.node, r.fsId))
+        Stmt own(*this, "SELECT 1 FROM filespace WHERE fsid = ? AND node = ?");
+        own.bind(1, r.fsId).bind(2, r.node);
+        if (own.step())
             spaces.push_back(r.fsId);
     } else {
         for (const FileSpaceRecord &f : fileSpaces(r.node))
@@ -358,9 +360,12 @@ void Store::forEachVersion(const VersionRange &r,
                 }
                 s.bindBlob(6, toBytes(curHl)).bindBlob(7, toBytes(curLl)).bind(8, curType);
                 s.bind(9, kPageRows);
-                page.resize(static_cast<size_t>(kPageRows));
-                while (s.step())
+                // Grown as rows come: a small directory builds a few records, not a page.
+                while (s.step()) {
+                    if (n == page.size())
+                        page.emplace_back();
                     readVersionInto(s, page[n++]);
+                }
             }
             more = static_cast<int64_t>(n) == kPageRows;
             if (more) {
