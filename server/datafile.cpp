@@ -87,11 +87,13 @@ void syncDirectory(const std::string &dir)
 }
 
 bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
-                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why)
+                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why,
+                    PackReader *packs)
 {
     if (d.packed) {
         Bytes payload;
-        if (!readPackObject(dataDir, d.packName, d.packOffset, d.size, payload, why))
+        if (!(packs ? packs->read(d.packName, d.packOffset, d.size, payload, why)
+                    : readPackObject(dataDir, d.packName, d.packOffset, d.size, payload, why)))
             return false;
         for (size_t at = 0; at < payload.size(); at += chunk)
             if (!sink(payload.data() + at, std::min(chunk, payload.size() - at)))

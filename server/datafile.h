@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "server/pack.h"
 #include "server/store.h"
 #include "server/wire.h"
 
@@ -54,7 +55,8 @@ private:
 // its own must have the stored size. False with the reason when the data cannot be served
 // intact (what went to `sink` is then incomplete); `sink` returns false to stop early.
 bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
-                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why);
+                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why,
+                    PackReader *packs = nullptr);
 
 // Syncs a directory, so that the entries of new files in it are durable. Throws StoreError.
 void syncDirectory(const std::string &dir);

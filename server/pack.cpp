@@ -226,8 +226,33 @@ void PackWriter::rollback()
     size_ = flushed_ = committed_;
 }
 
-bool readPackObject(const std::string &dataDir, const std::string &pack, uint64_t offset,
-                    uint64_t length, Bytes &out, std::string &why)
+PackReader::~PackReader()
+{
+    for (const Open &o : open_)
+        close(o.fd);
+}
+
+int PackReader::open(const std::string &pack, std::string &why)
+{
+    for (size_t i = 0; i < open_.size(); i++)
+        if (open_[i].name == pack)
+            return open_[i].fd;
+    int fd = ::open((dir_ + "/" + pack).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot open the pack: ") + strerror(errno);
+        return -1;
+    }
+    constexpr size_t kKeepOpen = 4;
+    if (open_.size() >= kKeepOpen) {
+        close(open_.front().fd);
+        open_.erase(open_.begin());
+    }
+    open_.push_back({pack, fd});
+    return fd;
+}
+
+bool PackReader::read(const std::string &pack, uint64_t offset, uint64_t length, Bytes &out,
+                      std::string &why)
 {
     if (!goodPackName(pack)) {
         why = "bad pack name";
@@ -237,31 +262,33 @@ bool readPackObject(const std::string &dataDir, const std::string &pack, uint64_
         why = "object too large for a pack";
         return false;
     }
-    int fd = open((dataDir + "/" + pack).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::string("cannot open the pack: ") + strerror(errno);
+    int fd = open(pack, why);
+    if (fd < 0)
         return false;
-    }
-    uint8_t h[kPackHeader];
-    bool ok = readAll(fd, h, kPackHeader, offset);
-    if (ok) {
-        out.resize(static_cast<size_t>(length));
-        ok = length == 0 || readAll(fd, out.data(), out.size(), offset + kPackHeader);
-    }
-    close(fd);
-    if (!ok) {
+    // Header and payload in one read.
+    Bytes all(kPackHeader + static_cast<size_t>(length));
+    if (!readAll(fd, all.data(), all.size(), offset)) {
         why = "the pack ends early";
         return false;
     }
+    const uint8_t *h = all.data();
     if (memcmp(h, kMagic, 4) != 0 || getLe64(h + 8) != length) {
         why = "the object header does not match the catalogue";
         return false;
     }
-    if (payloadChecksum(out.data(), out.size()) != getLe32(h + 4)) {
+    if (payloadChecksum(h + kPackHeader, static_cast<size_t>(length)) != getLe32(h + 4)) {
         why = "checksum mismatch";
         return false;
     }
+    out.assign(all.begin() + kPackHeader, all.end());
     return true;
+}
+
+bool readPackObject(const std::string &dataDir, const std::string &pack, uint64_t offset,
+                    uint64_t length, Bytes &out, std::string &why)
+{
+    PackReader r(dataDir);
+    return r.read(pack, offset, length, out, why);
 }
 
 std::string rewritePack(const std::string &dataDir, const std::string &pack,
@@ -277,10 +304,11 @@ std::string rewritePack(const std::string &dataDir, const std::string &pack,
     uint64_t at = 0;
     try {
         Bytes payload;
+        PackReader in(dataDir);
         for (const auto &[offset, length] : ranges) {
             std::string why;
             // A damaged object is not copied as if it were sound: compaction stops.
-            if (!readPackObject(dataDir, pack, offset, length, payload, why))
+            if (!in.read(pack, offset, length, payload, why))
                 throw StoreError("pack " + pack + " at " + std::to_string(offset) + ": " + why);
             uint8_t h[kPackHeader];
             header(h, payloadChecksum(payload.data(), payload.size()), length);

@@ -64,8 +64,31 @@ private:
     bool inObject_ = false;
 };
 
-// Reads one object of a pack whole into `out`: header, length and checksum checked. False
-// with the reason in `why` when the object cannot be served intact.
+// Reads objects of packs whole, header, length and checksum checked, keeping the last few
+// packs open (a restore reads one pack after the other). A pack is only ever appended to,
+// and a compaction writes a new one under a new name, so an open pack never changes under
+// what the catalogue names in it.
+class PackReader {
+public:
+    explicit PackReader(std::string dataDir) : dir_(std::move(dataDir)) {}
+    ~PackReader();
+    PackReader(const PackReader &) = delete;
+    PackReader &operator=(const PackReader &) = delete;
+    // False with the reason in `why` when the object cannot be served intact.
+    bool read(const std::string &pack, uint64_t offset, uint64_t length, Bytes &out,
+              std::string &why);
+
+private:
+    int open(const std::string &pack, std::string &why);
+    std::string dir_;
+    struct Open {
+        std::string name;
+        int fd;
+    };
+    std::vector<Open> open_;  // newest last
+};
+
+// One object read by a reader of its own.
 bool readPackObject(const std::string &dataDir, const std::string &pack, uint64_t offset,
                     uint64_t length, Bytes &out, std::string &why);
 

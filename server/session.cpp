@@ -105,7 +105,8 @@ const std::array<Session::Handler, 257> &Session::verbTable()
 
 Session::Session(Store &store, Transport &t, const ServerIdentity &id, VerbLog *log,
                  int64_t number, std::string peer)
-    : store_(store), t_(t), id_(id), log_(log), number_(number), peer_(std::move(peer))
+    : store_(store), t_(t), id_(id), log_(log), number_(number), peer_(std::move(peer)),
+      packReader_(store.dataDir())
 {
 }
 

@@ -223,6 +223,8 @@ private:
     // The session's pack and its row (0 until a commit named it).
     std::unique_ptr<PackWriter> pack_;
     std::shared_ptr<int64_t> packId_ = std::make_shared<int64_t>(0);
+    // Packs kept open for restores.
+    PackReader packReader_;
     std::optional<uint64_t> dropAfter_;
     std::optional<uint64_t> dropInObjTxn_;
     uint64_t objTxnCount_ = 0;

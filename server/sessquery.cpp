@@ -336,7 +336,7 @@ bool Session::sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status,
                                      }
                                      return !cutAfterFirst && !ended_;
                                  },
-                                 why);
+                                 why, &packReader_);
         if (lost) {
             endSession("connection lost while sending object data");
             return false;

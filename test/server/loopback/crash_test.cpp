@@ -297,12 +297,12 @@ TEST_F(Crash, CtlCompactRewritesPacksAndDeletedDataFreesSpace)
         ASSERT_EQ(backup(c, {fs, 1, "/ann/", "a.txt"}, want["a.txt"]), kCommitted);
     }
     c.close();
-    // The session's pack is sealed when it ends.
-    uintmax_t full = 0;
-    for (int i = 0; i < 200 && ctlOut({"compact"}) != "1 packs compacted\n"; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    full = dataBytes();
-    EXPECT_EQ(full, 2 * (16 + 50000u));
+    // A stopped server has sealed its sessions' packs; ctl works on the store without it.
+    ASSERT_EQ(server.stop(), 0);
+    EXPECT_EQ(ctlOut({"compact"}), "1 packs compacted\n");
+    EXPECT_EQ(dataBytes(), 2 * (16 + 50000u));  // the two versions kept, nothing else
+    EXPECT_EQ(ctlOut({"compact"}), "0 packs compacted\n");
+    ASSERT_TRUE(server.start());
     Client again;
     signOn(again);
     expectExactly(again, fs, want);
