@@ -60,6 +60,17 @@ void DataFileWriter::append(const uint8_t *p, size_t n)
         done += static_cast<size_t>(w);
     }
     size_ += n;
+    if (size_ - writeback_ >= kWritebackStep) {
+        startWriteback(fd_, writeback_, size_);
+        writeback_ = size_;
+    }
+}
+
+void startWriteback(int fd, uint64_t from, uint64_t to)
+{
+    // Only a hint: a file system without it still syncs everything at the commit.
+    sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                    SYNC_FILE_RANGE_WRITE);
 }
 
 void DataFileWriter::finish()

@@ -31,7 +31,14 @@ private:
     std::string dir_, name_, path_;
     int fd_ = -1;
     uint64_t size_ = 0;
+    uint64_t writeback_ = 0;  // bytes handed to the disk's writeback already
 };
+
+// Starts the disk writing what lies in [from, to) of a file, without waiting for it: the sync
+// at the commit then finds most of a large object on the disk already.
+void startWriteback(int fd, uint64_t from, uint64_t to);
+// How much is written before writeback is started for it.
+constexpr uint64_t kWritebackStep = 8u << 20;
 
 // Reads a data file front to back.
 class DataFileReader {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/datafile.h"
 #include "server/store.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "pack.cpp";
@@ -201,6 +202,10 @@ void PackWriter::flush()
     writeAll(fd_, buf_.data(), buf_.size(), flushed_, path_);
     flushed_ += buf_.size();
     buf_.clear();
+    if (flushed_ - writeback_ >= kWritebackStep) {
+        startWriteback(fd_, writeback_, flushed_);
+        writeback_ = flushed_;
+    }
 }
 
 void PackWriter::sync()
@@ -224,6 +229,7 @@ void PackWriter::rollback()
     if (ftruncate(fd_, static_cast<off_t>(committed_)) != 0)
         throw StoreError("cannot truncate " + path_ + ": " + strerror(errno));
     size_ = flushed_ = committed_;
+    writeback_ = std::min(writeback_, committed_);
 }
 
 PackReader::~PackReader()

@@ -56,6 +56,7 @@ private:
     uint64_t size_ = 0;       // bytes appended, buffered ones included
     uint64_t committed_ = 0;  // bytes named by committed catalogue rows
     uint64_t flushed_ = 0;    // bytes written to the file
+    uint64_t writeback_ = 0;  // bytes handed to the disk's writeback
     bool dirSynced_ = false;
     Bytes buf_;
     uint64_t objStart_ = 0;
