@@ -1,8 +1,11 @@
 // The login hook of hvkc: node name, password and new-password prompts and the sign-on reports.
 #include <cstdio>
 #include <cstring>
+#include "client/clc/clclogin.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
+#include "client/comclc/clhook.h"
+#include "client/comclc/clnewpw.h"
 #include "common/com/loginhook.h"
 #include "common/com/sessobj.h"
 #include "common/nls/nlmsg.h"
@@ -72,42 +75,6 @@ static uint32 DoPassword(const char *nodeName, char *password, uint16 size)
     return password[0] == '\0' ? (uint32)RC_AUTH_FAILURE : 0u;
 }
 
-// The new password twice; asked again after a mismatch or an empty entry, but end of input
-// on the terminal ends the asking.
-static uint32 GetNewPassword(char *password, uint16 size, unsigned promptMsg)
-{
-    for (;;) {
-        nlfprintf(stderr, promptMsg);
-        fflush(stderr);
-        int first = clUtReadPassword(password, size);
-        clcCheckInterrupt();
-        if (first != 0 || clcPasswordEof())
-            return RC_NO_TERMINAL;
-        fputc('\n', stderr);
-        char again[65];
-        nlfprintf(stderr, 11346);
-        fflush(stderr);
-        int r = clUtReadPassword(again, sizeof(again));
-        bool eof = clcPasswordEof();
-        if (clcInterrupted)
-            memset(again, 0, sizeof(again));
-        clcCheckInterrupt();
-        fputc('\n', stderr);
-        if (r != 0 || eof) {
-            memset(again, 0, sizeof(again));
-            return RC_NO_TERMINAL;
-        }
-        bool same = strcmp(password, again) == 0;
-        memset(again, 0, sizeof(again));
-        if (!same)
-            nlfprintf(stderr, 11311);
-        else if (password[0] == '\0')
-            nlfprintf(stderr, 1051);
-        else
-            return 0;
-    }
-}
-
 static uint32 DoPasswordExpDialog(const char *nodeName, char *current, char *fresh, uint16 size)
 {
     nlfprintf(stderr, 11344);
@@ -116,16 +83,6 @@ static uint32 DoPasswordExpDialog(const char *nodeName, char *current, char *fre
         nlfprintf(stderr, 1835, o->servername);
     uint32 rc = DoPassword(nodeName, current, 65);
     if (rc == 0)
-        rc = GetNewPassword(fresh, size, 11345);
-    return rc;
-}
-
-static uint32 DoNewPassword(const char *nodeName, char *current, char *fresh, uint16 size)
-{
-    uint32 rc = 0;
-    if (current[0] == '\0')
-        rc = DoPassword(nodeName, current, 65);
-    if (rc == 0 && fresh[0] == '\0')
         rc = GetNewPassword(fresh, size, 11345);
     return rc;
 }
@@ -205,6 +162,17 @@ static uint32 DoConnectionInfo(const loginStruct_t *l)
     nlprintf(11368, utIsEmptyString(l->u.connInfo.owner) ? "root" : l->u.connInfo.owner);
     nlprintf(11281);
     return 0;
+}
+
+static int interrupted()
+{
+    return clcInterrupted != 0;
+}
+
+void clcInstallHook()
+{
+    static const clHook_t hook = {interrupted, clcCheckInterrupt, DoPassword};
+    clSetHook(&hook);
 }
 
 uint32 gsLoginCallback(uint16 request, loginStruct_t *login)

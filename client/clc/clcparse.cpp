@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include "client/clc/clcparse.h"
-#include "client/clc/clcedit.h"
+#include "client/comclc/cledit.h"
 #include "client/clc/clctabs.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"

@@ -1,5 +1,6 @@
 // Terminal prompts, answers, screen size, password reading and error reporting of hvkc.
 #pragma once
+#include "client/comclc/clterm.h"
 #include "common/ut/hvtypes.h"
 
 struct Sess_o;
@@ -17,17 +18,6 @@ int PromptYN();
 int Num2Int(const char *text, int *value);
 void ClearScrn();
 void clcGetScreenSize(int32 *rows, int32 *cols);
-void clUtGetScreenSize(int32 *rows, int32 *cols);
-int clUtIsStdoutRedirected();
-int clUtIsStdinRedirected();
-int clUtUseFget();
-// A password from "/dev/tty" without echo, upper-cased, at most size - 1 characters (the rest of
-// the line is read and dropped): 0, or -1 when the terminal cannot be used. An interrupt key
-// ends the reading; the terminal is restored and the signal then delivered to the program.
-int clUtReadPassword(char *buffer, uint16 size);
-void Catch(int sig);
-// 1 when the last clUtReadPassword met the end of input before any character.
-int clcPasswordEof();
 // SET PASSWORD: the result of NewPassword, or 1 for too many operands.
 int SetPassword(int flag, char **operands, uint16 count, Sess_o *sess);
 void ReportOptionError(uint32 rc, uint32 line, const char *text1, const char *text2,

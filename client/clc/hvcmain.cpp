@@ -7,13 +7,14 @@
 #include "client/clc/clcback.h"
 #include "client/clc/clccmds.h"
 #include "client/clc/clcstats.h"
-#include "client/clc/clcedit.h"
+#include "client/comclc/cledit.h"
 #include "client/clc/clcmisc.h"
 #include "client/clc/clcparse.h"
 #include "client/clc/clcsched.h"
 #include "client/clc/clcquery.h"
 #include "client/clc/clcrest.h"
 #include "common/ba/hllist.h"
+#include "client/clc/clclogin.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
@@ -214,6 +215,7 @@ int hvcInit(int argc, char **argv)
         OutOfMemory(__LINE__);
     InitHvkcCB(cb);
     clcSetCleanUp(HvcNormalCleanUp, interruptCleanUp);
+    clcInstallHook();
 
     optionObject *obj = new_optionObject(ctCLBackup, nullptr);
     if (obj == nullptr)

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "client/clc/clcedit.h"
+#include "client/comclc/cledit.h"
 #include "common/unx/psraw.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The line editor of LOOP mode: key actions on the line buffer, its screen drawing and the history of 20 lines.
-#include "client/clc/clcedit.h"
+#include "client/comclc/cledit.h"
 #include <cstdio>
 #include <cstring>
-#include "client/clc/clcutil.h"
-#include "client/clc/hvkccb.h"
+#include "client/comclc/clhook.h"
+#include "client/comclc/clterm.h"
 #include "common/mem/hvkem.h"
 #include "common/unx/psraw.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "clcedit.cpp";
+static const char trSrcFile[] = "cledit.cpp";
 
 static int openTerm(editor_t *ed)
 {
@@ -23,7 +23,7 @@ static void closeTerm(editor_t *ed)
 
 static int signalPending()
 {
-    return clcInterrupted != 0;
+    return clHookInterrupted();
 }
 
 static edLine_t *newNode()

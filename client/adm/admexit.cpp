@@ -1,0 +1,86 @@
+// The administrative client's interrupt handling and its ways out of the process.
+#include "client/adm/admexit.h"
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include "client/adm/admglob.h"
+#include "client/adm/admloop.h"
+#include "client/comclc/cledit.h"
+#include "common/com/sessobj.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+#include "common/unx/psident.h"
+#include "common/unx/psterm.h"
+
+void BreakHandler(int sig)
+{
+    (void)sig;
+    admInterrupted = 1;
+}
+
+void SetBreakHandler()
+{
+    psSigInstall(SIGPIPE, SIG_IGN, nullptr);
+    psSigInstall(SIGUSR1, SIG_IGN, nullptr);
+    psSigInstall(SIGINT, BreakHandler, nullptr);
+}
+
+void admCheckInterrupt()
+{
+    if (!admInterrupted)
+        return;
+    admInterrupted = 0;
+    OutMsg(11281, 0);
+    OutMsg(8035, 0);
+    ExitClient(adm.staticSessP, adm.maxrc);
+}
+
+static void endAll(Sess_o *sess)
+{
+    // No second interrupt cuts the way out.
+    psSigInstall(SIGINT, SIG_IGN, nullptr);
+    if (adm.editorHandle != nullptr)
+        EndEditor(&adm.editorHandle);
+    if (sess != nullptr) {
+        CloseServerSession(sess);
+        delete_SessionObject(sess);
+        adm.staticSessP = nullptr;
+    }
+    psCleanUpatExit();
+}
+
+void ExitClient(Sess_o *sess, int code)
+{
+    endAll(sess);
+    OutMsg(11281, 0);
+    OutMsg(8002, 0, code);
+    OutMsg(11281, 0);
+    if (adm.outlist != nullptr) {
+        fclose(adm.outlist);
+        adm.outlist = nullptr;
+        adm.fileout = 0;
+    }
+    if (adm.redirectfileout != nullptr) {
+        fclose(adm.redirectfileout);
+        adm.redirectfileout = nullptr;
+    }
+    nlterm();
+    ExitProgram(code);
+}
+
+void ExitClient2(Sess_o *sess, int code)
+{
+    endAll(sess);
+    if (adm.outlist != nullptr) {
+        fclose(adm.outlist);
+        adm.outlist = nullptr;
+    }
+    ExitProgram(code);
+}
+
+void ExitProgram(int code)
+{
+    fflush(stdout);
+    destroyNlsGlobalObject();
+    exit(code);
+}

@@ -1,0 +1,189 @@
+// The administrative client's process-wide settings, its output routing and keyword matching.
+#include "client/adm/admglob.h"
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "common/nls/nlmsg.h"
+
+admSettings_t adm;
+volatile sig_atomic_t admInterrupted = 0;
+
+void admInitSettings()
+{
+    memset(&adm, 0, sizeof(adm));
+    adm.mode = ADM_MODE_COMMAND;
+    adm.redirectlevel = -1;
+    adm.incmds = stdin;
+}
+
+void admKeepMax(int code)
+{
+    if (abs(code) > abs(adm.maxrc))
+        adm.maxrc = abs(code);
+}
+
+void OutMsg(unsigned msgNum, int redirect, ...)
+{
+    char text[NL_MSGTEXT_SIZE];
+    va_list ap;
+    va_start(ap, redirect);
+    nlvsprintf(text, msgNum, ap);
+    va_end(ap);
+    OutText(text, redirect);
+}
+
+void OutText(const char *text, int redirect)
+{
+    if (redirect && adm.redirectlevel >= 0 && !adm.batchRedirectOutput &&
+        adm.redirectfileout != nullptr) {
+        fputs(text, adm.redirectfileout);
+        return;
+    }
+    if (!adm.quietmode && !(adm.mode == ADM_MODE_BATCH && adm.fileout)) {
+        fputs(text, stdout);
+        fflush(stdout);
+    }
+    if (adm.fileout && adm.outlist != nullptr)
+        fputs(text, adm.outlist);
+}
+
+char *admWord(unsigned msgNum, char *buffer, size_t size)
+{
+    char text[NL_MSGTEXT_SIZE];
+    nlsprintf(text, msgNum);
+    text[strcspn(text, "\r\n")] = '\0';
+    snprintf(buffer, size, "%s", text);
+    return buffer;
+}
+
+int ValidateParam(const char *text, const char *keyword, int minimum, int needsValue,
+                  int maxValue)
+{
+    size_t len = strlen(text);
+    if (len >= ADM_ARG_LIMIT)
+        return 0;
+    std::string copy(len + 1, '\0');
+    if (ParseString(copy.data(), text) < 0)
+        return 0;
+    UpperCase(copy.data());
+    char *word = copy.data();
+    char *eq = strchr(word, '=');
+    if (eq != nullptr) {
+        if (!needsValue)
+            return 0;
+        size_t valueLen = strlen(eq + 1);
+        if (valueLen < 1 || (int)valueLen > maxValue)
+            return 0;
+        *eq = '\0';
+    } else if (needsValue) {
+        return 0;
+    }
+    size_t wlen = strlen(word);
+    if ((int)wlen < minimum || wlen > strlen(keyword))
+        return 0;
+    return strncmp(word, keyword, wlen) == 0;
+}
+
+int ValidateParamMsg(const char *text, unsigned keywordMsg, int minimum, int needsValue,
+                     int maxValue)
+{
+    char keyword[256];
+    admWord(keywordMsg, keyword, sizeof(keyword));
+    if (keyword[0] == '\0')
+        return 0;
+    return ValidateParam(text, keyword, minimum, needsValue, maxValue);
+}
+
+int ParseString(char *out, const char *in)
+{
+    char quote = 0;
+    int n = 0;
+    for (const char *p = in; *p != '\0'; p++) {
+        if (quote != 0) {
+            if (*p == quote)
+                quote = 0;
+        } else if (*p == '\'' || *p == '"') {
+            quote = *p;
+        } else if (adm.macrolevel > 0 && p[0] == '/' && p[1] == '*') {
+            const char *end = strstr(p + 2, "*/");
+            if (end == nullptr) {
+                out[n] = '\0';
+                return -2;
+            }
+            p = end + 1;
+            continue;
+        }
+        out[n++] = *p;
+    }
+    out[n] = '\0';
+    return quote != 0 ? -1 : n;
+}
+
+void UpperCase(char *text)
+{
+    char quote = 0;
+    for (char *p = text; *p != '\0'; p++) {
+        if (quote != 0) {
+            if (*p == quote)
+                quote = 0;
+        } else if (*p == '\'' || *p == '"') {
+            quote = *p;
+        } else if (*p >= 'a' && *p <= 'z') {
+            *p = (char)(*p - 'a' + 'A');
+        }
+    }
+}
+
+static int isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char *GetAToken(char *out, const char *in, int n, int size)
+{
+    out[0] = '\0';
+    if (in == nullptr || *in == '\0' || n < 1 || size < 1)
+        return out;
+    const char *p = in;
+    for (int i = 1;; i++) {
+        while (*p != '\0' && isBlank(*p))
+            p++;
+        if (*p == '\0')
+            return out;
+        const char *start = p;
+        size_t len;
+        bool ok = true;
+        if (*p == '\'' || *p == '"') {
+            const char *close = strchr(p + 1, *p);
+            if (close == nullptr) {
+                ok = false;
+                len = 0;
+                p += strlen(p);
+            } else {
+                len = (size_t)(close - p) + 1;
+                p = close + 1;
+            }
+        } else {
+            while (*p != '\0' && !isBlank(*p) && *p != '\'' && *p != '"' &&
+                   (unsigned char)*p >= 0x20)
+                p++;
+            len = (size_t)(p - start);
+            if (len == 0) {
+                // A control character stands alone: step over it.
+                p++;
+                i--;
+                continue;
+            }
+        }
+        if (i == n) {
+            if (!ok)
+                return out;
+            if (len > (size_t)size - 1)
+                len = (size_t)size - 1;
+            memcpy(out, start, len);
+            out[len] = '\0';
+            return out;
+        }
+    }
+}
