@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/admcat.h"
 #include "server/ctlseed.h"
 #include "server/datafile.h"
 #include "server/knobs.h"
@@ -503,6 +504,8 @@ int runCtl(const std::vector<std::string> &args)
     try {
         Store st(args[1]);
         const std::string &c = a[0];
+        if (c == "node" && a.size() >= 2 && a[1] == "seed")
+            return cmdNodeSeed(st, a);
         if (c == "node")
             return cmdNode(st, a);
         if (c == "password")

@@ -49,6 +49,8 @@ const std::vector<KnobDef> &knobDefs()
         {"refuse-connections", KnobKind::timed, "SECONDS (1-3600)"},
         {"refuse-startop", KnobKind::oneShot, "on (the next schedule start notice is refused)"},
         {"refuse-results", KnobKind::oneShot, "on (the next schedule result report is refused)"},
+        {"adm-split", KnobKind::setting,
+         "1-32772 (stream bytes per administrator answer verb, so records split anywhere)"},
         {"rtrv-offline", KnobKind::setting,
          "TEXT|off (objects whose name holds TEXT need a mount: reason 9 unless the retrieve may wait)"},
         {"rtrv-unavailable", KnobKind::setting,
@@ -157,6 +159,9 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
                 return bad();
         } else if (name == "rtrv-offline" || name == "rtrv-unavailable") {
             if (value.empty())
+                return bad();
+        } else if (name == "adm-split") {
+            if (!parseUnsigned(value, 32772, n) || n == 0)
                 return bad();
         } else if (name == "max-items") {
             if (!parseUnsigned(value, 65535, n) || n == 0)

@@ -75,6 +75,7 @@ const std::array<Session::Handler, 257> &Session::verbTable()
         t[vFSQry] = &Session::onFSQry;
         t[vVerUpd] = &Session::onVerUpd;
         t[vOpenReg] = &Session::onOpenReg;
+        t[vAdmCmd] = &Session::onAdmCmd;
         t[vBackIns] = &Session::onBackIns;
         t[vArchIns] = &Session::onArchIns;
         t[vData] = &Session::onData;

@@ -50,6 +50,8 @@ enum Reason : uint8_t {
 // Verbs after which the client waits for an answer stream closed by EndTxn.
 bool isQueryVerb(uint32_t code);
 
+class AdminAnswer;
+
 class Session {
 public:
     Session(Store &store, Transport &t, const ServerIdentity &id, VerbLog *log,
@@ -191,6 +193,13 @@ private:
     void onCSStartOp(const Verb &v);
     void onCSResults(const Verb &v);
     void onCSQrySchedules(const Verb &v);
+    // Administrator commands and the console and mount streams (sessadmin.cpp).
+    void onAdmCmd(const Verb &v);
+    bool adminCommandSession() const;
+    void adminStreams();
+    void adminApplyPending();
+    void sendAdminAnswer(const std::function<void(AdminAnswer &)> &fill);
+
     void onUnsupportedQuery(const Verb &v);
     void onUnsupportedRestore(const Verb &v);
     void onUnsupportedUpdate(const Verb &v);
@@ -240,6 +249,9 @@ private:
     Bytes serverChallenge_;
 
     Txn txn_;
+    // Catalogue changes of administrator commands sent without the commit flag, applied by
+    // COMMIT (or the next command with the flag) and dropped by ROLLBACK or the session's end.
+    std::vector<std::function<void(Store &)>> adminPending_;
 };
 
 }  // namespace srv

@@ -230,6 +230,7 @@ void Session::finishSignOn(bool ok, const char *how)
                         enhanced_.osLevel);
     state_ = State::signedOn;
     srvLog("session %lld: %s signed on %s", static_cast<long long>(number_), node_.c_str(), how);
+    adminStreams();
 }
 
 void Session::onSignOnAuth(const Verb &v)

@@ -30,7 +30,8 @@ std::string stamp()
 // Sign-on challenges, administrator and node passwords.
 bool secretVerb(uint32_t code)
 {
-    return code == vSignOnAuth || code == vSignOnAsAdmin || code == vVerUpd || code == vOpenReg;
+    return code == vSignOnAuth || code == vSignOnAsAdmin || code == vVerUpd || code == vOpenReg ||
+           code == vAdmCmd;
 }
 }  // namespace
 
