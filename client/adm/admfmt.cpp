@@ -338,11 +338,17 @@ static std::string dateText(const uint8 *value, int part)
     memcpy(&d, value, sizeof(d));
     char dt[DATE_TEXT_SIZE], tm[DATE_TEXT_SIZE];
     dateFmt(&d, dt, tm);
+    // The formatter pads its texts; a cell shows them without the padding.
+    std::string date = dt, time = tm;
+    while (!date.empty() && date.back() == ' ')
+        date.pop_back();
+    while (!time.empty() && time.back() == ' ')
+        time.pop_back();
     if (part == CELL_DATE)
-        return dt;
+        return date;
     if (part == CELL_TIME)
-        return tm;
-    return std::string(dt) + " " + tm;
+        return time;
+    return date + " " + time;
 }
 
 // The whole text of one cell of type, value length len (already past its header); *wrap says
