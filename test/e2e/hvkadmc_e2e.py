@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+# hvkadmc against a stand-in server of its own: tables, lists and delimited values, redirection, macros, confirmations, modes, paging, passwords, interrupts and split answers.
+import fcntl
+import os
+import pty
+import random
+import re
+import select
+import shutil
+import signal
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HVKADMC = HVKSERV = CATALOG = HVKC = None
+ADMIN_PW = "Adm1nSecret"
+
+
+def check(cond, what, output=""):
+    if not cond:
+        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
+
+
+class Fixture:
+    """A fresh store with an administrator and a node, a server on a free port of the client's
+    port range (TCPPORT takes 1000-32767 only), and options files."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="hvkadmc-e2e-", dir=os.environ.get("TMPDIR", "/tmp"))
+        self.server = None
+        try:
+            os.symlink(os.path.join(CATALOG, "en_US"), os.path.join(self.dir, "en_US"))
+            self.store = os.path.join(self.dir, "store")
+            self.verblog = os.path.join(self.dir, "verbs.log")
+            self.ctl("node", "add", "ADMIN", ADMIN_PW, "--admin")
+            self.ctl("node", "add", "DEMONODE", "pw1")
+            self._start()
+            with open(os.path.join(self.dir, "hvk.sys"), "w") as f:
+                f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % self.port)
+                f.write("ERRORLOGNAME %s\n" % os.path.join(self.dir, "error.log"))
+            with open(os.path.join(self.dir, "hvk.opt"), "w") as f:
+                f.write("SERVERNAME TEST\n")
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        for _ in range(40):
+            port = random.randint(20000, 32767)
+            log = open(os.path.join(self.dir, "server.log"), "ab")
+            proc = subprocess.Popen([HVKSERV, "run", "--store", self.store, "--port", str(port),
+                                     "--verb-log", self.verblog],
+                                    stdout=subprocess.PIPE, stderr=log)
+            log.close()
+            line = proc.stdout.readline().decode()
+            if line.startswith("port "):
+                self.server, self.port = proc, port
+                return
+            proc.wait()
+        raise RuntimeError("the stand-in server did not start")
+
+    def ctl(self, *args):
+        p = subprocess.run([HVKSERV, "ctl", "--store", self.store] + list(args),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return p.returncode, p.stdout.decode(errors="replace")
+
+    def nodes(self):
+        """The client nodes of the catalogue, by `node list`."""
+        rc, out = self.ctl("node", "list")
+        names = []
+        for line in out.splitlines():
+            if line.strip() and "admin" not in line.split():
+                names.append(line.split()[0])
+        return names
+
+    def env(self):
+        e = dict(os.environ)
+        e["HVK_DIR"] = self.dir
+        e["HVK_CONFIG"] = os.path.join(self.dir, "hvk.opt")
+        e["LANG"] = "C"
+        e.pop("HVK_LOG", None)
+        return e
+
+    def run(self, args, stdin=b"", timeout=60, login=True):
+        pre = ["-id=admin", "-password=" + ADMIN_PW] if login else []
+        p = subprocess.run([HVKADMC] + pre + args, input=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=self.env(), timeout=timeout, cwd=self.dir)
+        return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+    def close(self):
+        if self.server is not None:
+            self.server.send_signal(signal.SIGTERM)
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server.stdout.close()
+            self.server = None
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Pty:
+    """hvkadmc on a pseudo-terminal of its own (80 x 24), as its controlling terminal and input."""
+
+    def __init__(self, fx, args, background=False):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(fx.dir)
+            if background:
+                # A process group of its own is not the terminal's foreground group.
+                child = os.fork()
+                if child == 0:
+                    os.setpgid(0, 0)
+                    os.execve(HVKADMC, [HVKADMC] + args, fx.env())
+                _, status = os.waitpid(child, 0)
+                os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
+            os.execve(HVKADMC, [HVKADMC] + args, fx.env())
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.out = b""
+
+    def expect(self, text, timeout=30):
+        end = time.time() + timeout
+        while text.encode() not in self.out:
+            left = end - time.time()
+            if left <= 0:
+                raise AssertionError("no %r in output:\n%s" % (text, self.out.decode(errors="replace")))
+            r, _, _ = select.select([self.fd], [], [], left)
+            if r:
+                try:
+                    chunk = os.read(self.fd, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError("ended before %r:\n%s" % (text, self.out.decode(errors="replace")))
+                self.out += chunk
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def echo_on(self):
+        return bool(termios.tcgetattr(self.fd)[3] & termios.ECHO)
+
+    def wait_echo_off(self, timeout=10):
+        end = time.time() + timeout
+        while self.echo_on():
+            if time.time() > end:
+                raise AssertionError("echo stays on at the password prompt:\n" +
+                                     self.out.decode(errors="replace"))
+            time.sleep(0.02)
+
+    def finish(self, timeout=30):
+        end = time.time() + timeout
+        while True:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                break
+            if time.time() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                raise AssertionError("hvkadmc did not end:\n" + self.out.decode(errors="replace"))
+            r, _, _ = select.select([self.fd], [], [], 0.1)
+            if r:
+                try:
+                    self.out += os.read(self.fd, 65536)
+                except OSError:
+                    pass
+        while True:
+            try:
+                r, _, _ = select.select([self.fd], [], [], 0)
+                if not r:
+                    break
+                chunk = os.read(self.fd, 65536)
+                if not chunk:
+                    break
+                self.out += chunk
+            except OSError:
+                break
+        os.close(self.fd)
+        return os.waitstatus_to_exitcode(status), self.out.decode(errors="replace")
+
+
+def table_rows(out):
+    """The rows under the dash line of a table, up to the blank line after it."""
+    lines = out.splitlines()
+    for i, l in enumerate(lines):
+        if l.startswith("Node Name"):
+            start = i
+            break
+    else:
+        return None, []
+    j = start
+    while j < len(lines) and not lines[j].startswith("---"):
+        j += 1
+    rows = []
+    for l in lines[j + 1:]:
+        if not l.strip() or l.startswith("VEQ"):
+            break
+        rows.append(l)
+    return lines[start], rows
+
+
+def test_table_through_pipe(fx):
+    fx.ctl("node", "seed", "5", "--prefix", "TP")
+    rc, out, err = fx.run(["query", "node"])
+    check(rc == 0, "rc %d" % rc, out + err)
+    heading, rows = table_rows(out)
+    check(heading is not None and heading.startswith("Node Name"), "a heading line", out)
+    names = [r.split()[0] for r in rows if not r.startswith(" ")]
+    check(names == fx.nodes(), "the listed nodes are the catalogue's: %r" % fx.nodes(), out)
+    check("ADMIN" not in names, "administrators are left out", out)
+
+
+def test_list_on_terminal(fx):
+    fx.ctl("node", "seed", "3", "--prefix", "LT")
+    p = Pty(fx, ["-id=admin", "-password=" + ADMIN_PW, "q", "node"])
+    p.expect("Highest return code")
+    rc, out = p.finish()
+    check(rc == 0, "rc %d" % rc, out)
+    lines = out.replace("\r", "").splitlines()
+    values = [l for l in lines if re.match(r"^ *[A-Z][A-Za-z ]*: ", l)]
+    check(len(values) == 6 * 4, "six value lines for each of the four nodes", out)
+    cols = {l.index(": ") for l in values}
+    check(len(cols) == 1, "the colons are aligned", out)
+    first = lines.index(values[0])
+    for k in range(4):
+        block = lines[first + 7 * k:first + 7 * k + 7]
+        check(block[6] == "", "an empty line after each row", "\n".join(block))
+    names = [l.split(": ", 1)[1] for l in values if l.strip().startswith("Node Name:")]
+    check(names == fx.nodes(), "the list names the catalogue's nodes", out)
+
+
+def test_delimited(fx):
+    fx.ctl("node", "add", "A,B", "pw")
+    rc, out, _ = fx.run(["-commadelimited", "query", "node"])
+    check(rc == 0 and "Node Name" not in out and "---" not in out, "no title or headings", out)
+    rows = [l for l in out.splitlines() if l.count(",") >= 5]
+    check(any(l.startswith('"A,B",') for l in rows), "a value with a comma is quoted", out)
+    check(any(l.startswith("DEMONODE,") for l in rows), "plain values are not", out)
+    rc, out, _ = fx.run(["-tabdelimited", "query", "node"])
+    rows = [l for l in out.splitlines() if l.count("\t") == 5]
+    check(any(l.startswith("A,B\t") for l in rows) and len(rows) == 2, "tab-delimited rows", out)
+
+
+def test_redirect_in_interactive(fx):
+    rc, out, _ = fx.run([], stdin=b"query node > out.txt\nquit\n")
+    check(rc == 0, "rc %d" % rc, out)
+    text = open(os.path.join(fx.dir, "out.txt")).read()
+    check("DEMONODE" in text and "Node Name" in text, "the file holds the table", text)
+    check("DEMONODE" not in out, "nothing of it on the screen", out)
+    rc, out, _ = fx.run([], stdin=b"query node >> out.txt\nquit\n")
+    check(open(os.path.join(fx.dir, "out.txt")).read().count("DEMONODE") == 2, "appended")
+
+
+def test_macro_commits_at_its_end(fx):
+    with open(os.path.join(fx.dir, "reg.mac"), "w") as f:
+        f.write("/* a node and its password from the parameters */\n")
+        f.write("register -\n")
+        f.write("  node %1 \\\n")
+        f.write("  %2 /* the password */\n")
+        f.write("update node %1 \"long-\n")
+        f.write("\"pw\n")
+    rc, out, _ = fx.run(["macro", "reg.mac", "MACNODE", "MPW"])
+    check(rc == 0, "rc %d" % rc, out)
+    check("VEQ8000I Command: register node MACNODE MPW" in out, "parameters and continuations", out)
+    check("pending until COMMIT" in out, "kept until the commit", out)
+    check('update node MACNODE "longpw"' in out, "the quoted string across lines", out)
+    check("MACNODE" in fx.nodes(), "committed at the macro's end", out)
+    check(fx.ctl("password", "check", "MACNODE", "longpw")[0] == 0, "the updated password")
+
+
+def test_failing_macro_rolls_back(fx):
+    with open(os.path.join(fx.dir, "bad.mac"), "w") as f:
+        f.write("register node FAILNODE pw\nno such command\nregister node LATER pw\n")
+    rc, out, _ = fx.run([], stdin=b"macro bad.mac\nquery status\nquit\n")
+    check("VEQ8001E" in out and "VEQ8029I" in out, "8001 and 8029", out)
+    check("Server name:" in out, "back at the prompt", out)
+    check("FAILNODE" not in fx.nodes() and "LATER" not in fx.nodes(), "nothing kept", out)
+    check(rc == 3, "the failure counts: rc %d" % rc, out)
+
+
+def test_eleventh_macro(fx):
+    with open(os.path.join(fx.dir, "self.mac"), "w") as f:
+        f.write("macro self.mac\n")
+    rc, out, _ = fx.run(["macro", "self.mac"])
+    check("VEQ1145E" in out, "1145 for the eleventh", out)
+    check(rc == 16, "rc %d" % rc, out)
+
+
+def test_delete_filespace_confirm(fx):
+    fx.ctl("filespace", "add", "DEMONODE", "/home")
+    rc, out, _ = fx.run([], stdin=b"delete filespace DEMONODE /home\nno\nquit\n")
+    check("needs your confirmation" in out, "11005 asked", out)
+    check("/home" in fx.ctl("filespace", "list", "DEMONODE")[1], "no deletes nothing", out)
+    rc, out, _ = fx.run([], stdin=b"delete filespace DEMONODE /home\nyes\nquit\n")
+    check("/home" not in fx.ctl("filespace", "list", "DEMONODE")[1], "yes deletes", out)
+    check(rc == 0, "rc %d" % rc, out)
+
+
+def test_halt_ends_the_loop(fx):
+    rc, out, _ = fx.run([], stdin=b"halt\nyes\nquery status\n")
+    check(rc == 0 and "Server name:" not in out, "halt ends the loop: rc %d" % rc, out)
+    rc, out, _ = fx.run(["q", "status"])
+    check(rc == 0 and "Server name:" in out, "the server goes on", out)
+
+
+def add_event(fx, node, msg, text):
+    db = sqlite3.connect(os.path.join(fx.store, "catalog.db"), timeout=30)
+    db.execute("INSERT INTO event(time, node, session, msg_num, severity, insert_count, code_set,"
+               " inserts, text) VALUES(?, ?, 9, ?, 2, 0, 21, x'', ?)",
+               (int(time.time()), node, msg, text.encode()))
+    db.commit()
+    db.close()
+
+
+def test_console_event_lines(fx):
+    add_event(fx, "DEMONODE", 14990, "VEQ14990I The API application ended.")
+    rc, out, _ = fx.run(["-console"])
+    check(rc == 0, "rc %d" % rc, out)
+    check(re.search(r"^VEK14990 \(Session: 9, Node: DEMONODE\)  The API application ended\.$", out, re.M),
+          "an event line with its id first", out)
+    check(re.search(r"^ {8} \(Session: \d+, Node: HVKSERV\) The console", out, re.M),
+          "the server's notice without an id shows 8 blanks", out)
+    rc, out, _ = fx.run(["q", "actlog"])
+    check("VEK14990" in out, "QUERY ACTLOG shows the stored event", out)
+
+
+def test_pager(fx):
+    fx.ctl("node", "seed", "200", "--prefix", "PG")
+    p = Pty(fx, ["-id=admin", "-password=" + ADMIN_PW])
+    p.expect("hvkadmc> ")
+    p.send(b"query node\n")
+    p.expect("more...")
+    before = p.out.count(b"Node Name:")
+    p.send(b"c\n")
+    p.expect("hvkadmc> ")
+    check(p.out.count(b"Node Name:") == before, "c stops the display", p.out.decode())
+    # The whole answer was read: the next command's answer is its own.
+    p.send(b"query status\n")
+    p.expect("Registered client nodes: 201")
+    p.send(b"quit\n")
+    rc, out = p.finish()
+    check(rc == 0, "rc %d" % rc, out)
+
+
+def test_password_prompt(fx):
+    p = Pty(fx, ["-id=admin"])
+    p.expect("Enter your password:")
+    p.wait_echo_off()
+    p.send(ADMIN_PW.encode() + b"\n")
+    p.expect("hvkadmc> ")
+    check(ADMIN_PW.encode() not in p.out and ADMIN_PW.upper().encode() not in p.out,
+          "the password is not echoed", p.out.decode())
+    p.send(b"quit\n")
+    rc, out = p.finish()
+    check(rc == 0, "rc %d" % rc, out)
+    p = Pty(fx, ["-id=admin"], background=True)
+    rc, out = p.finish()
+    check("Enter your password" not in out, "no prompt from the background", out)
+    check(rc == 137, "137 from the background: rc %d" % rc, out)
+
+
+def test_command_line_errors(fx):
+    rc, out, _ = fx.run(["query", "node"], login=False)
+    check(rc == 11 and "VEQ8019E" in out and "VEQ8009E" in out, "8019 and 11: rc %d" % rc, out)
+    rc, out, _ = fx.run(["-console", "query", "node"])
+    check(rc == 10 and "VEQ8018E" in out, "8018 and 10: rc %d" % rc, out)
+    rc, out, _ = fx.run(["/noconfirm", "q", "node"])
+    check(rc == 9 and "VEQ8017E" in out, "a slash-prefixed client option: rc %d" % rc, out)
+    rc, out, _ = fx.run(["-outfile=" + os.path.join(fx.dir, "no", "such", "f"), "q", "status"])
+    check(rc == 8 and "VEQ8020E" in out and "VEQ8021E" in out, "8021 and 8: rc %d" % rc, out)
+
+
+def test_unknown_command_counts(fx):
+    rc, out, _ = fx.run(["frobnicate", "everything"])
+    check(rc == 3 and "Unknown command" in out, "3 towards the exit code: rc %d" % rc, out)
+
+
+def test_sigint_during_answer(fx):
+    fx.ctl("node", "seed", "300", "--prefix", "SI")
+    fx.ctl("knob", "adm-split", "16")
+    fx.ctl("knob", "delay-ms", "20")
+    proc = subprocess.Popen([HVKADMC, "-id=admin", "-password=" + ADMIN_PW, "-comma", "q", "node"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir)
+    got = b""
+    while b"SI000002" not in got:
+        chunk = proc.stdout.read1(4096)
+        check(chunk != b"", "output before the end", got.decode())
+        got += chunk
+    proc.send_signal(signal.SIGINT)
+    got += proc.stdout.read()
+    rc = proc.wait(timeout=60)
+    out = got.decode()
+    check("VEQ8035I" in out and "VEQ8002I Highest return code was 0." in out, "8035 and 8002", out)
+    check(rc == 0, "exit with maxrc: rc %d" % rc, out)
+    check("SI000300" not in out, "the answer was cut", out)
+    fx.ctl("knob", "clear")
+    log = open(fx.verblog).read()
+    check("name=SignOff" in log, "SignOff in the verb log", log[-2000:])
+
+
+def test_password_hidden(fx):
+    trace = os.path.join(fx.dir, "trace.txt")
+    proc = subprocess.Popen([HVKADMC, "-id=admin", "-password=" + ADMIN_PW, "-traceflags=all",
+                             "-tracefile=" + trace],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=fx.env(), cwd=fx.dir)
+    out = b""
+    while b"hvkadmc> " not in out and b"Highest" not in out:
+        chunk = proc.stdout.read1(4096)
+        if not chunk:
+            break
+        out += chunk
+    with open("/proc/%d/cmdline" % proc.pid, "rb") as f:
+        cmdline = f.read()
+    out += proc.communicate(b"register node HIDDEN pw3\nquery node\nquit\n", timeout=60)[0]
+    secrets = [ADMIN_PW.encode(), ADMIN_PW.upper().encode()]
+    check(not any(s in cmdline for s in secrets) and b"-password=" in cmdline,
+          "the password is cut from the argument list: %r" % cmdline)
+    for name in ("trace.txt", "error.log", "verbs.log", "server.log"):
+        path = os.path.join(fx.dir, name)
+        data = open(path, "rb").read() if os.path.exists(path) else b""
+        check(not any(s in data for s in secrets), "no password in " + name)
+    check(os.path.exists(trace), "the trace was written")
+    check(b"PW3" not in open(fx.verblog, "rb").read(), "the command text is not in the verb log")
+    check(proc.returncode == 0, "rc %d" % proc.returncode, out.decode())
+
+
+def test_registered_node_signs_on(fx):
+    rc, out, _ = fx.run(["register", "node", "NEWNODE", "pw2"])
+    check(rc == 0 and "NEWNODE registered" in out, "registered: rc %d" % rc, out)
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("NODENAME NEWNODE\nPASSWORDACCESS prompt\n")
+    p = subprocess.run([HVKC, "query", "session", "-password=pw2"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=60)
+    text = p.stdout.decode(errors="replace")
+    check(p.returncode == 0 and "NEWNODE" in text, "hvkc signs on as the new node", text)
+    rc, out, _ = fx.run(["update", "node", "NEWNODE", "pw9"])
+    p = subprocess.run([HVKC, "query", "session", "-password=pw2"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=60, input=b"")
+    check(p.returncode != 0, "the old password no longer signs on", p.stdout.decode())
+    fx.ctl("filespace", "add", "NEWNODE", "/data")
+    rc, out, _ = fx.run(["remove", "node", "NEWNODE"])
+    check(rc == 4 and "NEWNODE" in fx.nodes(), "a node with file spaces stays: rc %d" % rc, out)
+
+
+def stable(out):
+    # The sign-on lines carry the time of day.
+    return "\n".join(l for l in out.splitlines() if not l.startswith(("VEQ1112I", "VEQ1113I")))
+
+
+def test_split_answers_identical(fx):
+    fx.ctl("node", "seed", "12", "--prefix", "SP")
+    fx.ctl("filespace", "add", "DEMONODE", "/home")
+    add_event(fx, "DEMONODE", 14990, "VEQ14990I An event.")
+    commands = [["q", "node"], ["q", "filespace"], ["q", "status"], ["q", "actlog"],
+                ["-comma", "q", "filespace"], ["nonsense"]]
+    plain = [stable(fx.run(c)[1]) for c in commands]
+    for k in (1, 2, 3, 7, 64):
+        fx.ctl("knob", "adm-split", str(k))
+        for c, want in zip(commands, plain):
+            got = stable(fx.run(c)[1])
+            check(got == want, "adm-split %d, %s" % (k, " ".join(c)), got + "\n--- unsplit ---\n" + want)
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+def main():
+    global HVKADMC, HVKSERV, CATALOG, HVKC
+    if len(sys.argv) != 6 or sys.argv[5] not in TESTS:
+        sys.stderr.write("usage: hvkadmc_e2e.py HVKADMC HVKSERV CATALOG-DIR HVKC {%s}\n" % ",".join(TESTS))
+        return 2
+    HVKADMC, HVKSERV, CATALOG, HVKC = sys.argv[1:5]
+    fx = Fixture()
+    try:
+        TESTS[sys.argv[5]](fx)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
+        try:
+            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read()[-20000:])
+        except OSError:
+            pass
+        return 1
+    finally:
+        fx.close()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
