@@ -54,9 +54,12 @@ bool goodText(const std::string &s)
 // as they fill: a long answer is never held whole.
 class AdminAnswer {
 public:
-    AdminAnswer(std::function<void(Bytes)> send, size_t part) : send_(std::move(send)), part_(part) {}
+    // send takes one verb; false when the session ended and nothing more is to be sent.
+    AdminAnswer(std::function<bool(Bytes)> send, size_t part) : send_(std::move(send)), part_(part) {}
     void bytes(const uint8_t *p, size_t n)
     {
+        if (stopped_)
+            return;
         buf_.insert(buf_.end(), p, p + n);
         while (buf_.size() >= part_)
             emit(part_);
@@ -163,7 +166,7 @@ public:
         u8(kRecEnd);
         u16(rc);
         u32(number);
-        while (!buf_.empty())
+        while (!buf_.empty() && !stopped_)
             emit(buf_.size() < part_ ? buf_.size() : part_);
     }
 
@@ -176,11 +179,15 @@ private:
         v[3] = 0xA5;
         std::copy(buf_.begin(), buf_.begin() + static_cast<long>(n), v.begin() + 4);
         buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(n));
-        send_(std::move(v));
+        if (!send_(std::move(v))) {
+            stopped_ = true;
+            buf_.clear();
+        }
     }
-    std::function<void(Bytes)> send_;
+    std::function<bool(Bytes)> send_;
     size_t part_;
     Bytes buf_;
+    bool stopped_ = false;
 };
 
 namespace {
@@ -261,7 +268,25 @@ void Session::sendAdminAnswer(const std::function<void(AdminAnswer &)> &fill)
     size_t part = static_cast<size_t>(knobNumber(store_, "adm-split", kAnswerPart));
     if (part == 0 || part > kAnswerPart)
         part = kAnswerPart;
-    AdminAnswer a([this](Bytes v) { send(std::move(v)); }, part);
+    AdminAnswer a(
+        [this](Bytes v) {
+            send(std::move(v));
+            // Sent as it fills: a long answer is never held in the output buffer either.
+            if (!t_.flush() && !ended_)
+                endSession("the client went away during an administrator answer");
+            // A client that gives up in the middle (an interrupt) signs off: taken as it comes.
+            if (!ended_ && t_.readable()) {
+                Verb in;
+                if (!readVerb(in))
+                    endSession("end of file during an administrator answer");
+                else if (in.code == vSignOff)
+                    onSignOff(in);
+                else
+                    protocolError(in, "a verb in the middle of an administrator answer");
+            }
+            return !ended_;
+        },
+        part);
     fill(a);
 }
 
@@ -299,6 +324,7 @@ void Session::adminApplyPending()
         return;
     std::vector<std::function<void(Store &)>> work;
     work.swap(adminPending_);
+    adminPendingNodes_.clear();
     {
         Store::Txn t(store_);
         for (auto &w : work)
@@ -349,6 +375,7 @@ void Session::onAdmCmd(const Verb &v)
                 adminApplyPending();
             } catch (const StoreError &e) {
                 adminPending_.clear();
+                adminPendingNodes_.clear();
                 return simple(kRcFailed, std::string("The change failed: ") + e.what());
             }
         }
@@ -362,6 +389,7 @@ void Session::onAdmCmd(const Verb &v)
             return simple(kRcConfirm, "");
         srvLog("session %lld: halted by %s", static_cast<long long>(number_), node_.c_str());
         adminPending_.clear();
+        adminPendingNodes_.clear();
         return endSession("halt");
     }
     if (is(0, "COMMIT", 6)) {
@@ -369,12 +397,14 @@ void Session::onAdmCmd(const Verb &v)
             adminApplyPending();
         } catch (const StoreError &e) {
             adminPending_.clear();
+            adminPendingNodes_.clear();
             return simple(kRcFailed, std::string("The commit failed: ") + e.what());
         }
         return simple(kRcOk, "");
     }
     if (is(0, "ROLLBACK", 8)) {
         adminPending_.clear();
+        adminPendingNodes_.clear();
         return simple(kRcOk, "");
     }
     bool query = u[0] == "Q" || is(0, "QUERY", 1);
@@ -470,11 +500,23 @@ void Session::onAdmCmd(const Verb &v)
         std::string name = u[2];
         if (!goodText(name) || (!rem && !goodText(w[3])))
             return simple(kRcSyntax, "A node name or password has 1-64 printable characters.");
+        // The node as this session sees it: the catalogue with its own pending changes.
         std::optional<NodeRecord> old = store_.node(name);
+        auto pending = adminPendingNodes_.find(name);
+        if (pending != adminPendingNodes_.end()) {
+            if (pending->second && !old) {
+                old = NodeRecord();
+                old->name = name;
+            } else if (!pending->second) {
+                old.reset();
+            }
+        }
+        bool hasFileSpaces = old && fileSpaceCount(store_, name) > 0;
         if (reg) {
             if (old)
                 return simple(kRcFailed, "Node " + name + " is registered already.");
             Bytes key = passwordKey(w[3]);
+            adminPendingNodes_[name] = true;
             return change(
                 [name, key](Store &s) {
                     if (s.node(name))
@@ -493,9 +535,10 @@ void Session::onAdmCmd(const Verb &v)
             return change([name, key](Store &s) { s.setPasswordKey(name, key, false); },
                           "Node " + name + " updated.");
         }
-        if (fileSpaceCount(store_, name) > 0)
+        if (hasFileSpaces)
             return simple(kRcFailed, "Node " + name +
                                          " still has file spaces; delete them first.");
+        adminPendingNodes_[name] = false;
         return change([name](Store &s) { removeNode(s, name); }, "Node " + name + " removed.");
     }
     if (is(0, "DELETE", 3) && is(1, "FILESPACE", 1)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,6 +253,8 @@ private:
     // Catalogue changes of administrator commands sent without the commit flag, applied by
     // COMMIT (or the next command with the flag) and dropped by ROLLBACK or the session's end.
     std::vector<std::function<void(Store &)>> adminPending_;
+    // What those changes do to nodes: true registered, false removed.
+    std::map<std::string, bool> adminPendingNodes_;
 };
 
 }  // namespace srv

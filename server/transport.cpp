@@ -1,4 +1,5 @@
 // The socket transport of a session.
+#include <poll.h>
 #include "server/transport.h"
 
 #include <netinet/in.h>
@@ -72,6 +73,14 @@ bool SocketTransport::flush()
     }
     out_.clear();
     return true;
+}
+
+bool SocketTransport::readable()
+{
+    if (fd_ < 0)
+        return false;
+    struct pollfd p = {fd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
 void SocketTransport::close()

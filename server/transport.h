@@ -17,6 +17,8 @@ public:
     virtual void write(const uint8_t *p, size_t n) = 0;
     virtual bool flush() = 0;
     virtual void close() = 0;
+    // True when bytes from the peer wait to be read (never blocks).
+    virtual bool readable() { return false; }
 };
 
 class SocketTransport : public Transport {
@@ -27,6 +29,7 @@ public:
     void write(const uint8_t *p, size_t n) override;
     bool flush() override;
     void close() override;
+    bool readable() override;
 
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).

@@ -90,6 +90,8 @@ int ValidateParamMsg(const char *text, unsigned keywordMsg, int minimum, int nee
 {
     char keyword[256];
     admWord(keywordMsg, keyword, sizeof(keyword));
+    // Answers such as "Yes" match in any case, like the keywords.
+    UpperCase(keyword);
     if (keyword[0] == '\0')
         return 0;
     return ValidateParam(text, keyword, minimum, needsValue, maxValue);

@@ -72,6 +72,9 @@ void DisplayErrorMessage(int code)
 
 void CheckPageScroll(int *counter, int rows, int *stop)
 {
+    // Nothing more is shown of a stopped answer, so nothing more is asked.
+    if (*stop)
+        return;
     if (rows == 0 || adm.redirectlevel >= 0 || adm.quietmode ||
         (adm.mode == ADM_MODE_BATCH && adm.fileout))
         return;
@@ -263,6 +266,11 @@ static int showTable(admShow_t *s, admReader_t *r, uint8 codeSet)
         }
     }
     while (rc == 0) {
+        // Between rows, like between records: no verb is left half read.
+        if (admInterrupted) {
+            EndTabularOutput(&t);
+            admCheckInterrupt();
+        }
         rc = FormatTableLine(&t, r, line, delimiter);
         if (rc != 0)
             break;
