@@ -268,14 +268,13 @@ void Session::sendAdminAnswer(const std::function<void(AdminAnswer &)> &fill)
     size_t part = static_cast<size_t>(knobNumber(store_, "adm-split", kAnswerPart));
     if (part == 0 || part > kAnswerPart)
         part = kAnswerPart;
+    bool first = true;
     AdminAnswer a(
-        [this](Bytes v) {
-            send(std::move(v));
-            // Sent as it fills: a long answer is never held in the output buffer either.
-            if (!t_.flush() && !ended_)
-                endSession("the client went away during an administrator answer");
+        [this, &first](Bytes v) {
             // A client that gives up in the middle (an interrupt) signs off: taken as it comes.
-            if (!ended_ && t_.readable()) {
+            // Looked for before each verb after the first only: once the last one is out, what
+            // the client sends is its next command, not part of this answer.
+            if (!first && !ended_ && t_.readable()) {
                 Verb in;
                 if (!readVerb(in))
                     endSession("end of file during an administrator answer");
@@ -284,6 +283,13 @@ void Session::sendAdminAnswer(const std::function<void(AdminAnswer &)> &fill)
                 else
                     protocolError(in, "a verb in the middle of an administrator answer");
             }
+            first = false;
+            if (ended_)
+                return false;
+            send(std::move(v));
+            // Sent as it fills: a long answer is never held in the output buffer either.
+            if (!t_.flush() && !ended_)
+                endSession("the client went away during an administrator answer");
             return !ended_;
         },
         part);
