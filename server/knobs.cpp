@@ -49,6 +49,8 @@ const std::vector<KnobDef> &knobDefs()
         {"refuse-connections", KnobKind::timed, "SECONDS (1-3600)"},
         {"refuse-startop", KnobKind::oneShot, "on (the next schedule start notice is refused)"},
         {"refuse-results", KnobKind::oneShot, "on (the next schedule result report is refused)"},
+        {"adm-bad-cell", KnobKind::oneShot,
+         "on (the next QUERY NODE answer has a cell of an unknown type in its first row)"},
         {"adm-split", KnobKind::setting,
          "1-32772 (stream bytes per administrator answer verb, so records split anywhere)"},
         {"rtrv-offline", KnobKind::setting,
@@ -218,7 +220,7 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
             return bad();
     } else if (name == "wrong-echo" || name == "second-psqresp" ||
                name == "archdesc-confirm" || name == "refuse-startop" ||
-               name == "rtrv-foreign-id" ||
+               name == "rtrv-foreign-id" || name == "adm-bad-cell" ||
                name == "refuse-results") {
         if (v != "on")
             return bad();

@@ -27,7 +27,8 @@ enum : uint8_t {
 };
 enum : uint8_t {
     kCellAggregate = 0, kCellString = 1, kCellUnsigned = 2, kCellFloat = 4,
-    kCellDateTime = 12, kCellSkip = 253, kCellSubEnd = 0xFE, kCellEnd = 0xFF
+    kCellDateTime = 12, kCellSkip = 253, kCellSubEnd = 0xFE, kCellEnd = 0xFF,
+    kCellBad = 99  // a type no client knows, for the adm-bad-cell knob
 };
 enum : uint16_t { kRcOk = 0, kRcConfirm = 1, kRcSyntax = 3, kRcFailed = 4 };
 
@@ -432,6 +433,7 @@ void Session::onAdmCmd(const Verb &v)
         std::string pattern = u.size() > 2 ? u[2] : "*";
         for (char &c : pattern)
             c = c == '*' ? kWildAny : c == '?' ? kWildOne : c;
+        bool badCell = takeKnobFlag(store_, "adm-bad-cell");
         return sendAdminAnswer([&](AdminAnswer &a) {
             a.tableHeader("Nodes of server " + id_.name,
                           {{16, 1, "Node Name"},
@@ -445,7 +447,14 @@ void Session::onAdmCmd(const Verb &v)
                 if (!wildMatch(pattern, n.name))
                     return;
                 a.stringCell(n.name);
-                a.stringCell(n.platform);
+                if (badCell) {
+                    // The rest of the answer follows as usual: the client must not read it
+                    // as its next command's.
+                    a.cell(kCellBad, 0, reinterpret_cast<const uint8_t *>("?"), 1);
+                    badCell = false;
+                } else {
+                    a.stringCell(n.platform);
+                }
                 a.dateCell(n.registered);
                 a.dateCell(n.lastAccess);
                 if (n.lastAccess == 0)

@@ -453,6 +453,63 @@ def test_registered_node_signs_on(fx):
     check(rc == 4 and "NEWNODE" in fx.nodes(), "a node with file spaces stays: rc %d" % rc, out)
 
 
+def test_broken_answer_new_session(fx):
+    # A cell of an unknown type in the first row; the rest of that answer follows it.
+    fx.ctl("knob", "adm-bad-cell", "on")
+    rc, out, _ = fx.run([], stdin=b"query node\nquery status\nquit\n")
+    check("VEQ8001E The command ended with return code 4." in out and "VEQ8064I" in out,
+          "the broken answer stops with 4 and ends the session", out)
+    check(out.count("VEQ1109I") == 2, "a new sign-on after it", out)
+    check(re.search(r"^Registered client nodes: 1$", out, re.M),
+          "the next command reads its own answer", out)
+    check(rc == 4, "the failure counts towards the exit code: rc %d" % rc, out)
+    log = open(os.path.join(fx.dir, "server.log")).read()
+    check("protocol error" not in log, "no verb of the client came out of order", log)
+    fx.ctl("knob", "adm-bad-cell", "on")
+    rc, out, _ = fx.run(["query", "node"])
+    check(rc == 4 and "VEQ8064I" in out and out.count("VEQ1109I") == 1,
+          "a command-line run ends after it: rc %d" % rc, out)
+
+
+def test_mount_mode(fx):
+    rc, out, _ = fx.run(["-mountmode"])
+    check(rc == 0 and "No mount requests are pending." in out, "none pending: rc %d" % rc, out)
+    fx.ctl("knob", "rtrv-offline", "TAPE07")
+    rc, out, _ = fx.run(["-mountmode"])
+    check(rc == 0 and re.search(r"^Mount request pending: .*'TAPE07' is offline\.$", out, re.M),
+          "the offline volume as a message", out)
+    rc, out, _ = fx.run(["-mountmode", "query", "node"])
+    check(rc == 10 and "VEQ8036E" in out, "8036 and 10: rc %d" % rc, out)
+
+
+def test_outfile_and_quiet(fx):
+    name = os.path.join(fx.dir, "o.txt")
+    rc, out, _ = fx.run(["-outfile=" + name, "query", "node"])
+    text = open(name).read()
+    check(rc == 0 and "DEMONODE" in text and "Node Name" in text, "the file holds the table", text)
+    check("DEMONODE" not in out, "a command-line run with an output file keeps the screen quiet", out)
+    rc, out, _ = fx.run(["-outfile=" + name], stdin=b"query node\nquit\n")
+    text = open(name).read()
+    check("DEMONODE" in out and "DEMONODE" in text, "interactive: the screen and the file", out + text)
+    check("query node\n" in text and "DEMONODE" in text.split("query node\n", 1)[1],
+          "the typed command before its answer in the file", text)
+    rc, out, _ = fx.run(["-quiet"], stdin=b"query node\nquit\n")
+    check(rc == 0 and "DEMONODE" not in out, "quiet: no answer on the screen", out)
+
+
+def test_name_prompt(fx):
+    # A name of 64 characters, the longest there is, typed with more on its line.
+    long_name = "A" * 64
+    check(fx.ctl("node", "add", long_name, ADMIN_PW, "--admin")[0] == 0, "a 64-character administrator")
+    rc, out, err = fx.run(["-password=" + ADMIN_PW], login=False,
+                          stdin=(long_name.lower() + "query status\nquit\n").encode())
+    check("Enter your administrator id:" in err, "the prompt on standard error", err)
+    check(rc == 0 and "VEQ1109I" in out, "signed on with the first 64 characters: rc %d" % rc, out + err)
+    check("Server name:" not in out, "the rest of the name line is not the first command", out)
+    rc, out, err = fx.run(["-password=" + ADMIN_PW], login=False, stdin=b"admin\nquery status\n")
+    check(rc == 0 and "Server name:" in out, "the name, then the commands from the same pipe", out + err)
+
+
 def stable(out):
     # The sign-on lines carry the time of day.
     return "\n".join(l for l in out.splitlines() if not l.startswith(("VEQ1112I", "VEQ1113I")))
