@@ -16,8 +16,10 @@ uint32 GetNewPassword(char *password, uint16 size, unsigned promptMsg)
         fflush(stderr);
         int first = clUtReadPassword(password, size);
         clHookCheckInterrupt();
-        if (first != 0 || clcPasswordEof())
+        if (first != 0 || clcPasswordEof()) {
+            memset(password, 0, size);
             return RC_NO_TERMINAL;
+        }
         fputc('\n', stderr);
         char again[65];
         nlfprintf(stderr, 11346);
@@ -29,7 +31,9 @@ uint32 GetNewPassword(char *password, uint16 size, unsigned promptMsg)
         clHookCheckInterrupt();
         fputc('\n', stderr);
         if (r != 0 || eof) {
+            // Nothing of a half-made password is left behind for the caller.
             memset(again, 0, sizeof(again));
+            memset(password, 0, size);
             return RC_NO_TERMINAL;
         }
         bool same = strcmp(password, again) == 0;
