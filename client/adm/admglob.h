@@ -14,7 +14,7 @@ enum {
     ADM_MACRO_DEPTH = 10,
     ADM_WORD_SIZE = 30,          // a local command word, the commit and rollback words
     ADM_TOKEN_SIZE = 1000,       // a token of a command
-    ADM_ARG_LIMIT = 1000,        // a longer argument or keyword text never matches
+    ADM_ARG_LIMIT = 1000,        // a longer argument is refused; a keyword text this long never matches
     ADM_WIDE = 1545              // the output width under a redirection
 };
 // Results of option parsing and of the loop besides the server's return codes.

@@ -95,7 +95,7 @@ int admParseCommandLine(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         char *arg = argv[i];
         size_t alen = strlen(arg);
-        if (alen >= ADM_ARG_LIMIT) {
+        if (alen > ADM_ARG_LIMIT) {
             OutMsg(8016, 0, i, arg);
             return ADM_RC_OPTION;
         }
