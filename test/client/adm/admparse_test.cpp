@@ -1,8 +1,11 @@
 // Keyword matching over the option table at and below each minimum, the string parser's quotes and comments, tokens, macro parameters and the redirection cut.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "client/adm/admloop.h"
 #include "client/adm/admopts.h"
+#include "common/opt/optobj.h"
+#include "common/opt/opttable.h"
 #include "test/client/adm/admfixture.h"
 
 namespace {
@@ -103,6 +106,79 @@ TEST_F(AdmParseTest, RedirectionClauseIsCut)
         snprintf(cmd, sizeof(cmd), "%s", c.in);
         admCutRedirection(cmd);
         EXPECT_STREQ(c.out, cmd) << c.in;
+    }
+}
+
+// The command line over an option object of the test, its output caught.
+class AdmCommandLineTest : public AdmTest {
+protected:
+    void SetUp() override
+    {
+        AdmTest::SetUp();
+        optionObjectP = new_optionObject(ctCLAdmin, nullptr);
+        ASSERT_NE(nullptr, optionObjectP);
+    }
+    void TearDown() override
+    {
+        delete_optionObject(optionObjectP);
+        optionObjectP = nullptr;
+        AdmTest::TearDown();
+    }
+    int parse(std::vector<std::string> args, std::string *printed = nullptr)
+    {
+        args.insert(args.begin(), "hvkadmc");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = 0;
+        std::string out = admPrinted([&] { rc = admParseCommandLine((int)args.size(), argv.data()); });
+        if (printed != nullptr)
+            *printed = out;
+        return rc;
+    }
+};
+
+TEST_F(AdmCommandLineTest, CommandAssemblyAndItsLimits)
+{
+    std::string out;
+    // After the first command word every argument is part of the command, options included.
+    EXPECT_EQ(0, parse({"-id=admin", "-pa=secret", "q", "-comma", "node"}));
+    EXPECT_STREQ("q -comma node", adm.fullcmd);
+    EXPECT_EQ(0, adm.commadelim);
+    EXPECT_EQ(ADM_MODE_BATCH, adm.mode);
+    EXPECT_STREQ("ADMIN", optionObjectP->values->nodeName);
+    EXPECT_STREQ("SECRET", optionObjectP->values->curVerifier);
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        int rc;
+        const char *msg;
+    } cases[] = {
+        {"an argument of 1000 characters", {"-id=a", "-pa=b", std::string(1000, 'x')}, 0, nullptr},
+        {"an argument of 1001 characters", {"-id=a", "-pa=b", std::string(1001, 'x')}, 8, "VEQ8016E"},
+        // Counted as the length so far, the argument and 2.
+        {"a command counted at 1500",
+         {"-id=a", "-pa=b", std::string(998, 'x'), std::string(500, 'y')}, 0, nullptr},
+        {"a command counted at 1501",
+         {"-id=a", "-pa=b", std::string(998, 'x'), std::string(501, 'y')}, 8, "VEQ8028E"},
+        {"a command in console mode", {"-id=a", "-pa=b", "-console", "q", "node"}, 10, "VEQ8018E"},
+        {"a command in mount mode", {"-id=a", "-pa=b", "-mountmode", "q"}, 10, "VEQ8036E"},
+        {"a command without the password", {"-id=a", "q", "node"}, 11, "VEQ8019E"},
+        {"a client option with a slash", {"/traceflags=general"}, 9, "VEQ8017E"},
+        {"LANGUAGE", {"-langu=en_US"}, 9, "VEQ8017E"},
+        {"an unknown option", {"-nosuchoption"}, 9, "VEQ8017E"},
+    };
+    for (const Case &c : cases) {
+        admInitSettings();
+        optionObjectP->values->nodeName[0] = '\0';
+        optionObjectP->values->curVerifier[0] = '\0';
+        EXPECT_EQ(c.rc, parse(c.args, &out)) << c.what << "\n" << out;
+        if (c.msg != nullptr)
+            EXPECT_NE(std::string::npos, out.find(c.msg)) << c.what << "\n" << out;
+        else
+            EXPECT_EQ("", out) << c.what;
     }
 }
 
