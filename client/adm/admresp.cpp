@@ -85,7 +85,9 @@ void CheckPageScroll(int *counter, int rows, int *stop)
         return;
     *counter = 0;
     if (clUtIsStdinRedirected()) {
+        // Commands from a pipe: no question, only the page's blank line on the terminal.
         *stop = 0;
+        OutMsg(11281, 0);
         return;
     }
     OutMsg(18025, 0);
