@@ -283,6 +283,17 @@ def test_failing_macro_rolls_back(fx):
     check(rc == 3, "the failure counts: rc %d" % rc, out)
 
 
+def test_macro_changes_wait_for_the_commit(fx):
+    # The session ends inside the macro, before its automatic commit.
+    with open(os.path.join(fx.dir, "halt.mac"), "w") as f:
+        f.write("register node HALTED pw\nhalt\n")
+    rc, out, _ = fx.run(["macro", "halt.mac"])
+    check(rc == 0 and "pending until COMMIT" in out, "sent without the commit flag: rc %d" % rc, out)
+    check("HALTED" not in fx.nodes(), "an uncommitted change goes with the session", out)
+    rc, out, _ = fx.run(["-itemcommit", "macro", "halt.mac"])
+    check("pending" not in out and "HALTED" in fx.nodes(), "item commit: each one at once", out)
+
+
 def test_eleventh_macro(fx):
     with open(os.path.join(fx.dir, "self.mac"), "w") as f:
         f.write("macro self.mac\n")
