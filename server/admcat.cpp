@@ -1,5 +1,6 @@
 // What the administrator commands read and change in the catalogue: nodes streamed in name order, node removal, seeding.
 #include "server/admcat.h"
+#include "server/text.h"
 
 #include <cstdio>
 #include <ctime>
@@ -82,9 +83,7 @@ int cmdNodeSeed(Store &s, const std::vector<std::string> &a)
             return 2;
         }
     }
-    for (char &c : prefix)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    prefix = upper(prefix);
     if (prefix.empty() || prefix.size() > 56 || prefix.find_first_of(" \t") != std::string::npos ||
         password.empty() || password.size() > 64) {
         fprintf(stderr, "hvkserv: a prefix has 1-56 characters without blanks, a password 1-64\n");

@@ -13,6 +13,7 @@
 #include "server/session.h"
 #include "server/srvdes.h"
 #include "server/srvlog.h"
+#include "server/text.h"
 #include "server/verbcodes.h"
 
 namespace srv {
@@ -32,21 +33,10 @@ enum : uint8_t {
 };
 enum : uint16_t { kRcOk = 0, kRcConfirm = 1, kRcSyntax = 3, kRcFailed = 4 };
 
-std::string upperText(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
+// A node name or password of a command: 1-64 printable characters without blanks.
 bool goodText(const std::string &s)
 {
-    if (s.empty() || s.size() > 64)
-        return false;
-    for (unsigned char c : s)
-        if (c < 0x21 || c == 0x7F)
-            return false;
-    return true;
+    return !s.empty() && s.size() <= 64 && printable(s) && s.find(' ') == std::string::npos;
 }
 
 }  // namespace
@@ -357,7 +347,7 @@ void Session::onAdmCmd(const Verb &v)
     std::vector<std::string> w = words(command);
     std::vector<std::string> u;
     for (const std::string &x : w)
-        u.push_back(upperText(x));
+        u.push_back(upper(x));
     // Logged by its verb only: the text may carry a password.
     srvLog("session %lld: administrator command %s", static_cast<long long>(number_),
            u.empty() ? "(empty)" : u[0].c_str());
