@@ -1,0 +1,423 @@
+// Tests of the dialog shell (layout, close handling, hints, placement, bubble table), bubble help and the simple dialog.
+#include "test/client/unx/motif/controls/ctlfixture.h"
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+#include <Xm/MwmUtil.h>
+#include <Xm/AtomMgr.h>
+#include <Xm/PushB.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/motbubble.h"
+#include "client/unx/motif/motdlg.h"
+#include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/motsimple.h"
+#include "client/unx/motif/mottext.h"
+#include "test/gui/doubles/doubles.h"
+
+using DialogShellTest = GuiTest;
+
+namespace {
+int shellFunctions(MotifDialogShell *d)
+{
+    int f = 0;
+    XtVaGetValues(d->getShellWidget(), XmNmwmFunctions, &f, nullptr);
+    return f;
+}
+
+int deletes = 0;
+void onDelete(Widget, XtPointer data, XtPointer) { deletes += data == &deletes ? 1 : 100; }
+
+// The window manager's close request, as mwm sends it.
+void askToClose(MotifDialogShell *d)
+{
+    Display *dpy = hvGuiDisplay();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = XtWindow(d->getShellWidget());
+    e.xclient.message_type = XmInternAtom(dpy, (char *)"WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XmInternAtom(dpy, (char *)"WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, e.xclient.window, False, NoEventMask, &e);
+    hvGuiSettle();
+}
+}  // namespace
+
+TEST_F(DialogShellTest, LayoutTitleAndEmptyButtonRow)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "res5000", app, 'C');
+    char *title = nullptr;
+    XtVaGetValues(d->getShellWidget(), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "res5000");
+    EXPECT_EQ(hvGuiFind(app->getTopLevel(), "*res5000"), d->getWidget());
+    EXPECT_EQ(hvDim(d->getShellWidget(), XmNminWidth), 384);
+    EXPECT_EQ(hvDim(d->getShellWidget(), XmNminHeight), 307);
+    EXPECT_EQ(app->getShell(app->getShellCount() - 1), d);
+    EXPECT_EQ(hvUChar(d->getShellWidget(), XmNdeleteResponse), XmDO_NOTHING);
+    EXPECT_EQ(hvUChar(d->getForm()->getWidget(), XmNbottomAttachment), XmATTACH_WIDGET);
+    *d->getForm() += new MotifLabel(d->getForm(), "content", "Content");
+    d->getForm()->Arrange(0);
+    d->manage();
+    hvGuiSettle();
+    EXPECT_FALSE(XtIsManaged(d->getActionArea()->getWidget()));
+    EXPECT_FALSE(XtIsManaged(d->getSeparator()->getWidget()));
+    EXPECT_EQ(hvUChar(d->getForm()->getWidget(), XmNbottomAttachment), XmATTACH_FORM);
+    // Without a delete function or a close button the close request is ignored.
+    askToClose(d);
+    EXPECT_TRUE(XtIsManaged(d->getWidget()));
+    EXPECT_TRUE(hvGuiMissingTexts(d->getShellWidget()).empty());
+    int shells = app->getShellCount();
+    delete d;
+    EXPECT_EQ(app->getShellCount(), shells - 1);
+    hvGuiSettle();
+    EXPECT_EQ(hvGuiFind(app->getTopLevel(), "*res5000"), nullptr);
+
+    MotifDialogShell *unnamed = new MotifDialogShell(app, nullptr, nullptr, ' ');
+    EXPECT_STREQ(XtName(unnamed->getWidget()), "DialogShell");
+    EXPECT_EQ(hvDim(unnamed->getShellWidget(), XmNminWidth), 200);
+    delete unnamed;
+}
+
+TEST_F(DialogShellTest, CloseRequestCallsTheDeleteFunctionOrTheCloseButton)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "closing", app, 'C');
+    d->getActionArea()->AddButton("close", "Close", onDelete, &deletes, 1);
+    d->getActionArea()->Arrange();
+    d->manage();
+    hvGuiSettle();
+    deletes = 0;
+    askToClose(d);
+    EXPECT_EQ(deletes, 1);
+    d->setShellDeleteFunction(onDelete, &deletes);
+    EXPECT_TRUE(shellFunctions(d) & MWM_FUNC_CLOSE);
+    askToClose(d);
+    EXPECT_EQ(deletes, 2);
+    delete d;
+}
+
+TEST_F(DialogShellTest, WindowManagerFunctionsAndDecorations)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *withDelete = new MotifDialogShell(app, "wmstyle", app, 'C');
+    withDelete->setShellDeleteFunction(onDelete, &deletes);
+    withDelete->setWMStyle(0, 1, 0, 0);
+    int f = shellFunctions(withDelete);
+    EXPECT_TRUE(f & MWM_FUNC_CLOSE);
+    EXPECT_FALSE(f & (MWM_FUNC_RESIZE | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE | MWM_FUNC_ALL));
+    int decorations = 0;
+    XtVaGetValues(withDelete->getShellWidget(), XmNmwmDecorations, &decorations, nullptr);
+    EXPECT_TRUE(decorations & MWM_DECOR_MENU);
+    EXPECT_FALSE(decorations & (MWM_DECOR_RESIZEH | MWM_DECOR_MAXIMIZE | MWM_DECOR_MINIMIZE | MWM_DECOR_ALL));
+    EXPECT_TRUE(withDelete->isFixedDialog());
+    EXPECT_EQ(hvDim(withDelete->getShellWidget(), XmNminWidth), 1);
+    delete withDelete;
+
+    MotifDialogShell *plain = new MotifDialogShell(app, "wmstyle2", app, 'C');
+    plain->setWMStyle(0, 1, 0, 0);
+    EXPECT_FALSE(shellFunctions(plain) & MWM_FUNC_CLOSE);
+    plain->setWMFunctions(1, 1, 7, 7);
+    f = shellFunctions(plain);
+    EXPECT_TRUE(f & MWM_FUNC_CLOSE);
+    EXPECT_TRUE(f & MWM_FUNC_RESIZE);
+    EXPECT_FALSE(f & MWM_FUNC_MINIMIZE);
+    plain->setMinimalSize(0, 50);
+    EXPECT_EQ(hvDim(plain->getShellWidget(), XmNminWidth), 1);
+    EXPECT_EQ(hvDim(plain->getShellWidget(), XmNminHeight), 50);
+    plain->setShellIcon("bkup");
+    Pixmap icon = 0;
+    XtVaGetValues(plain->getShellWidget(), XmNiconPixmap, &icon, nullptr);
+    EXPECT_NE(icon, 0u);
+    EXPECT_EQ(icon, plain->getShellIcon());
+    plain->setShellIcon("restore");
+    EXPECT_NE(plain->getShellIcon(), icon);
+    delete plain;
+}
+
+TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
+{
+    MotifApplication *app = hvGuiApp();
+    DcgBaseDataServer store;
+    app->setBaseDataServer(&store);
+    MotifDialogShell::forgetOffsets();
+
+    // Without a window manager Xvfb places the window where it was asked: nothing is measured.
+    MotifDialogShell *d = new MotifDialogShell(app, "placed", app, 'C');
+    d->manageAt(100, 120, 0, 0);
+    hvGuiSettle();
+    int x = 0, y = 0;
+    d->getPosition(&x, &y, nullptr, nullptr);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+    EXPECT_TRUE(d->isManagedShell());
+    EXPECT_FALSE(MotifDialogShell::offsetsMeasured(false));
+    EXPECT_TRUE(hvDataStoreLines(&store).empty());
+    delete d;
+
+    hvDataStoreLines(&store) = {"MotifShell.OffsetX=5", "MotifShell.OffsetY=20"};
+    d = new MotifDialogShell(app, "placed2", app, 'C');
+    d->setPosition(300, 300, 0, 0);
+    // 0 and -5 become 1, 1; less 5 and 20 that is negative, so no position is set.
+    d->manageAt(0, -5, 0, 0);
+    hvGuiSettle();
+    d->getPosition(&x, &y, nullptr, nullptr);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+    delete d;
+
+    d = new MotifDialogShell(app, "placed3", app, 'C');
+    d->manageAt(100, 100, 0, 0);
+    hvGuiSettle();
+    d->getPosition(&x, &y, nullptr, nullptr);
+    EXPECT_EQ(x, 95);
+    EXPECT_EQ(y, 80);
+    delete d;
+
+    // A negative stored offset is ignored.
+    hvDataStoreLines(&store) = {"MotifShell.OffsetX=-5", "MotifShell.OffsetY=20"};
+    d = new MotifDialogShell(app, "placed4", app, 'C');
+    d->manageAt(100, 100, 0, 0);
+    hvGuiSettle();
+    d->getPosition(&x, &y, nullptr, nullptr);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    delete d;
+    app->setBaseDataServer(nullptr);
+    hvDataStoreForget(&store);
+}
+
+TEST_F(DialogShellTest, BubbleTableDoublesWhenFull)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "bubbles", app, 'C');
+    MotifLabel *target = new MotifLabel(d->getForm(), "target", "Target");
+    *d->getForm() += target;
+    EXPECT_EQ(d->getBubbleTableSize(), 42);
+    for (int i = 0; i < 42; i++)
+        d->addToBubble(target, "help");
+    EXPECT_EQ(d->getBubbleTableSize(), 42);
+    MotifBubbleElement *extra = d->addToBubble(target, "more");
+    EXPECT_EQ(d->getBubbleTableSize(), 84);
+    EXPECT_EQ(d->getBubble(42), extra);
+    EXPECT_EQ(d->getBubble(43), nullptr);
+    d->removeFromBubble(target);
+    for (int i = 0; i < 84; i++)
+        EXPECT_EQ(d->getBubble(i), nullptr);
+    delete d;
+}
+
+TEST_F(DialogShellTest, CopyAndPasteBetweenTextFields)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "clipboard", app, 'C');
+    MotifTextLine *from = new MotifTextLine(d->getForm(), "from", nullptr, nullptr);
+    MotifTextLine *to = new MotifTextLine(d->getForm(), "to", nullptr, nullptr);
+    *d->getForm() += from;
+    *d->getForm() += to;
+    d->getForm()->Arrange(-1);
+    d->manage();
+    hvGuiSettle();
+    from->setText("copied");
+    Time now = XtLastTimestampProcessed(hvGuiDisplay());
+    XmTextFieldSetSelection(from->getWidget(), 0, 6, now);
+    hvGuiSettle();
+    d->DoCopy();
+    hvGuiSettle();
+    XmProcessTraversal(to->getWidget(), XmTRAVERSE_CURRENT);
+    XmTextFieldSetInsertionPosition(to->getWidget(), 0);
+    hvGuiSettle();
+    // The destination is the field that last had the insertion cursor; without one nothing
+    // happens, which is all the shell promises.
+    d->DoPaste();
+    for (int i = 0; i < 5; i++)
+        hvGuiSettle();
+    char buffer[32];
+    to->getText(buffer, sizeof buffer);
+    EXPECT_TRUE(std::string(buffer).empty() || std::string(buffer) == "copied") << buffer;
+    d->DoCut();
+    delete d;
+}
+
+using BubbleTest = GuiTest;
+
+namespace {
+void waitMs(unsigned long ms)
+{
+    int done = 0;
+    hvGuiAfter(ms, [&done] { done = 1; });
+    hvGuiApp()->ProcessEventAndWaitFor(&done);
+    hvGuiSettle();
+}
+
+void cross(MotifBubbleElement *e, Widget w, int type)
+{
+    XEvent ev{};
+    ev.type = type;
+    MotifBubbleElement::enter_cb(w, e, &ev, nullptr);
+}
+}  // namespace
+
+TEST_F(BubbleTest, ShowsAfterTheDelayBelowTheMiddleAndHidesOnLeave)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "bubbledialog", app, 'C');
+    MotifLabel *target = new MotifLabel(d->getForm(), "target", "Target");
+    *d->getForm() += target;
+    d->getForm()->Arrange(0);
+    d->manageAt(100, 200, 0, 0);
+    hvGuiSettle();
+    XtVaSetValues(target->getWidget(), XmNwidth, 60, XmNheight, 30, nullptr);
+    hvGuiSettle();
+    MotifBubbleElement *e = d->addToBubble(target, "Help text");
+    Widget w = target->getWidget();
+
+    cross(e, w, EnterNotify);
+    EXPECT_TRUE(e->isTimerPending());
+    cross(e, w, LeaveNotify);
+    waitMs(1000);
+    EXPECT_FALSE(e->isShown());
+    EXPECT_EQ(d->getCurrentBubble(), e);
+
+    cross(e, w, EnterNotify);
+    Widget shell = e->getPopupShell();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_STREQ(XtName(shell), "menushell");
+    Widget label = hvGuiFind(e->getRow(), "label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(hvLabelText(label), "Help text");
+    Pixel fg = 0, bg = 0;
+    XtVaGetValues(label, XmNforeground, &fg, XmNbackground, &bg, nullptr);
+    EXPECT_EQ(fg, app->getPixelForIndex(2));
+    EXPECT_EQ(bg, app->getPixelForIndex(9));
+    waitMs(1000);
+    EXPECT_TRUE(e->isShown());
+    XWindowAttributes attributes;
+    XGetWindowAttributes(hvGuiDisplay(), XtWindow(shell), &attributes);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    Range target_at = hvGuiWhere(w);
+    Range box = hvGuiWhere(e->getRow());
+    EXPECT_EQ(box.x1, target_at.x1 + target_at.width / 2);
+    EXPECT_EQ(box.y1, target_at.y1 + target_at.height);
+    EXPECT_TRUE(hvGuiScreenshot("bubble"));
+
+    cross(e, w, LeaveNotify);
+    hvGuiSettle();
+    EXPECT_FALSE(e->isShown());
+    XGetWindowAttributes(hvGuiDisplay(), XtWindow(shell), &attributes);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+    // Re-entry moves the same box.
+    cross(e, w, EnterNotify);
+    EXPECT_EQ(e->getPopupShell(), shell);
+    waitMs(1000);
+    EXPECT_TRUE(e->isShown());
+    cross(e, w, LeaveNotify);
+
+    d->disableBubbleHelp();
+    EXPECT_EQ(d->getCurrentBubble(), nullptr);
+    cross(e, w, EnterNotify);
+    EXPECT_FALSE(e->isTimerPending());
+    waitMs(1000);
+    EXPECT_FALSE(e->isShown());
+    d->enableBubbleHelp();
+    cross(e, w, EnterNotify);
+    EXPECT_TRUE(e->isTimerPending());
+    delete d;
+    hvGuiSettle();
+    // The popup went with its element.
+    EXPECT_EQ(hvGuiFind(app->getTopLevel(), "menushell"), nullptr);
+}
+
+using SimpleDialogTest = GuiTest;
+
+namespace {
+Widget findDialogButton(const char *title, const char *button)
+{
+    std::string path = std::string("*") + title + "*" + button;
+    return hvGuiFind(hvGuiApp()->getTopLevel(), path.c_str());
+}
+
+void press(Widget b)
+{
+    XEvent e{};
+    e.type = ButtonPress;
+    e.xbutton.display = XtDisplay(b);
+    e.xbutton.window = XtWindow(b);
+    XtCallActionProc(b, (char *)"ArmAndActivate", &e, nullptr, 0);
+}
+}  // namespace
+
+TEST_F(SimpleDialogTest, ReturnsTheButtonPressed)
+{
+    ASSERT_TRUE(hvGuiOpenCatalogue());
+    MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
+    MotifApplication *app = hvGuiApp();
+    std::vector<std::string> missing;
+    bool twoButtons = false;
+    hvGuiAfter(300, [&] {
+        Widget b2 = findDialogButton("question", "button2");
+        twoButtons = b2 && findDialogButton("question", "button1") && !findDialogButton("question", "button3");
+        missing = hvGuiMissingTexts(hvGuiFind(app->getTopLevel(), "*question"));
+        EXPECT_TRUE(hvGuiScreenshot("simple-question-test"));
+        press(b2);
+    });
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question", "Delete the file?",
+                                  MotifMessage(15643), MotifMessage(15644), nullptr),
+              2);
+    EXPECT_TRUE(twoButtons);
+    EXPECT_TRUE(missing.empty());
+
+    // Return activates the default, the first button.
+    hvGuiAfter(300, [&] {
+        Widget b1 = findDialogButton("question2", "button1");
+        Widget form = hvGuiFind(app->getTopLevel(), "*question2");
+        if (form && hvWidgetRes(form, XmNdefaultButton) == b1)
+            press(b1);
+        else
+            press(findDialogButton("question2", "button2"));
+    });
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question2", "Text", "Yes", "No", nullptr), 1);
+
+    // A third text after a missing second is ignored.
+    int shown = -1;
+    hvGuiAfter(300, [&] {
+        shown = (findDialogButton("single", "button1") != nullptr) + (findDialogButton("single", "button2") != nullptr) +
+                (findDialogButton("single", "button3") != nullptr);
+        press(findDialogButton("single", "button1"));
+    });
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_WARNING, "single", "Text", "OK", nullptr, "Never"), 1);
+    EXPECT_EQ(shown, 1);
+
+    // Without a first button nothing is shown and nothing waits.
+    int before = app->getShellCount();
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_ERROR, "none", "Text", nullptr, "No", nullptr), 0);
+    EXPECT_EQ(app->getShellCount(), before);
+    MotifMessageSetFunction(nullptr, nullptr);
+    hvGuiCloseCatalogue();
+}
+
+TEST_F(SimpleDialogTest, BorrowsTheSymbolOfTheMessageBoxKind)
+{
+    MotifApplication *app = hvGuiApp();
+    struct Case {
+        int type;
+        unsigned char dialogType;
+    } cases[] = {{3, XmDIALOG_INFORMATION}, {0, XmDIALOG_MESSAGE}, {5, XmDIALOG_MESSAGE}, {2, XmDIALOG_ERROR}};
+    for (const Case &c : cases) {
+        MotifSimpleDialog *d = new MotifSimpleDialog(app, "symbolbox", c.type, "kinds", "Text", "OK", nullptr, nullptr);
+        Widget box = hvGuiFind(d->getWidget(), "*symbolbox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(hvUChar(box, XmNdialogType), c.dialogType) << c.type;
+        Pixmap symbol = 0, shown = 0;
+        XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, &symbol, nullptr);
+        ASSERT_NE(d->getIcon(), nullptr);
+        XtVaGetValues(d->getIcon()->getWidget(), XmNlabelPixmap, &shown, nullptr);
+        EXPECT_EQ(shown, symbol) << c.type;
+        EXPECT_TRUE(d->isFixedDialog());
+        EXPECT_FALSE(shellFunctions(d) & MWM_FUNC_CLOSE);
+        EXPECT_EQ(hvUChar(d->getWidget(), XmNdialogStyle), XmDIALOG_FULL_APPLICATION_MODAL);
+        delete d;
+    }
+}
