@@ -186,10 +186,12 @@ void MotifIntField::loosing_focusCB(Widget, XtPointer clientData, XtPointer)
         static_cast<MotifIntField *>(clientData)->adjustNumber();
 }
 
+// The field's own values (normalised numbers, an adjust callback's text) are not checked: only
+// what the user types or pastes.
 void MotifIntField::ModifyVerify(XtPointer callData)
 {
     XmTextVerifyCallbackStruct *change = static_cast<XmTextVerifyCallbackStruct *>(callData);
-    if (!change || !widget)
+    if (!change || !widget || ownChange)
         return;
     char *current = XmTextFieldGetString(widget);
     long length = current ? long(std::strlen(current)) : 0;
@@ -222,7 +224,7 @@ void MotifIntField::ModifyVerify(XtPointer callData)
 void MotifIntField::ModifyVerifyWcs(XtPointer callData)
 {
     XmTextVerifyCallbackStructWcs *change = static_cast<XmTextVerifyCallbackStructWcs *>(callData);
-    if (!change || !widget)
+    if (!change || !widget || ownChange)
         return;
     wchar_t *current = XmTextFieldGetStringWcs(widget);
     long length = current ? long(std::wcslen(current)) : 0;

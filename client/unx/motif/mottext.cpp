@@ -30,13 +30,15 @@ wchar_t *toWide(const char *text)
 }  // namespace
 
 MotifTextLine::MotifTextLine(MotifComponent *parent, const char *n, XtCallbackProc cb, XtPointer data)
-    : MotifComponent(n), changedCallback(cb), changedData(data), enterCallback(nullptr), enterData(nullptr)
+    : MotifComponent(n), ownChange(false), changedCallback(cb), changedData(data), enterCallback(nullptr),
+      enterData(nullptr)
 {
     create(parent, nullptr);
 }
 
 MotifTextLine::MotifTextLine(MotifComponent *parent, const char *n, XtCallbackProc cb, XtPointer data, int value)
-    : MotifComponent(n), changedCallback(cb), changedData(data), enterCallback(nullptr), enterData(nullptr)
+    : MotifComponent(n), ownChange(false), changedCallback(cb), changedData(data), enterCallback(nullptr),
+      enterData(nullptr)
 {
     char initial[16];
     std::snprintf(initial, sizeof initial, "%d", value);
@@ -62,15 +64,20 @@ void MotifTextLine::storeText(const char *text)
 {
     if (!widget || !text)
         return;
-    if (!multibyte()) {
-        XtVaSetValues(widget, XmNvalue, text, nullptr);
-        return;
+    // Through the replace path, not XmNvalue: setting the resource hands the verify callbacks
+    // the new text as the current one with the old text's positions, and the password field
+    // keeps its characters by those positions.
+    ownChange = true;
+    if (!multibyte())
+        XmTextFieldSetString(widget, const_cast<char *>(text));
+    else {
+        wchar_t *wide = toWide(text);
+        if (wide) {
+            XmTextFieldSetStringWcs(widget, wide);
+            delete[] wide;
+        }
     }
-    wchar_t *wide = toWide(text);
-    if (!wide)
-        return;
-    XtVaSetValues(widget, XmNvalueWcs, wide, nullptr);
-    delete[] wide;
+    ownChange = false;
 }
 
 char *MotifTextLine::fetchText()

@@ -32,6 +32,8 @@ protected:
     char *fetchText();
     // Sets the widget's value in the NLS string mode without the virtual setText.
     void storeText(const char *text);
+    // True while storeText sets the field's value.
+    bool ownChange;
 
 private:
     void create(MotifComponent *parent, const char *initial);

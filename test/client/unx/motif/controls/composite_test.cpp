@@ -136,7 +136,9 @@ TEST_F(CompositeTest, ButtonRowDefaultAndCloseButton)
     EXPECT_TRUE(area->isArranged());
     EXPECT_EQ(hvDim(third->getWidget(), XmNshowAsDefault), 1);
     EXPECT_EQ(hvWidgetRes(form->getWidget(), XmNdefaultButton), third->getWidget());
-    EXPECT_EQ(hvDim(third->getWidget(), XmNmarginTop), 8);
+    // The horizontal row aligns its items' top and bottom margins itself; the others stay.
+    for (const char *margin : {XmNmarginHeight, XmNmarginWidth, XmNmarginLeft, XmNmarginRight})
+        EXPECT_EQ(hvDim(third->getWidget(), margin), 8) << margin;
     EXPECT_EQ(hvUChar(area->getRow()->getWidget(), XmNrightAttachment), XmATTACH_FORM);
     area->setDefaultButton(0);
     EXPECT_EQ(hvDim(third->getWidget(), XmNshowAsDefault), 0);

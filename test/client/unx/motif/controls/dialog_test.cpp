@@ -158,14 +158,20 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
     delete d;
 
     hvDataStoreLines(&store) = {"MotifShell.OffsetX=5", "MotifShell.OffsetY=20"};
+    // Where the toolkit puts a dialog that is given no position.
+    d = new MotifDialogShell(app, "placedref", app, 'C');
+    d->manage();
+    hvGuiSettle();
+    int refX = -100, refY = -100;
+    d->getPosition(&refX, &refY, nullptr, nullptr);
+    delete d;
     d = new MotifDialogShell(app, "placed2", app, 'C');
-    d->setPosition(300, 300, 0, 0);
     // 0 and -5 become 1, 1; less 5 and 20 that is negative, so no position is set.
     d->manageAt(0, -5, 0, 0);
     hvGuiSettle();
     d->getPosition(&x, &y, nullptr, nullptr);
-    EXPECT_EQ(x, 300);
-    EXPECT_EQ(y, 300);
+    EXPECT_EQ(x, refX);
+    EXPECT_EQ(y, refY);
     delete d;
 
     d = new MotifDialogShell(app, "placed3", app, 'C');

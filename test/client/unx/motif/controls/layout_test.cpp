@@ -156,12 +156,14 @@ TEST_F(LineFormTest, GrowsItsArrayByTenAndRefusesWithoutMemory)
     for (int i = 0; i < 9; i++)
         label(win.form, "many");
     MotifLabel *extra = new MotifLabel(win.form, "extra", "e");
-    MemSetSingleMaximum(8);
+    // The limit also holds for the test's own allocations: only the append runs under it.
     testing::internal::CaptureStderr();
+    MemSetSingleMaximum(8);
     *win.form += extra;
     MemSetSingleMaximum(0);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "new list is NULL\n");
+    // After the allocation layer's own line about the refused size.
+    EXPECT_NE(said.find("new list is NULL\n"), std::string::npos) << said;
     EXPECT_EQ(win.form->getChildCount(), 20);
     delete extra;
 }
