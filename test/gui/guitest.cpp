@@ -97,7 +97,47 @@ bool startWindowManager()
         execlp("mwm", "mwm", "-display", displayName.c_str(), (char *)nullptr);
         _exit(127);
     }
-    return wmPid > 0;
+    if (wmPid < 0)
+        return false;
+    // Windows mapped before mwm manages the screen get no frame: wait until it has taken the
+    // root window's redirection (selecting it then fails), for at most ten seconds.
+    Display *d = XOpenDisplay(displayName.c_str());
+    if (!d)
+        return false;
+    bool ready = false;
+    XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    for (int i = 0; i < 200 && !ready; i++) {
+        MotifXErrorTrap trap(d);
+        XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+        ready = trap.sync() != 0;
+        if (!ready) {
+            XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+            XSync(d, False);
+            usleep(50 * 1000);
+        }
+    }
+    // Taking the redirection is not yet framing: mwm may still be starting up. A first window
+    // framed says it is.
+    if (ready) {
+        Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 20, 20, 0, 0, 0);
+        XMapWindow(d, probe);
+        ready = false;
+        for (int i = 0; i < 200 && !ready; i++) {
+            Window root, parent, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(d, probe, &root, &parent, &children, &n))
+                ready = parent != root;
+            if (children)
+                XFree(children);
+            if (!ready)
+                usleep(50 * 1000);
+        }
+        XDestroyWindow(d, probe);
+        XSync(d, False);
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return ready;
 }
 
 struct Later {

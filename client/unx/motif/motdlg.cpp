@@ -14,6 +14,7 @@
 #include "client/unx/motif/motbubble.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motutil.h"
+#include "client/unx/motif/motxerr.h"
 
 bool MotifDialogShell::offsetSetDialog = false;
 int MotifDialogShell::offsetXDialog = 0;
@@ -376,14 +377,6 @@ void MotifDialogShell::manageAt(int x, int y, int width, int height)
         x = 1;
     if (y <= 0)
         y = 1;
-    // Realised invisibly first, so that the window's own unmanage can record its geometry.
-    XtVaSetValues(shell, XmNmappedWhenManaged, False, nullptr);
-    manage();
-    unmanage();
-    XtVaSetValues(shell, XmNmappedWhenManaged, True, nullptr);
-    XtVaSetValues(shell, XmNmappedWhenManaged, False, nullptr);
-    manage();
-
     bool measured = offsetsMeasured(fixedDialog);
     if (measured) {
         int ox, oy;
@@ -400,6 +393,22 @@ void MotifDialogShell::manageAt(int x, int y, int width, int height)
             y -= oy;
         }
     }
+    // A window given a position is not also centred over its parent by the toolkit at each
+    // manage, and a window not yet realised is created there: moves of a realised window go
+    // to the window manager as requests of their own, which race with its framing.
+    if (x >= 0 && y >= 0 && widget) {
+        XtVaSetValues(widget, XmNdefaultPosition, False, nullptr);
+        if (!XtIsRealized(shell))
+            XtVaSetValues(shell, XmNx, x, XmNy, y, nullptr);
+    }
+    // Realised invisibly first, so that the window's own unmanage can record its geometry.
+    XtVaSetValues(shell, XmNmappedWhenManaged, False, nullptr);
+    manage();
+    unmanage();
+    XtVaSetValues(shell, XmNmappedWhenManaged, True, nullptr);
+    XtVaSetValues(shell, XmNmappedWhenManaged, False, nullptr);
+    manage();
+
     if (x < 0 || y < 0) {
         if (width > 0 && height > 0 && widget)
             XtVaSetValues(widget, XmNwidth, width, XmNheight, height, nullptr);
@@ -407,29 +416,90 @@ void MotifDialogShell::manageAt(int x, int y, int width, int height)
         XtVaSetValues(shell, XmNx, x, XmNy, y, XmNwidth, width, XmNheight, height, nullptr);
     else
         XtVaSetValues(shell, XmNx, x, XmNy, y, nullptr);
-    if (XtWindow(shell))
-        XMapWindow(XtDisplay(shell), XtWindow(shell));
-    XtVaSetValues(shell, XmNmappedWhenManaged, True, nullptr);
+    // The handler is in place before the window is mapped: the server reports a visibility
+    // change only to those who selected it by then, and without a window manager the map
+    // takes effect at once. Under a reparenting window manager the form's visibility change
+    // does not always come (seen with mwm on Xvfb), so the shell's own map, which the window
+    // manager makes only once the frame is in place, measures as well.
     if (!measured && !visibilityPending && widget) {
         requestedX = x;
         requestedY = y;
         visibilityPending = true;
         XtAddEventHandler(widget, VisibilityChangeMask, False, map_cb, this);
+        XtAddEventHandler(shell, StructureNotifyMask, False, map_cb, this);
     }
+    if (XtWindow(shell))
+        XMapWindow(XtDisplay(shell), XtWindow(shell));
+    XtVaSetValues(shell, XmNmappedWhenManaged, True, nullptr);
     managed = true;
 }
 
 void MotifDialogShell::removeVisibilityHandler()
 {
-    if (visibilityPending && widget)
+    if (visibilityPending && widget) {
         XtRemoveEventHandler(widget, VisibilityChangeMask, False, map_cb, this);
+        if (getShellWidget())
+            XtRemoveEventHandler(getShellWidget(), StructureNotifyMask, False, map_cb, this);
+    }
     visibilityPending = false;
 }
 
-void MotifDialogShell::map_cb(Widget, XtPointer clientData, XEvent *, Boolean *)
+void MotifDialogShell::map_cb(Widget, XtPointer clientData, XEvent *event, Boolean *)
 {
+    // Of the shell's structure events only its map counts.
+    if (event && event->type != VisibilityNotify && event->type != MapNotify)
+        return;
     if (clientData)
         static_cast<MotifDialogShell *>(clientData)->MapCB();
+}
+
+// The shell window's root position as the server has it. The shell's x and y resources follow
+// the window manager's move only once its configure event has been processed, which may come
+// after the first visibility change; measured from them, the frame would be missed.
+// The root position of the window manager's frame: the shell window's ancestor just below
+// the root (the shell window itself without a window manager).
+void MotifDialogShell::framePosition(int *x, int *y)
+{
+    Widget shell = getShellWidget();
+    *x = *y = -1;
+    if (!shell || !XtWindow(shell))
+        return;
+    Display *d = XtDisplay(shell);
+    MotifXErrorTrap trap(d);
+    Window frame = XtWindow(shell);
+    for (int depth = 0; depth < 32; depth++) {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, frame, &root, &parent, &children, &n))
+            return;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        frame = parent;
+    }
+    Window child;
+    int fx = -1, fy = -1;
+    if (XTranslateCoordinates(d, frame, RootWindowOfScreen(XtScreen(shell)), 0, 0, &fx, &fy, &child) &&
+        trap.sync() == 0) {
+        *x = fx;
+        *y = fy;
+    }
+}
+
+void MotifDialogShell::windowPosition(int *x, int *y)
+{
+    Widget shell = getShellWidget();
+    if (!shell || !XtWindow(shell)) {
+        getPosition(x, y, nullptr, nullptr);
+        return;
+    }
+    Display *d = XtDisplay(shell);
+    Window child;
+    MotifXErrorTrap trap(d);
+    if (!XTranslateCoordinates(d, XtWindow(shell), RootWindowOfScreen(XtScreen(shell)), 0, 0, x, y, &child) ||
+        trap.sync() != 0)
+        getPosition(x, y, nullptr, nullptr);
 }
 
 void MotifDialogShell::MapCB()
@@ -438,8 +508,13 @@ void MotifDialogShell::MapCB()
         return;
     if (!offsetsMeasured(fixedDialog)) {
         int sx = 0, sy = 0;
-        getPosition(&sx, &sy, nullptr, nullptr);
-        if (sx > 0 && sx > requestedX && sy > 0 && sy > requestedY && requestedX > 0 && requestedY > 0) {
+        windowPosition(&sx, &sy);
+        // A window manager that framed the window elsewhere than asked gives no frame size.
+        int fx = -1, fy = -1;
+        framePosition(&fx, &fy);
+        bool framedAsAsked = fx == requestedX && fy == requestedY;
+        if (framedAsAsked && sx > 0 && sx > requestedX && sy > 0 && sy > requestedY && requestedX > 0 &&
+            requestedY > 0) {
             int dx = sx - requestedX, dy = sy - requestedY;
             (fixedDialog ? offsetXDialog : offsetX) = dx;
             (fixedDialog ? offsetYDialog : offsetY) = dy;

@@ -77,6 +77,8 @@ public:
     static void delete_function_cb(Widget w, XtPointer clientData, XtPointer callData);
     static void map_cb(Widget w, XtPointer clientData, XEvent *event, Boolean *continueFlag);
     void MapCB();
+    void windowPosition(int *x, int *y);
+    void framePosition(int *x, int *y);
 
 private:
     void build(Widget parent, const char *formName, bool asTitle, char orientation, bool mapped);

@@ -161,7 +161,7 @@ TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
     MotifDialogShell::forgetOffsets();
     // Learn the real frame once, then start over as a new process would, from the store alone.
     MotifDialogShell *probe = window("probe", false);
-    probe->manageAt(50, 50, 0, 0);
+    probe->manageAt(150, 150, 0, 0);
     ASSERT_TRUE(waitFor([&] { return MotifDialogShell::offsetsMeasured(false); }));
     delete probe;
     MotifDialogShell::forgetOffsets();
