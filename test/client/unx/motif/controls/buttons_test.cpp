@@ -175,6 +175,52 @@ TEST_F(ButtonTest, IconTextButtonComposesAndFadesItsPicture)
     b->insensitive();
     win.form->Arrange(0);
     win.show();
+
+    // On the screen the insensitive button shows the faded copy: found in the button's window
+    // (the button is as large as the picture, so its shadows and margins hide the picture's
+    // edges), it has the background at a point of the icon with x + y odd and the icon's colour
+    // beside it.
+    Display *d = hvGuiDisplay();
+    int bw = hvDim(b->getWidget(), XmNwidth), bh = hvDim(b->getWidget(), XmNheight);
+    int pw = b->getTotalWidth(), ph = b->getTotalHeight();
+    XImage *screen = XGetImage(d, XtWindow(b->getWidget()), 0, 0, unsigned(bw), unsigned(bh), AllPlanes, ZPixmap);
+    XImage *faded = XGetImage(d, b->getInsensitivePixmap(), 0, 0, unsigned(pw), unsigned(ph), AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(faded, nullptr);
+    // Compared inside the shadows only.
+    const int inset = 6;
+    auto inside = [&](int x, int y) { return x >= inset && y >= inset && x < bw - inset && y < bh - inset; };
+    int foundX = 0, foundY = 0;
+    bool found = false;
+    for (int oy = -inset; oy <= inset && !found; oy++)
+        for (int ox = -inset; ox <= inset && !found; ox++) {
+            bool same = true;
+            for (int y = 0; y < ph && same; y++)
+                for (int x = 0; x < pw && same; x++)
+                    if (inside(ox + x, oy + y))
+                        same = XGetPixel(screen, ox + x, oy + y) == XGetPixel(faded, x, y);
+            if (same) {
+                found = true;
+                foundX = ox;
+                foundY = oy;
+            }
+        }
+    ASSERT_TRUE(found) << "the faded picture is not on the screen";
+    bool seen = false;
+    for (int y = iconTop; y < iconTop + b->getIconHeight() && !seen; y++)
+        for (int x = half; x + 1 < half + b->getIconWidth() && !seen; x++) {
+            unsigned long here = hvGuiPixel(b->getComposedPixmap(), x, y);
+            unsigned long next = hvGuiPixel(b->getComposedPixmap(), x + 1, y);
+            if ((x + y) % 2 != 0 || here == background || next == background || !inside(foundX + x, foundY + y) ||
+                !inside(foundX + x + 1, foundY + y))
+                continue;
+            EXPECT_EQ(XGetPixel(screen, foundX + x, foundY + y), here);
+            EXPECT_EQ(XGetPixel(screen, foundX + x + 1, foundY + y), background);
+            seen = true;
+        }
+    EXPECT_TRUE(seen) << "no two picture points side by side on the screen";
+    XDestroyImage(screen);
+    XDestroyImage(faded);
 }
 
 TEST_F(ButtonTest, RefusedAllocationCreatesNoWidget)
