@@ -131,7 +131,7 @@ TEST_F(CompositeTest, ButtonRowDefaultAndCloseButton)
     MotifPushButton *third = area->AddButton("b2", "Two", nullptr, nullptr, 0);
     EXPECT_EQ(hvDim(third->getWidget(), XmNdefaultButtonShadowThickness), 1);
     area->setDefaultButton(2);
-    EXPECT_EQ(hvUChar(third->getWidget(), XmNshowAsDefault), 0);
+    EXPECT_EQ(hvDim(third->getWidget(), XmNshowAsDefault), 0);
     area->Arrange();
     EXPECT_TRUE(area->isArranged());
     EXPECT_EQ(hvDim(third->getWidget(), XmNshowAsDefault), 1);

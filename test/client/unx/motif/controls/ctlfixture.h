@@ -60,6 +60,14 @@ inline Dimension hvDim(Widget w, const char *resource)
     return v;
 }
 
+// For the shell's int resources (minimum sizes).
+inline int hvInt(Widget w, const char *resource)
+{
+    int v = 0;
+    XtVaGetValues(w, resource, &v, nullptr);
+    return v;
+}
+
 inline Widget hvWidgetRes(Widget w, const char *resource)
 {
     Widget v = nullptr;

@@ -53,8 +53,8 @@ TEST_F(DialogShellTest, LayoutTitleAndEmptyButtonRow)
     XtVaGetValues(d->getShellWidget(), XmNtitle, &title, nullptr);
     EXPECT_STREQ(title, "res5000");
     EXPECT_EQ(hvGuiFind(app->getTopLevel(), "*res5000"), d->getWidget());
-    EXPECT_EQ(hvDim(d->getShellWidget(), XmNminWidth), 384);
-    EXPECT_EQ(hvDim(d->getShellWidget(), XmNminHeight), 307);
+    EXPECT_EQ(hvInt(d->getShellWidget(), XmNminWidth), 384);
+    EXPECT_EQ(hvInt(d->getShellWidget(), XmNminHeight), 307);
     EXPECT_EQ(app->getShell(app->getShellCount() - 1), d);
     EXPECT_EQ(hvUChar(d->getShellWidget(), XmNdeleteResponse), XmDO_NOTHING);
     EXPECT_EQ(hvUChar(d->getForm()->getWidget(), XmNbottomAttachment), XmATTACH_WIDGET);
@@ -77,7 +77,7 @@ TEST_F(DialogShellTest, LayoutTitleAndEmptyButtonRow)
 
     MotifDialogShell *unnamed = new MotifDialogShell(app, nullptr, nullptr, ' ');
     EXPECT_STREQ(XtName(unnamed->getWidget()), "DialogShell");
-    EXPECT_EQ(hvDim(unnamed->getShellWidget(), XmNminWidth), 200);
+    EXPECT_EQ(hvInt(unnamed->getShellWidget(), XmNminWidth), 200);
     delete unnamed;
 }
 
@@ -113,7 +113,7 @@ TEST_F(DialogShellTest, WindowManagerFunctionsAndDecorations)
     EXPECT_TRUE(decorations & MWM_DECOR_MENU);
     EXPECT_FALSE(decorations & (MWM_DECOR_RESIZEH | MWM_DECOR_MAXIMIZE | MWM_DECOR_MINIMIZE | MWM_DECOR_ALL));
     EXPECT_TRUE(withDelete->isFixedDialog());
-    EXPECT_EQ(hvDim(withDelete->getShellWidget(), XmNminWidth), 1);
+    EXPECT_EQ(hvInt(withDelete->getShellWidget(), XmNminWidth), 1);
     delete withDelete;
 
     MotifDialogShell *plain = new MotifDialogShell(app, "wmstyle2", app, 'C');
@@ -125,8 +125,8 @@ TEST_F(DialogShellTest, WindowManagerFunctionsAndDecorations)
     EXPECT_TRUE(f & MWM_FUNC_RESIZE);
     EXPECT_FALSE(f & MWM_FUNC_MINIMIZE);
     plain->setMinimalSize(0, 50);
-    EXPECT_EQ(hvDim(plain->getShellWidget(), XmNminWidth), 1);
-    EXPECT_EQ(hvDim(plain->getShellWidget(), XmNminHeight), 50);
+    EXPECT_EQ(hvInt(plain->getShellWidget(), XmNminWidth), 1);
+    EXPECT_EQ(hvInt(plain->getShellWidget(), XmNminHeight), 50);
     plain->setShellIcon("bkup");
     Pixmap icon = 0;
     XtVaGetValues(plain->getShellWidget(), XmNiconPixmap, &icon, nullptr);
