@@ -125,19 +125,21 @@ TEST_F(SchFiles, SymlinkedLogStaysALink)
 {
     fs::create_directory(path("real"));
     std::string target = path("real/sched.log");
-    spit(target, stamp(-20) + "old\n" + stamp(0) + "new\n");
+    // Each stamp once: a second may pass between two calls.
+    const std::string old = stamp(-20) + "old\n", fresh = stamp(0) + "new\n";
+    spit(target, old + fresh);
     chmod(target.c_str(), 0640);
     fs::create_symlink(target, path("hvksched.log"));
     EXPECT_EQ(0, PruneScheduleLog(path("hvksched.log").c_str(), 7, 'S'));
     EXPECT_TRUE(fs::is_symlink(path("hvksched.log")));
     EXPECT_EQ(target, fs::read_symlink(path("hvksched.log")).string());
-    EXPECT_EQ(stamp(0) + "new\n", slurp(target));
+    EXPECT_EQ(fresh, slurp(target));
     struct stat st;
     ASSERT_EQ(0, stat(target.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 0777);
     // The new file was made beside the target; the save file beside the name.
     EXPECT_EQ((std::set<std::string>{"sched.log"}), files(path("real")));
-    EXPECT_EQ(stamp(-20) + "old\n", slurp(path(SCH_PRUNE_SAVE_NAME)));
+    EXPECT_EQ(old, slurp(path(SCH_PRUNE_SAVE_NAME)));
 }
 
 int failRename(const char *, const char *)
