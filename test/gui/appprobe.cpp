@@ -1,9 +1,12 @@
 // hvkappprobe: builds and destroys one application object, for tests that watch from outside.
 //   hvkappprobe start [ARGS...]   construct with the arguments, note a number in the info file
 //   hvkappprobe cells             construct, report the shared cells, destroy, report X errors
+//   hvkappprobe hold              construct, report the shared cells, wait for the end of standard
+//                                 input, destroy, report X errors
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motxerr.h"
 
@@ -27,6 +30,17 @@ int main(int argc, char **argv)
     if (std::strcmp(argv[1], "start") == 0) {
         app->printInfoNumber((char *)"started", 7);
         std::printf("flags %d\n", app->getFlags());
+    } else if (std::strcmp(argv[1], "hold") == 0) {
+        std::printf("truecolor %d cells %d\n", app->isTrueColor(), app->getAllocatedCells());
+        std::fflush(stdout);
+        char c;
+        while (read(0, &c, 1) > 0) {
+        }
+        Display *d = app->getDisplay();
+        delete app;
+        app = nullptr;
+        XSync(d, False);
+        std::printf("errors %d\n", xErrors);
     } else if (std::strcmp(argv[1], "cells") == 0) {
         std::printf("truecolor %d cells %d\n", app->isTrueColor(), app->getAllocatedCells());
         Display *d = app->getDisplay();

@@ -61,26 +61,29 @@ TEST_F(IconPixmapTest, FittedAndExactSizes)
 
 TEST_F(IconPixmapTest, DoubledIconCoversTwoByTwoPixelsAndTransparencyTakesTheBackground)
 {
-    Icon icon("drive", char(0));
-    ASSERT_EQ(icon.width, 12);
-    const unsigned long background = 0x123456;
-    for (char transparent : {char(0), char(1)}) {
-        int w, h;
-        PixmapGuard p{MotUtilIconToPixmap("drive", hvGuiApp(), depth(), 24, 24, MotifIconConvertFit, &w, &h, transparent, background)};
-        ASSERT_NE(p.p, 0u);
-        XImage *image = XGetImage(hvGuiDisplay(), p.p, 0, 0, 24, 24, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int transparentSeen = 0;
-        for (int y = 0; y < 12; y++)
-            for (int x = 0; x < 12; x++) {
-                unsigned index = icon.GetIconPoint(x, y);
-                unsigned long want = index == 0 && transparent ? background : hvGuiApp()->getPixelForIndex(int(index));
-                transparentSeen += index == 0;
-                for (int k = 0; k < 4; k++)
-                    ASSERT_EQ(XGetPixel(image, 2 * x + k % 2, 2 * y + k / 2), want) << x << "," << y;
-            }
-        EXPECT_GT(transparentSeen, 0);
-        XDestroyImage(image);
+    for (const char *name : {"drive", "file"}) {
+        SCOPED_TRACE(name);
+        Icon icon(name, char(0));
+        ASSERT_EQ(icon.width, 12);
+        const unsigned long background = 0x123456;
+        for (char transparent : {char(0), char(1)}) {
+            int w, h;
+            PixmapGuard p{MotUtilIconToPixmap(name, hvGuiApp(), depth(), 24, 24, MotifIconConvertFit, &w, &h, transparent, background)};
+            ASSERT_NE(p.p, 0u);
+            XImage *image = XGetImage(hvGuiDisplay(), p.p, 0, 0, 24, 24, AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            int transparentSeen = 0;
+            for (int y = 0; y < 12; y++)
+                for (int x = 0; x < 12; x++) {
+                    unsigned index = icon.GetIconPoint(x, y);
+                    unsigned long want = index == 0 && transparent ? background : hvGuiApp()->getPixelForIndex(int(index));
+                    transparentSeen += index == 0;
+                    for (int k = 0; k < 4; k++)
+                        ASSERT_EQ(XGetPixel(image, 2 * x + k % 2, 2 * y + k / 2), want) << x << "," << y;
+                }
+            EXPECT_GT(transparentSeen, 0);
+            XDestroyImage(image);
+        }
     }
 }
 
@@ -107,6 +110,8 @@ TEST_F(IconPixmapTest, RefusedSizesGiveNoPixmapAndNoXError)
     int w = -1, h = -1;
     EXPECT_EQ(MotUtilIconToPixmap("backup", hvGuiApp(), depth(), 5000, 5000, MotifIconConvertExact, &w, &h, 0, 0), 0u);
     EXPECT_EQ(MotUtilIconToPixmap("backup", hvGuiApp(), depth(), 8000, 8000, MotifIconConvertFit, &w, &h, 0, 0), 0u);
+    EXPECT_EQ(MotUtilIconToPixmap("backup", hvGuiApp(), depth(), 10000, 10000, MotifIconConvertExact, &w, &h, 0, 0), 0u);
+    EXPECT_EQ(MotUtilIconToPixmap("backup", hvGuiApp(), depth(), 10000, 10000, MotifIconConvertFit, &w, &h, 0, 0), 0u);
     // A depth the screen does not have: the server refuses it, the trap keeps the error.
     EXPECT_EQ(MotUtilIconToPixmap("backup", hvGuiApp(), 13, &w, &h), 0u);
     w = h = 77;

@@ -1,6 +1,8 @@
 // Tests of the application object on a 24-bit TrueColor display: palette, font, loops, busy cursor, shells, start-up.
 #include "test/gui/guitest.h"
 #include "client/unx/motif/motapp.h"
+#include <Xm/DrawingA.h>
+#include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 #include <X11/Shell.h>
 #include <cstdlib>
@@ -21,6 +23,12 @@ std::string tempDir()
 {
     char tmpl[] = "/tmp/hvgui-XXXXXX";
     return mkdtemp(tmpl) ? tmpl : "";
+}
+
+void countExpose(Widget, XtPointer data, XEvent *event, Boolean *)
+{
+    if (event->type == Expose)
+        ++*static_cast<int *>(data);
 }
 
 std::string slurp(const std::string &path)
@@ -48,6 +56,17 @@ TEST_F(MotifApplicationTest, TrueColorModeComputesThePaletteFromTheMasks)
         EXPECT_EQ(app->getPixelForIndex(c.index), c.pixel) << c.index;
     // 0 and 1 are the error dialog's background and foreground: not the same colour.
     EXPECT_NE(app->getPixelForIndex(0), app->getPixelForIndex(1));
+}
+
+TEST_F(MotifApplicationTest, IndexesZeroAndOneAreAnErrorDialogsBackgroundAndForeground)
+{
+    MotifApplication *app = hvGuiApp();
+    Widget dialog = XmCreateErrorDialog(app->getTopLevel(), (char *)"errorDialog", nullptr, 0);
+    Pixel fg = 0, bg = 0;
+    XtVaGetValues(dialog, XmNforeground, &fg, XmNbackground, &bg, nullptr);
+    EXPECT_EQ(app->getPixelForIndex(0), bg);
+    EXPECT_EQ(app->getPixelForIndex(1), fg);
+    XtDestroyWidget(XtParent(dialog));
 }
 
 TEST_F(MotifApplicationTest, DefaultFontGivesTheAverageWidth)
@@ -112,6 +131,40 @@ TEST_F(MotifApplicationTest, UpdateTakesAnyCount)
     for (int n : {3, 1, 0, -4})
         for (int i = 0; i < 4; i++)
             hvGuiApp()->Update(n);
+}
+
+TEST_F(MotifApplicationTest, UpdateHandlesPendingExposuresOnEveryThirdCall)
+{
+    MotifApplication *app = hvGuiApp();
+    Display *d = hvGuiDisplay();
+    ShellComponent shell("updateShell");
+    Widget area = XtVaCreateManagedWidget("area", xmDrawingAreaWidgetClass, shell.getWidget(), XmNwidth, 40,
+                                          XmNheight, 40, nullptr);
+    int exposures = 0;
+    XtAddEventHandler(area, ExposureMask, False, countExpose, &exposures);
+    XtRealizeWidget(shell.getWidget());
+    hvGuiSettle();
+    std::vector<int> handledAt;
+    for (int call = 0; call < 9; call++) {
+        // An exposure waits in the queue before every call.
+        XClearArea(d, XtWindow(area), 0, 0, 0, 0, True);
+        XSync(d, False);
+        ASSERT_GT(XEventsQueued(d, QueuedAlready), 0);
+        int before = exposures;
+        app->Update(3);
+        if (exposures > before)
+            handledAt.push_back(call);
+    }
+    ASSERT_EQ(handledAt.size(), 3u);
+    EXPECT_EQ(handledAt[1] - handledAt[0], 3);
+    EXPECT_EQ(handledAt[2] - handledAt[1], 3);
+    // A count below 1 handles them at once.
+    XClearArea(d, XtWindow(area), 0, 0, 0, 0, True);
+    XSync(d, False);
+    int before = exposures;
+    app->Update(0);
+    EXPECT_GT(exposures, before);
+    hvGuiSettle();
 }
 
 TEST_F(MotifApplicationTest, BusyCursorNests)

@@ -15,6 +15,14 @@ struct Partial {
     char text[40];
     Partial() : set(1) {}
 };
+
+// Counts its constructions, so a test sees whether a failed allocation ran it.
+struct Counted {
+    static int constructed;
+    char payload[200];
+    Counted() { constructed++; }
+};
+int Counted::constructed = 0;
 }  // namespace
 
 TEST(GuiAlloc, SingleMaximumRefusesLargerBlocksWithItsMessage)
@@ -88,6 +96,34 @@ TEST(GuiAlloc, TaggedFormsReturnNullAndPlainFormsThrowAboveTheMaximum)
     EXPECT_TRUE(threw);
     EXPECT_NE(small, nullptr);
     delete[] small;
+}
+
+TEST(GuiAlloc, FailedTaggedNewRunsNoConstructorAndPlainNewThrowsBeforeIt)
+{
+    Counted::constructed = 0;
+    testing::internal::CaptureStderr();
+    MemSetSingleMaximum(64);
+    Counted *single = new ("GuiAlloc", "Counted", "one") Counted;
+    Counted *array = new ("GuiAlloc", "Counted", "three") Counted[3];
+    bool threw = false;
+    try {
+        Counted *volatile p = new Counted;
+        delete p;
+    } catch (const std::bad_alloc &) {
+        threw = true;
+    }
+    MemSetSingleMaximum(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(single, nullptr);
+    EXPECT_EQ(array, nullptr);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Counted::constructed, 0);
+    // Within the maximum the same forms construct.
+    Counted *fits = new ("GuiAlloc", "Counted", "one") Counted;
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(Counted::constructed, 1);
+    EXPECT_EQ(fits->payload[199], 0);
+    delete fits;
 }
 
 TEST(GuiAlloc, ReallocAboveTheMaximumKeepsTheBlock)

@@ -173,6 +173,7 @@ TEST_F(IconLibTest, MalformedRecordsEndTheScanWithoutReadingPastThem)
     } cases[] = {
         {"name longer than the buffer", record(400, 396, 300, std::string(300, 'n') + leBytes(1) + std::string(80, 'p'))},
         {"name length 0", record(20, 16, 0, leBytes(1) + std::string(8, 'p'))},
+        {"name length 101", record(115, 111, 101, std::string(100, 'n') + std::string(1, '\0') + leBytes(1) + "pp")},
         {"used length below the name", record(30, 10, 8, std::string("abcdefg\0", 8) + leBytes(1) + "pppppp")},
         {"record length below used length", record(10, 30, 4, std::string("abc\0", 4) + leBytes(1))},
         {"negative record length", record(-16, 12, 4, std::string("abc\0", 4))},
@@ -192,6 +193,60 @@ TEST_F(IconLibTest, MalformedRecordsEndTheScanWithoutReadingPastThem)
         EXPECT_EQ(IconLibrary::IconLibReorg(), 0);
         EXPECT_EQ(readFile("icons.ncc"), before);
     }
+}
+
+TEST_F(IconLibTest, LongestNameFillsTheNameBuffer)
+{
+    ASSERT_EQ(IconLibrary::IconLibCreate(), 1);
+    std::string longest(ICON_NAME_SIZE - 1, 'n');
+    ASSERT_TRUE(put(longest.c_str(), "pp"));
+    EXPECT_FALSE(put((longest + "n").c_str(), "too long"));
+    EXPECT_EQ(names(1), std::vector<std::string>{longest});
+    EXPECT_EQ(get(longest.c_str()), "pp");
+}
+
+TEST_F(IconLibTest, TruncatedMagicIsNoLibrary)
+{
+    for (const char *bytes : {"", "N", "NCC-170"}) {
+        SCOPED_TRACE(std::string("\"") + bytes + "\"");
+        writeFile("icons.ncc", bytes);
+        int type, size;
+        EXPECT_EQ(IconLibrary::IconLibSearchOpen(1), nullptr);
+        EXPECT_EQ(IconLibrary::IconLibReadOpen("x", &type, &size, 1), nullptr);
+        EXPECT_EQ(IconLibrary::IconLibWriteOpen("x", 1), nullptr);
+        IconLibrary::IconLibDelete("x");
+        EXPECT_EQ(IconLibrary::IconLibReorg(), 0);
+        EXPECT_EQ(readFile("icons.ncc"), bytes);
+    }
+}
+
+TEST_F(IconLibTest, ReorgWhoseCopyCannotBeWrittenLeavesTheLibraryAndNoCopy)
+{
+    ASSERT_EQ(IconLibrary::IconLibCreate(), 1);
+    ASSERT_TRUE(put("a", std::string(300, 'a')));
+    ASSERT_TRUE(put("b", std::string(300, 'b')));
+    IconLibrary::IconLibDelete("a");
+    std::string before = readFile("icons.ncc");
+    // The copy may grow only to 100 bytes (EFBIG instead of SIGXFSZ beyond).
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int reorganised = IconLibrary::IconLibReorg();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(reorganised, 0);
+    EXPECT_EQ(readFile("icons.ncc"), before);
+    EXPECT_EQ(get("b"), std::string(300, 'b'));
+    std::string ls;
+    FILE *p = popen("ls -A", "r");
+    char line[256];
+    while (fgets(line, sizeof line, p))
+        ls += line;
+    pclose(p);
+    EXPECT_EQ(ls, "icons.ncc\n");
 }
 
 TEST_F(IconLibTest, FailedWriteKeepsTheOldEntryAndTheFile)

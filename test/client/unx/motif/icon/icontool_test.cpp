@@ -1,6 +1,10 @@
 // Tests of icontool: it lists, creates, adds, deletes, compacts and writes out, and fails with status 1.
 #include <cstdio>
+#include <sstream>
 #include <sys/wait.h>
+#include <vector>
+#include "client/unx/motif/icon/icon.h"
+#include "client/unx/motif/icon/iconlib.h"
 #include "test/client/unx/motif/icon/icontmp.h"
 
 namespace {
@@ -34,6 +38,67 @@ TEST_F(IcontoolTest, ListsTheBuiltInImage)
     EXPECT_NE(r.out.find("\nbackup 77002 2380 40x40\n"), std::string::npos);
     EXPECT_NE(r.out.find("\nqorsplsh 77002 37860 412x90\n"), std::string::npos);
     EXPECT_EQ(r.out.substr(r.out.size() - 25), "80 entries, 178746 bytes\n");
+}
+
+TEST_F(IcontoolTest, ListsEveryBuiltInPictureInImageOrderWithItsSize)
+{
+    Result r = icontool("list");
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> expect;
+    IconLibrary *lib = IconLibrary::IconLibSearchOpen(0);
+    ASSERT_NE(lib, nullptr);
+    char name[ICON_NAME_SIZE];
+    int type, size;
+    while (lib->IconLibSearchNext(name, &type, &size)) {
+        Icon icon(name, char(0));
+        expect.push_back(std::string(name) + " 77002 " + std::to_string(ICON_INDEXED_HEADER + icon.width * icon.height) +
+                         " " + std::to_string(icon.width) + "x" + std::to_string(icon.height));
+    }
+    IconLibrary::IconLibSearchClose(lib);
+    expect.push_back("80 entries, 178746 bytes");
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, expect);
+}
+
+TEST_F(IcontoolTest, EditSequenceGivesTheFileSizesOfTheFormat)
+{
+    // 4 × 4 pixels: a bitmap payload of 4 + 4 + 2 bytes.
+    writeFile("sq.xbm", "#define sq_width 4\n#define sq_height 4\nstatic char sq_bits[] = {\n0x0f, 0x09, 0x09, 0x0f};\n");
+    auto size = [this] { return readFile("icons.ncc").size(); };
+    ASSERT_EQ(icontool("create").status, 0);
+    EXPECT_EQ(size(), 12u);
+    ASSERT_EQ(icontool("add abc sq.xbm").status, 0);
+    std::string once = readFile("icons.ncc");
+    EXPECT_EQ(once.size(), 42u);
+    EXPECT_EQ(le(once, 8), 26);    // L
+    EXPECT_EQ(le(once, 12), 22);   // U
+    EXPECT_EQ(le(once, 16), 4);    // N
+    ASSERT_EQ(icontool("add abc sq.xbm").status, 0);
+    std::string twice = readFile("icons.ncc");
+    EXPECT_EQ(twice.size(), 72u);
+    EXPECT_EQ(le(twice, 12), 0) << "the first record is free";
+    EXPECT_EQ(icontool("list -file").out, "abc 77001 10 4x4\n1 entries, 72 bytes\n");
+    EXPECT_EQ(icontool("delete abd").status, 1);
+    EXPECT_EQ(readFile("icons.ncc"), twice);
+    ASSERT_EQ(icontool("reorg").status, 0);
+    EXPECT_EQ(size(), twice.size() - size_t(le(twice, 8)) - 4);
+    EXPECT_EQ(readFile("icons.ncc"), once) << "the live record moved to the front";
+    ASSERT_EQ(icontool("cfile lib.c").status, 0);
+    // The source's values, parsed back: the library and one 0.
+    std::string c = readFile("lib.c"), parsed;
+    size_t open = c.find('{'), close = c.find('}');
+    ASSERT_NE(close, std::string::npos);
+    std::istringstream values(c.substr(open + 1, close - open - 1));
+    for (std::string v; std::getline(values, v, ',');)
+        parsed += char(std::stoul(v, nullptr, 0));
+    EXPECT_EQ(parsed, once + std::string(1, '\0'));
+    ASSERT_EQ(icontool("delete abc").status, 0);
+    EXPECT_EQ(icontool("list -file").out, "0 entries, 42 bytes\n");
+    ASSERT_EQ(icontool("reorg").status, 0);
+    EXPECT_EQ(size(), 12u);
 }
 
 TEST_F(IcontoolTest, ManagesALibraryFile)
