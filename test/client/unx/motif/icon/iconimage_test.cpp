@@ -39,18 +39,18 @@ std::string parseCSource(const std::string &c)
     size_t close = c.find('}', open);
     if (open == std::string::npos || close == std::string::npos)
         return "<no initialiser>";
-    std::string body = c.substr(open + 1, close - open - 1);
-    for (size_t i = 0; i < body.size();) {
-        if (body[i] == ' ' || body[i] == '\n' || body[i] == ',') {
-            i++;
+    const char *p = c.c_str() + open + 1, *end = c.c_str() + close;
+    while (p < end) {
+        if (*p == ' ' || *p == '\n' || *p == ',') {
+            p++;
             continue;
         }
-        size_t used = 0;
-        unsigned long v = std::stoul(body.substr(i), &used, 0);
-        if (used == 0 || v > 255)
+        char *after = nullptr;
+        unsigned long v = std::strtoul(p, &after, 0);
+        if (after == p || v > 255)
             return "<bad value>";
         out += char(v);
-        i += used;
+        p = after;
     }
     return out;
 }
