@@ -10,8 +10,10 @@ import tempfile
 import time
 
 
-def need_tools():
-    missing = [t for t in ("restic", "rsync") if shutil.which(t) is None]
+def need_tools(tools=None):
+    """Installs the packages of the missing programs; tools maps a program to its package."""
+    tools = tools or {"restic": "restic", "rsync": "rsync"}
+    missing = [pkg for prog, pkg in tools.items() if shutil.which(prog) is None]
     if missing:
         print("installing " + " ".join(missing), file=sys.stderr)
         cmd = ["apt-get", "install", "-y", "-q"] + missing

@@ -1,0 +1,713 @@
+#!/usr/bin/env python3
+# Throughput of the whole path, client and server, beside the tools a user would pick instead:
+# first backups, unchanged incrementals (file space and directory operand), restores, LZW, and
+# the server's memory, with the server's store (and every peer's repository) first on the
+# ordinary disk, then on tmpfs, all in one run. Prints every figure and every ratio beside its
+# target; asserts nothing.
+#
+#   bench/throughput_bench.py [BUILD_DIR] [--quick] [--media disk,tmpfs] [--cases a,b,...]
+#                             [--reps N] [--disk-dir DIR] [--data DIR]
+#
+# --quick uses trees a tenth of the size (for development; its figures are not the targets').
+# --data DIR keeps the generated source trees there between runs (they are made again when a
+# tree's size differs). restic, borg, rsync and ncompress are installed from the distribution's
+# packages when missing (needs root).
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import need_tools  # noqa: E402
+
+TOOLS = {"restic": "restic", "borg": "borgbackup", "rsync": "rsync", "compress": "ncompress"}
+CASES = ("first", "incr", "restore", "lzw")
+
+
+# ---------------------------------------------------------------- running children
+
+class Run:
+    """Seconds, peak resident kilobytes and output of one child run."""
+
+    def __init__(self, secs, maxrss_kb, out):
+        self.secs, self.maxrss_kb, self.out = secs, maxrss_kb, out
+
+
+def run(args, env=None, cwd=None, ok=(0,)):
+    t0 = time.monotonic()
+    with tempfile.TemporaryFile() as out:
+        p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
+        _, status, ru = os.wait4(p.pid, 0)
+        secs = time.monotonic() - t0
+        p.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        text = out.read().decode(errors="replace")
+    if p.returncode not in ok:
+        sys.stderr.write(text[-3000:])
+        raise SystemExit("%s failed with %d" % (" ".join(args[:3]), p.returncode))
+    return Run(secs, ru.ru_maxrss, text)
+
+
+def fs_type(path):
+    p = subprocess.run(["stat", "-f", "-c", "%T", path], stdout=subprocess.PIPE)
+    return p.stdout.decode().strip()
+
+
+def proc_cpu(pid):
+    """User plus system seconds of a process and all its threads."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def proc_hwm_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def reset_hwm(pid):
+    # Writing 5 resets the peak resident size, so each case reads its own peak.
+    try:
+        with open("/proc/%d/clear_refs" % pid, "w") as f:
+            f.write("5")
+        return True
+    except OSError:
+        return False
+
+
+def best_of(reps, budget, prepare, measure):
+    """Best figure of up to reps runs of measure() (each after prepare()), fewer when one run
+    takes so long that the repeats would pass the budget in seconds. Figures are Run objects
+    or anything with .secs; the fastest is returned."""
+    best = None
+    spent = 0.0
+    for i in range(reps):
+        if prepare:
+            prepare()
+        r = measure()
+        spent += r.secs
+        if best is None or r.secs < best.secs:
+            best = r
+        if i + 1 < reps and spent + r.secs > budget:
+            break
+    return best
+
+
+# ---------------------------------------------------------------- source trees
+
+def write_random(path, size):
+    with open(path, "wb") as f:
+        f.write(os.urandom(size))
+
+
+def make_nested(root, dirs, per_dir):
+    """dirs directories of per_dir files under 100 parents: dirs * per_dir + dirs + 101 objects."""
+    for d in range(dirs):
+        sub = os.path.join(root, "d%02d" % (d % 100), "s%05d" % d)
+        os.makedirs(sub)
+        for f in range(per_dir):
+            with open(os.path.join(sub, "f%02d" % f), "wb") as out:
+                out.write(b"x" * (64 + f))
+
+
+def make_flat(root, files):
+    os.makedirs(root)
+    for f in range(files):
+        with open(os.path.join(root, "f%06d" % f), "wb") as out:
+            out.write(b"y" * (32 + f % 200))
+
+
+def make_grid(root, tops):
+    """tops x 20 directories of 10 files: tops * 221 + 1 objects (2,101 dirs and 22,101 objects
+    for 100 tops)."""
+    for t in range(tops):
+        for s in range(20):
+            sub = os.path.join(root, "t%03d" % t, "s%02d" % s)
+            os.makedirs(sub)
+            for f in range(10):
+                with open(os.path.join(sub, "f%d" % f), "wb") as out:
+                    out.write(b"z" * (100 + f))
+
+
+def make_small(root, files, size, per_dir=1000):
+    for d in range((files + per_dir - 1) // per_dir):
+        sub = os.path.join(root, "dir%03d" % d)
+        os.makedirs(sub)
+        for n in range(min(per_dir, files - d * per_dir)):
+            write_random(os.path.join(sub, "f%04d" % n), size if size else 100 + (n * 37) % 1900)
+
+
+def make_big(root, mib):
+    os.makedirs(root)
+    part = 64
+    for i in range((mib + part - 1) // part):
+        with open(os.path.join(root, "part%02d" % i), "wb") as f:
+            for _ in range(min(part, mib - i * part)):
+                f.write(os.urandom(1 << 20))
+
+
+def copy_tree(src, root):
+    subprocess.run(["cp", "-a", src, root], check=True)
+
+
+def count(root):
+    """Objects (files, links, directories including the root) and bytes of regular files."""
+    n, size = 1, 0
+    for d, dirs, files in os.walk(root):
+        n += len(dirs) + len(files)
+        for f in files:
+            p = os.path.join(d, f)
+            if not os.path.islink(p):
+                size += os.path.getsize(p)
+    return n, size
+
+
+class Tree:
+    def __init__(self, name, label, make, key):
+        self.name, self.label, self.make, self.key = name, label, make, key
+        self.path = None
+        self.objects = self.bytes = 0
+        self.files = 0
+
+
+def trees_for(quick):
+    q = 10 if quick else 1
+    share = "/usr/share/doc" if quick else "/usr/share"
+    t = [
+        Tree("nested", "%s objects / %s dirs" % ("{objects:,}", "{dirs:,}"),
+             lambda r: make_nested(r, 10000 // q, 10), "n%d" % (10000 // q)),
+        Tree("include", "/usr/include copy ({objects:,} objects, {dirs:,} dirs)",
+             lambda r: copy_tree("/usr/include", r), "inc"),
+        Tree("flat", "one directory of {files:,} files",
+             lambda r: make_flat(r, 50000 // q), "f%d" % (50000 // q)),
+        Tree("grid1", "{dirs:,} dirs x {objects:,} objects",
+             lambda r: make_grid(r, 100 // q), "g%d" % (100 // q)),
+        Tree("grid2", "{dirs:,} dirs x {objects:,} objects (twice the tree)",
+             lambda r: make_grid(r, 200 // q), "g%d" % (200 // q)),
+        Tree("small", "{files:,} x 4 KB", lambda r: make_small(r, 100000 // q, 4096),
+             "s%d" % (100000 // q)),
+        Tree("small20k", "{files:,} small files", lambda r: make_small(r, 20000 // q, 0),
+             "t%d" % (20000 // q)),
+        Tree("big", "{mib} MiB random", lambda r: make_big(r, 1024 // q), "b%d" % (1024 // q)),
+        Tree("share", "%s copy ({objects:,} objects)" % share,
+             lambda r: copy_tree(share, r), "u" + share),
+    ]
+    return {x.name: x for x in t}
+
+
+def prepare_trees(trees, data_dir):
+    for t in trees.values():
+        t.path = os.path.join(data_dir, t.name)
+        stamp = t.path + ".made"
+        fresh = os.path.exists(stamp) and open(stamp).read() == t.key
+        if not fresh:
+            shutil.rmtree(t.path, ignore_errors=True)
+            t0 = time.monotonic()
+            t.make(t.path)
+            with open(stamp, "w") as f:
+                f.write(t.key)
+            print("  made %-9s in %.1f s" % (t.name, time.monotonic() - t0), file=sys.stderr)
+        t.objects, t.bytes = count(t.path)
+        t.files = sum(len(f) for _, _, f in os.walk(t.path))
+        t.dirs = t.objects - t.files
+        t.label = t.label.format(objects=t.objects, dirs=t.dirs, files=t.files,
+                                 mib=t.bytes >> 20)
+
+
+# ---------------------------------------------------------------- the server and the client
+
+class Server:
+    """hvkserv on a store in base; nodes are added on demand, one per case."""
+
+    def __init__(self, build, base):
+        self.build = build
+        self.hvkserv = os.path.join(build, "server/hvkserv")
+        self.hvkc = os.path.join(build, "client/clc/hvkc")
+        self.base = base
+        self.store = os.path.join(base, "store")
+        self.proc = None
+        self.port = 0
+        self.nodes = set()
+        self.cfg_n = 0
+
+    def start(self):
+        # The client takes ports up to 32767 only, so the port is picked here, not by the kernel.
+        for _ in range(20):
+            port = free_port()
+            self.proc = subprocess.Popen([self.hvkserv, "run", "--store", self.store, "--port",
+                                          str(port)],
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            line = self.proc.stdout.readline()
+            if line.startswith(b"port "):
+                break
+            self.proc.wait()
+        else:
+            raise SystemExit("hvkserv did not start")
+        self.port = int(line.split()[1])
+        self.ctl("knob", "large-buffers", "on")
+
+    def stop(self):
+        if self.proc:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            self.proc = None
+
+    def fresh(self):
+        """An empty store: nothing of an earlier run counts."""
+        self.stop()
+        shutil.rmtree(self.store, ignore_errors=True)
+        self.nodes.clear()
+        self.start()
+
+    def ctl(self, *args):
+        subprocess.run([self.hvkserv, "ctl", "--store", self.store] + list(args),
+                       stdout=subprocess.DEVNULL, check=True)
+
+    def client_env(self, node, vmp=None):
+        """Environment for hvkc as node; vmp makes that tree a file space of its own."""
+        if node not in self.nodes:
+            self.ctl("node", "add", node, "secret")
+            self.nodes.add(node)
+        self.cfg_n += 1
+        cfg = os.path.join(self.base, "cfg%d" % self.cfg_n)
+        os.makedirs(cfg)
+        os.symlink(os.path.join(self.build, "holv", "en_US"), os.path.join(cfg, "en_US"))
+        with open(os.path.join(cfg, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME B\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\nNODENAME %s\n"
+                    "PASSWORDACCESS prompt\nPASSWORD secret\nCOMPRESSION NO\n"
+                    "TCPWINDOWSIZE 2047\nLARGECOMMBUFFERS YES\n" % (self.port, node))
+            if vmp:
+                f.write("VIRTUALMOUNTPOINT %s\n" % vmp)
+        with open(os.path.join(cfg, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME B\nQUIET\n")
+        return dict(os.environ, HVK_DIR=cfg, LANG="C", HVK_CONFIG=os.path.join(cfg, "hvk.opt"))
+
+    def hv(self, env, *args):
+        """One hvkc run, with the server's CPU seconds and peak memory during it."""
+        pid = self.proc.pid
+        hwm_ok = reset_hwm(pid)
+        cpu0 = proc_cpu(pid)
+        r = run([self.hvkc] + list(args), env=env, cwd=self.base)
+        r.server_cpu = proc_cpu(pid) - cpu0
+        r.server_kb = proc_hwm_kb(pid) if hwm_ok else 0
+        return r
+
+
+class Peers:
+    """restic, borg and an rsync daemon on loopback, their repositories in base."""
+
+    def __init__(self, base):
+        self.base = base
+        self.rsync_root = os.path.join(base, "rsync")
+        os.makedirs(self.rsync_root, exist_ok=True)
+        conf = os.path.join(base, "rsyncd.conf")
+        with open(conf, "w") as f:
+            f.write("use chroot = no\n[m]\npath = %s\nread only = no\nuid = 0\ngid = 0\n" %
+                    self.rsync_root)
+        self.rport = free_port()
+        self.rsyncd = subprocess.Popen(["rsync", "--daemon", "--no-detach", "--port",
+                                        str(self.rport), "--config", conf, "--address",
+                                        "127.0.0.1"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if port_open(self.rport):
+                break
+            time.sleep(0.1)
+        self.url = "rsync://127.0.0.1:%d/m/" % self.rport
+        self.restic_n = self.borg_n = 0
+
+    def close(self):
+        self.rsyncd.send_signal(signal.SIGTERM)
+        try:
+            self.rsyncd.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.rsyncd.kill()
+
+    def restic_env(self, repo):
+        return dict(os.environ, RESTIC_PASSWORD="bench", RESTIC_REPOSITORY=repo,
+                    RESTIC_CACHE_DIR=os.path.join(self.base, "restic-cache"))
+
+    def new_restic(self):
+        self.restic_n += 1
+        repo = os.path.join(self.base, "restic%d" % self.restic_n)
+        env = self.restic_env(repo)
+        run(["restic", "init", "-q"], env=env)
+        return env
+
+    def borg_env(self):
+        return dict(os.environ, BORG_BASE_DIR=os.path.join(self.base, "borg-base"),
+                    BORG_UNKNOWN_UNENCRYPTED_REPO_ACCESS_IS_OK="yes",
+                    BORG_RELOCATED_REPO_ACCESS_IS_OK="yes")
+
+    def new_borg(self):
+        self.borg_n += 1
+        repo = os.path.join(self.base, "borg%d" % self.borg_n)
+        run(["borg", "init", "--encryption=none", repo], env=self.borg_env())
+        return repo
+
+    def rsync_dest(self, name):
+        shutil.rmtree(os.path.join(self.rsync_root, name), ignore_errors=True)
+        return self.url + name + "/"
+
+
+def free_port():
+    """A port from 20000 to 32767 that nothing listens on now."""
+    import random
+    while True:
+        port = random.randint(20000, 32767)
+        if not port_open(port):
+            return port
+
+
+def port_open(port):
+    import socket
+    s = socket.socket()
+    try:
+        s.connect(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+# ---------------------------------------------------------------- report
+
+class Report:
+    def __init__(self):
+        self.misses = []
+
+    def head(self, text):
+        print()
+        print(text)
+        sys.stdout.flush()
+
+    def fig(self, who, r, objects=None, nbytes=None, extra=""):
+        rate = ""
+        if r is None:
+            print("  %-34s %9s" % (who, "-"))
+            return
+        if objects and not nbytes:
+            rate += " %9.0f obj/s" % (objects / r.secs)
+        if nbytes:
+            rate += " %8.1f MB/s" % (nbytes / 1e6 / r.secs)
+        print("  %-34s %8.2f s%s%s" % (who, r.secs, rate, extra))
+        sys.stdout.flush()
+
+    def ratio(self, what, value, limit, at_most=True, where=""):
+        ok = value <= limit if at_most else value >= limit
+        print("  %-52s %6.2fx   target %s %.2fx  %s" %
+              (what, value, "<=" if at_most else ">=", limit, "ok" if ok else "MISSED"))
+        if not ok:
+            self.misses.append("%s%s: %.2fx (target %s %.2fx)" %
+                               (where, what, value, "<=" if at_most else ">=", limit))
+        sys.stdout.flush()
+
+
+# ---------------------------------------------------------------- cases
+
+def server_kb_text(r):
+    return "  server CPU %.2f s, peak %d MB" % (r.server_cpu, r.server_kb // 1024)
+
+
+def case_first(a, rep, srv, peers, trees, medium):
+    """First backups, each into an empty store or repository."""
+    for name in ("small", "small20k", "big", "share"):
+        t = trees[name]
+        rep.head("[%s] first backup, %s" % (medium, t.label))
+        nbytes = t.bytes if name == "big" else None
+        state = {}
+
+        def fresh_hv():
+            srv.fresh()
+            state["env"] = srv.client_env("FIRST")
+
+        hv = best_of(a.reps, a.budget, fresh_hv,
+                     lambda: srv.hv(state["env"], "incremental", t.path + "/", "-subdir=yes"))
+        rep.fig("hvkc + hvkserv", hv, t.objects, nbytes, server_kb_text(hv))
+
+        def fresh_restic():
+            state["renv"] = peers.new_restic()
+
+        restic = best_of(a.reps, a.budget, fresh_restic,
+                         lambda: run(["restic", "backup", "-q", t.path], env=state["renv"]))
+        rep.fig("restic", restic, t.objects, nbytes, "  peak %d MB" % (restic.maxrss_kb // 1024))
+        borg = None
+        if name in ("small", "big", "share"):
+            def fresh_borg():
+                state["borg"] = peers.new_borg()
+
+            borg = best_of(a.reps, a.budget, fresh_borg,
+                           lambda: run(["borg", "create", "--compression", "none",
+                                        state["borg"] + "::a", t.path], env=peers.borg_env()))
+            rep.fig("borg", borg, t.objects, nbytes, "  peak %d MB" % (borg.maxrss_kb // 1024))
+        rs = None
+        if name in ("small", "big", "share"):
+            def fresh_rsync():
+                state["url"] = peers.rsync_dest("first-" + name)
+
+            rs = best_of(a.reps, a.budget, fresh_rsync,
+                         lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
+            rep.fig("rsync to loopback daemon", rs, t.objects, nbytes)
+        where = "[%s] first backup %s: " % (medium, name)
+        if name == "small" and medium == "disk":
+            rep.ratio("hvkc / restic (time)", hv.secs / restic.secs, 1.0, where=where)
+        elif name == "share":
+            rep.ratio("hvkc / restic (time)", hv.secs / restic.secs, 1.0, where=where)
+        elif name == "big":
+            rep.ratio("hvkc MB/s / restic MB/s", restic.secs / hv.secs, 1.5, False, where)
+            rep.ratio("hvkc MB/s / rsync MB/s", rs.secs / hv.secs, 1.0, False, where)
+        else:
+            print("  hvkc / restic (time)                                 %6.2fx   (no target)" %
+                  (hv.secs / restic.secs))
+        for peer, r in (("borg", borg), ("rsync", rs)):
+            if r and name != "big":
+                print("  hvkc / %-45s %6.2fx   (no target)" % (peer + " (time)", hv.secs / r.secs))
+        if name == "small":
+            rep.first_small_kb = hv.server_kb
+        if name == "small20k":
+            rep.first_small20k_kb = hv.server_kb
+
+
+def case_incr(a, rep, srv, peers, trees, medium):
+    """Unchanged incrementals of each tree shape, as a file space and as a directory operand."""
+    srv.fresh()
+    dir_secs = {}
+    for name in ("nested", "include", "flat", "grid1", "grid2"):
+        t = trees[name]
+        rep.head("[%s] unchanged incremental, %s" % (medium, t.label))
+        floor = best_of(3, a.budget, None,
+                        lambda: run(["find", t.path, "-printf", "%s %T@ %m %U %G\n"]))
+        rep.fig("stat-walk floor (find -printf)", floor, t.objects)
+        results = {}
+        for label, as_fs in (("file space", True), ("directory", False)):
+            node = ("FS" if as_fs else "DIR") + name.upper()
+            env = srv.client_env(node, t.path if as_fs else None)
+            args = ["incremental", t.path] if as_fs else ["incremental", t.path + "/", "-subdir=yes"]
+            first = srv.hv(env, *args)
+            r = best_of(a.reps, a.budget, None, lambda: srv.hv(env, *args))
+            rep.fig("hvkc, %s" % label, r, t.objects,
+                    extra=server_kb_text(r) + "  (first backup %.1f s)" % first.secs)
+            results[label] = r
+            if name == "nested" and as_fs:
+                rep.incr_nested_kb = r.server_kb
+            if name == "include" and as_fs:
+                rep.incr_include_kb = r.server_kb
+        if name == "grid1" or name == "grid2":
+            dir_secs[name] = results["directory"].secs
+        rs = None
+        restic = None
+        if name in ("nested", "include", "flat"):
+            url = peers.rsync_dest("incr-" + name)
+            run(["rsync", "-a", t.path + "/", url])
+            rs = best_of(a.reps, a.budget, None, lambda: run(["rsync", "-a", t.path + "/", url]))
+            rep.fig("rsync to loopback daemon", rs, t.objects)
+            renv = peers.new_restic()
+            run(["restic", "backup", "-q", t.path], env=renv)
+            restic = best_of(a.reps, a.budget, None,
+                             lambda: run(["restic", "backup", "-q", t.path], env=renv))
+            rep.fig("restic", restic, t.objects, extra="  peak %d MB" % (restic.maxrss_kb // 1024))
+        where = "[%s] unchanged %s: " % (medium, name)
+        for label, r in results.items():
+            if rs:
+                rep.ratio("hvkc %s / rsync (time)" % label, r.secs / rs.secs, 1.0, where=where)
+            rep.ratio("hvkc %s / stat-walk floor (time)" % label, r.secs / floor.secs, 2.0,
+                      where=where)
+    if "grid1" in dir_secs and "grid2" in dir_secs:
+        rep.head("[%s] directory operand, growth" % medium)
+        rep.ratio("twice the tree / the tree (time)", dir_secs["grid2"] / dir_secs["grid1"], 2.2,
+                  where="[%s] " % medium)
+
+
+def case_restore(a, rep, srv, peers, trees, medium):
+    """Restores of the small files and of the large ones, into an empty directory each time."""
+    out = os.path.join(srv.base, "out")
+    for name in ("small", "big"):
+        t = trees[name]
+        srv.fresh()
+        env = srv.client_env("REST")
+        srv.hv(env, "incremental", t.path + "/", "-subdir=yes")
+        renv = peers.new_restic()
+        run(["restic", "backup", "-q", t.path], env=renv)
+        url = peers.rsync_dest("rest-" + name)
+        run(["rsync", "-a", t.path + "/", url])
+        nbytes = t.bytes if name == "big" else None
+        rep.head("[%s] restore, %s" % (medium, t.label))
+
+        def empty_out():
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+
+        figs = {}
+        for label, classic in (("no query", False), ("classic", True)):
+            if classic:
+                srv.ctl("knob", "function-map-bit6", "off")
+            r = best_of(a.reps, a.budget, empty_out,
+                        lambda: srv.hv(env, "restore", t.path + "/*", out + "/", "-subdir=yes",
+                                       "-replace=all"))
+            if classic:
+                srv.ctl("knob", "clear", "function-map-bit6")
+            rep.fig("hvkc restore, %s" % label, r, t.files, nbytes, server_kb_text(r))
+            figs[label] = r
+            if name == "small" and not classic:
+                rep.restore_small_kb = r.server_kb
+        if name == "small":
+            # The same restore of one directory: the server's peak must not depend on the count.
+            one = os.path.join(t.path, "dir000")
+            r = best_of(1, a.budget, empty_out,
+                        lambda: srv.hv(env, "restore", one + "/*", out + "/", "-subdir=yes",
+                                       "-replace=all"))
+            rep.restore_one_kb = r.server_kb
+            rep.restore_one_files = sum(len(f) for _, _, f in os.walk(one))
+        restic = best_of(a.reps, a.budget, empty_out,
+                         lambda: run(["restic", "restore", "latest", "--target", out], env=renv))
+        rep.fig("restic restore", restic, t.files, nbytes, "  peak %d MB" % (restic.maxrss_kb // 1024))
+        rs = best_of(a.reps, a.budget, empty_out, lambda: run(["rsync", "-a", url, out + "/"]))
+        rep.fig("rsync from loopback daemon", rs, t.files, nbytes)
+        shutil.rmtree(out, ignore_errors=True)
+        where = "[%s] restore %s: " % (medium, name)
+        for label, r in figs.items():
+            if name == "small":
+                rep.ratio("hvkc %s files/s / restic files/s" % label, restic.secs / r.secs, 1.0,
+                          False, where)
+                rep.ratio("hvkc %s / rsync (time)" % label, r.secs / rs.secs, 1.2, where=where)
+            elif label == "no query":
+                rep.ratio("hvkc MB/s / restic MB/s", restic.secs / r.secs, 1.5, False, where)
+                rep.ratio("hvkc MB/s / rsync MB/s", rs.secs / r.secs, 1.0, False, where)
+
+
+def case_memory(rep, medium):
+    """The server's peak memory must not grow with the objects of a transaction or an answer."""
+    rows = []
+    if hasattr(rep, "first_small_kb") and hasattr(rep, "first_small20k_kb"):
+        rows.append(("first backup (transactions)", "20k", rep.first_small20k_kb, "100k",
+                     rep.first_small_kb))
+    if hasattr(rep, "incr_include_kb") and hasattr(rep, "incr_nested_kb"):
+        rows.append(("unchanged incremental (inventory answer)", "include", rep.incr_include_kb,
+                     "nested", rep.incr_nested_kb))
+    if hasattr(rep, "restore_one_kb") and hasattr(rep, "restore_small_kb"):
+        rows.append(("no-query restore (restore answer)", "%d files" % rep.restore_one_files,
+                     rep.restore_one_kb, "all", rep.restore_small_kb))
+    if not rows:
+        return
+    rep.head("[%s] server peak memory (VmHWM during the run)" % medium)
+    for what, sl, skb, ll, lkb in rows:
+        print("  %-42s %s %d MB, %s %d MB" % (what, sl, skb // 1024, ll, lkb // 1024))
+        if skb:
+            rep.ratio("%s: larger / smaller" % what.split(" (")[0], lkb / skb, 1.25,
+                      where="[%s] memory " % medium)
+
+
+def case_lzw(a, rep, build):
+    rep.head("LZW, 12-bit: hvklzw against ncompress -b 12 (best of runs over a file)")
+    exe = os.path.join(build, "bench/cmlzw_bench")
+    if not os.access(exe, os.X_OK):
+        print("  %s is not built" % exe)
+        return
+    r = run([exe])
+    name = None
+    for line in r.out.splitlines():
+        m = re.match(r"^(\w+), [\d.]+ MB$", line)
+        if m:
+            name = m.group(1)
+        if "hvklzw -b 12, file" in line or "compress -b 12, file" in line:
+            print("  %-8s %s" % (name, line.strip()))
+        m = re.search(r"hvklzw / compress -b 12: compress ([\d.]+)x, expand ([\d.]+)x", line)
+        if m:
+            rep.ratio("%s compress (MB/s ratio)" % name, float(m.group(1)), 1.3, False, "lzw ")
+            rep.ratio("%s expand (MB/s ratio)" % name, float(m.group(2)), 1.0, False, "lzw ")
+
+
+# ---------------------------------------------------------------- main
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build", nargs="?", default="build")
+    ap.add_argument("--quick", action="store_true", help="trees a tenth of the size")
+    ap.add_argument("--media", default="disk,tmpfs")
+    ap.add_argument("--cases", default=",".join(CASES))
+    ap.add_argument("--reps", type=int, default=3, help="best of N where affordable")
+    ap.add_argument("--budget", type=float, default=20.0,
+                    help="seconds a case's repeats may take before it stops at fewer")
+    ap.add_argument("--disk-dir", default="/var/tmp", help="a directory on a real disk")
+    ap.add_argument("--data", help="keep the source trees here between runs")
+    a = ap.parse_args()
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
+    for f in ("client/clc/hvkc", "server/hvkserv"):
+        if not os.access(os.path.join(build, f), os.X_OK):
+            raise SystemExit("build first: cmake --build %s" % build)
+    cases = set(a.cases.split(","))
+    media = a.media.split(",")
+    need_tools(TOOLS)
+
+    t_start = time.monotonic()
+    disk_type = fs_type(a.disk_dir)
+    if disk_type in ("tmpfs", "ramfs"):
+        raise SystemExit("%s is %s, not a disk: give --disk-dir" % (a.disk_dir, disk_type))
+    work_disk = tempfile.mkdtemp(prefix="hvthru.", dir=a.disk_dir)
+    work_tmpfs = tempfile.mkdtemp(prefix="hvthru.", dir="/dev/shm")
+    data_dir = a.data or os.path.join(work_disk, "src")
+    os.makedirs(data_dir, exist_ok=True)
+    rep = Report()
+    print("throughput bench%s: build %s" % (" (quick trees)" if a.quick else "", build))
+    print("  disk: %s (%s); tmpfs: %s (%s); source trees in %s (%s)" %
+          (work_disk, disk_type, work_tmpfs, fs_type(work_tmpfs), data_dir, fs_type(data_dir)))
+    print("  %s; %s; %s" % (run(["restic", "version"]).out.split(" compiled")[0],
+                           run(["borg", "--version"]).out.strip(),
+                           run(["rsync", "--version"]).out.splitlines()[0]))
+    print("  best of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
+          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES; borg --compression none" % (a.reps, a.budget))
+    sys.stdout.flush()
+    try:
+        trees = trees_for(a.quick)
+        if cases & {"first", "incr", "restore"}:
+            print("making source trees", file=sys.stderr)
+            prepare_trees(trees, data_dir)
+        for medium in media:
+            base = os.path.join(work_disk if medium == "disk" else work_tmpfs, medium)
+            os.makedirs(base)
+            srv = Server(build, base)
+            peers = Peers(base)
+            mrep = Report()
+            try:
+                print()
+                print("==== store and repositories on %s (%s)" % (medium, fs_type(base)))
+                if "first" in cases:
+                    case_first(a, mrep, srv, peers, trees, medium)
+                if "incr" in cases:
+                    case_incr(a, mrep, srv, peers, trees, medium)
+                if "restore" in cases:
+                    case_restore(a, mrep, srv, peers, trees, medium)
+                case_memory(mrep, medium)
+            finally:
+                srv.stop()
+                peers.close()
+                rep.misses += mrep.misses
+                shutil.rmtree(base, ignore_errors=True)
+        if "lzw" in cases:
+            case_lzw(a, rep, build)
+    finally:
+        shutil.rmtree(work_tmpfs, ignore_errors=True)
+        shutil.rmtree(work_disk, ignore_errors=True)
+    print()
+    print("targets missed: %d%s" % (len(rep.misses), "" if rep.misses else " (all met)"))
+    for m in rep.misses:
+        print("  " + m)
+    print("whole run %.0f s" % (time.monotonic() - t_start))
+
+
+if __name__ == "__main__":
+    main()
