@@ -11,11 +11,30 @@ static const char trSrcFile[] = "cmcompr.cpp";
 
 namespace {
 
-const int32 tabSizeArr[] = {631, 1277, 2503, 5003, 10007, 20011, 40031, 80071};
-
 const uint32 CLEAR_CODE = 256;
 const uint32 FIRST_CODE = 257;
-const uint32 HASH_EMPTY = 0xFFFFFFFFu;   // keys never have the high bit set
+
+// The string table is an open-addressed hash of (prefix code, byte) keys, held with their
+// code in one word: key << 12 | code. Sixteen slots per code of the widest table make a second
+// probe rare, and a mispredicted probe costs more than a second-level cache hit; zero is an
+// empty slot, which no lookup can take for a hit since every code made is at least
+// FIRST_CODE. The slots filled are listed, so emptying the table touches only those.
+const uint32 TAB_BITS = 16;
+const uint32 TAB_SIZE = 1u << TAB_BITS;
+const uint32 TAB_MASK = TAB_SIZE - 1;
+
+// Each byte's look-up waits for the one before, so the prefix enters the slot by one
+// exclusive or; the byte, known early, is spread over the whole table by a multiply.
+inline uint32 slotOf(uint32 ent, uint32 c)
+{
+    return ((c * 0x9E3779B1u) >> (32 - TAB_BITS)) ^ ent;
+}
+
+// The code of a slot whose key matches, or a value no less than 4096 - FIRST_CODE.
+inline uint32 hitCode(uint32 entry, uint32 key)
+{
+    return (entry ^ (key << 12)) - FIRST_CODE;
+}
 
 enum {
     CS_START = 1, CS_OUT_FULL = 2, CS_OUT_FULL_CLEAR = 3, CS_LAST_GROUP = 4,
@@ -27,84 +46,93 @@ enum { OC_OK = 1, OC_FULL = 3 };
 
 } // namespace
 
-struct cmCompState {
-    int32 hsize;
-    uint32 nBits, maxBits, maxCode, maxMaxCode, freeEnt;
+// The code packer: codes go into a group of eight, a group into the caller's buffer.
+struct Packer {
     uint8 *out;
-    uint32 outPos, outLen, inPos;
+    uint32 outPos, outLen;
+    uint32 nBits, maxBits, maxCode, maxMaxCode;
     uint32 offset;            // bits used in the group
-    uint8 group[12];
-    uint32 *htab;
-    uint16 *codetab;
-    int32 allocSize;          // entries of htab/codetab, 0 when there are none
     uint32 pendLen;           // bytes of group still owed to the next output buffer, 0 = none
+    // A code is placed with one 32-bit load and store, which may reach 3 bytes past the
+    // widest group.
+    uint8 group[16];
+};
+
+struct cmCompState {
+    Packer pk;
+    uint32 freeEnt;
+    uint32 inPos;
+    uint32 *htab;             // TAB_SIZE slots, null when there are none
+    uint16 *filled;           // the slots filled since the table was last emptied
+    uint32 nFilled;
     int state;
-    uint32 hshift;
     uint32 ent;               // current prefix code
 };
 
 // Writes len bytes of the group, or keeps them for the next buffer. The byte count is
 // fixed here: the width may grow before the pending copy is made.
-static void emitGroup(cmCompState *s, uint32 len)
+[[gnu::always_inline]] static inline void emitGroup(Packer &p, uint32 len)
 {
-    if (s->outLen - s->outPos > len) {
-        memcpy(s->out + s->outPos, s->group, len);
-        s->outPos += len;
-        memset(s->group, 0, sizeof s->group);
+    if (p.outLen - p.outPos > len) {
+        // The buffer has room past the group, so the whole staging array may be copied.
+        if (p.outLen - p.outPos >= sizeof p.group)
+            memcpy(p.out + p.outPos, p.group, sizeof p.group);
+        else
+            memcpy(p.out + p.outPos, p.group, len);
+        p.outPos += len;
+        memset(p.group, 0, sizeof p.group);
     } else {
-        s->pendLen = len;
+        p.pendLen = len;
     }
-    s->offset = 0;
+    p.offset = 0;
 }
 
-// Places a code (or flushes the partial group for code -1). Returns OC_FULL when a group
-// had to be kept back because the output buffer is full.
-static int OutputCode(cmCompState *s, int32 code)
+// Places a code (or flushes the partial group for code -1); freeEnt is the next code the
+// table would make. Returns OC_FULL when a group had to be kept back because the output
+// buffer is full.
+[[gnu::always_inline]] static inline int OutputCode(Packer &p, int32 code, uint32 freeEnt)
 {
-    if (s->pendLen) {
+    if (p.pendLen) [[unlikely]] {
         // A taken buffer holds at least one widest group, so this copy always fits.
-        memcpy(s->out + s->outPos, s->group, s->pendLen);
-        s->outPos += s->pendLen;
-        s->pendLen = 0;
-        memset(s->group, 0, sizeof s->group);
+        memcpy(p.out + p.outPos, p.group, p.pendLen);
+        p.outPos += p.pendLen;
+        p.pendLen = 0;
+        memset(p.group, 0, sizeof p.group);
     }
-    if (code >= 0) {
-        const uint32 n = s->nBits;
-        uint8 *bp = s->group + (s->offset >> 3);
-        const uint32 r = s->offset & 7;
-        const uint32 v = (uint32)code << r;
-        bp[0] |= (uint8)v;
-        if (r + n > 8) {
-            bp[1] |= (uint8)(v >> 8);
-            if (r + n > 16)
-                bp[2] |= (uint8)(v >> 16);
-        }
-        s->offset += n;
-        if (s->offset == n * 8)
-            emitGroup(s, n);
+    if (code >= 0) [[likely]] {
+        const uint32 n = p.nBits;
+        uint8 *bp = p.group + (p.offset >> 3);
+        uint32 w;
+        memcpy(&w, bp, sizeof w);
+        w |= (uint32)code << (p.offset & 7);
+        memcpy(bp, &w, sizeof w);
+        p.offset += n;
+        if (p.offset == n * 8)
+            emitGroup(p, n);
         // The reader notices a width change only when it starts its next group, so the
         // group in progress goes out whole. The width changes even when it is empty.
-        if (s->freeEnt > s->maxCode || (uint32)code == CLEAR_CODE) {
-            if (s->offset > 0)
-                emitGroup(s, n);
+        if (freeEnt > p.maxCode || (uint32)code == CLEAR_CODE) [[unlikely]] {
+            if (p.offset > 0)
+                emitGroup(p, n);
             if ((uint32)code == CLEAR_CODE) {
-                s->nBits = 9;
-                s->maxCode = 511;
+                p.nBits = 9;
+                p.maxCode = 511;
             } else {
-                s->nBits++;
-                s->maxCode = s->nBits == s->maxBits ? s->maxMaxCode : (1u << s->nBits) - 1;
-                TRACE_NLS(TR_COMPRESS, 22175, (int)s->nBits);
+                p.nBits++;
+                p.maxCode = p.nBits == p.maxBits ? p.maxMaxCode : (1u << p.nBits) - 1;
+                TRACE_NLS(TR_COMPRESS, 22175, (int)p.nBits);
             }
         }
-    } else if (s->offset > 0) {
-        emitGroup(s, (s->offset + 7) / 8);
+    } else if (p.offset > 0) {
+        emitGroup(p, (p.offset + 7) / 8);
     }
-    return s->pendLen ? OC_FULL : OC_OK;
+    return p.pendLen ? OC_FULL : OC_OK;
 }
 
-static void clearHash(cmCompState *s)
+static void clearHash(uint32 *htab, const uint16 *filled, uint32 nFilled)
 {
-    memset(s->htab, 0xFF, (size_t)s->hsize * sizeof(uint32));
+    for (uint32 i = 0; i < nFilled; i++)
+        htab[filled[i]] = 0;
 }
 
 static RetCode cmEndCompress(Compression *obj)
@@ -114,11 +142,10 @@ static RetCode cmEndCompress(Compression *obj)
         return RC_OK;
     if (s->htab)
         HV_FREE(s->htab);
-    if (s->codetab)
-        HV_FREE(s->codetab);
+    if (s->filled)
+        HV_FREE(s->filled);
     s->htab = nullptr;
-    s->codetab = nullptr;
-    s->allocSize = 0;
+    s->filled = nullptr;
     return RC_OK;
 }
 
@@ -126,35 +153,33 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
 {
     cmCompState *s = obj->state;
     const uint32 m = maxBits < 10 ? 9 : maxBits >= 12 ? 12 : (uint32)maxBits;
-    const int32 hsize = tabSizeArr[m - 9];
-    // A table sized for another width would be probed out of its bounds: size it anew.
-    if (s->htab && s->allocSize != hsize)
-        cmEndCompress(obj);
+    // One table serves every width, so it is kept from stream to stream.
     if (s->htab == nullptr) {
-        s->htab = (uint32 *)HV_MALLOC(hsize * (int32)sizeof(uint32));
-        s->codetab = (uint16 *)HV_MALLOC(hsize * (int32)sizeof(uint16));
-        if (s->htab == nullptr || s->codetab == nullptr) {
+        s->htab = (uint32 *)HV_CALLOC((int32)TAB_SIZE, (int32)sizeof(uint32));
+        s->filled = (uint16 *)HV_MALLOC((int32)(4096 * sizeof(uint16)));
+        if (s->htab == nullptr || s->filled == nullptr) {
             cmEndCompress(obj);
             return RC_NO_MEMORY;
         }
-        s->allocSize = hsize;
+        s->nFilled = 0;
     }
-    s->hsize = hsize;
-    s->maxBits = m;
-    s->maxMaxCode = 1u << m;
-    s->hshift = m - 8;
-    clearHash(s);
-    s->nBits = 9;
-    s->maxCode = 511;
+    clearHash(s->htab, s->filled, s->nFilled);
+    s->nFilled = 0;
+    Packer &p = s->pk;
+    p.maxBits = m;
+    p.maxMaxCode = 1u << m;
+    p.nBits = 9;
+    p.maxCode = 511;
+    p.offset = 0;
+    p.pendLen = 0;
+    memset(p.group, 0, sizeof p.group);
+    p.out = nullptr;
+    p.outPos = p.outLen = 0;
     s->freeEnt = FIRST_CODE;
-    s->offset = 0;
-    s->pendLen = 0;
-    memset(s->group, 0, sizeof s->group);
-    s->out = nullptr;
-    s->outPos = s->outLen = s->inPos = 0;
+    s->inPos = 0;
     s->ent = 0;
     s->state = CS_START;
-    TRACE(TR_COMPRESS, "cmInitCompress: maximum width %u, hash size %d\n", m, hsize);
+    TRACE(TR_COMPRESS, "cmInitCompress: maximum width %u, hash size %u\n", m, TAB_SIZE);
     return RC_OK;
 }
 
@@ -162,83 +187,84 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
 {
     if (out == nullptr || outLen < cmMinCompressOut)
         return false;
-    s->out = out;
-    s->outLen = outLen;
-    s->outPos = 0;
+    s->pk.out = out;
+    s->pk.outLen = outLen;
+    s->pk.outPos = 0;
     return true;
 }
 
-// Runs the input from s->inPos. Returns with *status set; state says where to resume.
+// Runs the input from s->inPos. Returns with *status set; state says where to resume. The
+// packer, the prefix, the input position and the next free code are copied into locals for
+// the loop, so that the table's stores cannot make the compiler reload them per byte.
 static RetCode compressLoop(cmCompState *s, const uint8 *in, uint32 inLen,
                             uint32 *produced, int *status)
 {
-    const uint32 *htab = s->htab;
-    const int32 hsize = s->hsize;
-    const uint32 hshift = s->hshift;
+    uint32 *const htab = s->htab;
+    uint16 *const filled = s->filled;
+    uint32 nFilled = s->nFilled;
+    Packer p = s->pk;
+    const uint32 maxMaxCode = p.maxMaxCode;
     uint32 ent = s->ent;
     uint32 pos = s->inPos;
+    uint32 freeEnt = s->freeEnt;
+    int next = CS_IN_EMPTY;
 
     while (pos < inLen) {
         const uint32 c = in[pos++];
-        const uint32 fcode = (c << 16) | ent;
-        int32 h = (int32)((c << hshift) ^ ent);
-        if (htab[h] == fcode) {
-            ent = s->codetab[h];
+        const uint32 key = ent << 8 | c;
+        uint32 h = slotOf(ent, c);
+        uint32 e = htab[h];
+        uint32 code = hitCode(e, key);
+        if (code < 4096 - FIRST_CODE) {
+            ent = code + FIRST_CODE;
             continue;
         }
-        if (htab[h] != HASH_EMPTY) {
-            const int32 d = h == 0 ? 1 : hsize - h;
-            bool found = false;
+        if (e != 0) {
+            // Linear probing: the table only grows until it is emptied, so the first empty
+            // slot ends the search.
             for (;;) {
-                h -= d;
-                if (h < 0)
-                    h += hsize;
-                if (htab[h] == fcode) {
-                    found = true;
-                    break;
-                }
-                if (htab[h] == HASH_EMPTY)
+                h = (h + 1) & TAB_MASK;
+                e = htab[h];
+                code = hitCode(e, key);
+                if (code < 4096 - FIRST_CODE || e == 0)
                     break;
             }
-            if (found) {
-                ent = s->codetab[h];
+            if (code < 4096 - FIRST_CODE) {
+                ent = code + FIRST_CODE;
                 continue;
             }
         }
-        int rc = OutputCode(s, (int32)ent);
+        int rc = OutputCode(p, (int32)ent, freeEnt);
         ent = c;
-        if (s->freeEnt < s->maxMaxCode) {
-            s->codetab[h] = (uint16)s->freeEnt++;
-            s->htab[h] = fcode;
+        if (freeEnt < maxMaxCode) [[likely]] {
+            htab[h] = key << 12 | freeEnt;
+            filled[nFilled++] = (uint16)h;
+            freeEnt++;
         } else {
             // No ratio test: the table is emptied only when it is full.
-            clearHash(s);
-            s->freeEnt = FIRST_CODE;
+            clearHash(htab, filled, nFilled);
+            nFilled = 0;
+            freeEnt = FIRST_CODE;
             if (rc == OC_FULL) {
                 // The clear code must follow the kept group, so it goes first next time.
-                s->ent = ent;
-                s->inPos = pos;
-                s->state = CS_OUT_FULL_CLEAR;
-                *produced = s->outPos;
-                *status = CM_STATUS_OUTPUT;
-                return RC_OK;
+                next = CS_OUT_FULL_CLEAR;
+                break;
             }
-            rc = OutputCode(s, (int32)CLEAR_CODE);
+            rc = OutputCode(p, (int32)CLEAR_CODE, freeEnt);
         }
-        if (rc == OC_FULL) {
-            s->ent = ent;
-            s->inPos = pos;
-            s->state = CS_OUT_FULL;
-            *produced = s->outPos;
-            *status = CM_STATUS_OUTPUT;
-            return RC_OK;
+        if (rc == OC_FULL) [[unlikely]] {
+            next = CS_OUT_FULL;
+            break;
         }
     }
+    s->pk = p;
+    s->nFilled = nFilled;
+    s->freeEnt = freeEnt;
     s->ent = ent;
-    s->inPos = 0;
-    s->state = CS_IN_EMPTY;
-    *produced = s->outPos;
-    *status = CM_STATUS_NEED_INPUT;
+    s->state = next;
+    s->inPos = next == CS_IN_EMPTY ? 0 : pos;
+    *produced = p.outPos;
+    *status = next == CS_IN_EMPTY ? CM_STATUS_NEED_INPUT : CM_STATUS_OUTPUT;
     return RC_OK;
 }
 
@@ -265,10 +291,10 @@ static RetCode cmCompressData(Compression *obj, const uint8 *in, uint32 inLen,
         }
         if (!takeOutput(s, out, outLen))
             return RC_INVALID_PARM;
-        s->out[0] = 0xF1;
-        s->out[1] = 0xD9;
-        s->out[2] = (uint8)(s->maxBits | 0xC0);
-        s->outPos = 3;
+        s->pk.out[0] = 0xF1;
+        s->pk.out[1] = 0xD9;
+        s->pk.out[2] = (uint8)(s->pk.maxBits | 0xC0);
+        s->pk.outPos = 3;
         s->ent = in[0];
         s->inPos = 1;
         return compressLoop(s, in, inLen, produced, status);
@@ -281,9 +307,9 @@ static RetCode cmCompressData(Compression *obj, const uint8 *in, uint32 inLen,
     case CS_OUT_FULL_CLEAR:
         if (!takeOutput(s, out, outLen))
             return RC_INVALID_PARM;
-        if (OutputCode(s, (int32)CLEAR_CODE) == OC_FULL) {
+        if (OutputCode(s->pk, (int32)CLEAR_CODE, s->freeEnt) == OC_FULL) {
             s->state = CS_OUT_FULL;
-            *produced = s->outPos;
+            *produced = s->pk.outPos;
             *status = CM_STATUS_OUTPUT;
             return RC_OK;
         }
@@ -293,9 +319,9 @@ static RetCode cmCompressData(Compression *obj, const uint8 *in, uint32 inLen,
         if (!takeOutput(s, out, outLen))
             return RC_INVALID_PARM;
         // Only the kept group remains and an empty buffer holds it.
-        OutputCode(s, -1);
+        OutputCode(s->pk, -1, s->freeEnt);
         s->state = CS_FINISHED;
-        *produced = s->outPos;
+        *produced = s->pk.outPos;
         *status = CM_STATUS_OUTPUT;
         return RC_OK;
 
@@ -306,11 +332,12 @@ static RetCode cmCompressData(Compression *obj, const uint8 *in, uint32 inLen,
         }
         // The end: the last prefix, then the partial group. When the prefix's group had to
         // be kept back the flush waits for the next buffer, or it would overrun this one.
-        if (OutputCode(s, (int32)s->ent) == OC_FULL || OutputCode(s, -1) == OC_FULL)
+        if (OutputCode(s->pk, (int32)s->ent, s->freeEnt) == OC_FULL ||
+            OutputCode(s->pk, -1, s->freeEnt) == OC_FULL)
             s->state = CS_LAST_GROUP;
         else
             s->state = CS_FINISHED;
-        *produced = s->outPos;
+        *produced = s->pk.outPos;
         *status = CM_STATUS_OUTPUT;
         return RC_OK;
 

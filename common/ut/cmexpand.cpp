@@ -31,6 +31,9 @@ struct cmExpState {
     bool clearFlag;
     uint16 *prefix;
     uint8 *suffix;
+    // Each code's string length, 0xFFFF when unknown: a string whose length fits the output
+    // is written there directly, back to front, instead of through the stack.
+    uint16 *lens;
     uint8 *stack;
     const uint8 *in;
     uint32 inPos, inLen;
@@ -72,9 +75,12 @@ static RetCode cmEndExpand(Expansion *obj)
         HV_FREE(s->suffix);
     if (s->stack)
         HV_FREE(s->stack);
+    if (s->lens)
+        HV_FREE(s->lens);
     s->prefix = nullptr;
     s->suffix = nullptr;
     s->stack = nullptr;
+    s->lens = nullptr;
     s->allocBits = 0;
     return RC_OK;
 }
@@ -91,7 +97,9 @@ static RetCode cmInitExpand(Expansion *obj, int maxBits)
         s->prefix = (uint16 *)HV_CALLOC(n, (int32)sizeof(uint16));
         s->suffix = (uint8 *)HV_CALLOC(n, 1);
         s->stack = (uint8 *)HV_MALLOC(n);
-        if (s->prefix == nullptr || s->suffix == nullptr || s->stack == nullptr) {
+        s->lens = (uint16 *)HV_CALLOC(n, (int32)sizeof(uint16));
+        if (s->prefix == nullptr || s->suffix == nullptr || s->stack == nullptr ||
+            s->lens == nullptr) {
             cmEndExpand(obj);
             return RC_NO_MEMORY;
         }
@@ -167,7 +175,7 @@ static bool startGroup(cmExpState *s)
 }
 
 // Next code of the stream, or GC_NEED_INPUT, GC_END (no more codes) or GC_CORRUPT.
-static int32 getCode(cmExpState *s)
+[[gnu::always_inline]] static inline int32 getCode(cmExpState *s)
 {
     for (;;) {
         if (!s->gathering) {
@@ -241,12 +249,68 @@ static RetCode failStream(cmExpState *s, RetCode rc, const char *why)
 static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *produced, int *status)
 {
     const uint32 stackCap = 1u << s->allocBits;
+    // Locals: the output's byte stores could otherwise alias the state's table pointers.
+    uint16 *const prefix = s->prefix;
+    uint8 *const suffix = s->suffix;
+    uint16 *const lens = s->lens;
+    uint8 *const stack = s->stack;
     for (;;) {
         if (!drainStack(s, out, outLen)) {
             s->state = ES_OUT_FULL;
             *produced = s->outCount;
             *status = CM_STATUS_OUTPUT;
             return RC_OK;
+        }
+        // The codes of the group in hand whose strings are known and fit the output go
+        // straight there, with the state in locals; anything else (a clear code, the entry
+        // being made, a width change, a full output) is left to the general path below.
+        if (!s->gathering && !s->clearFlag) {
+            int32 offset = s->offset;
+            const int32 size = s->size;
+            const uint32 n = s->nBits;
+            const uint32 mask = (1u << n) - 1;
+            const uint32 maxCode = s->maxCode, maxMaxCode = s->maxMaxCode;
+            uint32 freeEnt = s->freeEnt, oldCode = s->oldCode, finChar = s->finChar;
+            uint32 outCount = s->outCount;
+            long codesRead = s->codesRead;
+            while (offset < size && freeEnt <= maxCode) {
+                const uint8 *bp = s->group + (offset >> 3);
+                const uint32 v = (uint32)bp[0] | (uint32)bp[1] << 8 | (uint32)bp[2] << 16;
+                const uint32 code = (v >> (offset & 7)) & mask;
+                if (code >= freeEnt || code == CLEAR_CODE)
+                    break;
+                const uint32 want = lens[code];
+                if (want > outLen - outCount || want > stackCap)
+                    break;
+                uint8 *dst = out + outCount + want;
+                uint32 c = code, k = want;
+                while (k > 1 && c >= 256) {
+                    *--dst = suffix[c];
+                    c = prefix[c];
+                    k--;
+                }
+                if (k != 1 || c >= 256)
+                    break;
+                *--dst = suffix[c];
+                finChar = suffix[c];
+                outCount += want;
+                if (freeEnt < maxMaxCode) {
+                    prefix[freeEnt] = (uint16)oldCode;
+                    suffix[freeEnt] = (uint8)finChar;
+                    const uint32 pl = lens[oldCode];
+                    lens[freeEnt] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
+                    freeEnt++;
+                }
+                oldCode = code;
+                offset += (int32)n;
+                codesRead++;
+            }
+            s->offset = offset;
+            s->freeEnt = freeEnt;
+            s->oldCode = oldCode;
+            s->finChar = finChar;
+            s->outCount = outCount;
+            s->codesRead = codesRead;
         }
         int32 got = getCode(s);
         if (got == GC_NEED_INPUT) {
@@ -267,7 +331,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         uint32 code = (uint32)got;
         if (code == CLEAR_CODE) {
             for (uint32 i = 0; i < 256; i++)
-                s->prefix[i] = 0;
+                prefix[i] = 0;
             s->clearFlag = true;
             s->freeEnt = CLEAR_CODE;
             continue;
@@ -286,31 +350,65 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // The previous code is the one decoded, never a raw out-of-range value, so that
         // every entry made points at an entry that exists.
         const uint32 decoded = code;
-        uint32 top = 0;
-        if (code == s->freeEnt) {
-            // A 9-bit stream reads 10-bit codes once its table is full; one naming the
-            // entry past the table's end has nothing to stand for.
-            if (code >= s->maxMaxCode)
-                return failStream(s, RC_CM_BAD_STATE, "code past a full table");
-            s->stack[top++] = (uint8)s->finChar;
-            code = s->oldCode;
+        const bool repeat = code == s->freeEnt;
+        // A 9-bit stream reads 10-bit codes once its table is full; one naming the entry
+        // past the table's end has nothing to stand for.
+        if (repeat && code >= s->maxMaxCode)
+            return failStream(s, RC_CM_BAD_STATE, "code past a full table");
+        // The lengths are only a guide: a corrupt stream can link entries into a cycle or
+        // make them disagree, so the walk checks that it meets a single byte exactly where
+        // the length says, and otherwise goes the bounded way through the stack, which
+        // gives the same bytes or the same refusal.
+        const uint32 known = repeat ? lens[s->oldCode] : lens[code];
+        const uint32 want = known + (repeat ? 1 : 0);
+        bool written = false;
+        if (known != 0xFFFF && want <= outLen - s->outCount && want <= stackCap) {
+            uint8 *dst = out + s->outCount + want;
+            uint32 c = code;
+            uint32 k = want;
+            if (repeat) {
+                *--dst = (uint8)s->finChar;
+                c = s->oldCode;
+                k--;
+            }
+            while (k > 1 && c >= 256) {
+                *--dst = suffix[c];
+                c = prefix[c];
+                k--;
+            }
+            if (k == 1 && c < 256) {
+                *--dst = suffix[c];
+                s->finChar = suffix[c];
+                s->outCount += want;
+                written = true;
+            }
         }
-        // A corrupt stream can link entries into a cycle: the stack bounds the walk.
-        while (code >= 256) {
+        if (!written) {
+            uint32 top = 0;
+            if (repeat) {
+                stack[top++] = (uint8)s->finChar;
+                code = s->oldCode;
+            }
+            // A corrupt stream can link entries into a cycle: the stack bounds the walk.
+            while (code >= 256) {
+                if (top >= stackCap)
+                    return failStream(s, RC_CM_BAD_STATE, "string longer than the table");
+                stack[top++] = suffix[code];
+                code = prefix[code];
+            }
             if (top >= stackCap)
                 return failStream(s, RC_CM_BAD_STATE, "string longer than the table");
-            s->stack[top++] = s->suffix[code];
-            code = s->prefix[code];
+            s->finChar = suffix[code];
+            stack[top++] = (uint8)s->finChar;
+            s->stackTop = top;
         }
-        if (top >= stackCap)
-            return failStream(s, RC_CM_BAD_STATE, "string longer than the table");
-        s->finChar = s->suffix[code];
-        s->stack[top++] = (uint8)s->finChar;
-        s->stackTop = top;
         if (s->freeEnt < s->maxMaxCode) {
-            s->prefix[s->freeEnt] = (uint16)s->oldCode;
-            s->suffix[s->freeEnt] = (uint8)s->finChar;
-            s->freeEnt++;
+            const uint32 fe = s->freeEnt;
+            prefix[fe] = (uint16)s->oldCode;
+            suffix[fe] = (uint8)s->finChar;
+            const uint32 pl = lens[s->oldCode];
+            lens[fe] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
+            s->freeEnt = fe + 1;
         }
         s->oldCode = decoded;
     }
@@ -341,6 +439,7 @@ static RetCode readHeader(cmExpState *s)
     for (uint32 i = 0; i < 256; i++) {
         s->prefix[i] = 0;
         s->suffix[i] = (uint8)i;
+        s->lens[i] = 1;
     }
     s->freeEnt = FIRST_CODE;
     return RC_OK;
