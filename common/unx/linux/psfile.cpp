@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -193,6 +196,90 @@ static int openTrusted(char *buf, size_t len, int *fd)
     return 0;
 }
 
+// Whether the kernel resolves beneath a directory without links; cleared at the first refusal
+// (an older kernel, or a sandbox that filters the call).
+static std::atomic<bool> haveOpenat2{true};
+
+// Resolves the components from p up to end below *fd in one call, refusing every link and any
+// way out, and replaces *fd by the directory reached. False leaves *fd as it was, for the walk
+// by components: it decides every case that is not plain (a ".." component, a link, a missing
+// or unreadable directory) and gives the error a caller sees.
+static bool resolveBeneath(char *p, char *end, int *fd)
+{
+    bool plain = true;       // only "." and names: the parent is *fd itself
+    for (char *q = p; q < end;) {
+        while (q < end && *q == '/')
+            q++;
+        char *c = q;
+        while (q < end && *q != '/')
+            q++;
+        if (q - c == 2 && c[0] == '.' && c[1] == '.')
+            return false;
+        if (q > c && !(q - c == 1 && c[0] == '.'))
+            plain = false;
+    }
+    if (plain)
+        return true;
+    if (!haveOpenat2.load(std::memory_order_relaxed))
+        return false;
+    while (p < end && *p == '/')
+        p++;
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    char save = *end;
+    *end = '\0';
+    long next = syscall(SYS_openat2, *fd, p, &how, sizeof how);
+    int e = errno;
+    *end = save;
+    if (next < 0) {
+        if (e == ENOSYS || e == EPERM || e == E2BIG || e == EINVAL)
+            haveOpenat2.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    close(*fd);
+    *fd = (int)next;
+    return true;
+}
+
+// Opens the components from p up to end one by one below *fd without following links;
+// ".." is refused. On failure *fd is closed.
+static int walkComponents(char *p, char *end, int *fdp)
+{
+    int fd = *fdp;
+    while (p < end) {
+        while (*p == '/')
+            p++;
+        if (p >= end)
+            break;
+        char *slash = strchr(p, '/');   // there is one: the parent ends before the last slash
+        *slash = '\0';
+        if (strcmp(p, ".") != 0) {
+            if (strcmp(p, "..") == 0) {
+                *slash = '/';
+                close(fd);
+                return EACCES;
+            }
+            int next = openat(fd, p, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int e = errno;
+            *slash = '/';
+            if (next < 0) {
+                close(fd);
+                // A link where a directory belongs is "not a directory", whatever it points to.
+                return e == ELOOP ? ENOTDIR : e;
+            }
+            close(fd);
+            fd = next;
+        } else {
+            *slash = '/';
+        }
+        p = slash + 1;
+    }
+    *fdp = fd;
+    return 0;
+}
+
 static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
 {
     w->dirFd = -1;
@@ -224,34 +311,10 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
     if (err != 0)
         return err;
 
-    char *p = w->buf + trustedLen;
-    while (p < w->buf + parentEnd) {
-        while (*p == '/')
-            p++;
-        if (p >= w->buf + parentEnd)
-            break;
-        char *end = strchr(p, '/');     // there is one: the parent ends before the last slash
-        *end = '\0';
-        if (strcmp(p, ".") != 0) {
-            if (strcmp(p, "..") == 0) {
-                *end = '/';
-                close(fd);
-                return EACCES;
-            }
-            int next = openat(fd, p, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            int e = errno;
-            *end = '/';
-            if (next < 0) {
-                close(fd);
-                // A link where a directory belongs is "not a directory", whatever it points to.
-                return e == ELOOP ? ENOTDIR : e;
-            }
-            close(fd);
-            fd = next;
-        } else {
-            *end = '/';
-        }
-        p = end + 1;
+    if (!resolveBeneath(w->buf + trustedLen, w->buf + parentEnd, &fd)) {
+        err = walkComponents(w->buf + trustedLen, w->buf + parentEnd, &fd);
+        if (err != 0)
+            return err;
     }
     if (strcmp(lastName, "..") == 0 || strcmp(lastName, ".") == 0) {
         close(fd);
@@ -355,17 +418,23 @@ static int beneath(const char *path, size_t trustedLen, Op op)
 // two names of one directory (common/unx/psrestlnk.h).
 int psOpenParentBeneath(const char *path, size_t trustedLen, int *dirFd, char *last, size_t lastSize)
 {
-    return beneath(path, trustedLen, [&](int fd, const char *name) {
-        size_t n = strlen(name);
-        if (n >= lastSize)
-            return ENAMETOOLONG;
-        int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
-            return errno;
-        memcpy(last, name, n + 1);
-        *dirFd = copy;
-        return 0;
-    });
+    walkResult *w = static_cast<walkResult *>(HV_MALLOC((int32)sizeof(walkResult)));
+    if (w == nullptr)
+        return ENOMEM;
+    int err = walkToParent(path, trustedLen, w);
+    if (err == 0) {
+        size_t n = strlen(w->last);
+        if (n >= lastSize) {
+            close(w->dirFd);
+            err = ENAMETOOLONG;
+        } else {
+            // The walk's own descriptor goes to the caller.
+            memcpy(last, w->last, n + 1);
+            *dirFd = w->dirFd;
+        }
+    }
+    HV_FREE(w);
+    return err;
 }
 
 int psMakeNode(const char *path, size_t trustedLen, uint32 mode, uint32 devMajor, uint32 devMinor,

@@ -25,6 +25,19 @@ static bool sameDir(int a, int b)
            sa.st_ino == sb.st_ino;
 }
 
+// The length of path's directory part, trailing delimiters of the path ignored, or -1 when
+// the last component cannot be told from its directory by the text alone.
+static long parentLength(const char *path)
+{
+    size_t len = strlen(path);
+    while (len > 1 && path[len - 1] == '/')
+        len--;
+    const char *slash = static_cast<const char *>(memrchr(path, '/', len));
+    if (slash == nullptr || slash == path + len - 1)
+        return -1;
+    return slash - path;
+}
+
 int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noReplace)
 {
     int fromDir = -1, toDir = -1;
@@ -32,9 +45,28 @@ int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noR
     int err = psOpenParentBeneath(from, trustedLen, &fromDir, fromLast, sizeof fromLast);
     if (err != 0)
         return err;
-    err = psOpenParentBeneath(to, trustedLen, &toDir, toLast, sizeof toLast);
-    if (err == 0 && !sameDir(fromDir, toDir))
-        err = EXDEV;
+    // A restored file is renamed within its directory: one walk serves both names, which then
+    // cannot name two directories either.
+    const long fromParent = parentLength(from);
+    const bool oneDir = fromParent >= 0 && fromParent == parentLength(to) &&
+                        memcmp(from, to, (size_t)fromParent) == 0;
+    if (oneDir) {
+        const char *name = to + fromParent + 1;
+        size_t n = strcspn(name, "/");
+        if (n >= sizeof toLast || strlen(to) >= PATH_MAX) {
+            err = ENAMETOOLONG;
+        } else if ((n == 1 && name[0] == '.') || (n == 2 && name[0] == '.' && name[1] == '.')) {
+            err = EACCES;
+        } else {
+            memcpy(toLast, name, n);
+            toLast[n] = '\0';
+            toDir = fromDir;
+        }
+    } else {
+        err = psOpenParentBeneath(to, trustedLen, &toDir, toLast, sizeof toLast);
+        if (err == 0 && !sameDir(fromDir, toDir))
+            err = EXDEV;
+    }
     if (err == 0) {
         if (noReplace) {
             if (renameat2(fromDir, fromLast, toDir, toLast, RENAME_NOREPLACE) != 0) {
@@ -50,7 +82,7 @@ int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noR
             err = errno;
         }
     }
-    if (toDir >= 0)
+    if (toDir >= 0 && toDir != fromDir)
         close(toDir);
     close(fromDir);
     return err;

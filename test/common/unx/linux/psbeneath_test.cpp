@@ -1,0 +1,152 @@
+// Tests of the restore-side walk below the file space: links and ".." refused wherever they
+// stand, also when a link is swapped in for a directory between two files of it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/unx/psfile.h"
+#include "common/unx/psrestlnk.h"
+
+namespace {
+
+struct Tree {
+    std::string root;     // the trusted part: the file space
+    Tree()
+    {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hvbeneath.XXXXXX";
+        char real[PATH_MAX];
+        if (mkdtemp(pattern.data()) != nullptr)
+            root = realpath(pattern.c_str(), real) ? real : pattern;
+    }
+    ~Tree()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string p(const std::string &rel) const { return root + "/" + rel; }
+    bool exists(const std::string &rel) const
+    {
+        struct stat st;
+        return lstat(p(rel).c_str(), &st) == 0;
+    }
+    // Creates rel below the file space through the walk; the errno, 0 when it was made.
+    int create(const std::string &rel) const
+    {
+        int fd = -1;
+        int err = psCreateFile(p(rel).c_str(), root.size(), 0600, 1, &fd);
+        if (err == 0)
+            close(fd);
+        return err;
+    }
+};
+
+TEST(PsBeneath, LinksAndDotDotAreRefusedWhereverTheyStand)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    for (const char *d : {"dest", "dest/sub", "dest/sub/deep", "outside"})
+        ASSERT_EQ(0, mkdir(t.p(d).c_str(), 0700));
+    ASSERT_EQ(0, symlink(t.p("outside").c_str(), t.p("dest/link").c_str()));
+    ASSERT_EQ(0, symlink("sub", t.p("dest/rel").c_str()));
+    ASSERT_EQ(0, symlink(t.p("gone").c_str(), t.p("dest/dangling").c_str()));
+    ASSERT_EQ(0, close(open(t.p("dest/file").c_str(), O_CREAT | O_WRONLY, 0600)));
+    struct Case {
+        const char *rel;
+        int err;
+    } cases[] = {
+        {"dest/sub/a", 0},
+        {"dest/sub/deep/a", 0},
+        {"dest/./sub//deep/b", 0},
+        {"dest/c", 0},
+        {"dest/link/a", ENOTDIR},
+        {"dest/rel/a", ENOTDIR},
+        {"dest/sub/../link/a", EACCES},
+        {"dest/dangling/a", ENOTDIR},
+        {"dest/file/a", ENOTDIR},
+        {"dest/missing/a", ENOENT},
+        {"dest/missing/../a", ENOENT},      // the walk stops at the first missing directory
+        {"dest/link/../a", ENOTDIR},
+        {"dest/sub/../a", EACCES},
+        {"dest/sub/..", EACCES},
+        {"dest/sub/.", EACCES},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(c.err, t.create(c.rel));
+        psStat_t st;
+        const int want = c.err == 0 ? 0 : c.err;
+        EXPECT_EQ(want, psStatBeneath(t.p(c.rel).c_str(), t.root.size(), &st));
+        EXPECT_EQ(want, psSetTimesBeneath(t.p(c.rel).c_str(), t.root.size(), 1000, 2000));
+    }
+    EXPECT_FALSE(t.exists("outside/a"));
+    EXPECT_FALSE(t.exists("a"));
+    EXPECT_FALSE(t.exists("dest/a"));
+}
+
+TEST(PsBeneath, ALinkSwappedInBetweenTwoFilesOfOneDirectoryIsRefused)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    for (const char *d : {"dest", "dest/sub", "outside"})
+        ASSERT_EQ(0, mkdir(t.p(d).c_str(), 0700));
+    // The first file of the directory goes the way every restored file does: a temporary
+    // name, renamed into place.
+    ASSERT_EQ(0, t.create("dest/sub/.tmp1"));
+    ASSERT_EQ(0, psRenameBeneath(t.p("dest/sub/.tmp1").c_str(), t.p("dest/sub/one").c_str(),
+                                 t.root.size(), 0));
+    ASSERT_TRUE(t.exists("dest/sub/one"));
+    // Now the directory is moved aside and a link to elsewhere takes its name.
+    ASSERT_EQ(0, rename(t.p("dest/sub").c_str(), t.p("dest/moved").c_str()));
+    ASSERT_EQ(0, symlink(t.p("outside").c_str(), t.p("dest/sub").c_str()));
+    EXPECT_EQ(ENOTDIR, t.create("dest/sub/.tmp2"));
+    EXPECT_EQ(ENOTDIR, t.create("dest/sub/two"));
+    // A temporary made before the swap cannot be renamed through the link either.
+    ASSERT_EQ(0, t.create("dest/moved/.tmp3"));
+    EXPECT_EQ(ENOTDIR, psRenameBeneath(t.p("dest/sub/.tmp3").c_str(),
+                                       t.p("dest/sub/three").c_str(), t.root.size(), 0));
+    psStat_t st;
+    EXPECT_EQ(ENOTDIR, psStatBeneath(t.p("dest/sub/one").c_str(), t.root.size(), &st));
+    EXPECT_EQ(ENOTDIR, psSetTimesBeneath(t.p("dest/sub/one").c_str(), t.root.size(), 1, 2));
+    EXPECT_EQ(ENOTDIR, psUnlinkBeneath(t.p("dest/sub/one").c_str(), t.root.size()));
+    EXPECT_EQ(ENOTDIR, psSymlinkBeneath("x", t.p("dest/sub/l").c_str(), t.root.size(), 0777));
+    for (const char *n : {"outside/.tmp2", "outside/two", "outside/three", "outside/l"})
+        EXPECT_FALSE(t.exists(n)) << n;
+    EXPECT_TRUE(t.exists("dest/moved/one"));
+    // The link replaced by a directory again: the walk follows the new directory.
+    ASSERT_EQ(0, unlink(t.p("dest/sub").c_str()));
+    ASSERT_EQ(0, mkdir(t.p("dest/sub").c_str(), 0700));
+    EXPECT_EQ(0, t.create("dest/sub/four"));
+    EXPECT_TRUE(t.exists("dest/sub/four"));
+}
+
+TEST(PsBeneath, RenameWithinADirectoryAndAcrossDirectories)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    for (const char *d : {"a", "b"})
+        ASSERT_EQ(0, mkdir(t.p(d).c_str(), 0700));
+    ASSERT_EQ(0, t.create("a/x"));
+    ASSERT_EQ(0, t.create("a/y"));
+    // Within one directory, with and without replacing.
+    EXPECT_EQ(EEXIST, psRenameBeneath(t.p("a/x").c_str(), t.p("a/y").c_str(), t.root.size(), 1));
+    EXPECT_EQ(0, psRenameBeneath(t.p("a/x").c_str(), t.p("a/y/").c_str(), t.root.size(), 0));
+    EXPECT_FALSE(t.exists("a/x"));
+    EXPECT_EQ(EACCES, psRenameBeneath(t.p("a/y").c_str(), t.p("a/..").c_str(), t.root.size(), 0));
+    EXPECT_EQ(EACCES, psRenameBeneath(t.p("a/y").c_str(), t.p("a/.").c_str(), t.root.size(), 0));
+    EXPECT_EQ(ENAMETOOLONG, psRenameBeneath(t.p("a/y").c_str(), t.p("a/" + std::string(300, 'n')).c_str(),
+                                            t.root.size(), 0));
+    // Across directories the restore side refuses: its renames never leave one.
+    EXPECT_EQ(EXDEV, psRenameBeneath(t.p("a/y").c_str(), t.p("b/y").c_str(), t.root.size(), 0));
+    EXPECT_EQ(0, psRenameBeneath(t.p("a/y").c_str(), t.p("a/./z").c_str(), t.root.size(), 0));
+    EXPECT_TRUE(t.exists("a/z"));
+}
+
+} // namespace
