@@ -65,12 +65,16 @@ void tcpRelease(commObj *obj)
     c->sendBuf = nullptr;
     c->writePos = nullptr;
     c->sendBufSize = 0;
+    if (c->recvBuf != nullptr)
+        HV_FREE(c->recvBuf);
+    c->recvBuf = nullptr;
+    c->recvPos = c->recvHave = 0;
 }
 
 void tcpReleaseLeftover(commObj *obj)
 {
     tcpConn_t *c = tcpConnOf(obj);
-    if (c->created || c->sendBuf != nullptr) {
+    if (c->created || c->sendBuf != nullptr || c->recvBuf != nullptr) {
         c->quiet = 1;
         tcpRelease(obj);
     }
@@ -234,6 +238,14 @@ int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
         obj->lastSockErr = 0;
         return -1;
     }
+    if (c->recvPos < c->recvHave) {
+        uint32 n = c->recvHave - c->recvPos;
+        if (n > length)
+            n = length;
+        memcpy(buffer, c->recvBuf + c->recvPos, n);
+        c->recvPos += n;
+        return (int32)n;
+    }
     long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
     if (n < 0)
         psGetTcpErrno(obj);
@@ -293,11 +305,22 @@ RetCode TcpRead(commObj *obj, uint8 *buffer, uint32 length)
     uint32 done = 0;
     while (done < length) {
         // Never more than the caller's buffer still holds, nor more than one receive may take.
+        // A short read empties what was received ahead first, then receives into that buffer;
+        // a long one goes straight into the caller's.
         uint32 want = length - done;
+        uint8 *into = buffer + done;
+        if (c->recvPos >= c->recvHave && want < TCP_RECV_BUFSIZE) {
+            if (c->recvBuf == nullptr)
+                c->recvBuf = static_cast<uint8 *>(HV_MALLOC(TCP_RECV_BUFSIZE));
+            if (c->recvBuf != nullptr) {
+                into = c->recvBuf;
+                want = TCP_RECV_BUFSIZE;
+            }
+        }
         if (want > c->recvLimit)
             want = c->recvLimit;
         RetCode rc = 0;
-        int32 n = TcpReadAvailable(obj, buffer + done, want, &rc);
+        int32 n = TcpReadAvailable(obj, into, want, &rc);
         if (rc != 0)
             return rc;
         if (c->shutDown)
@@ -309,7 +332,12 @@ RetCode TcpRead(commObj *obj, uint8 *buffer, uint32 length)
                 continue;
             return RC_COMM_FAILED;
         }
-        done += (uint32)n;
+        if (into == c->recvBuf) {
+            c->recvPos = 0;
+            c->recvHave = (uint32)n;
+        } else {
+            done += (uint32)n;
+        }
     }
     tcpDump(trSrcFile, __LINE__, "TcpRead", buffer, length);
     return 0;

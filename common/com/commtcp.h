@@ -14,6 +14,7 @@ enum {
     TCP_LISTEN_QUEUE       = 16,
     TCP_DEFAULT_CLIENT_PORT = 1501,    // its bind failing for any reason falls back to any port
     TCP_DEFAULT_BUFFSIZE   = 31744,    // send buffer when the block names no size
+    TCP_RECV_BUFSIZE       = 65536,    // reads shorter than this are served from one receive
     TCP_DUMP_LIMIT         = 192,      // COMMDETAIL dumps longer data as its two ends of
     TCP_DUMP_PART          = 96        //   this many bytes
 };
@@ -33,6 +34,11 @@ struct tcpConn_t {
     uint8 port[2];                     // listened on, or the peer's (SetTwo)
     SslSocketObj *ssl;                 // never set: no SSL kit on this platform
     uint32 sendBufSize;                // the size sendBuf was allocated with
+    // Bytes received ahead of the reads that ask for them: a verb's header, its body and the
+    // next verbs arrive in one receive. recvBuf (TCP_RECV_BUFSIZE bytes) is made at the first
+    // short read; recvPos..recvHave is what it still holds.
+    uint8 *recvBuf;
+    uint32 recvPos, recvHave;
     psSocketFuncs_t sockFuncs;
 };
 static_assert(sizeof(tcpConn_t) <= COMM_PRIV_SIZE, "TCP/IP state fits the method-private area");
