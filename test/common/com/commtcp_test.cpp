@@ -161,6 +161,47 @@ TEST_F(CommTest, NoReceiveAsksForMoreThanTheLimit)
     }
 }
 
+TEST_F(CommTest, ShortReadsShareOneReceiveAndLongOnesGoStraightThrough)
+{
+    installRaw([](psRawSocketFuncs_t &t) { t.recv = countingRecv; });
+    gRecvCalls = 0;
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    // Many short reads, as of verb headers and small bodies, over bytes that are all there.
+    std::string small;
+    for (int i = 0; small.size() < 40000; i++)
+        small += std::string(1 + (i * 37) % 300, (char)('a' + i % 26));
+    std::thread first([&] { peer.send(small); });
+    first.join();
+    std::vector<uint8> buf(200000);
+    size_t at = 0;
+    int reads = 0;
+    for (int i = 0; at < small.size(); i++, reads++) {
+        size_t n = std::min<size_t>(1 + (i * 53) % 700, small.size() - at);
+        ASSERT_EQ(0u, commRead(obj, buf.data(), (uint32)n));
+        ASSERT_EQ(0, memcmp(buf.data(), small.data() + at, n)) << "read " << i;
+        at += n;
+    }
+    EXPECT_LE(gRecvCalls.load(), 4) << reads << " reads";
+    // Then reads on both sides of the buffer's size, some starting inside what it holds.
+    std::string mixed;
+    for (int i = 0; i < 64; i++)
+        mixed += std::string((i % 3 == 0) ? 70000 + i : 1 + i * 11, (char)('A' + i % 26));
+    std::thread second([&] { peer.send(mixed); });
+    at = 0;
+    for (int i = 0; at < mixed.size(); i++) {
+        size_t n = std::min<size_t>((i % 4 == 0) ? 90000 : 1 + (i * 7919) % 5000, mixed.size() - at);
+        ASSERT_EQ(0u, commRead(obj, buf.data(), (uint32)n));
+        ASSERT_EQ(0, memcmp(buf.data(), mixed.data() + at, n)) << "read " << i;
+        at += n;
+    }
+    second.join();
+    commClose(obj);
+    psSetRawSocketFuncs(nullptr);
+}
+
 TEST_F(CommTest, EmptyReadRecoversWhenDataFollows)
 {
     installRaw([](psRawSocketFuncs_t &t) { t.recv = zeroThenRealRecv; });
