@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -32,21 +33,31 @@ CASES = ("first", "incr", "restore", "lzw")
 # ---------------------------------------------------------------- running children
 
 class Run:
-    """Seconds, peak resident kilobytes and output of one child run."""
+    """Seconds, peak resident kilobytes and output of one child run; stopped when it ran out of
+    time (secs is then the limit, a lower bound)."""
 
-    def __init__(self, secs, maxrss_kb, out):
-        self.secs, self.maxrss_kb, self.out = secs, maxrss_kb, out
+    def __init__(self, secs, maxrss_kb, out, stopped=False):
+        self.secs, self.maxrss_kb, self.out, self.stopped = secs, maxrss_kb, out, stopped
+
+
+TIMEOUT = [600.0]   # seconds one child run may take; --timeout sets it
 
 
 def run(args, env=None, cwd=None, ok=(0,)):
     t0 = time.monotonic()
     with tempfile.TemporaryFile() as out:
         p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
+        timer = threading.Timer(TIMEOUT[0], p.kill)
+        timer.start()
         _, status, ru = os.wait4(p.pid, 0)
+        timer.cancel()
         secs = time.monotonic() - t0
         p.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         text = out.read().decode(errors="replace")
+    if secs >= TIMEOUT[0] and p.returncode == -signal.SIGKILL:
+        print("  (%s stopped after %.0f s)" % (os.path.basename(args[0]), secs), file=sys.stderr)
+        return Run(secs, ru.ru_maxrss, text, True)
     if p.returncode not in ok:
         sys.stderr.write(text[-3000:])
         raise SystemExit("%s failed with %d" % (" ".join(args[:3]), p.returncode))
@@ -96,7 +107,7 @@ def best_of(reps, budget, prepare, measure):
         spent += r.secs
         if best is None or r.secs < best.secs:
             best = r
-        if i + 1 < reps and spent + r.secs > budget:
+        if getattr(r, "stopped", False) or (i + 1 < reps and spent + r.secs > budget):
             break
     return best
 
@@ -397,13 +408,14 @@ class Report:
     def fig(self, who, r, objects=None, nbytes=None, extra=""):
         rate = ""
         if r is None:
-            print("  %-34s %9s" % (who, "-"))
+            print("  %-35s %9s" % (who, "-"))
             return
         if objects and not nbytes:
             rate += " %9.0f obj/s" % (objects / r.secs)
         if nbytes:
             rate += " %8.1f MB/s" % (nbytes / 1e6 / r.secs)
-        print("  %-34s %8.2f s%s%s" % (who, r.secs, rate, extra))
+        mark = ">" if getattr(r, "stopped", False) else " "
+        print("  %-34s%s%8.2f s%s%s" % (who, mark, r.secs, rate, extra))
         sys.stdout.flush()
 
     def ratio(self, what, value, limit, at_most=True, where=""):
@@ -643,12 +655,15 @@ def main():
                     help="seconds a case's repeats may take before it stops at fewer")
     ap.add_argument("--disk-dir", default="/var/tmp", help="a directory on a real disk")
     ap.add_argument("--data", help="keep the source trees here between runs")
+    ap.add_argument("--timeout", type=float, default=600.0,
+                    help="seconds one program run may take; a run stopped counts as that long")
     a = ap.parse_args()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
     for f in ("client/clc/hvkc", "server/hvkserv"):
         if not os.access(os.path.join(build, f), os.X_OK):
             raise SystemExit("build first: cmake --build %s" % build)
+    TIMEOUT[0] = a.timeout
     cases = set(a.cases.split(","))
     media = a.media.split(",")
     need_tools(TOOLS)
