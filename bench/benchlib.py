@@ -10,16 +10,26 @@ import tempfile
 import time
 
 
-def need_tools(tools=None):
-    """Installs the packages of the missing programs; tools maps a program to its package."""
+def need_tools(tools=None, required=True):
+    """Installs the packages of the missing programs; tools maps a program to its package.
+    Returns the programs found afterwards. With required, a failed install ends the bench;
+    without, the bench goes on with the programs it has."""
     tools = tools or {"restic": "restic", "rsync": "rsync"}
     missing = [pkg for prog, pkg in tools.items() if shutil.which(prog) is None]
     if missing:
         print("installing " + " ".join(missing), file=sys.stderr)
-        cmd = ["apt-get", "install", "-y", "-q"] + missing
-        if subprocess.run(cmd, stdout=subprocess.DEVNULL).returncode != 0:
-            subprocess.run(["apt-get", "update", "-q"], stdout=subprocess.DEVNULL)
-            subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+        cmd = ["apt-get", "install", "-y", "-q"]
+        try:
+            if subprocess.run(cmd + missing, stdout=subprocess.DEVNULL).returncode != 0:
+                subprocess.run(["apt-get", "update", "-q"], stdout=subprocess.DEVNULL)
+                # One package the distribution lacks must not keep the others out.
+                for pkg in missing:
+                    subprocess.run(cmd + [pkg], stdout=subprocess.DEVNULL)
+        except OSError:
+            pass
+        if required and any(shutil.which(prog) is None for prog in tools):
+            raise SystemExit("could not install " + " ".join(missing))
+    return {prog for prog in tools if shutil.which(prog) is not None}
 
 
 def timed(args, env=None, cwd=None):

@@ -11,7 +11,8 @@
 # --quick uses trees a tenth of the size (for development; its figures are not the targets').
 # --data DIR keeps the generated source trees there between runs (they are made again when a
 # tree's size differs). restic, borg, rsync and ncompress are installed from the distribution's
-# packages when missing (needs root).
+# packages when missing (needs root); a peer that is still missing (or --no-install) is shown as
+# "not installed" and its ratios are left out.
 import argparse
 import os
 import re
@@ -28,6 +29,7 @@ from benchlib import need_tools  # noqa: E402
 
 TOOLS = {"restic": "restic", "borg": "borgbackup", "rsync": "rsync", "compress": "ncompress"}
 CASES = ("first", "incr", "restore", "lzw")
+HAVE = set()   # the peers' programs found on the path
 
 
 # ---------------------------------------------------------------- running children
@@ -323,6 +325,10 @@ class Peers:
         self.base = base
         self.rsync_root = os.path.join(base, "rsync")
         os.makedirs(self.rsync_root, exist_ok=True)
+        self.rsyncd = None
+        self.restic_n = self.borg_n = 0
+        if "rsync" not in HAVE:
+            return
         conf = os.path.join(base, "rsyncd.conf")
         with open(conf, "w") as f:
             f.write("use chroot = no\n[m]\npath = %s\nread only = no\nuid = 0\ngid = 0\n" %
@@ -337,9 +343,10 @@ class Peers:
                 break
             time.sleep(0.1)
         self.url = "rsync://127.0.0.1:%d/m/" % self.rport
-        self.restic_n = self.borg_n = 0
 
     def close(self):
+        if self.rsyncd is None:
+            return
         self.rsyncd.send_signal(signal.SIGTERM)
         try:
             self.rsyncd.wait(timeout=10)
@@ -351,6 +358,8 @@ class Peers:
                     RESTIC_CACHE_DIR=os.path.join(self.base, "restic-cache"))
 
     def new_restic(self):
+        # The earlier repository goes first: on tmpfs a few of them would fill the memory.
+        shutil.rmtree(os.path.join(self.base, "restic%d" % self.restic_n), ignore_errors=True)
         self.restic_n += 1
         repo = os.path.join(self.base, "restic%d" % self.restic_n)
         env = self.restic_env(repo)
@@ -363,13 +372,16 @@ class Peers:
                     BORG_RELOCATED_REPO_ACCESS_IS_OK="yes")
 
     def new_borg(self):
+        shutil.rmtree(os.path.join(self.base, "borg%d" % self.borg_n), ignore_errors=True)
         self.borg_n += 1
         repo = os.path.join(self.base, "borg%d" % self.borg_n)
         run(["borg", "init", "--encryption=none", repo], env=self.borg_env())
         return repo
 
     def rsync_dest(self, name):
-        shutil.rmtree(os.path.join(self.rsync_root, name), ignore_errors=True)
+        """An empty destination; the earlier ones go, as the repositories do."""
+        for old in os.listdir(self.rsync_root):
+            shutil.rmtree(os.path.join(self.rsync_root, old), ignore_errors=True)
         return self.url + name + "/"
 
 
@@ -408,7 +420,7 @@ class Report:
     def fig(self, who, r, objects=None, nbytes=None, extra=""):
         rate = ""
         if r is None:
-            print("  %-35s %9s" % (who, "-"))
+            print("  %-35s %9s" % (who, "not installed"))
             return
         if objects and not nbytes:
             rate += " %9.0f obj/s" % (objects / r.secs)
@@ -419,6 +431,10 @@ class Report:
         sys.stdout.flush()
 
     def ratio(self, what, value, limit, at_most=True, where=""):
+        if value is None:
+            print("  %-52s %7s   target %s %.2fx  (peer not installed)" %
+                  (what, "-", "<=" if at_most else ">=", limit))
+            return
         ok = value <= limit if at_most else value >= limit
         print("  %-52s %6.2fx   target %s %.2fx  %s" %
               (what, value, "<=" if at_most else ">=", limit, "ok" if ok else "MISSED"))
@@ -429,6 +445,26 @@ class Report:
 
 
 # ---------------------------------------------------------------- cases
+
+def peer(prog, reps, budget, prepare, measure):
+    """The best run of a peer's program, or None when it is not installed."""
+    if prog not in HAVE:
+        return None
+    return best_of(reps, budget, prepare, measure)
+
+
+def over(a, b):
+    """a's seconds over b's, None when either is missing."""
+    return a.secs / b.secs if a is not None and b is not None else None
+
+
+def restic_backup(path):
+    args = ["restic", "backup", "-q", path]
+    # No compression, as for hvkc and borg, where this restic compresses at all.
+    if "restic" in HAVE and "--compression" in run(["restic", "backup", "--help"]).out:
+        args[2:2] = ["--compression", "off"]
+    return args
+
 
 def server_kb_text(r):
     return "  server CPU %.2f s, peak %d MB" % (r.server_cpu, r.server_kb // 1024)
@@ -453,40 +489,43 @@ def case_first(a, rep, srv, peers, trees, medium):
         def fresh_restic():
             state["renv"] = peers.new_restic()
 
-        restic = best_of(a.reps, a.budget, fresh_restic,
-                         lambda: run(["restic", "backup", "-q", t.path], env=state["renv"]))
-        rep.fig("restic", restic, t.objects, nbytes, "  peak %d MB" % (restic.maxrss_kb // 1024))
+        rargs = restic_backup(t.path)
+        restic = peer("restic", a.reps, a.budget, fresh_restic,
+                      lambda: run(rargs, env=state["renv"]))
+        rep.fig("restic", restic, t.objects, nbytes,
+                "  peak %d MB" % (restic.maxrss_kb // 1024) if restic else "")
         borg = None
         if name in ("small", "big", "share"):
             def fresh_borg():
                 state["borg"] = peers.new_borg()
 
-            borg = best_of(a.reps, a.budget, fresh_borg,
-                           lambda: run(["borg", "create", "--compression", "none",
-                                        state["borg"] + "::a", t.path], env=peers.borg_env()))
-            rep.fig("borg", borg, t.objects, nbytes, "  peak %d MB" % (borg.maxrss_kb // 1024))
+            borg = peer("borg", a.reps, a.budget, fresh_borg,
+                        lambda: run(["borg", "create", "--compression", "none",
+                                     state["borg"] + "::a", t.path], env=peers.borg_env()))
+            rep.fig("borg", borg, t.objects, nbytes,
+                    "  peak %d MB" % (borg.maxrss_kb // 1024) if borg else "")
         rs = None
         if name in ("small", "big", "share"):
             def fresh_rsync():
                 state["url"] = peers.rsync_dest("first-" + name)
 
-            rs = best_of(a.reps, a.budget, fresh_rsync,
-                         lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
+            rs = peer("rsync", a.reps, a.budget, fresh_rsync,
+                      lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
             rep.fig("rsync to loopback daemon", rs, t.objects, nbytes)
         where = "[%s] first backup %s: " % (medium, name)
         if name == "small" and medium == "disk":
-            rep.ratio("hvkc / restic (time)", hv.secs / restic.secs, 1.0, where=where)
+            rep.ratio("hvkc / restic (time)", over(hv, restic), 1.0, where=where)
         elif name == "share":
-            rep.ratio("hvkc / restic (time)", hv.secs / restic.secs, 1.0, where=where)
+            rep.ratio("hvkc / restic (time)", over(hv, restic), 1.0, where=where)
         elif name == "big":
-            rep.ratio("hvkc MB/s / restic MB/s", restic.secs / hv.secs, 1.5, False, where)
-            rep.ratio("hvkc MB/s / rsync MB/s", rs.secs / hv.secs, 1.0, False, where)
-        else:
+            rep.ratio("hvkc MB/s / restic MB/s", over(restic, hv), 1.5, False, where)
+            rep.ratio("hvkc MB/s / rsync MB/s", over(rs, hv), 1.0, False, where)
+        elif restic:
             print("  hvkc / restic (time)                                 %6.2fx   (no target)" %
                   (hv.secs / restic.secs))
-        for peer, r in (("borg", borg), ("rsync", rs)):
+        for who, r in (("borg", borg), ("rsync", rs)):
             if r and name != "big":
-                print("  hvkc / %-45s %6.2fx   (no target)" % (peer + " (time)", hv.secs / r.secs))
+                print("  hvkc / %-45s %6.2fx   (no target)" % (who + " (time)", hv.secs / r.secs))
         if name == "small":
             rep.first_small_kb = hv.server_kb
         if name == "small20k":
@@ -522,19 +561,23 @@ def case_incr(a, rep, srv, peers, trees, medium):
         rs = None
         restic = None
         if name in ("nested", "include", "flat"):
-            url = peers.rsync_dest("incr-" + name)
-            run(["rsync", "-a", t.path + "/", url])
-            rs = best_of(a.reps, a.budget, None, lambda: run(["rsync", "-a", t.path + "/", url]))
+            if "rsync" in HAVE:
+                url = peers.rsync_dest("incr-" + name)
+                run(["rsync", "-a", t.path + "/", url])
+                rs = best_of(a.reps, a.budget, None,
+                             lambda: run(["rsync", "-a", t.path + "/", url]))
             rep.fig("rsync to loopback daemon", rs, t.objects)
-            renv = peers.new_restic()
-            run(["restic", "backup", "-q", t.path], env=renv)
-            restic = best_of(a.reps, a.budget, None,
-                             lambda: run(["restic", "backup", "-q", t.path], env=renv))
-            rep.fig("restic", restic, t.objects, extra="  peak %d MB" % (restic.maxrss_kb // 1024))
+            if "restic" in HAVE:
+                rargs = restic_backup(t.path)
+                renv = peers.new_restic()
+                run(rargs, env=renv)
+                restic = best_of(a.reps, a.budget, None, lambda: run(rargs, env=renv))
+            rep.fig("restic", restic, t.objects,
+                    extra="  peak %d MB" % (restic.maxrss_kb // 1024) if restic else "")
         where = "[%s] unchanged %s: " % (medium, name)
         for label, r in results.items():
-            if rs:
-                rep.ratio("hvkc %s / rsync (time)" % label, r.secs / rs.secs, 1.0, where=where)
+            if name in ("nested", "include", "flat"):
+                rep.ratio("hvkc %s / rsync (time)" % label, over(r, rs), 1.0, where=where)
             rep.ratio("hvkc %s / stat-walk floor (time)" % label, r.secs / floor.secs, 2.0,
                       where=where)
     if "grid1" in dir_secs and "grid2" in dir_secs:
@@ -551,10 +594,12 @@ def case_restore(a, rep, srv, peers, trees, medium):
         srv.fresh()
         env = srv.client_env("REST")
         srv.hv(env, "incremental", t.path + "/", "-subdir=yes")
-        renv = peers.new_restic()
-        run(["restic", "backup", "-q", t.path], env=renv)
-        url = peers.rsync_dest("rest-" + name)
-        run(["rsync", "-a", t.path + "/", url])
+        if "restic" in HAVE:
+            renv = peers.new_restic()
+            run(restic_backup(t.path), env=renv)
+        if "rsync" in HAVE:
+            url = peers.rsync_dest("rest-" + name)
+            run(["rsync", "-a", t.path + "/", url])
         nbytes = t.bytes if name == "big" else None
         rep.head("[%s] restore, %s" % (medium, t.label))
 
@@ -583,21 +628,23 @@ def case_restore(a, rep, srv, peers, trees, medium):
                                        "-replace=all"))
             rep.restore_one_kb = r.server_kb
             rep.restore_one_files = sum(len(f) for _, _, f in os.walk(one))
-        restic = best_of(a.reps, a.budget, empty_out,
-                         lambda: run(["restic", "restore", "latest", "--target", out], env=renv))
-        rep.fig("restic restore", restic, t.files, nbytes, "  peak %d MB" % (restic.maxrss_kb // 1024))
-        rs = best_of(a.reps, a.budget, empty_out, lambda: run(["rsync", "-a", url, out + "/"]))
+        restic = peer("restic", a.reps, a.budget, empty_out,
+                      lambda: run(["restic", "restore", "latest", "--target", out], env=renv))
+        rep.fig("restic restore", restic, t.files, nbytes,
+                "  peak %d MB" % (restic.maxrss_kb // 1024) if restic else "")
+        rs = peer("rsync", a.reps, a.budget, empty_out,
+                  lambda: run(["rsync", "-a", url, out + "/"]))
         rep.fig("rsync from loopback daemon", rs, t.files, nbytes)
         shutil.rmtree(out, ignore_errors=True)
         where = "[%s] restore %s: " % (medium, name)
         for label, r in figs.items():
             if name == "small":
-                rep.ratio("hvkc %s files/s / restic files/s" % label, restic.secs / r.secs, 1.0,
+                rep.ratio("hvkc %s files/s / restic files/s" % label, over(restic, r), 1.0,
                           False, where)
-                rep.ratio("hvkc %s / rsync (time)" % label, r.secs / rs.secs, 1.2, where=where)
+                rep.ratio("hvkc %s / rsync (time)" % label, over(r, rs), 1.2, where=where)
             elif label == "no query":
-                rep.ratio("hvkc MB/s / restic MB/s", restic.secs / r.secs, 1.5, False, where)
-                rep.ratio("hvkc MB/s / rsync MB/s", rs.secs / r.secs, 1.0, False, where)
+                rep.ratio("hvkc MB/s / restic MB/s", over(restic, r), 1.5, False, where)
+                rep.ratio("hvkc MB/s / rsync MB/s", over(rs, r), 1.0, False, where)
 
 
 def case_memory(rep, medium):
@@ -655,6 +702,8 @@ def main():
                     help="seconds a case's repeats may take before it stops at fewer")
     ap.add_argument("--disk-dir", default="/var/tmp", help="a directory on a real disk")
     ap.add_argument("--data", help="keep the source trees here between runs")
+    ap.add_argument("--no-install", action="store_true",
+                    help="use the peers found on the path, install none")
     ap.add_argument("--timeout", type=float, default=600.0,
                     help="seconds one program run may take; a run stopped counts as that long")
     a = ap.parse_args()
@@ -666,7 +715,12 @@ def main():
     TIMEOUT[0] = a.timeout
     cases = set(a.cases.split(","))
     media = a.media.split(",")
-    need_tools(TOOLS)
+    if a.no_install:
+        HAVE.update(p for p in TOOLS if shutil.which(p))
+    else:
+        HAVE.update(need_tools(TOOLS, required=False))
+    for prog in sorted(set(TOOLS) - HAVE):
+        print("%s (%s) not installed: its figures are left out" % (prog, TOOLS[prog]))
 
     t_start = time.monotonic()
     disk_type = fs_type(a.disk_dir)
@@ -680,9 +734,12 @@ def main():
     print("throughput bench%s: build %s" % (" (quick trees)" if a.quick else "", build))
     print("  disk: %s (%s); tmpfs: %s (%s); source trees in %s (%s)" %
           (work_disk, disk_type, work_tmpfs, fs_type(work_tmpfs), data_dir, fs_type(data_dir)))
-    print("  %s; %s; %s" % (run(["restic", "version"]).out.split(" compiled")[0],
-                           run(["borg", "--version"]).out.strip(),
-                           run(["rsync", "--version"]).out.splitlines()[0]))
+    versions = []
+    for prog, args, cut in (("restic", ["restic", "version"], lambda o: o.split(" compiled")[0]),
+                            ("borg", ["borg", "--version"], lambda o: o.strip()),
+                            ("rsync", ["rsync", "--version"], lambda o: o.splitlines()[0])):
+        versions.append(cut(run(args).out) if prog in HAVE else prog + " not installed")
+    print("  " + "; ".join(versions))
     print("  best of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
           "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES; borg --compression none" % (a.reps, a.budget))
     sys.stdout.flush()
