@@ -53,9 +53,13 @@ struct Packer {
     uint32 nBits, maxBits, maxCode, maxMaxCode;
     uint32 offset;            // bits used in the group
     uint32 pendLen;           // bytes of group still owed to the next output buffer, 0 = none
-    // A code is placed with one 32-bit load and store, which may reach 3 bytes past the
-    // widest group.
-    uint8 group[16];
+    // Codes gather in a register and go to the group four bytes at a time: the group is only
+    // stored to while it fills, never read back, so no load waits on the store before it.
+    uint64 acc;               // the group's bits not yet stored, from bit 0
+    uint32 accBits;
+    uint32 stored;            // bytes of the group stored from acc
+    // The widest group is 12 bytes; the last spill of acc writes 8 bytes from byte 12 at most.
+    uint8 group[24];
 };
 
 struct cmCompState {
@@ -73,6 +77,10 @@ struct cmCompState {
 // fixed here: the width may grow before the pending copy is made.
 [[gnu::always_inline]] static inline void emitGroup(Packer &p, uint32 len)
 {
+    memcpy(p.group + p.stored, &p.acc, sizeof p.acc);
+    p.acc = 0;
+    p.accBits = 0;
+    p.stored = 0;
     if (p.outLen - p.outPos > len) {
         // The buffer has room past the group, so the whole staging array may be copied.
         if (p.outLen - p.outPos >= sizeof p.group)
@@ -101,11 +109,15 @@ struct cmCompState {
     }
     if (code >= 0) [[likely]] {
         const uint32 n = p.nBits;
-        uint8 *bp = p.group + (p.offset >> 3);
-        uint32 w;
-        memcpy(&w, bp, sizeof w);
-        w |= (uint32)code << (p.offset & 7);
-        memcpy(bp, &w, sizeof w);
+        p.acc |= (uint64)(uint32)code << p.accBits;
+        p.accBits += n;
+        if (p.accBits >= 32) {
+            const uint32 w = (uint32)p.acc;
+            memcpy(p.group + p.stored, &w, sizeof w);
+            p.stored += 4;
+            p.acc >>= 32;
+            p.accBits -= 32;
+        }
         p.offset += n;
         if (p.offset == n * 8)
             emitGroup(p, n);
@@ -172,6 +184,9 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
     p.maxCode = 511;
     p.offset = 0;
     p.pendLen = 0;
+    p.acc = 0;
+    p.accBits = 0;
+    p.stored = 0;
     memset(p.group, 0, sizeof p.group);
     p.out = nullptr;
     p.outPos = p.outLen = 0;
