@@ -229,6 +229,8 @@ void rcAbandonFile(RestData_t *rd)
         fioDelete(rd->tempSpec);
         fmDeleteFileSpec(rd->tempSpec);
         rd->tempSpec = nullptr;
+        // Removing the temporary file changed them.
+        restoreParentTimes(rd);
     }
     rd->tempWritten = 0;
 }
@@ -519,7 +521,9 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
             rmNotify(obj, RN_FAILED, (int)rc);
             rc = RC_ACCESS_DENIED;
         }
-        if (rc == RC_OK)
+        // A temporary file changes the parent again when it is renamed into place or removed,
+        // and its times go back then: once per file, not twice.
+        if (rc == RC_OK && rd->tempSpec == nullptr)
             restoreParentTimes(rd);
     } while (rc == RR_RETRY);
     // An answer that applied to this object only is undone for the next one.

@@ -301,6 +301,54 @@ TEST_F(RestWrite, MidObjectFailureLeavesNothing)
     EXPECT_EQ(0, tempFiles(tmp.dir));
 }
 
+// The parent directory keeps its times whether the file is put in place, fails mid-stream or
+// is skipped by the front end.
+TEST_F(RestWrite, ParentKeepsItsTimesOnEveryOutcome)
+{
+    const std::string content = fioPatternedBytes(100000, 3);
+    std::vector<RBytes> garbled = dataPayloads(content, true, 4000);
+    ASSERT_GT(garbled.size(), 3u);
+    for (size_t i = 0; i < garbled[2].size(); i++)
+        garbled[2][i] = (uint8)(0xFF - i);
+    struct Case {
+        const char *what;
+        bool bad;
+        std::deque<int> wakeups;
+        bool placed;
+    } cases[] = {
+        {"put in place", false, {}, true},
+        {"failed mid-stream", true, {}, false},
+        {"skipped", false, {RR_CONTINUE, RR_CONTINUE, RR_SKIPPED}, false},
+    };
+    mkdir(tmp.path("p").c_str(), 0755);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct utimbuf old = {1000000, 2000000};
+        utime(tmp.path("p").c_str(), &old);
+        rd->parentSpec = fmNewFileSpec(tmp.dir.c_str(), "/p", "");
+        rd->parentAttrib = Attrib{};
+        rd->parentAttrib.objType = OBJ_KIND_DIR;
+        rd->parentAttrib.dep.atime = 1000000;
+        rd->parentAttrib.dep.mtime = 2000000;
+        log.answers[RN_WAKEUP] = c.wakeups;
+        const std::string name = "/g" + std::to_string(n++);
+        beginObject("/p", name, fileAttrib(0644, 1, content.size()));
+        RetCode rc = RC_OK;
+        for (const RBytes &p : c.bad ? garbled : dataPayloads(content, true, 4000))
+            if ((rc = feed(p)) != RC_OK)
+                break;
+        if (rc == RC_OK)
+            rc = finish();
+        EXPECT_EQ(c.placed, rc == RC_OK);
+        EXPECT_EQ(c.placed, access((tmp.path("p") + name).c_str(), F_OK) == 0);
+        EXPECT_EQ(0, tempFiles(tmp.path("p")));
+        EXPECT_EQ(2000000, statOf(tmp.path("p")).st_mtime);
+        fmDeleteFileSpec(rd->parentSpec);
+        rd->parentSpec = nullptr;
+    }
+}
+
 // A restore killed in the middle of a file leaves the old file as it was and one temporary
 // file; the next restore into the directory removes it and completes the file.
 TEST_F(RestWrite, KilledRestoreLeavesOldFile)
