@@ -42,14 +42,19 @@ class Run:
         self.secs, self.maxrss_kb, self.out, self.stopped = secs, maxrss_kb, out, stopped
 
 
-TIMEOUT = [600.0]   # seconds one child run may take; --timeout sets it
+TIMEOUT = [600.0]         # seconds one measured run may take; --timeout sets it
+SEED_TIMEOUT = [3600.0]   # the same for a seed; --seed-timeout sets it
 
 
-def run(args, env=None, cwd=None, ok=(0,)):
+def run(args, env=None, cwd=None, ok=(0,), seed=False):
+    """One child run. A seed is the backup that measured runs start from; it has a limit of
+    its own, and the figures after a seed that was stopped are not shown (they would measure
+    the rest of that backup)."""
+    limit = SEED_TIMEOUT[0] if seed else TIMEOUT[0]
     t0 = time.monotonic()
     with tempfile.TemporaryFile() as out:
         p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
-        timer = threading.Timer(TIMEOUT[0], p.kill)
+        timer = threading.Timer(limit, p.kill)
         timer.start()
         _, status, ru = os.wait4(p.pid, 0)
         timer.cancel()
@@ -57,7 +62,7 @@ def run(args, env=None, cwd=None, ok=(0,)):
         p.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         text = out.read().decode(errors="replace")
-    if secs >= TIMEOUT[0] and p.returncode == -signal.SIGKILL:
+    if secs >= limit and p.returncode == -signal.SIGKILL:
         print("  (%s stopped after %.0f s)" % (os.path.basename(args[0]), secs), file=sys.stderr)
         return Run(secs, ru.ru_maxrss, text, True)
     if p.returncode not in ok:
@@ -307,12 +312,12 @@ class Server:
             f.write("SERVERNAME B\nQUIET\n")
         return dict(os.environ, HVK_DIR=cfg, LANG="C", HVK_CONFIG=os.path.join(cfg, "hvk.opt"))
 
-    def hv(self, env, *args):
+    def hv(self, env, *args, seed=False):
         """One hvkc run, with the server's CPU seconds and peak memory during it."""
         pid = self.proc.pid
         hwm_ok = reset_hwm(pid)
         cpu0 = proc_cpu(pid)
-        r = run([self.hvkc] + list(args), env=env, cwd=self.base)
+        r = run([self.hvkc] + list(args), env=env, cwd=self.base, seed=seed)
         r.server_cpu = proc_cpu(pid) - cpu0
         r.server_kb = proc_hwm_kb(pid) if hwm_ok else 0
         return r
@@ -432,7 +437,7 @@ class Report:
 
     def ratio(self, what, value, limit, at_most=True, where=""):
         if value is None:
-            print("  %-52s %7s   target %s %.2fx  (peer not installed)" %
+            print("  %-52s %7s   target %s %.2fx  (not measured)" %
                   (what, "-", "<=" if at_most else ">=", limit))
             return
         ok = value <= limit if at_most else value >= limit
@@ -547,7 +552,12 @@ def case_incr(a, rep, srv, peers, trees, medium):
             node = ("FS" if as_fs else "DIR") + name.upper()
             env = srv.client_env(node, t.path if as_fs else None)
             args = ["incremental", t.path] if as_fs else ["incremental", t.path + "/", "-subdir=yes"]
-            first = srv.hv(env, *args)
+            first = srv.hv(env, *args, seed=True)
+            if first.stopped:
+                print("  %-34s first backup stopped after %.0f s: no unchanged figure" %
+                      ("hvkc, " + label, first.secs))
+                results[label] = None
+                continue
             r = best_of(a.reps, a.budget, None, lambda: srv.hv(env, *args))
             rep.fig("hvkc, %s" % label, r, t.objects,
                     extra=server_kb_text(r) + "  (first backup %.1f s)" % first.secs)
@@ -556,21 +566,21 @@ def case_incr(a, rep, srv, peers, trees, medium):
                 rep.incr_nested_kb = r.server_kb
             if name == "include" and as_fs:
                 rep.incr_include_kb = r.server_kb
-        if name == "grid1" or name == "grid2":
+        if (name == "grid1" or name == "grid2") and results["directory"] is not None:
             dir_secs[name] = results["directory"].secs
         rs = None
         restic = None
         if name in ("nested", "include", "flat"):
             if "rsync" in HAVE:
                 url = peers.rsync_dest("incr-" + name)
-                run(["rsync", "-a", t.path + "/", url])
+                run(["rsync", "-a", t.path + "/", url], seed=True)
                 rs = best_of(a.reps, a.budget, None,
                              lambda: run(["rsync", "-a", t.path + "/", url]))
             rep.fig("rsync to loopback daemon", rs, t.objects)
             if "restic" in HAVE:
                 rargs = restic_backup(t.path)
                 renv = peers.new_restic()
-                run(rargs, env=renv)
+                run(rargs, env=renv, seed=True)
                 restic = best_of(a.reps, a.budget, None, lambda: run(rargs, env=renv))
             rep.fig("restic", restic, t.objects,
                     extra="  peak %d MB" % (restic.maxrss_kb // 1024) if restic else "")
@@ -578,7 +588,7 @@ def case_incr(a, rep, srv, peers, trees, medium):
         for label, r in results.items():
             if name in ("nested", "include", "flat"):
                 rep.ratio("hvkc %s / rsync (time)" % label, over(r, rs), 1.0, where=where)
-            rep.ratio("hvkc %s / stat-walk floor (time)" % label, r.secs / floor.secs, 2.0,
+            rep.ratio("hvkc %s / stat-walk floor (time)" % label, over(r, floor), 2.0,
                       where=where)
     if "grid1" in dir_secs and "grid2" in dir_secs:
         rep.head("[%s] directory operand, growth" % medium)
@@ -593,13 +603,17 @@ def case_restore(a, rep, srv, peers, trees, medium):
         t = trees[name]
         srv.fresh()
         env = srv.client_env("REST")
-        srv.hv(env, "incremental", t.path + "/", "-subdir=yes")
+        seed = srv.hv(env, "incremental", t.path + "/", "-subdir=yes", seed=True)
+        if seed.stopped:
+            rep.head("[%s] restore, %s" % (medium, t.label))
+            print("  backup stopped after %.0f s: no restore figures" % seed.secs)
+            continue
         if "restic" in HAVE:
             renv = peers.new_restic()
-            run(restic_backup(t.path), env=renv)
+            run(restic_backup(t.path), env=renv, seed=True)
         if "rsync" in HAVE:
             url = peers.rsync_dest("rest-" + name)
-            run(["rsync", "-a", t.path + "/", url])
+            run(["rsync", "-a", t.path + "/", url], seed=True)
         nbytes = t.bytes if name == "big" else None
         rep.head("[%s] restore, %s" % (medium, t.label))
 
@@ -705,7 +719,10 @@ def main():
     ap.add_argument("--no-install", action="store_true",
                     help="use the peers found on the path, install none")
     ap.add_argument("--timeout", type=float, default=600.0,
-                    help="seconds one program run may take; a run stopped counts as that long")
+                    help="seconds one measured run may take; a run stopped counts as that long")
+    ap.add_argument("--seed-timeout", type=float, default=3600.0,
+                    help="seconds a backup that measured runs start from may take; when it is "
+                         "stopped, their figures are not shown")
     a = ap.parse_args()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
@@ -713,6 +730,7 @@ def main():
         if not os.access(os.path.join(build, f), os.X_OK):
             raise SystemExit("build first: cmake --build %s" % build)
     TIMEOUT[0] = a.timeout
+    SEED_TIMEOUT[0] = a.seed_timeout
     cases = set(a.cases.split(","))
     media = a.media.split(",")
     if a.no_install:
