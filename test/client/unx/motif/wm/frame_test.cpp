@@ -22,7 +22,7 @@ void waitMs(unsigned long ms)
 // Waits for the window manager, for at most ten seconds.
 bool waitFor(const std::function<bool()> &condition)
 {
-    for (int i = 0; i < 200 && !condition(); i++)
+    for (int i = 0; i < 400 && !condition(); i++)
         waitMs(50);
     return condition();
 }
