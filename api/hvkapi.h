@@ -196,6 +196,92 @@ typedef struct {
     uint32_t logType;                     /* HVK_LOG_SERVER, HVK_LOG_LOCAL, any other: both */
 } ApiLogEvent;
 
+/* Query types of hvkBeginQuery. */
+enum { HVK_QRY_ARCHIVE = 0, HVK_QRY_BACKUP = 1, HVK_QRY_ACTIVEBACKUP = 2 };
+/* Object types and states in a query: HVK_OBJ_FILE, HVK_OBJ_DIRECTORY or HVK_OBJ_ANY; active,
+ * inactive or any. */
+enum { HVK_OBJ_ANY = 255 };
+enum { HVK_STATE_ACTIVE = 1, HVK_STATE_INACTIVE = 2, HVK_STATE_ANY = 255 };
+
+/* hvkBeginQuery of archived objects, version 1. A lowest date with year 0 and a highest date
+ * with year 65535 leave that bound open. */
+typedef struct {
+    uint16_t version;
+    ApiObjName *objName;                  /* file space, path and name patterns, object type */
+    char *owner;                          /* NULL or empty: the session's owner */
+    ApiDate insDateLowerBound;
+    ApiDate insDateUpperBound;
+    ApiDate expDateLowerBound;
+    ApiDate expDateUpperBound;
+    char *descr;                          /* the description pattern */
+} ApiArchQry;
+
+/* hvkBeginQuery of backup versions, version 1 or 2 (version 2 reads pitDate: versions current
+ * at that time; a year of 0 or one later than the current year asks for no point in time). */
+typedef struct {
+    uint16_t version;
+    ApiObjName *objName;
+    char *owner;
+    uint8_t objState;                     /* HVK_STATE_ACTIVE, _INACTIVE or _ANY */
+    ApiDate pitDate;
+} ApiBackQry;
+
+/* hvkBeginQuery of the active versions of a whole file space, version 1: only the file-space
+ * name and the object type are read. Only a session without an owner may ask (2300). */
+typedef struct {
+    uint16_t version;
+    ApiObjName *objName;
+} ApiActiveBackQry;
+
+/* hvkGetNextQObj's answer records. The caller sets the version, which decides how many bytes
+ * are filled: version 1 ends where the version 2 fields begin. */
+typedef struct {
+    uint16_t version;                     /* 1: 2704 bytes, 2: 2732 bytes */
+    ApiObjName objName;
+    uint32_t copyGroup;
+    char mcName[HVK_MC_SIZE];
+    char owner[HVK_NAME_SIZE];
+    hvkUint64 objId;
+    uint32_t restoreOrderExt[2];          /* the two low words of the restore order */
+    uint8_t mediaClass;
+    uint8_t objState;                     /* HVK_STATE_ACTIVE or HVK_STATE_INACTIVE */
+    ApiDate insDate;
+    ApiDate expDate;
+    uint16_t objInfolen;
+    char objInfo[256];
+    uint32_t restoreOrder[5];             /* version 2: the whole restore order */
+    hvkUint64 sizeEstimate;               /* version 2 */
+} ApiBackQryResp;
+
+typedef struct {
+    uint16_t version;                     /* 1: 2960 bytes, 2: 2988 bytes */
+    ApiObjName objName;
+    uint32_t copyGroup;
+    char mcName[HVK_MC_SIZE];
+    char owner[HVK_NAME_SIZE];
+    hvkUint64 objId;
+    uint32_t restoreOrderExt[2];
+    uint8_t mediaClass;
+    ApiDate insDate;
+    ApiDate expDate;
+    char descr[256];
+    uint16_t objInfolen;
+    char objInfo[256];
+    uint32_t restoreOrder[5];             /* version 2 */
+    hvkUint64 sizeEstimate;               /* version 2 */
+} ApiArchQryResp;
+
+typedef struct {
+    uint16_t version;                     /* 1: 2680 bytes */
+    ApiObjName objName;                   /* file space and object type are the query's */
+    uint32_t copyGroup;
+    char mcName[HVK_MC_SIZE];
+    char owner[HVK_NAME_SIZE];
+    ApiDate insDate;
+    uint16_t objInfolen;
+    char objInfo[256];
+} ApiActiveBackQryResp;
+
 /* Callers compiled against other layouts would read the wrong bytes: hold the sizes here. */
 #ifdef __cplusplus
 #define HVK_ASSERT_SIZE(type, size) static_assert(sizeof(type) == (size), #type " size")
@@ -208,12 +294,18 @@ HVK_ASSERT_SIZE(ApiSessInfo, 1668);
 HVK_ASSERT_SIZE(ApiOptStruct, 3732);
 HVK_ASSERT_SIZE(ApiObjName, 2308);
 HVK_ASSERT_SIZE(ApiMcBindKey, 108);
+HVK_ASSERT_SIZE(ApiBackQryResp, 2732);
+HVK_ASSERT_SIZE(ApiArchQryResp, 2988);
+HVK_ASSERT_SIZE(ApiActiveBackQryResp, 2680);
 #if defined(__x86_64__) || defined(__LP64__)
 HVK_ASSERT_SIZE(ApiEnvSetUp, 3856);
 HVK_ASSERT_SIZE(ApiObjAttr, 104);
 HVK_ASSERT_SIZE(DataBlk, 24);
 HVK_ASSERT_SIZE(ApiSndArchiveData, 16);
 HVK_ASSERT_SIZE(ApiLogEvent, 16);
+HVK_ASSERT_SIZE(ApiArchQry, 64);
+HVK_ASSERT_SIZE(ApiBackQry, 40);
+HVK_ASSERT_SIZE(ApiActiveBackQry, 16);
 #endif
 #undef HVK_ASSERT_SIZE
 
@@ -253,6 +345,34 @@ int16_t hvkChangePW(uint32_t handle, const char *oldPassword, const char *newPas
 int16_t hvkLogEvent(uint32_t handle, ApiLogEvent *logEvent);
 /* A line "hvkTrace: text" in the trace when the API trace class is on. */
 int16_t hvkTrace(uint32_t handle, const char *text);
+
+/*
+ * Transactions and sending. hvkBeginTxn opens a transaction; per object hvkBindMC (that very
+ * object), hvkSendObj, any number of hvkSendData, hvkEndSendObj; at last hvkEndTxn. hvkSendObj
+ * returns 2070 when the transaction is full or the object's storage destination differs from
+ * the first file's: end the transaction and send the object in a new one. numBytes of a data
+ * block tells how many of its bytes were taken.
+ */
+int16_t hvkBeginTxn(uint32_t handle);
+/* archData is an ApiSndArchiveData for the archive send types; dataBlk may be NULL. */
+int16_t hvkSendObj(uint32_t handle, uint8_t sendType, void *archData, ApiObjName *objName,
+                   ApiObjAttr *objAttr, DataBlk *dataBlk);
+int16_t hvkSendData(uint32_t handle, DataBlk *dataBlk);
+int16_t hvkEndSendObj(uint32_t handle);
+/* vote HVK_VOTE_COMMIT or HVK_VOTE_ABORT; 2302 when the server aborted the transaction (also a
+ * refused commit), with the server's reason in *reason. */
+int16_t hvkEndTxn(uint32_t handle, uint8_t vote, uint16_t *reason);
+
+/*
+ * Queries: hvkBeginQuery, hvkGetNextQObj while it returns 2200 (one record delivered), then
+ * hvkEndQuery, which reads what is left of the answer. An answer without any object ends with
+ * the server's reason 2 (nothing matched) on the first hvkGetNextQObj; a longer one ends with
+ * 121. 122: an object stored by a backup-archive client, not by this library; the next call
+ * goes on with the next object.
+ */
+int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *queryBuffer);
+int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk);
+int16_t hvkEndQuery(uint32_t handle);
 
 /*
  * Obfuscation, not encryption: DES in CBC mode over one 64-byte block with a fixed

@@ -14,113 +14,13 @@
 #include <string>
 #include <vector>
 #include "api/hvkapi.h"
+#include "test/e2e/apie2e.h"
 // Only for the layout of the request block of this program's own hook.
 #include "common/com/loginhook.h"
 
+using namespace apie2e;
+
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string quote(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-// hvkserv on a port the TCPPORT option takes (1000 to 32767), over a store of its own.
-class Server {
-public:
-    std::string store, verbLog;
-    int port = 0;
-
-    bool start(const std::string &dir)
-    {
-        store = dir + "/store";
-        verbLog = dir + "/verbs.log";
-        std::mt19937 rng((unsigned)getpid() ^ (unsigned)time(nullptr));
-        for (int attempt = 0; attempt < 40; attempt++) {
-            int candidate = 20000 + (int)(rng() % 12768);
-            int out[2];
-            if (pipe(out) != 0)
-                return false;
-            pid_t pid = fork();
-            if (pid == 0) {
-                dup2(out[1], 1);
-                close(out[0]);
-                close(out[1]);
-                int log = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-                if (log >= 0)
-                    dup2(log, 2);
-                std::string p = std::to_string(candidate);
-                execl(HVKSERV_BIN, HVKSERV_BIN, "run", "--store", store.c_str(), "--port",
-                      p.c_str(), "--verb-log", verbLog.c_str(), (char *)nullptr);
-                _exit(127);
-            }
-            close(out[1]);
-            std::string line;
-            char c;
-            while (read(out[0], &c, 1) == 1 && c != '\n')
-                line += c;
-            close(out[0]);
-            if (line.rfind("port ", 0) == 0) {
-                pid_ = pid;
-                port = candidate;
-                return true;
-            }
-            int status;
-            waitpid(pid, &status, 0);
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-    ~Server() { stop(); }
-
-    struct Result {
-        int status;
-        std::string out;
-    };
-    Result ctl(const std::vector<std::string> &args) const
-    {
-        std::string cmd = std::string(HVKSERV_BIN) + " ctl --store " + quote(store);
-        for (const std::string &a : args)
-            cmd += " " + quote(a);
-        cmd += " 2>&1";
-        Result r{-1, ""};
-        FILE *p = popen(cmd.c_str(), "r");
-        if (p == nullptr)
-            return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // The program's own hook: it would give the right password, if the library ever asked it.
 int gOwnHookCalls = 0;

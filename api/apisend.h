@@ -1,0 +1,142 @@
+// The transaction, send and query information of a session block, and the internal steps of the send and query calls.
+#pragma once
+#include "api/apiint.h"
+#include "common/ut/dates.h"
+#include "common/ut/hvtypes.h"
+
+struct Sess_o;
+struct fileSpec_t;
+struct ConfirmSettings;
+struct Compression;
+struct mcEntry_t;
+
+// Object kinds of a send.
+enum { API_KIND_BACKFILE = 1, API_KIND_BACKDIR = 2, API_KIND_ARCHFILE = 6, API_KIND_ARCHDIR = 29 };
+// Compression modes: none, or LZW (the value is also the stream's compression byte).
+enum { API_COMPRESS_NONE = 0, API_COMPRESS_LZW = 2 };
+// Codes of the send path.
+enum : uint32 {
+    API_RC_NO_OBJNAME = 2000, API_RC_NO_DATABLK = 2001, API_RC_NO_ATTRIB = 2004,
+    API_RC_BAD_VOTE = 2011, API_RC_OWNER_MISMATCH = 2019, API_RC_BAD_SENDTYPE_SEND = 2022,
+    API_RC_BAD_OBJSTATE = 2024, API_RC_BAD_MCNAME = 2025, API_RC_WILDCARD = 2050,
+    API_RC_FS_UNKNOWN = 2061, API_RC_TXN_FULL = 2070, API_RC_NO_ARCH_CG = 2082,
+    API_RC_BAD_QRYTYPE = 2090, API_RC_DESCR_TOO_LONG = 2100, API_RC_OBJINFO_TOO_LONG = 2101,
+    API_RC_HL_TOO_LONG = 2102, API_RC_FS_TOO_LONG = 2104, API_RC_LL_TOO_LONG = 2105,
+    API_RC_BUFFER_SMALL = 2210, API_RC_NOT_BOUND = 2301, API_RC_TXN_ABORTED = 2302,
+    API_RC_NO_BACK_CG = 184, API_RC_NO_ARCH_CG_MC = 186, API_RC_QRY_FS_UNKNOWN = 124,
+    API_RC_NO_COMPRESSOR = 154, API_RC_GREW = 155
+};
+
+// Stream header of an object's data: version 2, block type 2 (main data), length unknown.
+enum { API_STREAM_HDR_LEN = 10 };
+// Data bytes of one Data verb by form.
+enum : uint32 { API_SHORT_ROOM = 32764, API_EXT_ROOM = 1048564 };
+
+struct ApiTxnInfo {
+    uint16 objsEnded;                  // objects completed with hvkEndSendObj
+    char *destination;                 // storage destination of the first file, null until set
+    uint32 commTimeout;
+    ConfirmSettings *confirm;
+};
+
+struct ApiObjState {
+    int16 kind;
+    fileSpec_t *spec;                  // only during hvkSendObj
+    uint8 objType;
+    ApiObjAttr attr;                   // the caller's pointers in it are not kept past the call
+    uint32 lastCount;
+    uint32 taken;                      // bytes of the caller's buffer the last call took
+    char *descr;                       // archive only
+    uint16 compressMode;
+    uint16 mountWait;                  // 1 or 2
+};
+
+struct ApiSendInfo {
+    uint32 headerWritten;              // the stream header went out in a sent verb
+    uint64 bytesRead;                  // stream bytes taken, header included
+    uint64 bytesCompressed;
+    uint16 leadPending;                // 1 until the first Data verb of the object is built
+    uint8 *attrBlock;                  // the insert's attribute block and object information
+    uint16 attrLen;
+    ApiObjState *obj;
+    Compression *cm;
+    uint8 *cmOut;                      // where the compressor writes (in the session's verb buffer)
+    uint32 cmRoom;
+    uint32 cmFinished;
+    uint32 grewNoted;
+};
+
+struct ApiQueryInfo {
+    uint32 queryType;
+    void *saveArea;                    // active-backup query: ApiActiveSave
+    uint32 answerEnded;                // the closing EndTxn was read, or receiving failed
+    ApiObjName *savedName;
+    uint64 lastActiveId;
+    fileSpec_t *spec;                  // of the running archive or backup query
+};
+
+struct ApiActiveSave {
+    char fs[HVK_FS_SIZE];
+    uint8 objType;
+};
+
+// Release of what a transaction, an object and a query hold (each takes null).
+void apiEndTxn(ApiSessBlock *blk);
+void apiFreeSendInfo(ApiSessBlock *blk);
+void apiFreeQueryInfo(ApiSessBlock *blk);
+
+// The send path.
+int16 apiSendObj(Anchor *anchor, DataBlk *data);
+int16 apiSendData(Sess_o *sess, int16 compressionMode, uint32 *taken, DataBlk *data,
+                  Anchor *anchor);
+// Stream bytes from source into target: 0, or 121 when the source is used up. The header is
+// written at the front of the first target and marked written by the caller once it is sent.
+int16 ApiObjRead(const uint8 *source, uint32 n, uint8 *target, uint32 room, uint32 *produced,
+                 uint32 *consumed, hvBool_t headerDone);
+void ApiAttribToNet(uint8 *block, uint16 objInfoLength, uint32 sizeHigh, uint32 sizeLow,
+                    uint16 *length);
+// Data bytes of one Data verb for the session's verb form.
+uint32 apiDataRoom(Sess_o *sess, uint32 *headerLen);
+
+// The query-answer readers' targets.
+struct ApiQryObjInfo {
+    uint16 length;
+    uint8 *buffer;                     // 256 bytes
+    uint64 sizeEstimate;
+};
+struct ApiQryObjRec {
+    uint64 objId;
+    uint8 objState;
+    nfDate insDate;
+    nfDate expDate;
+    uint8 objType;
+    uint32 restoreOrder[5];            // most significant first
+};
+struct ApiQryServerAttr {
+    uint32 mcId;
+    uint32 cgId;
+    mcEntry_t *mc;
+    nfDate date;
+    uint8 mediaClass;
+    char owner[HVK_NAME_SIZE];
+    uint64 sizeEstimate;
+};
+
+// One answer record: 0; 121 at the end of the answer; the server's reason when it aborted;
+// 122 an attribute block of another form; 136 an unexpected verb or fields that leave the verb
+// or do not fit the targets (path 1025, name 257, description 256 bytes); or the receive's
+// failure. *ended is set when the answer is over (its EndTxn read, or receiving failed).
+int16 apicuGetArchQryResp(Sess_o *sess, uint32 *fsID, char *path, char *name,
+                          ApiQryObjInfo *objInfo, ApiQryObjRec *objRec, char *description,
+                          ApiQryServerAttr *attr, hvBool_t *ended);
+int16 apicuGetBackQryResp(Sess_o *sess, uint32 *fsID, char *path, char *name,
+                          ApiQryObjInfo *objInfo, ApiQryObjRec *objRec, ApiQryServerAttr *attr,
+                          hvBool_t *ended);
+// An attribute block of avail bytes: 0 or 122 (136 when its information leaves it or is longer
+// than 256 bytes).
+int16 ApiNetToAttrib(ApiQryObjInfo *objInfo, const uint8 *block, uint32 avail);
+// The server's "/dir/" + "file" as "/dir" + "/file": the delimiter moves only when the path is
+// not empty and ends with it and the name follows it in the verb. 0, or 136 when a result does
+// not fit (path pathSize, name nameSize bytes with the NUL).
+int16 apiSlashHack(const uint8 *hl, uint32 hlOff, uint32 hlLen, const uint8 *ll, uint32 llOff,
+                uint32 llLen, char *path, size_t pathSize, char *name, size_t nameSize);
