@@ -1,5 +1,6 @@
 // API handles and the call-sequence table: creation, lookup and deletion of the handle, and the two-phase state check.
 #include "api/apiint.h"
+#include "api/apisend.h"
 #include <cstring>
 #include "common/com/sessobj.h"
 #include "common/fs/ctcorr.h"
@@ -116,10 +117,9 @@ int16 anDeleteAnchor(uint32 handle)
             HV_FREE(blk->password);
             blk->password = nullptr;
         }
-        if (blk->qryInfo != nullptr) {
-            HV_FREE(blk->qryInfo);
-            blk->qryInfo = nullptr;
-        }
+        apiFreeQueryInfo(blk);
+        // A transaction still open when the session ends is released; nothing is sent.
+        apiEndTxn(blk);
         if (blk->sess != nullptr) {
             delete_SessionObject(blk->sess);
             blk->sess = nullptr;
@@ -135,10 +135,6 @@ int16 anDeleteAnchor(uint32 handle)
         if (blk->restInfo != nullptr) {
             HV_FREE(blk->restInfo);
             blk->restInfo = nullptr;
-        }
-        if (blk->sendInfo != nullptr) {
-            HV_FREE(blk->sendInfo);
-            blk->sendInfo = nullptr;
         }
         if (blk->accQryInfo != nullptr) {
             HV_FREE(blk->accQryInfo);

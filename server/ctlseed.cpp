@@ -47,6 +47,7 @@ const char kUsage[] =
     "  seed archive NODE FS HL LL --inserted DATE [--description D]\n"
     "                 [--expires DATE|never] [common]          both print \"id N\"\n"
     "      common: [--dir] [--class NAME] [--owner O] [--size N] [--api] [--mode OCTAL]\n"
+    "              [--attr-hex HEX] (the attribute block as given)\n"
     "              [--uid N] [--gid N] [--mtime DATE] [--data FILE]\n"
     "  seed access NODE backup|archive NODE-PATTERN USER-PATTERN FS|* HL LL\n"
     "                                                          prints \"rule N\"\n"
@@ -172,7 +173,30 @@ struct ObjectSeed {
 
 const std::vector<std::string> kCommonOptions = {"--inserted", "--class", "--owner", "--size",
                                                  "--mode",     "--uid",   "--gid",   "--mtime",
-                                                 "--data"};
+                                                 "--data",     "--attr-hex"};
+
+// Bytes written as hexadecimal digits, two per byte.
+bool parseHex(const std::string &text, Bytes &out)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned v = 0;
+        for (size_t j = i; j < i + 2; j++) {
+            const char c = text[j];
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + (unsigned)d;
+        }
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return true;
+}
 
 // The network attribute block the client reads back: size, object type, mode, owner ids and
 // times; the origin byte says whether the object came through the client API.
@@ -298,6 +322,13 @@ bool objectSeed(Store &st, const std::vector<std::string> &a, const Options &o, 
     }
     s.attr = attributeBlock(s.size, o.dir, o.api, static_cast<uint32_t>(mode),
                             static_cast<uint32_t>(uid), static_cast<uint32_t>(gid), mtime);
+    // A block of any form the test names, kept as given.
+    if (const std::string *v = opt(o, "attr-hex")) {
+        if (!parseHex(*v, s.attr) || s.attr.empty() || s.attr.size() > 0xFFFF) {
+            why = "--attr-hex takes 1 to 65535 bytes as pairs of hexadecimal digits";
+            return false;
+        }
+    }
     // The payload is stored as a client sends it: the stream's first byte included.
     if (dataPath && !data.empty()) {
         s.dataFile = st.writeDataFile(data);
