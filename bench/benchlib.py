@@ -56,7 +56,7 @@ def peak_kb(args, env, cwd):
 class Bench:
     """A work directory on tmpfs with hvkserv, hvkc options and the tools beside them."""
 
-    def __init__(self, build, prefix):
+    def __init__(self, build, prefix, tools=True):
         top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         self.build = build if os.path.isabs(build) else os.path.join(top, build)
         self.hvkc = os.path.join(self.build, "client/clc/hvkc")
@@ -64,7 +64,8 @@ class Bench:
         for f in (self.hvkc, self.hvkserv):
             if not os.access(f, os.X_OK):
                 raise SystemExit("build first: ninja -C %s hvkc hvkserv" % self.build)
-        need_tools()
+        if tools:
+            need_tools()
         base = "/dev/shm" if os.path.isdir("/dev/shm") else None
         self.work = tempfile.mkdtemp(prefix=prefix, dir=base)
         self.procs = []

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+# Backup through libApiHV beside hvkc selective of the same tree, against one hvkserv with its store
+# on tmpfs: 1 GiB of random data in 16 files of 64 MiB, then 100,000 files of 4 KB. Prints MB/s and
+# objects/s of both and their ratio. Prints figures only.
+#
+#   bench/api_bench.py [BUILD_DIR] [--big-files N --big-mib M --small-files K]
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Bench, timed  # noqa: E402
+
+
+def make_tree(root, count, size, per_dir):
+    for i in range(count):
+        sub = os.path.join(root, "d%04d" % (i // per_dir))
+        os.makedirs(sub, exist_ok=True)
+        with open(os.path.join(sub, "f%06d" % i), "wb") as out:
+            left = size
+            while left > 0:
+                n = min(left, 1 << 20)
+                out.write(os.urandom(n))
+                left -= n
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build", nargs="?", default="build")
+    ap.add_argument("--big-files", type=int, default=16)
+    ap.add_argument("--big-mib", type=int, default=64)
+    ap.add_argument("--small-files", type=int, default=100000)
+    a = ap.parse_args()
+    b = Bench(a.build, "hvapi.", tools=False)
+    sender = os.path.join(b.build, "bench", "api_send_bench")
+    if not os.access(sender, os.X_OK):
+        raise SystemExit("build first: ninja -C %s api_send_bench" % b.build)
+    try:
+        b.start_server()
+        b.ctl("filespace", "add", "BENCH", "/apibench", "API:T")
+        pwfile = os.path.join(b.work, "pw")
+        with open(os.open(pwfile, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write("secret\n")
+        env = dict(b.env, HVKI_DIR=b.work, HVKI_CONFIG=os.path.join(b.work, "hvk.opt"),
+                   HVKI_LOG=b.work)
+        sets = [("%d MiB in %d files" % (a.big_files * a.big_mib, a.big_files), a.big_files, a.big_mib << 20, 4),
+                ("%d files of 4 KB" % a.small_files, a.small_files, 4096, 1000)]
+        for label, count, size, per_dir in sets:
+            tree = os.path.join(b.work, "tree%d" % size)
+            make_tree(tree, count, size, per_dir)
+            secs_api, out = timed([sender, pwfile, "/apibench", tree], env=env, cwd=b.work)
+            fields = out.split()
+            api_bytes = int(fields[fields.index("bytes") + 1])
+            api_objs = int(fields[fields.index("objects") + 1])
+            api_secs = float(fields[fields.index("seconds") + 1])
+            hvkc_secs = b.client("selective", tree + "/", "-subdir=yes")
+            mb = count * size / 1e6
+            print()
+            print(label)
+            print("  %-22s %8.2f s %9.1f MB/s %9.0f objects/s" %
+                  ("libApiHV", api_secs, api_bytes / 1e6 / api_secs, api_objs / api_secs))
+            print("  %-22s %8.2f s %9.1f MB/s %9.0f objects/s" %
+                  ("hvkc selective", hvkc_secs, mb / hvkc_secs, count / hvkc_secs))
+            print("  %-22s %8.2fx MB/s, %.2fx objects/s  (target: at least 0.9x)" %
+                  ("API / hvkc", (api_bytes / api_secs) / (count * size / hvkc_secs),
+                   (api_objs / api_secs) / (count / hvkc_secs)))
+            print("  (the API run took %.2f s with its sign-on)" % secs_api)
+    finally:
+        b.close()
+
+
+if __name__ == "__main__":
+    main()
