@@ -154,7 +154,8 @@ protected:
         std::vector<uint32_t> taken;
     };
     Sent sendOne(ApiObjName name, const std::vector<std::string> &pieces, uint8_t sendType,
-                 ApiObjAttr attr, const char *descr = "", uint8_t vote = HVK_VOTE_COMMIT)
+                 ApiObjAttr attr, const char *descr = "", uint8_t vote = HVK_VOTE_COMMIT,
+                 bool firstWithObj = false)
     {
         Sent s;
         ApiMcBindKey key{};
@@ -162,9 +163,20 @@ protected:
         s.bind = hvkBindMC(handle, &name, sendType, &key);
         s.begin = hvkBeginTxn(handle);
         ApiSndArchiveData arch{HVK_ARCHDATA_VERSION, const_cast<char *>(descr)};
-        s.sendObj = hvkSendObj(handle, sendType, &arch, &name, &attr, nullptr);
+        // The first piece may travel with hvkSendObj itself.
+        DataBlk first{};
+        first.version = HVK_DATABLK_VERSION;
+        if (firstWithObj && !pieces.empty()) {
+            first.bufferLen = (uint32_t)pieces[0].size();
+            first.bufferPtr = const_cast<char *>(pieces[0].data());
+        }
+        s.sendObj = hvkSendObj(handle, sendType, &arch, &name, &attr,
+                               firstWithObj ? &first : nullptr);
+        if (firstWithObj)
+            s.taken.push_back(first.numBytes);
         if (s.sendObj == 0) {
-            for (const std::string &p : pieces) {
+            for (size_t i = firstWithObj ? 1 : 0; i < pieces.size(); i++) {
+                const std::string &p = pieces[i];
                 DataBlk blk{};
                 blk.version = HVK_DATABLK_VERSION;
                 blk.bufferLen = (uint32_t)p.size();
@@ -208,6 +220,7 @@ TEST_F(ApiSendE2E, StoredPayloadsAreTheHeaderAndTheData)
         uint64_t sizeEstimate;
         bool compressed;              // expected compression byte 2
         std::vector<size_t> verbs;    // expected Data verb lengths (empty: not checked)
+        bool firstWithObj = false;    // the first piece goes with hvkSendObj
     };
     const std::vector<Case> cases = {
         {"one call of 100000 bytes", nullptr, HVK_SEND_BACKUP, {big}, big.size(), false,
@@ -226,6 +239,10 @@ TEST_F(ApiSendE2E, StoredPayloadsAreTheHeaderAndTheData)
          {big.substr(0, 2000)}, 2000, false, {}},
         {"a backup of a multiple of 4 GB is never compressed", "COMPRESSION yes\n",
          HVK_SEND_BACKUP, {big}, 1ull << 32, false, {}},
+        {"the first data with hvkSendObj", nullptr, HVK_SEND_BACKUP,
+         {big.substr(0, 40000), big.substr(40000)}, big.size(), false, {}, true},
+        {"the first data with hvkSendObj, compressed", "COMPRESSION yes\n", HVK_SEND_ARCHIVE,
+         {big.substr(0, 40000), big.substr(40000)}, big.size(), true, {}, true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -235,7 +252,8 @@ TEST_F(ApiSendE2E, StoredPayloadsAreTheHeaderAndTheData)
         std::string ll = "/obj" + std::to_string(n++);
         size_t before = readFile(server.verbLog).size();
         Sent s = sendOne(objName("/apifs", "/dir", ll.c_str()), c.pieces, c.sendType,
-                         attrFor(c.sizeEstimate, "info text"));
+                         attrFor(c.sizeEstimate, "info text"), "", HVK_VOTE_COMMIT,
+                         c.firstWithObj);
         EXPECT_EQ(0, s.bind);
         EXPECT_EQ(0, s.begin);
         EXPECT_EQ(0, s.sendObj);
@@ -264,6 +282,23 @@ TEST_F(ApiSendE2E, StoredPayloadsAreTheHeaderAndTheData)
             EXPECT_TRUE(data == payload.substr(1 + kHeader.size()));
         }
     }
+}
+
+// A size estimate of 0 sends only the insert: the data given with hvkSendObj is not taken.
+TEST_F(ApiSendE2E, AnEmptyObjectSendsNoData)
+{
+    ASSERT_EQ(0, init());
+    size_t before = readFile(server.verbLog).size();
+    Sent s = sendOne(objName("/apifs", "/dir", "/empty"), {"not sent"}, HVK_SEND_BACKUP,
+                     attrFor(0), "", HVK_VOTE_COMMIT, true);
+    EXPECT_EQ(0, s.sendObj);
+    EXPECT_EQ(0, s.endTxn);
+    ASSERT_EQ(1u, s.taken.size());
+    EXPECT_EQ(0u, s.taken[0]);
+    EXPECT_TRUE(dataVerbLengths(before).empty());
+    bool found = false;
+    EXPECT_EQ("", stored("/dir", "/empty", false, &found));
+    EXPECT_TRUE(found);
 }
 
 // The sample does the same from the command line.
