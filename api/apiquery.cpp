@@ -102,7 +102,8 @@ static int16 CommonQueryActions(ApiSessBlock *blk, uint32 type, const ApiObjName
     // what the session's owner may read.
     const clientOptions *opts = sessGetOptions(sess);
     if (opts != nullptr && opts->fromowner[0] != '\0')
-        snprintf(owner, HVK_NAME_SIZE, "%s", strcmp(opts->fromowner, "root") == 0 ? "" : opts->fromowner);
+        snprintf(owner, HVK_NAME_SIZE, "%s",
+                 strcmp(opts->fromowner, "root") == 0 ? "" : opts->fromowner);
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     if (qi->spec != nullptr) {
         fmDeleteFileSpec(qi->spec);
@@ -436,7 +437,9 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
     switch (qi->queryType) {
     case HVK_QRY_BACKUP: {
         TRACE(TR_API, "hvkGetNextQObj for Backup\n");
-        size = version == 2 ? (uint32)sizeof(ApiBackQryResp) : version == 1 ? (uint32)API_BACKRESP_V1 : 0u;
+        size = version == 2   ? (uint32)sizeof(ApiBackQryResp)
+               : version == 1 ? (uint32)API_BACKRESP_V1
+                              : 0u;
         if (dataBlk->bufferPtr == nullptr || dataBlk->bufferLen < (size != 0 ? size : 2))
             return (int16)API_RC_BUFFER_SMALL;
         if (size == 0)
@@ -468,7 +471,9 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
     }
     case HVK_QRY_ARCHIVE: {
         TRACE(TR_API, "hvkGetNextQObj for Archive\n");
-        size = version == 2 ? (uint32)sizeof(ApiArchQryResp) : version == 1 ? (uint32)API_ARCHRESP_V1 : 0u;
+        size = version == 2   ? (uint32)sizeof(ApiArchQryResp)
+               : version == 1 ? (uint32)API_ARCHRESP_V1
+                              : 0u;
         if (dataBlk->bufferPtr == nullptr || dataBlk->bufferLen < (size != 0 ? size : 2))
             return (int16)API_RC_BUFFER_SMALL;
         if (size == 0)

@@ -177,7 +177,8 @@ static int16 sendCompressed(Sess_o *sess, ApiSendInfo *si, uint8 *verb, uint32 h
         }
     }
     putDataHeader(verb, headerLen, count);
-    TRACE(TR_API, "CompressedObjSend: Sending a %u byte DataVerb.\n", (unsigned)(count + headerLen));
+    TRACE(TR_API, "CompressedObjSend: Sending a %u byte DataVerb.\n",
+          (unsigned)(count + headerLen));
     RetCode rc = sess->sessSendVerb(sess, verb);
     if (rc == 0)
         si->headerWritten = 1;

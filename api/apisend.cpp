@@ -282,13 +282,13 @@ static int16 ProcessObj(Anchor *anchor, ApiObjName *name, uint8 sendType,
     si->obj->spec = spec;
     int16 rc;
     if (isBackupType(sendType)) {
-        rc = apiSendOne(anchor, name->objType == HVK_OBJ_FILE ? API_KIND_BACKFILE : API_KIND_BACKDIR,
-                        attr, nullptr, data, sendType, name->objType);
+        const int16 kind = name->objType == HVK_OBJ_FILE ? API_KIND_BACKFILE : API_KIND_BACKDIR;
+        rc = apiSendOne(anchor, kind, attr, nullptr, data, sendType, name->objType);
     } else if (archive == nullptr || archive->version != HVK_ARCHDATA_VERSION) {
         rc = (int16)API_RC_BAD_VERSION;
     } else {
-        rc = apiSendOne(anchor, name->objType == HVK_OBJ_FILE ? API_KIND_ARCHFILE : API_KIND_ARCHDIR,
-                        attr, archive->descr, data, sendType, name->objType);
+        const int16 kind = name->objType == HVK_OBJ_FILE ? API_KIND_ARCHFILE : API_KIND_ARCHDIR;
+        rc = apiSendOne(anchor, kind, attr, archive->descr, data, sendType, name->objType);
     }
     fmDeleteFileSpec(spec);
     si->obj->spec = nullptr;
@@ -333,7 +333,8 @@ extern "C" int16_t hvkSendObj(uint32_t handle, uint8_t sendType, void *archData,
         return rc;
     TRACE(TR_API, "hvkSendObj: object = %s %s %s, sendType = %s.\n", objName->fs, objName->hl,
           objName->ll, sendTypeName(sendType));
-    TRACE(TR_API, "hvkSendObj: owner=%.64s, size=%lu-%lu, objComp =%s, objInfoLen =%u, mcName = %s.\n",
+    TRACE(TR_API,
+          "hvkSendObj: owner=%.64s, size=%lu-%lu, objComp =%s, objInfoLen =%u, mcName = %s.\n",
           objAttr->owner, (unsigned long)objAttr->sizeEstimate.hi,
           (unsigned long)objAttr->sizeEstimate.lo, objAttr->objCompressed == 1 ? "True" : "False",
           (unsigned)objAttr->objInfoLength,
