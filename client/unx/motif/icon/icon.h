@@ -49,6 +49,11 @@ public:
     Icon &operator=(const Icon &) = delete;
 
     static Icon *IconLoadDefaultIcon();
+    // Imports a BMP of 1, 4, 8 or 24 bits per pixel as an indexed icon in the fixed colours and,
+    // with a name, stores it; 1 on success, 0 for a refused picture or a failed save.
+    static int AddBMPtoIcons(const char *path, const char *name);
+    // The fixed colour index nearest to r, g, b (0 for pure cyan, the background).
+    static unsigned char BMPColorIndex(int r, int g, int b);
 
     // True when the entry was stored complete; the library keeps its old entry otherwise.
     char IconSaveIcon(const char *name);

@@ -13,6 +13,7 @@ int usage()
                "  list [-file]        entries of the built-in image, or of icons.ncc\n"
                "  create              a new empty icons.ncc\n"
                "  add NAME FILE.xbm   store an XBM picture under NAME\n"
+               "  addbmp FILE.bmp NAME  store a BMP picture (1, 4, 8 or 24 bits) under NAME\n"
                "  delete NAME         remove NAME\n"
                "  reorg               compact icons.ncc\n"
                "  cfile OUT.c         compact, then write the library as C source\n",
@@ -78,6 +79,19 @@ int add(const char *name, const char *path)
     return 0;
 }
 
+int addBmp(const char *path, const char *name)
+{
+    if (std::strlen(name) == 0 || std::strlen(name) >= ICON_NAME_SIZE)
+        return fail("a name has 1 to 99 characters", name);
+    if (access(path, R_OK) != 0)
+        return fail("cannot read", path);
+    if (!libraryValid())
+        return fail("no valid icons.ncc in this directory (icontool create makes one)", nullptr);
+    if (!Icon::AddBMPtoIcons(path, name))
+        return fail("not a usable BMP picture, or it could not be stored; the library is unchanged", path);
+    return 0;
+}
+
 int deleteEntry(const char *name)
 {
     if (!libraryValid())
@@ -114,6 +128,8 @@ int main(int argc, char **argv)
         return IconLibrary::IconLibCreate() ? 0 : fail("cannot create icons.ncc", nullptr);
     if (cmd == "add" && rest == 2)
         return add(argv[i], argv[i + 1]);
+    if (cmd == "addbmp" && rest == 2)
+        return addBmp(argv[i], argv[i + 1]);
     if (cmd == "delete" && rest == 1)
         return deleteEntry(argv[i]);
     if (cmd == "reorg" && rest == 0)

@@ -1,0 +1,291 @@
+// gui_demo_hub: a hub-like window of the framework's menus, large buttons, displays, notebook, paned form and file button, for real-input checks.
+// It prints "where NAME X Y W H" (root coordinates) for its named widgets that are shown, then "idle", once
+// mapped and again for each "where" line read from standard input; "pulldown NAME", "entry N", "menu id N",
+// "page N", "split N", "file PATH" and "pathlabel TEXT" as things happen, and "missing TEXT" for a label
+// showing a missing-text form. Exit from the File menu ends it with 0 (4 when a text was missing), 3 when
+// nobody ended it within three minutes.
+#include "test/gui/guitest.h"
+#include <Xm/FileSB.h>
+#include <Xm/Xm.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/mot3line.h"
+#include "client/unx/motif/motdlg.h"
+#include "client/unx/motif/motfixed.h"
+#include "client/unx/motif/motfsel.h"
+#include "client/unx/motif/motmenu.h"
+#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/motnote.h"
+#include "client/unx/motif/motpaned.h"
+#include "test/gui/doubles/doubles.h"
+
+namespace {
+enum { ID_OPEN = 1, ID_SAVE = 2, ID_EXIT = 3, ID_TOOLBAR = 11, ID_STATUS = 12, ID_CONTENTS = 21, ID_ABOUT = 22 };
+
+MotifApplication *app = nullptr;
+MotifDialogShell *hub = nullptr;
+MotifMenu *menu = nullptr;
+MotifNoteBook *book = nullptr;
+MotifPanedForm *paned = nullptr;
+MotifFileWithSelectionButton *fileButton = nullptr;
+MotifTimeDisplay *elapsed = nullptr;
+MotifFixedLabel *ratio = nullptr;
+std::vector<std::pair<std::string, Widget>> named;
+std::set<std::string> missingSeen;
+int exitStatus = 3;
+int seconds = 7;
+int ratioValue = 0;
+bool mapped = false;
+
+void say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+bool viewable(Widget w)
+{
+    if (!w || !XtIsRealized(w))
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
+}
+
+void where(const std::string &name, Widget w)
+{
+    if (!viewable(w))
+        return;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), app->getRootWindow(), 0, 0, &x, &y, &child);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    say("where %s %d %d %d %d", name.c_str(), x, y, int(width), int(height));
+}
+
+void scan(Widget root)
+{
+    for (const std::string &text : hvGuiMissingTexts(root))
+        if (missingSeen.insert(text).second)
+            say("missing %s", text.c_str());
+}
+
+void report()
+{
+    for (auto &[name, w] : named)
+        where(name, w);
+    if (MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog()) {
+        Widget text = XmFileSelectionBoxGetChild(box->getWidget(), XmDIALOG_TEXT);
+        if (viewable(text)) {
+            where("fsbtext", text);
+            scan(box->getShellWidget());
+        }
+    }
+    scan(hub->getShellWidget());
+    say("idle");
+}
+
+void readCommand(XtPointer, int *fd, XtInputId *id)
+{
+    char line[256];
+    ssize_t n = read(*fd, line, sizeof line - 1);
+    if (n <= 0) {
+        XtRemoveInput(*id);
+        return;
+    }
+    line[n] = 0;
+    if (std::strstr(line, "where"))
+        report();
+}
+
+void firstReport(XtPointer, XtIntervalId *) { report(); }
+
+void shellMapped(Widget, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify || mapped)
+        return;
+    mapped = true;
+    // The window manager's framing settles first.
+    XtAppAddTimeOut(app->getAppContext(), 700, firstReport, nullptr);
+}
+
+void tick(XtPointer, XtIntervalId *)
+{
+    elapsed->setTime(++seconds);
+    ratioValue = (ratioValue + 7) % 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d %%", ratioValue);
+    ratio->setLabel(text);
+    XtAppAddTimeOut(app->getAppContext(), 1000, tick, nullptr);
+}
+
+void giveUp(XtPointer, XtIntervalId *)
+{
+    exitStatus = 3;
+    app->Terminate();
+}
+
+void openCb(Widget, XtPointer, XtPointer call) { say("entry %d", *static_cast<int *>(call)); }
+
+void menuCb(Widget, XtPointer, XtPointer call)
+{
+    int id = *static_cast<int *>(call);
+    say("menu id %d", id);
+    if (id == ID_EXIT) {
+        exitStatus = missingSeen.empty() ? 0 : 4;
+        app->Terminate();
+    }
+}
+
+void cascading(Widget, XtPointer data, XtPointer) { say("pulldown %s", static_cast<const char *>(data)); }
+void pageCb(Widget, XtPointer, XtPointer) { say("page %d", book->getActivePage()); }
+void splitCb(Widget, XtPointer, XEvent *, Boolean *) { say("split %d", paned->getScaleValue()); }
+void taskCb(Widget, XtPointer data, XtPointer) { say("task %s", static_cast<const char *>(data)); }
+
+void fileCb(Widget, XtPointer, XtPointer)
+{
+    char path[MOT_PATH_SIZE];
+    fileButton->getFilename(path, int(sizeof path));
+    say("file %s", path);
+    say("pathlabel %s", fileButton->getPathLabel()->getLabel());
+}
+
+MotifLabel *caption(MotifLineForm *row, const char *name, int message)
+{
+    MotifLabel *label = new MotifLabel(row, name, message, 'L');
+    *row += label;
+    return label;
+}
+
+void build(const char *startDir)
+{
+    hub = new MotifDialogShell(app, "hub", app, 'C');
+    hub->setTitel(15322);
+    MotifLineForm *form = hub->getForm();
+
+    menu = new MotifMenu(form, "menubar");
+    *form += menu;
+    named.push_back({"File", menu->AddMenuPulldown(16000, "File")});
+    XtAddCallback(named.back().second, XmNcascadingCallback, cascading, (XtPointer) "File");
+    named.push_back({"open", menu->AddMenuEntry(16001, ID_OPEN, openCb, nullptr, "open")->widget});
+    named.push_back({"save", menu->AddMenuEntry(16002, ID_SAVE, nullptr, nullptr, "save")->widget});
+    menu->AddSeparator();
+    named.push_back({"exit", menu->AddMenuEntry(16003, ID_EXIT, nullptr, nullptr, "exit")->widget});
+    named.push_back({"View", menu->AddMenuPulldown(16004, "View")});
+    XtAddCallback(named.back().second, XmNcascadingCallback, cascading, (XtPointer) "View");
+    MotifMenuEntry *toolbar = menu->AddMenuEntry(16005, ID_TOOLBAR, nullptr, nullptr, "toolbar");
+    toolbar->EnableIndicator(1, 1);
+    MotifMenuEntry *status = menu->AddMenuEntry(16006, ID_STATUS, nullptr, nullptr, "status");
+    status->EnableIndicator(1, 0);
+    named.push_back({"toolbar", toolbar->widget});
+    named.push_back({"Help", menu->AddHelpMenuPulldown(16007, "Help")});
+    XtAddCallback(named.back().second, XmNcascadingCallback, cascading, (XtPointer) "Help");
+    menu->AddMenuEntry(16008, ID_CONTENTS, nullptr, nullptr, "contents");
+    menu->AddMenuEntry(16009, ID_ABOUT, nullptr, nullptr, "about");
+    menu->setCallback(menuCb, nullptr);
+
+    MotifLineForm *options = nullptr;
+    form->addRowForm(options, "options");
+    MotifOptionMenu *level = new MotifOptionMenu(options, "compression", 16010);
+    for (int i = 0; i < 4; i++)
+        level->addOption(16011 + i, i);
+    level->setActualOption(2);
+    *options += level;
+    options->Arrange(-2);
+    named.push_back({"compression", level->getWidget()});
+
+    MotifLineForm *tasks = nullptr;
+    form->addRowForm(tasks, "tasks");
+    auto *backup = new Motif3LinePushButton(tasks, "backup", app, "bkup", "bkupp", "bkupx", 16015, 16016, 16017,
+                                            taskCb, (XtPointer) "backup");
+    *tasks += backup;
+    auto *restore = new Motif3LinePushButton(tasks, "restore", app, "rest", "restp", "restx", 16018, 16019, 16020,
+                                             taskCb, (XtPointer) "restore");
+    *tasks += restore;
+    tasks->Arrange(-1);
+    named.push_back({"backup", backup->getButton()->getWidget()});
+
+    MotifLineForm *displays = nullptr;
+    form->addRowForm(displays, "displays");
+    caption(displays, "elapsedCaption", 16021);
+    displays->addCharSpace(1);
+    elapsed = new MotifTimeDisplay(displays, "elapsed Time", seconds, 'L');
+    *displays += elapsed;
+    displays->addCharSpace(3);
+    caption(displays, "ratioCaption", 16022);
+    displays->addCharSpace(1);
+    ratio = new MotifFixedLabel(displays, "commpressionRatio", "^0^0^0 %", "  0 %", 'L');
+    *displays += ratio;
+    displays->Arrange(-2);
+
+    book = new MotifNoteBook(form, "notebook", 6);
+    *form += book;
+    const int pageTexts[6] = {16030, 16015, 16018, 16031, 16032, 16033};
+    for (int i = 0; i < 6; i++) {
+        book->setPageButton(i, pageTexts[i]);
+        MotifLineForm *page = book->getPageForm(i);
+        MotifLabel *label = new MotifLabel(page, "pageText", pageTexts[i], 'C');
+        *page += label;
+        page->Arrange(0);
+        named.push_back({"page" + std::to_string(i), book->getPageButton(i)->getWidget()});
+        XtAddCallback(book->getPageButton(i)->getWidget(), XmNactivateCallback, pageCb, nullptr);
+    }
+    book->setActivePage(0);
+
+    paned = new MotifPanedForm(form, "split", 'R');
+    *form += paned;
+    for (int i = 0; i < 2; i++) {
+        MotifLineForm *pane = paned->getForm(i);
+        MotifLabel *label = new MotifLabel(pane, i ? "listText" : "treeText", 16034 + i, 'C');
+        *pane += label;
+        pane->Arrange(0);
+    }
+    XtVaSetValues(paned->getWidget(), XmNheight, 60, nullptr);
+    named.push_back({"separator", paned->getSeparator()->getWidget()});
+    named.push_back({"inner", paned->getInnerForm()->getWidget()});
+    XtAddEventHandler(paned->getSeparator()->getWidget(), ButtonReleaseMask, False, splitCb, nullptr);
+
+    fileButton = new MotifFileWithSelectionButton(form, "destination", app, startDir, 0, 16023, 16024, 16025, 16026,
+                                                  16027, 16028, 16029, 15641, 16026, 15642);
+    *form += fileButton;
+    named.push_back({"filebutton", fileButton->getButton()->getWidget()});
+    named.push_back({"pathlabel", fileButton->getPathLabel()->getWidget()});
+    XtAddCallback(fileButton->getButton()->getWidget(), XmNactivateCallback, fileCb, nullptr);
+
+    form->Arrange(book);
+    XtAddEventHandler(hub->getShellWidget(), StructureNotifyMask, False, shellMapped, nullptr);
+    hub->manage();
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    app = new MotifApplication(&argc, argv, "gui_demo_hub");
+    const char *startDir = "/tmp";
+    for (int i = 1; i + 1 < argc; i++)
+        if (std::strcmp(argv[i], "--dir") == 0)
+            startDir = argv[i + 1];
+    if (!hvGuiOpenCatalogue())
+        std::fputs("gui_demo_hub: no message catalogue; texts show as placeholders\n", stderr);
+    MotifMessageSetFunction(dUnxTextGetCB, app);
+    build(startDir);
+    XtAppAddInput(app->getAppContext(), 0, (XtPointer)XtInputReadMask, readCommand, nullptr);
+    XtAppAddTimeOut(app->getAppContext(), 1000, tick, nullptr);
+    XtAppAddTimeOut(app->getAppContext(), 180000, giveUp, nullptr);
+    app->Run();
+    delete hub;
+    hvGuiCloseCatalogue();
+    delete app;
+    return exitStatus;
+}
