@@ -69,6 +69,15 @@ def xdo(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
+def alt_key(key):
+    # Held apart: a combined "alt+f" reaches the toolkit without the modifier.
+    xdo("keydown", "Alt_L")
+    time.sleep(0.1)
+    xdo("key", key)
+    time.sleep(0.1)
+    xdo("keyup", "Alt_L")
+
+
 def centre(box):
     x, y, w, h = box
     return x + w // 2, y + h // 2
@@ -114,7 +123,7 @@ def run(program, shots, scratch):
         # mwm gives the keyboard focus to the window clicked.
         click(places["pathlabel"])
         time.sleep(0.3)
-        xdo("key", "alt+f")
+        alt_key("f")
         demo.expect("pulldown File")
         places = demo.where()
         shot(shots, "hub-menu")
@@ -147,9 +156,12 @@ def run(program, shots, scratch):
             places = demo.where()
         shot(shots, "filesel")
         chosen = os.path.join(scratch, "sub", "chosen.dat")
-        click(places["fsbtext"])
-        xdo("key", "End")
-        xdo("key", "shift+Home")
+        # A triple click selects the whole field; typing replaces the selection.
+        x, y = centre(places["fsbtext"])
+        xdo("mousemove", x, y)
+        time.sleep(0.1)
+        xdo("click", "--repeat", 3, "--delay", 60, 1)
+        time.sleep(0.2)
         xdo("type", "--delay", "20", chosen)
         xdo("key", "Return")
         got = demo.expect("file ")
@@ -161,7 +173,7 @@ def run(program, shots, scratch):
 
         places = demo.where()
         click(places["pathlabel"])
-        xdo("key", "alt+f")
+        alt_key("f")
         demo.expect("pulldown File")
         click(demo.where()["exit"])
         demo.expect("menu id 3")
