@@ -3,7 +3,8 @@
 // mapped and again for each "where" line read from standard input; "pulldown NAME", "entry N", "menu id N",
 // "page N", "split N", "file PATH" and "pathlabel TEXT" as things happen, and "missing TEXT" for a label
 // showing a missing-text form. Exit from the File menu ends it with 0 (4 when a text was missing), 3 when
-// nobody ended it within three minutes.
+// nobody ended it within three minutes. --path PATH gives the file button its first path (the box opens on
+// its directory).
 #include "test/gui/guitest.h"
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
@@ -168,7 +169,7 @@ MotifLabel *caption(MotifLineForm *row, const char *name, int message)
     return label;
 }
 
-void build(const char *startDir)
+void build(const char *startPath)
 {
     hub = new MotifDialogShell(app, "hub", app, 'C');
     hub->setTitel(15322);
@@ -256,7 +257,7 @@ void build(const char *startDir)
     named.push_back({"inner", paned->getInnerForm()->getWidget()});
     XtAddEventHandler(paned->getSeparator()->getWidget(), ButtonReleaseMask, False, splitCb, nullptr);
 
-    fileButton = new MotifFileWithSelectionButton(form, "destination", app, startDir, 0, 16023, 16024, 16025, 16026,
+    fileButton = new MotifFileWithSelectionButton(form, "destination", app, startPath, 0, 16023, 16024, 16025, 16026,
                                                   16027, 16028, 16029, 15641, 16026, 15642);
     *form += fileButton;
     named.push_back({"filebutton", fileButton->getButton()->getWidget()});
@@ -272,14 +273,14 @@ void build(const char *startDir)
 int main(int argc, char **argv)
 {
     app = new MotifApplication(&argc, argv, "gui_demo_hub");
-    const char *startDir = "/tmp";
+    const char *startPath = "/tmp";
     for (int i = 1; i + 1 < argc; i++)
-        if (std::strcmp(argv[i], "--dir") == 0)
-            startDir = argv[i + 1];
+        if (std::strcmp(argv[i], "--path") == 0)
+            startPath = argv[i + 1];
     if (!hvGuiOpenCatalogue())
         std::fputs("gui_demo_hub: no message catalogue; texts show as placeholders\n", stderr);
     MotifMessageSetFunction(dUnxTextGetCB, app);
-    build(startDir);
+    build(startPath);
     XtAppAddInput(app->getAppContext(), 0, (XtPointer)XtInputReadMask, readCommand, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 1000, tick, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 180000, giveUp, nullptr);
