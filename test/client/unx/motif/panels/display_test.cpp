@@ -3,6 +3,7 @@
 #include "client/unx/motif/mot3line.h"
 #include "client/unx/motif/motfixed.h"
 #include "client/unx/motif/motmsg.h"
+#include "common/nls/nlsinfo.h"
 
 namespace {
 int hits = 0;
@@ -203,4 +204,23 @@ TEST_F(DisplayTest, RightAlignedCellsStayAtTheRightEdge)
     Range first = hvGuiWhere(left->getCell(0)->getWidget());
     EXPECT_EQ(first.x1, leftRow.x1 + hvDim(left->getFirstLabel()->getWidget(), XmNwidth));
     EXPECT_EQ(cells(right), "  0 %");
+}
+
+TEST_F(DisplayTest, MultibyteTextsTakeOneCellPerCharacter)
+{
+    StringMode mode(NLS_KIND_MBCS);
+    if (!mode.ok())
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    ControlWindow win("wide");
+    auto *row = new MotifFixedLabel(win.form, "wide", "^Z^Z^0", "\xc3\xa4" "b7", 'L');
+    *win.form += row;
+    ASSERT_EQ(row->getCellCount(), 3);
+    EXPECT_EQ(hvLabelText(row->getCell(0)->getWidget()), "\xc3\xa4");
+    EXPECT_EQ(hvLabelText(row->getCell(1)->getWidget()), "b");
+    SetValuesCounter counter(row->getWidget());
+    row->setLabel("\xc3\xa4" "c7");
+    EXPECT_EQ(counter.count, 1);
+    row->setLabel("\xc3\xb6");
+    EXPECT_EQ(counter.count, 4);
+    EXPECT_EQ(hvLabelText(row->getCell(2)->getWidget()), " ");
 }
