@@ -108,7 +108,9 @@ TEST_F(ContainerTest, PanedFormSplitAndDrag)
     Widget outer = hvGuiFind(pf->getWidget(), "*p:rightOuterForm");
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(hvGuiFind(outer, "p:leftForm"), pf->getForm(1)->getWidget());
-    EXPECT_EQ(hvDim(pf->getInnerForm()->getWidget(), XmNfractionBase), 100);
+    int fractionBase = 0;
+    XtVaGetValues(pf->getInnerForm()->getWidget(), XmNfractionBase, &fractionBase, nullptr);
+    EXPECT_EQ(fractionBase, 100);
 
     pf->setScaleValue(10);
     EXPECT_EQ(pf->getScaleValue(), 25);
