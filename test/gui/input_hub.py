@@ -15,7 +15,7 @@ import time
 
 class Demo:
     def __init__(self, program, scratch):
-        self.proc = subprocess.Popen([program, "--path", os.path.join(scratch, "notes.txt")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program, "--input", "--path", os.path.join(scratch, "notes.txt")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1)
         self.lines = queue.Queue()
         self.missing = []

@@ -1,16 +1,22 @@
-// gui_demo_hub: a hub-like window of the framework's menus, large buttons, displays, notebook, paned form and file button, for real-input checks.
-// It prints "where NAME X Y W H" (root coordinates) for its named widgets that are shown, then "idle", once
-// mapped and again for each "where" line read from standard input; "pulldown NAME", "entry N", "menu id N",
-// "page N", "split N", "file PATH" and "pathlabel TEXT" as things happen, and "missing TEXT" for a label
-// showing a missing-text form. Exit from the File menu ends it with 0 (4 when a text was missing), 3 when
-// nobody ended it within three minutes. --path PATH gives the file button its first path (the box opens on
-// its directory).
+// gui_demo_hub: a hub-like window of the framework's menus, large buttons, displays, notebook, paned form and file button.
+// On its own it writes hub.png, hub-menu.png (File pulldown open), notebook-p3.png (page 3 shown) and filesel.png
+// (the selection box open on the file button's directory) into the screenshot directory and exits 0 (4 when a
+// label showed a missing text, 1 when a picture could not be written). In builds with the test-only input
+// channel, --input leaves it to a driver (test/gui/input_hub.py): it prints "where NAME X Y W H" (root
+// coordinates) for its named widgets that are shown, then "idle", once mapped and again for each "where" line
+// read from standard input; "pulldown NAME", "entry N", "menu id N", "page N", "split N", "file PATH" and
+// "pathlabel TEXT" as things happen, and "missing TEXT" for a label showing a missing-text form. Exit from the
+// File menu ends it with 0 (4 when a text was missing). Nobody ending it within three minutes gives 3.
+// --path PATH gives the file button its first path (the box opens on its directory).
 #include "test/gui/guitest.h"
 #include <Xm/FileSB.h>
+#include <Xm/PushB.h>
 #include <Xm/Xm.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -44,6 +50,9 @@ int exitStatus = 3;
 int seconds = 7;
 int ratioValue = 0;
 bool mapped = false;
+bool interactive = false;
+Widget fileCascade = nullptr;
+Widget openWidget = nullptr;
 
 void say(const char *format, ...)
 {
@@ -110,7 +119,105 @@ void readCommand(XtPointer, int *fd, XtInputId *id)
         report();
 }
 
-void firstReport(XtPointer, XtIntervalId *) { report(); }
+bool screenshot(const char *name)
+{
+    XSync(app->getDisplay(), False);
+    app->ProcessAllEventsAndReturn();
+    std::string dir = HV_SCREENSHOT_DIR;
+    mkdir(dir.c_str(), 0777);
+    std::string path = dir + "/" + name + ".png";
+    std::string cmd = "xwd -root -silent | convert xwd:- 'png:" + path + "'";
+    struct stat st;
+    if (std::system(cmd.c_str()) != 0 || stat(path.c_str(), &st) != 0 || st.st_size == 0) {
+        say("screenshot %s failed", name);
+        exitStatus = 1;
+        return false;
+    }
+    say("screenshot %s", name);
+    return true;
+}
+
+// A pointer press as the toolkit's menu actions expect it.
+XEvent pressOn(Widget w)
+{
+    XEvent e{};
+    e.xbutton.type = ButtonPress;
+    e.xbutton.display = XtDisplay(w);
+    e.xbutton.window = XtWindow(w);
+    e.xbutton.root = app->getRootWindow();
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = e.xbutton.y = 3;
+    e.xbutton.button = 1;
+    e.xbutton.same_screen = True;
+    return e;
+}
+
+void finish(XtPointer, XtIntervalId *)
+{
+    if (exitStatus == 3)
+        exitStatus = missingSeen.empty() ? 0 : 4;
+    app->Terminate();
+}
+
+void shootBox(XtPointer, XtIntervalId *)
+{
+    MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog();
+    if (!box) {
+        XtAppAddTimeOut(app->getAppContext(), 200, shootBox, nullptr);
+        return;
+    }
+    scan(box->getShellWidget());
+    screenshot("filesel");
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(XmFileSelectionBoxGetChild(box->getWidget(), XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, &cbs);
+}
+
+void openBox(XtPointer, XtIntervalId *)
+{
+    screenshot("notebook-p3");
+    XtAppAddTimeOut(app->getAppContext(), 800, shootBox, nullptr);
+    // Modal until the box is cancelled.
+    fileButton->PushButtonCB(fileButton->getButton()->getWidget(), nullptr);
+    XtAppAddTimeOut(app->getAppContext(), 100, finish, nullptr);
+}
+
+void showPage(XtPointer, XtIntervalId *)
+{
+    Widget shell = openWidget ? XtParent(XtParent(openWidget)) : nullptr;
+    if (shell && viewable(shell)) {
+        XEvent e = pressOn(shell);
+        XtCallActionProc(shell, (char *)"MenuShellPopdownDone", &e, nullptr, 0);
+    }
+    book->setActivePage(3);
+    say("page %d", book->getActivePage());
+    XtAppAddTimeOut(app->getAppContext(), 500, openBox, nullptr);
+}
+
+void shootMenu(XtPointer, XtIntervalId *)
+{
+    if (viewable(openWidget)) {
+        say("pulldown File");
+        scan(XtParent(openWidget));
+    }
+    screenshot("hub-menu");
+    XtAppAddTimeOut(app->getAppContext(), 200, showPage, nullptr);
+}
+
+void selfRun()
+{
+    screenshot("hub");
+    XEvent e = pressOn(fileCascade);
+    XtCallActionProc(fileCascade, (char *)"MenuBarSelect", &e, nullptr, 0);
+    XtAppAddTimeOut(app->getAppContext(), 600, shootMenu, nullptr);
+}
+
+void firstReport(XtPointer, XtIntervalId *)
+{
+    report();
+    if (!interactive)
+        selfRun();
+}
 
 void shellMapped(Widget, XtPointer, XEvent *event, Boolean *)
 {
@@ -177,9 +284,11 @@ void build(const char *startPath)
 
     menu = new MotifMenu(form, "menubar");
     *form += menu;
-    named.push_back({"File", menu->AddMenuPulldown(16000, "File")});
+    fileCascade = menu->AddMenuPulldown(16000, "File");
+    named.push_back({"File", fileCascade});
     XtAddCallback(named.back().second, XmNcascadingCallback, cascading, (XtPointer) "File");
-    named.push_back({"open", menu->AddMenuEntry(16001, ID_OPEN, openCb, nullptr, "open")->widget});
+    openWidget = menu->AddMenuEntry(16001, ID_OPEN, openCb, nullptr, "open")->widget;
+    named.push_back({"open", openWidget});
     named.push_back({"save", menu->AddMenuEntry(16002, ID_SAVE, nullptr, nullptr, "save")->widget});
     menu->AddSeparator();
     named.push_back({"exit", menu->AddMenuEntry(16003, ID_EXIT, nullptr, nullptr, "exit")->widget});
@@ -273,20 +382,45 @@ void build(const char *startPath)
 int main(int argc, char **argv)
 {
     app = new MotifApplication(&argc, argv, "gui_demo_hub");
-    const char *startPath = "/tmp";
-    for (int i = 1; i + 1 < argc; i++)
-        if (std::strcmp(argv[i], "--path") == 0)
-            startPath = argv[i + 1];
+    // Without a path of its own the box opens on a scratch directory made here.
+    char scratch[] = "/tmp/hvhub-XXXXXX";
+    std::string made;
+    std::string startFile;
+    const char *startPath = nullptr;
+    for (int i = 1; i < argc; i++) {
+#ifdef HV_GUI_TEST_INPUT
+        if (std::strcmp(argv[i], "--input") == 0)
+            interactive = true;
+#endif
+        if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc)
+            startPath = argv[++i];
+    }
+    if (!startPath && mkdtemp(scratch)) {
+        made = scratch;
+        mkdir((made + "/sub").c_str(), 0700);
+        startFile = made + "/notes.txt";
+        if (FILE *f = std::fopen(startFile.c_str(), "w"))
+            std::fclose(f);
+        startPath = startFile.c_str();
+    }
+    if (!startPath)
+        startPath = "/tmp";
     if (!hvGuiOpenCatalogue())
         std::fputs("gui_demo_hub: no message catalogue; texts show as placeholders\n", stderr);
     MotifMessageSetFunction(dUnxTextGetCB, app);
     build(startPath);
-    XtAppAddInput(app->getAppContext(), 0, (XtPointer)XtInputReadMask, readCommand, nullptr);
+    if (interactive)
+        XtAppAddInput(app->getAppContext(), 0, (XtPointer)XtInputReadMask, readCommand, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 1000, tick, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 180000, giveUp, nullptr);
     app->Run();
     delete hub;
     hvGuiCloseCatalogue();
+    if (!made.empty()) {
+        std::remove(startFile.c_str());
+        rmdir((made + "/sub").c_str());
+        rmdir(made.c_str());
+    }
     delete app;
     return exitStatus;
 }
