@@ -8,6 +8,7 @@
 #include <X11/Intrinsic.h>
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motrange.h"
+#include "test/gui/textscan.h"
 
 struct GuiOptions {
     int depth = 24;       // of the virtual screen
@@ -53,9 +54,6 @@ void hvGuiAfter(unsigned long ms, std::function<void()> f);
 void hvGuiSettle();
 // The pixel value at x, y of a drawable.
 unsigned long hvGuiPixel(Drawable d, int x, int y);
-// Label texts of every widget below root (root included) that look like a missing text: the
-// framework's "?n?", the text function's "??nnnnn??" or the catalogue's "?????".
-std::vector<std::string> hvGuiMissingTexts(Widget root);
 // The widget's rectangle in root-window coordinates.
 Range hvGuiWhere(Widget w);
 // Writes the screen to build/screenshots/NAME.png; false when the capture failed.

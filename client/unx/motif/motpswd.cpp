@@ -6,6 +6,7 @@
 #include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/motint.h"
 #include "client/unx/motif/motutil.h"
+#include "client/unx/motif/motwipe.h"
 #include "common/nls/nlsinfo.h"
 #include "common/ut/hvwipe.h"
 
@@ -13,12 +14,11 @@ namespace {
 bool multibyte() { return MotUtilStringMode() != NLS_KIND_SBCS; }
 const int initialCapacity = 20;
 
+template <typename T> void releaseArray(void *block) { delete[] static_cast<T *>(block); }
+
 template <typename T> void wipeAndFree(T *&block, std::size_t count)
 {
-    if (block) {
-        hvWipe(block, count * sizeof(T));
-        delete[] block;
-    }
+    MotWipeAndRelease(block, count * sizeof(T), releaseArray<T>);
     block = nullptr;
 }
 }  // namespace
@@ -55,8 +55,7 @@ MotifTextPassword::~MotifTextPassword()
 void MotifTextPassword::dropConverted()
 {
     if (converted)
-        hvWipe(converted, std::strlen(converted) + 1);
-    delete[] converted;
+        MotWipeAndRelease(converted, std::strlen(converted) + 1, releaseArray<char>);
     converted = nullptr;
 }
 
@@ -167,8 +166,7 @@ void MotifTextPassword::ModifyVerify(XtPointer callData)
         if (inserted > 0)
             std::memset(change->text->ptr, '*', std::size_t(inserted));
     }
-    hvWipe(fresh, std::size_t(n) + 1);
-    delete[] fresh;
+    MotWipeAndRelease(fresh, std::size_t(n) + 1, releaseArray<char>);
 }
 
 void MotifTextPassword::ModifyVerifyWcs(XtPointer callData)
@@ -205,6 +203,5 @@ void MotifTextPassword::ModifyVerifyWcs(XtPointer callData)
         for (long i = 0; i < inserted; i++)
             change->text->wcsptr[i] = star;
     }
-    hvWipe(fresh, (std::size_t(n) + 1) * sizeof(wchar_t));
-    delete[] fresh;
+    MotWipeAndRelease(fresh, (std::size_t(n) + 1) * sizeof(wchar_t), releaseArray<wchar_t>);
 }

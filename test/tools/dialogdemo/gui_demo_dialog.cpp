@@ -5,42 +5,32 @@
 // xdotool, and exits 0 once the question box is answered, 3 when nothing answered it within two
 // minutes. "--shots DIR" writes the pictures into DIR. It prints one line per event a driver waits for:
 // "where NAME X Y W H" (root rectangle of a named widget once mapped), "idle", "push",
-// "radio N", "values INT ARROWED RADIO PASSWORD-LENGTH TEXT", "bubble shown X Y",
-// "bubble hidden" and "answer N". The password itself is never printed.
+// "radio N", "values INT ARROWED RADIO PASSWORD-LENGTH TEXT", "bubble shown X Y", "bubble
+// pictured" (bubble.png written), "bubble hidden", "texts WINDOW MISSING-COUNT" and "answer N".
+// With --input a second question box follows the first. The password itself is never printed.
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "client/comgui/dunxtext.h"
-#include "client/unx/motif/motaction.h"
-#include "client/unx/motif/motbform.h"
-#include "client/unx/motif/motbubble.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motdlg.h"
-#include "client/unx/motif/motint.h"
-#include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motradio.h"
 #include "client/unx/motif/motsimple.h"
-#include "client/unx/motif/mottext.h"
 #include "common/ut/hvwipe.h"
 #include "test/gui/doubles/doubles.h"
+#include "test/gui/textscan.h"
+#include "test/tools/dialogdemo/demodialog.h"
 
 namespace {
 MotifApplication *app = nullptr;
-MotifDialogShell *dialog = nullptr;
-MotifIntField *intField = nullptr;
-MotifArrowedInt *arrowed = nullptr;
-MotifTextPassword *password = nullptr;
-MotifTextLine *textLine = nullptr;
-MotifRadioBox *radio = nullptr;
-MotifPushButton *pushButton = nullptr;
-MotifBubbleElement *bubble = nullptr;
+DemoDialog demo;
 bool interactive = false;
-bool bubbleReported = false;
+MotifBubbleElement *bubbleReported = nullptr;
+bool bubblePictured = false;
+int questionsAsked = 0;
 int okPressed = 0;
 int exitStatus = 0;
 std::string shotDir = HV_SCREENSHOT_DIR;
@@ -89,51 +79,81 @@ void pushed(Widget, XtPointer, XtPointer) { say("push"); }
 void radioChanged(Widget, XtPointer, XtPointer)
 {
     char line[32];
-    std::snprintf(line, sizeof line, "radio %d", radio->getActiveButton());
+    std::snprintf(line, sizeof line, "radio %d", demo.radio->getActiveButton());
     say(line);
 }
 
 void applied(Widget, XtPointer, XtPointer)
 {
     char text[64];
-    textLine->getText(text, sizeof text);
+    demo.textLine->getText(text, sizeof text);
     char pw[64];
-    password->getPassword(pw, sizeof pw);
+    demo.password->getPassword(pw, sizeof pw);
     std::size_t pwLength = std::strlen(pw);
     hvWipe(pw, sizeof pw);
     char line[160];
-    std::snprintf(line, sizeof line, "values %d %d %d %zu %s", intField->getInt(), arrowed->getInt(),
-                  radio->getActiveButton(), pwLength, text);
+    std::snprintf(line, sizeof line, "values %d %d %d %zu %s", demo.intField->getInt(), demo.arrowed->getInt(),
+                  demo.radio->getActiveButton(), pwLength, text);
     say(line);
 }
 
 void ok(Widget, XtPointer, XtPointer) { okPressed = 1; }
 void closed(Widget, XtPointer, XtPointer) { okPressed = 1; }
 
-// The box's state as a driver sees it: shown once its window is viewable, with its root position.
+// Where the element's box is on the screen, when its window is viewable.
+bool bubbleOnScreen(MotifBubbleElement *e, int *x, int *y)
+{
+    Widget popup = e ? e->getPopupShell() : nullptr;
+    if (!popup || !XtWindow(popup) || !e->isShown())
+        return false;
+    XWindowAttributes a;
+    Window child;
+    if (!XGetWindowAttributes(app->getDisplay(), XtWindow(popup), &a) || a.map_state != IsViewable)
+        return false;
+    XTranslateCoordinates(app->getDisplay(), XtWindow(popup), app->getRootWindow(), 0, 0, x, y, &child);
+    return true;
+}
+
+// The boxes' state as a driver sees it: shown once a box's window is viewable, with its root
+// position. The first box of the icon-and-text button is also pictured in bubble.png.
 void watchBubble(XtPointer, XtIntervalId *)
 {
-    Widget popup = bubble ? bubble->getPopupShell() : nullptr;
-    bool viewable = false;
     int x = 0, y = 0;
-    if (popup && XtWindow(popup) && bubble->isShown()) {
-        XWindowAttributes a;
-        Window child;
-        if (XGetWindowAttributes(app->getDisplay(), XtWindow(popup), &a) && a.map_state == IsViewable) {
-            viewable = true;
-            XTranslateCoordinates(app->getDisplay(), XtWindow(popup), app->getRootWindow(), 0, 0, &x, &y, &child);
-        }
+    MotifBubbleElement *visible = nullptr;
+    for (MotifBubbleElement *e : {demo.iconTextBubble, demo.okBubble, demo.pushBubble})
+        if (!visible && bubbleOnScreen(e, &x, &y))
+            visible = e;
+    if (bubbleReported && visible != bubbleReported) {
+        say("bubble hidden");
+        bubbleReported = nullptr;
     }
-    if (viewable && !bubbleReported) {
+    if (visible && !bubbleReported) {
         char line[64];
         std::snprintf(line, sizeof line, "bubble shown %d %d", x, y);
         say(line);
-        bubbleReported = true;
-    } else if (!viewable && bubbleReported) {
-        say("bubble hidden");
-        bubbleReported = false;
+        bubbleReported = visible;
+        if (visible == demo.iconTextBubble && !bubblePictured) {
+            bubblePictured = true;
+            if (!screenshot("bubble"))
+                exitStatus = 1;
+            say("bubble pictured");
+        }
     }
     XtAppAddTimeOut(app->getAppContext(), 50, watchBubble, nullptr);
+}
+
+// Every text of a window the demo shows must have been found: each window's scan is reported
+// as "texts NAME N", N the number of missing texts, which also go to standard error.
+void scanTexts(const char *name, Widget root)
+{
+    std::vector<std::string> missing = hvGuiMissingTexts(root);
+    for (const std::string &m : missing)
+        std::fprintf(stderr, "gui_demo_dialog: missing text in %s: %s\n", name, m.c_str());
+    char line[96];
+    std::snprintf(line, sizeof line, "texts %s %zu", name, missing.size());
+    say(line);
+    if (!missing.empty() || !root)
+        exitStatus = 1;
 }
 
 void giveUp(XtPointer, XtIntervalId *)
@@ -160,133 +180,20 @@ void questionShown(XtPointer, XtIntervalId *)
     }
     where("button1", b1);
     where("button2", b2);
-    if (!screenshot("simple-question"))
+    Widget box = b2;
+    while (box && !XtIsShell(box))
+        box = XtParent(box);
+    scanTexts("question", box);
+    if (questionsAsked == 1 && !screenshot("simple-question"))
         exitStatus = 1;
     if (!interactive)
         XtCallCallbacks(b1, XmNactivateCallback, nullptr);
 }
 
-MotifLabel *label(MotifLineForm *form, const char *name, const char *text, char alignment)
-{
-    MotifLabel *l = new MotifLabel(form, name, text, alignment);
-    *form += l;
-    return l;
-}
-
-void build()
-{
-    dialog = new MotifDialogShell(app, "demodialog", app, 'C');
-    dialog->setTitel(15322);
-    MotifLineForm *control = dialog->getForm();
-
-    MotifLineForm *inner = nullptr;
-    MotifBorderLineForm *frame = new 
-        MotifBorderLineForm(control, "frame", 'C', "Rows and columns", inner);
-    *control += frame;
-
-    MotifLineForm *aligned = nullptr;
-    frame->addRowForm(aligned, "aligned");
-    label(aligned, "left", "Left", 'L');
-    label(aligned, "centre", "Centre", 'C');
-    label(aligned, "right", "Right", 'R');
-    aligned->Arrange(-1);
-
-    MotifLineForm *labels = nullptr;
-    frame->addRowForm(labels, "labels");
-    MotifLabelForm *labelForm = new 
-        MotifLabelForm(labels, "labelform", "A framed label", 'L');
-    *labels += labelForm;
-    labels->addCharSpace(2);
-    MotifIcon *info = new MotifIcon(labels, "info", "info32", app);
-    *labels += info;
-    labels->addCharSpace(2);
-    MotifMultiLineLabel *multi = new 
-        MotifMultiLineLabel(labels, "multiline",
-                            "A longer text is broken into lines at white space once a line holds a fifth of the "
-                            "screen's width in average characters.\nA newline always starts a new line.",
-                            app, 20);
-    *labels += multi;
-    labels->Arrange(-2);
-
-    frame->addSeparator('S');
-
-    MotifLineForm *buttons = nullptr;
-    frame->addRowForm(buttons, "buttons");
-    pushButton = new MotifPushButton(buttons, "push", "Push", pushed, nullptr);
-    *buttons += pushButton;
-    buttons->addSpace(8);
-    *buttons += new 
-        MotifToggleButton(buttons, "toggle", "Toggle", 1, nullptr, nullptr, 'L');
-    buttons->addSpace(8);
-    *buttons += new MotifArrowButton(buttons, "arrow", 'L', nullptr, nullptr);
-    buttons->addSpace(8);
-    *buttons += new 
-        MotifIconButton(buttons, "iconbutton", "bkup", "bkupp", "bkupx", app, nullptr, nullptr);
-    buttons->addSpace(8);
-    *buttons += new 
-        MotifIconTextButton(buttons, "icontext", "backup", "Back up", app, nullptr, nullptr);
-    buttons->addSpace(8);
-    MotifIconTextButton *faded = new 
-        MotifIconTextButton(buttons, "icontextoff", "restore", "Restore", app, nullptr, nullptr);
-    *buttons += faded;
-    faded->insensitive();
-    buttons->Arrange(-2);
-
-    MotifLineForm *fields = nullptr;
-    frame->addRowForm(fields, "fields");
-    label(fields, "textlabel", "Text", 'L');
-    textLine = new MotifTextLine(fields, "textline", nullptr, nullptr);
-    *fields += textLine;
-    fields->addCharSpace(1);
-    label(fields, "intlabel", "1 to 10", 'L');
-    intField = new MotifIntField(fields, "intfield", 4, 5, nullptr, nullptr);
-    intField->setMinimum(1);
-    intField->setMaximum(10);
-    intField->setRangeCheck(1);
-    *fields += intField;
-    fields->addCharSpace(1);
-    arrowed = new MotifArrowedInt(fields, "arrowed", 4, 5, nullptr, nullptr);
-    *fields += arrowed;
-    fields->addCharSpace(1);
-    label(fields, "pwlabel", "Password", 'L');
-    password = new MotifTextPassword(fields, "password", 20, nullptr, nullptr);
-    password->setText("abc");
-    *fields += password;
-    fields->Arrange(-2);
-
-    MotifText *log = new MotifText(inner, "log", 0);
-    *inner += log;
-    for (int i = 1; i <= 30; i++) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Appended line %d\n", i);
-        log->appendText(line, 0);
-    }
-    log->scrollToLine(1);
-    if (log->getTextWidget())
-        XtVaSetValues(log->getTextWidget(), XmNrows, 5, nullptr);
-
-    radio = new MotifRadioBox(inner, "radio", radioChanged, nullptr, 'R');
-    radio->addRadioButton("radio1", "First");
-    radio->addRadioButton("radio2", "Second");
-    radio->addRadioButton("radio3", "Third");
-    radio->setActiveButton(0);
-    *inner += radio;
-    frame->Arrange(log);
-    control->Arrange(0);
-
-    MotifDialogBoxActionArea *area = dialog->getActionArea();
-    area->AddButton("ok", 15601, ok, nullptr, 0);
-    area->AddButton("apply", 15402, applied, nullptr, 0);
-    area->AddButton("close", 15602, closed, nullptr, 1);
-    area->setDefaultButton(0);
-    area->Arrange();
-    bubble = dialog->addToBubble(pushButton, "Press to say push");
-}
-
 // Waits until the named widgets are on the screen, then tells where they are.
 void announce()
 {
-    Widget form = dialog->getWidget();
+    Widget form = demo.dialog->getWidget();
     for (int i = 0; i < 400; i++) {
         app->ProcessAllEventsAndReturn();
         XWindowAttributes a;
@@ -296,20 +203,22 @@ void announce()
     }
     app->ProcessAllEventsAndReturn();
     XSync(app->getDisplay(), False);
-    where("textline", textLine->getWidget());
-    where("intfield", intField->getWidget());
-    where("arrowup", arrowed->getUpArrow()->getWidget());
-    where("password", password->getWidget());
-    where("push", pushButton->getWidget());
-    for (int i = 0; i < radio->getButtonCount(); i++) {
+    where("textline", demo.textLine->getWidget());
+    where("intfield", demo.intField->getWidget());
+    where("arrowup", demo.arrowed->getUpArrow()->getWidget());
+    where("password", demo.password->getWidget());
+    where("push", demo.pushButton->getWidget());
+    where("icontext", demo.iconText->getWidget());
+    for (int i = 0; i < demo.radio->getButtonCount(); i++) {
         char name[16];
         std::snprintf(name, sizeof name, "radio%d", i + 1);
-        where(name, radio->getButton(i)->getWidget());
+        where(name, demo.radio->getButton(i)->getWidget());
     }
-    MotifDialogBoxActionArea *area = dialog->getActionArea();
+    MotifDialogBoxActionArea *area = demo.dialog->getActionArea();
     where("ok", area->getButton(0)->getWidget());
     where("apply", area->getButton(1)->getWidget());
     where("close", area->getButton(2)->getWidget());
+    scanTexts("demodialog", demo.dialog->getShellWidget());
     say("idle");
 }
 }  // namespace
@@ -330,26 +239,39 @@ int main(int argc, char **argv)
     MotifMessageSetFunction(dUnxTextGetCB, app);
     XtAppAddTimeOut(app->getAppContext(), 120000, giveUp, nullptr);
 
-    build();
-    dialog->manageAt(40, 40, 0, 0);
+    DemoDialogCallbacks callbacks;
+    callbacks.pushed = pushed;
+    callbacks.radioChanged = radioChanged;
+    callbacks.ok = ok;
+    callbacks.applied = applied;
+    callbacks.closed = closed;
+    demoDialogBuild(app, callbacks, &demo);
+    demo.dialog->manageAt(40, 40, 0, 0);
     announce();
     XtAppAddTimeOut(app->getAppContext(), 50, watchBubble, nullptr);
     if (!screenshot("dialog"))
         exitStatus = 1;
     if (interactive)
         app->ProcessEventAndWaitFor(&okPressed);
-    dialog->unmanage();
+    demo.dialog->unmanage();
 
-    XtAppAddTimeOut(app->getAppContext(), 50, questionShown, nullptr);
     // Message texts share one buffer: each is copied before the next is looked up.
     std::string title = MotifMessage(15322), yes = MotifMessage(15643), no = MotifMessage(15644);
-    int answer = MotifDoSimpleDialog(app, "question", MOTIF_DIALOG_QUESTION, title.c_str(),
+    // A driver answers a first box with a click and a second one with Return.
+    int answer = 0;
+    for (int asked = 0; asked < (interactive ? 2 : 1); asked++) {
+        questionsAsked++;
+        XtAppAddTimeOut(app->getAppContext(), 50, questionShown, nullptr);
+        answer = MotifDoSimpleDialog(app, "question", MOTIF_DIALOG_QUESTION, title.c_str(),
                                      "Show the question box again next time?", yes.c_str(), no.c_str(), nullptr);
-    char line[32];
-    std::snprintf(line, sizeof line, "answer %d", answer);
-    say(line);
+        char line[32];
+        std::snprintf(line, sizeof line, "answer %d", answer);
+        say(line);
+        if (answer <= 0)
+            break;
+    }
 
-    delete dialog;
+    delete demo.dialog;
     hvGuiCloseCatalogue();
     delete app;
     return answer > 0 ? exitStatus : 1;

@@ -82,6 +82,14 @@ TEST_F(ButtonTest, ToggleAlignmentStateAndArrowDirections)
     EXPECT_EQ(hvUChar(right->getWidget(), XmNalignment), XmALIGNMENT_END);
     EXPECT_EQ(right->getState(), 1);
     EXPECT_EQ(odd->getState(), 0);
+    struct Alignment {
+        char asked;
+        unsigned char expected;
+    } alignments[] = {{'L', XmALIGNMENT_BEGINNING}, {'C', XmALIGNMENT_CENTER}, {'R', XmALIGNMENT_END}};
+    for (const Alignment &a : alignments) {
+        MotifToggleButton t(win.form, "aligned", "A", 0, nullptr, nullptr, a.asked);
+        EXPECT_EQ(hvUChar(t.getWidget(), XmNalignment), a.expected) << a.asked;
+    }
     win.form->Arrange(0);
     win.show();
     calls = 0;
@@ -91,6 +99,9 @@ TEST_F(ButtonTest, ToggleAlignmentStateAndArrowDirections)
     click(odd->getWidget());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(odd->getState(), 0);
+    // The owner hears the toolkit's value-changed callback, whoever calls it.
+    XtCallCallbacks(odd->getWidget(), XmNvalueChangedCallback, nullptr);
+    EXPECT_EQ(calls, 2);
 
     struct Case {
         char direction;
@@ -221,6 +232,31 @@ TEST_F(ButtonTest, IconTextButtonComposesAndFadesItsPicture)
     EXPECT_TRUE(seen) << "no two picture points side by side on the screen";
     XDestroyImage(screen);
     XDestroyImage(faded);
+}
+
+TEST_F(ButtonTest, IconTextButtonPlacesItsIconInTheMiddleOfTheTaller)
+{
+    ControlWindow win("iconplace", 'R');
+    MotifApplication *app = hvGuiApp();
+    // A 12-pixel icon beside the taller font, and a 24-pixel one that sets the height itself.
+    for (const char *name : {"file", "bkup24"}) {
+        MotifIconTextButton *b = new MotifIconTextButton(win.form, "placed", name, "Text", app, count, nullptr);
+        *win.form += b;
+        int w = 0, h = 0;
+        Pixmap icon = MotUtilIconToPixmap(name, app, app->getDepth(), &w, &h);
+        ASSERT_NE(icon, 0u) << name;
+        EXPECT_EQ(b->getIconHeight(), h) << name;
+        EXPECT_EQ(b->getTotalHeight(), std::max(b->getFontHeight(), h)) << name;
+        int half = b->getMaxCharWidth() / 2, top = (b->getTotalHeight() - h) / 2;
+        int differ = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                differ += hvGuiPixel(b->getComposedPixmap(), half + x, top + y) != hvGuiPixel(icon, x, y);
+        EXPECT_EQ(differ, 0) << name << ": icon not at " << half << "," << top;
+        XFreePixmap(hvGuiDisplay(), icon);
+    }
+    win.form->Arrange(0);
+    win.show();
 }
 
 TEST_F(ButtonTest, RefusedAllocationCreatesNoWidget)

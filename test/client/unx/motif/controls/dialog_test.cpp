@@ -7,6 +7,8 @@
 #include <Xm/PushB.h>
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
+#include <string>
+#include <vector>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/motbubble.h"
 #include "client/unx/motif/motdlg.h"
@@ -137,6 +139,52 @@ TEST_F(DialogShellTest, WindowManagerFunctionsAndDecorations)
     delete plain;
 }
 
+TEST_F(DialogShellTest, DecorationsAndFunctionsReadBackAsAskedFor)
+{
+    MotifApplication *app = hvGuiApp();
+    const int decorBits = MWM_DECOR_RESIZEH | MWM_DECOR_MENU | MWM_DECOR_MAXIMIZE | MWM_DECOR_MINIMIZE;
+    const int funcBits = MWM_FUNC_CLOSE | MWM_FUNC_RESIZE | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE;
+    // -1 in functions[] means setWMFunctions is not called; -1 inside it leaves a bit alone.
+    struct Case {
+        bool deleteFunction;
+        int style[4];      // resize, menu, maximize, minimize
+        int functions[4];  // close, resize, minimize, maximize
+        int decorations;   // of decorBits
+        int expected;      // of funcBits, -1: not looked at
+        bool fixed;
+    } cases[] = {
+        {false, {1, 1, 1, 1}, {-2}, decorBits, -1, false},
+        {false, {0, 1, 0, 0}, {-2}, MWM_DECOR_MENU, 0, true},
+        {true, {0, 1, 0, 0}, {-2}, MWM_DECOR_MENU, MWM_FUNC_CLOSE, true},
+        {false, {1, 0, 1, 0}, {-2}, MWM_DECOR_RESIZEH | MWM_DECOR_MAXIMIZE, -1, false},
+        {true, {0, 0, 0, 0}, {-2}, 0, MWM_FUNC_CLOSE, true},
+        {false, {0, 0, 0, 0}, {1, -1, -1, 1}, 0, MWM_FUNC_CLOSE | MWM_FUNC_MAXIMIZE, true},
+        {false, {1, 1, 1, 1}, {0, 1, 0, 1}, decorBits, MWM_FUNC_RESIZE | MWM_FUNC_MAXIMIZE, false},
+        {true, {0, 1, 0, 0}, {0, -1, -1, -1}, MWM_DECOR_MENU, 0, true},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        MotifDialogShell *d = new MotifDialogShell(app, "wmtable", app, 'C');
+        if (c.deleteFunction)
+            d->setShellDeleteFunction(onDelete, &deletes);
+        d->setWMStyle(c.style[0], c.style[1], c.style[2], c.style[3]);
+        if (c.functions[0] != -2)
+            d->setWMFunctions(c.functions[0], c.functions[1], c.functions[2], c.functions[3]);
+        int decorations = 0;
+        XtVaGetValues(d->getShellWidget(), XmNmwmDecorations, &decorations, nullptr);
+        EXPECT_EQ(decorations & decorBits, c.decorations) << "case " << i;
+        EXPECT_EQ(decorations & MWM_DECOR_ALL, 0) << "case " << i;
+        int f = shellFunctions(d);
+        if (c.expected >= 0) {
+            EXPECT_EQ(f & funcBits, c.expected) << "case " << i;
+            EXPECT_EQ(f & MWM_FUNC_ALL, 0) << "case " << i;
+        }
+        EXPECT_EQ(d->isFixedDialog(), c.fixed) << "case " << i;
+        delete d;
+        i++;
+    }
+}
+
 TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
 {
     MotifApplication *app = hvGuiApp();
@@ -213,6 +261,53 @@ TEST_F(DialogShellTest, BubbleTableDoublesWhenFull)
     for (int i = 0; i < 84; i++)
         EXPECT_EQ(d->getBubble(i), nullptr);
     delete d;
+}
+
+TEST_F(DialogShellTest, EveryBubbleOfAFullTableWorksAndGoesWithTheShell)
+{
+    MotifApplication *app = hvGuiApp();
+    MotifDialogShell *d = new MotifDialogShell(app, "manybubbles", app, 'C');
+    std::vector<MotifLabel *> targets;
+    std::vector<MotifBubbleElement *> elements;
+    for (int i = 0; i < 43; i++) {
+        targets.push_back(new MotifLabel(d->getForm(), "target", "Target"));
+        *d->getForm() += targets.back();
+    }
+    d->getForm()->Arrange(0);
+    d->manageAt(50, 50, 0, 0);
+    hvGuiSettle();
+    for (int i = 0; i < 43; i++) {
+        std::string help = "help " + std::to_string(i);
+        elements.push_back(d->addToBubble(targets[i], help.c_str()));
+        ASSERT_NE(elements.back(), nullptr) << i;
+    }
+    EXPECT_EQ(d->getBubbleTableSize(), 84);
+    XEvent ev{};
+    for (int i = 0; i < 43; i++) {
+        EXPECT_EQ(d->getBubble(i), elements[i]);
+        ev.type = EnterNotify;
+        MotifBubbleElement::enter_cb(targets[i]->getWidget(), elements[i], &ev, nullptr);
+        EXPECT_TRUE(elements[i]->isTimerPending()) << i;
+        ev.type = LeaveNotify;
+        MotifBubbleElement::enter_cb(targets[i]->getWidget(), elements[i], &ev, nullptr);
+        EXPECT_FALSE(elements[i]->isTimerPending()) << i;
+    }
+    // The last one, past the doubling, shows its own text.
+    ev.type = EnterNotify;
+    MotifBubbleElement::enter_cb(targets[42]->getWidget(), elements[42], &ev, nullptr);
+    int done = 0;
+    hvGuiAfter(1000, [&done] { done = 1; });
+    app->ProcessEventAndWaitFor(&done);
+    hvGuiSettle();
+    EXPECT_TRUE(elements[42]->isShown());
+    Widget label = hvGuiFind(elements[42]->getRow(), "label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(hvLabelText(label), "help 42");
+    // Deleting the shell deletes every element, its text and its box: the sanitizer build
+    // reports what is left.
+    delete d;
+    hvGuiSettle();
+    EXPECT_EQ(hvGuiFind(app->getTopLevel(), "*menushell"), nullptr);
 }
 
 TEST_F(DialogShellTest, CopyAndPasteBetweenTextFields)

@@ -2,14 +2,17 @@
 #include "test/client/unx/motif/controls/ctlfixture.h"
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include "client/unx/motif/motint.h"
 #include "client/unx/motif/mottext.h"
+#include "client/unx/motif/motwipe.h"
 #include "common/nls/nlsinfo.h"
 
 using TextTest = GuiTest;
@@ -136,6 +139,8 @@ TEST_F(TextTest, IntegerFieldRefusesAnythingButOneSignAndDigits)
         const char *after;
     } cases[] = {
         {"", "a", ""}, {"", "-", "-"}, {"-", "-", "-"}, {"12", "3", "123"}, {"12", "x", "12"}, {"", "-45", "-45"}, {"", "4-5", ""},
+        // A paste arrives as one insertion and is refused whole.
+        {"", "12a", ""}, {"7", "12a", "7"},
     };
     for (const Case &c : cases) {
         XmTextFieldSetString(w, (char *)c.before);
@@ -199,6 +204,16 @@ TEST_F(TextTest, IntegerFieldClampsSaturatesAndNormalises)
         EXPECT_EQ(wide->getInt(), c.expected) << c.text;
         EXPECT_EQ(value(wide->getWidget()), c.shown) << c.text;
     }
+    // Typed one digit at a time, 30 digits saturate rather than wrap.
+    XmTextFieldSetString(wide->getWidget(), (char *)"");
+    for (int i = 0; i < 30; i++)
+        type(wide->getWidget(), "9");
+    EXPECT_EQ(value(wide->getWidget()), std::string(30, '9'));
+    EXPECT_EQ(wide->getInt(), INT_MAX);
+    XmTextFieldSetString(wide->getWidget(), (char *)"-");
+    for (int i = 0; i < 30; i++)
+        type(wide->getWidget(), "8");
+    EXPECT_EQ(wide->getInt(), INT_MIN);
     wide->setText("123abc");
     EXPECT_EQ(value(wide->getWidget()), "123");
     // Leaving the field normalises it.
@@ -306,6 +321,31 @@ TEST_F(TextTest, PasswordFieldShowsAsterisksAndKeepsTheText)
     change.endPos = 31;
     MotifTextPassword::modify_verifyCB(w, password, &change);
     EXPECT_FALSE(change.doit);
+}
+
+namespace {
+std::size_t releaseBytes = 0;
+std::vector<bool> releasedZeroed;
+void recordRelease(void *block)
+{
+    const unsigned char *p = static_cast<unsigned char *>(block);
+    releasedZeroed.push_back(std::all_of(p, p + releaseBytes, [](unsigned char c) { return c == 0; }));
+    std::free(block);
+}
+}  // namespace
+
+TEST_F(TextTest, PasswordBuffersAreWipedBeforeTheyAreReleased)
+{
+    releasedZeroed.clear();
+    for (std::size_t size : {std::size_t(1), std::size_t(20), std::size_t(300)}) {
+        char *block = static_cast<char *>(std::malloc(size));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 's', size);
+        releaseBytes = size;
+        MotWipeAndRelease(block, size, recordRelease);
+    }
+    MotWipeAndRelease(nullptr, 8, recordRelease);
+    EXPECT_EQ(releasedZeroed, (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(TextTest, PasswordFieldInMultibyteMode)

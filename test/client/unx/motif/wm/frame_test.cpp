@@ -127,7 +127,7 @@ TEST_F(FrameOffsetTest, FirstPlacementOfAKindMeasuresAndLaterOnesCorrect)
     EXPECT_TRUE(MotifDialogShell::offsetsMeasured(true));
     EXPECT_EQ(stored(store, MOTIF_KEY_DIALOG_OFFSET_X), f.clientX - f.frameX);
     EXPECT_EQ(stored(store, MOTIF_KEY_DIALOG_OFFSET_Y), f.clientY - f.frameY);
-    EXPECT_TRUE(hvGuiScreenshot("frames"));
+    EXPECT_TRUE(hvGuiScreenshot("dialog-mwm"));
 
     // The decorations asked for reach mwm: the fixed dialog has no resize handles, so its frame
     // is narrower at the side than the resizable window's.
