@@ -327,17 +327,24 @@ TEST_F(DialogShellTest, CopyAndPasteBetweenTextFields)
     hvGuiSettle();
     d->DoCopy();
     hvGuiSettle();
-    XmProcessTraversal(to->getWidget(), XmTRAVERSE_CURRENT);
-    XmTextFieldSetInsertionPosition(to->getWidget(), 0);
+    // A click into the second field makes it the paste destination, as a user's would.
+    XEvent press{};
+    press.type = ButtonPress;
+    press.xbutton.display = hvGuiDisplay();
+    press.xbutton.window = XtWindow(to->getWidget());
+    press.xbutton.x = 2;
+    press.xbutton.y = 2;
+    press.xbutton.button = 1;
+    press.xbutton.time = XtLastTimestampProcessed(hvGuiDisplay()) + 1;
+    XtCallActionProc(to->getWidget(), (char *)"grab-focus", &press, nullptr, 0);
     hvGuiSettle();
-    // The destination is the field that last had the insertion cursor; without one nothing
-    // happens, which is all the shell promises.
+    EXPECT_EQ(XmGetDestination(hvGuiDisplay()), to->getWidget());
     d->DoPaste();
     for (int i = 0; i < 5; i++)
         hvGuiSettle();
     char buffer[32];
     to->getText(buffer, sizeof buffer);
-    EXPECT_TRUE(std::string(buffer).empty() || std::string(buffer) == "copied") << buffer;
+    EXPECT_STREQ(buffer, "copied");
     d->DoCut();
     delete d;
 }
