@@ -112,7 +112,10 @@ int main(int argc, char **argv)
     }
     double heapBefore = heapInUse();
     std::vector<double> build, expose, remove, shown;
+    double heapHalf = heapBefore;
     for (int i = 0; i < cycles; i++) {
+        if (i == cycles / 2)
+            heapHalf = heapInUse();
         Cycle c;
         if (!cycle(app, &c, nullptr)) {
             std::fputs("gui_dialog_bench: a dialog was never exposed\n", stderr);
@@ -139,6 +142,8 @@ int main(int argc, char **argv)
     std::printf("  heap growth over %d cycles    %8.1f KB (%.2f KB per dialog)  target <= %.0f KB: %s\n", cycles,
                 growth / 1024.0, growth / 1024.0 / cycles, targetGrowthBytes / 1024.0,
                 growth <= targetGrowthBytes ? "met" : "MISSED");
+    // Caches filled once grow the first half only; a leak grows both halves alike.
+    std::printf("  of which in the second half   %8.1f KB\n", (heapInUse() - heapHalf) / 1024.0);
     MotifMessageSetFunction(nullptr, nullptr);
     hvGuiCloseCatalogue();
     delete app;
