@@ -221,11 +221,19 @@ int ProcessAllOptions(int argc, char **argv)
     optError *err = new_optError();
     if (err == nullptr)
         return 102;
+    clientOptions *o = optionObjectP->values;
     int rc = processFile(OPT_PROC_USER, err);
+    // A PASSWORD of the option files is a node's: the administrator's is only the one given
+    // with -password or typed at the prompt.
+    memset(o->curVerifier, 0, sizeof(o->curVerifier));
     if (rc == 0)
         rc = admParseCommandLine(argc, argv);
+    char given[sizeof(o->curVerifier)];
+    memcpy(given, o->curVerifier, sizeof(given));
     if (rc == 0)
         rc = processFile(OPT_PROC_SYSTEM, err);
+    memcpy(o->curVerifier, given, sizeof(given));
+    explicit_bzero(given, sizeof(given));
     delete_optError(err);
     return rc;
 }

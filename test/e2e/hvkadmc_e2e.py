@@ -264,6 +264,7 @@ def test_macro_commits_at_its_end(fx):
         f.write("  %2 /* the password */\n")
         f.write("update node %1 \"long\" -\n")
         f.write("  \"pw\"\n")
+        f.write("query node\n")
     rc, out, _ = fx.run(["macro", "reg.mac", "MACNODE", "MPW"])
     check(rc == 0, "rc %d" % rc, out)
     check(re.search(r"VEQ8000I Command: register +node MACNODE +MPW", out), "parameters and continuations", out)
@@ -271,6 +272,14 @@ def test_macro_commits_at_its_end(fx):
     check('update node MACNODE "longpw"' in out, "the quoted string across lines", out)
     check("MACNODE" in fx.nodes(), "committed at the macro's end", out)
     check(fx.ctl("password", "check", "MACNODE", "longpw")[0] == 0, "the updated password")
+    # On a terminal the macro's last answer waits at the pager, before the commit at its end.
+    fx.ctl("node", "seed", "5", "--prefix", "MC")
+    p = Pty(fx, ["-id=admin", "-password=" + ADMIN_PW, "macro", "reg.mac", "MACTWO", "PW2"])
+    p.expect("more...")
+    check("MACTWO" not in fx.nodes(), "not in the catalogue before the commit", p.out.decode())
+    p.send(b"c\n")
+    rc, out = p.finish()
+    check(rc == 0 and "MACTWO" in fx.nodes(), "in the catalogue after it: rc %d" % rc, out)
 
 
 def test_failing_macro_rolls_back(fx):
@@ -449,14 +458,20 @@ def test_password_hidden(fx):
 def test_registered_node_signs_on(fx):
     rc, out, _ = fx.run(["register", "node", "NEWNODE", "pw2"])
     check(rc == 0 and "NEWNODE registered" in out, "registered: rc %d" % rc, out)
+    # The node's name and password in the options file, as its own user would keep them.
     with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
-        f.write("NODENAME NEWNODE\nPASSWORDACCESS prompt\n")
-    p = subprocess.run([HVKC, "query", "session", "-password=pw2"], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=60)
+        f.write("NODENAME NEWNODE\nPASSWORDACCESS prompt\nPASSWORD pw2\n")
+    p = subprocess.run([HVKC, "query", "session"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=60, input=b"")
     text = p.stdout.decode(errors="replace")
     check(p.returncode == 0 and "NEWNODE" in text, "hvkc signs on as the new node", text)
+    # That PASSWORD is the node's: the administrator still signs on with the one given ...
     rc, out, _ = fx.run(["update", "node", "NEWNODE", "pw9"])
-    p = subprocess.run([HVKC, "query", "session", "-password=pw2"], stdout=subprocess.PIPE,
+    check(rc == 0, "the administrator's own password, not the file's: rc %d" % rc, out)
+    # ... and without -password a command is refused rather than sent with the file's.
+    rc, out, _ = fx.run(["-id=admin", "q", "status"], login=False)
+    check(rc == 11 and "VEQ8019E" in out, "8019 without -password: rc %d" % rc, out)
+    p = subprocess.run([HVKC, "query", "session"], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=60, input=b"")
     check(p.returncode != 0, "the old password no longer signs on", p.stdout.decode())
     fx.ctl("filespace", "add", "NEWNODE", "/data")
