@@ -192,25 +192,37 @@ TEST_F(AdmTableTest, AggregateAndDates)
 
 TEST_F(AdmTableTest, MalformedCellsStopWithFour)
 {
+    // unread: the bad cell's value bytes, which are never taken from the stream.
     struct Case {
         const char *what;
         AdmStream cell;
+        size_t unread;
     } cases[] = {
-        {"integer of 5 bytes", AdmStream().cell(2, 0, {0, 0, 0, 0, 1})},
-        {"float text of 32 bytes", AdmStream().flt(std::string(32, '1'), 0)},
-        {"date of 8 bytes", AdmStream().cell(10, 0, {0, 0, 0, 0, 0, 0, 0, 0})},
-        {"unknown type", AdmStream().cell(77, 0, {})},
-        {"nested aggregate", AdmStream().cell(0, 0, {}).cell(0, 0, {})},
-        {"end inside a row", AdmStream().str("a").tableEnd()},
+        {"integer of 5 bytes", AdmStream().cell(2, 0, {0, 0, 0, 0, 1}), 5},
+        {"float text of 32 bytes", AdmStream().flt(std::string(32, '1'), 0), 32},
+        {"date of 8 bytes", AdmStream().cell(10, 0, {0, 0, 0, 0, 0, 0, 0, 0}), 8},
+        {"unknown type", AdmStream().cell(77, 0, {}), 0},
+        {"nested aggregate", AdmStream().cell(0, 0, {}).cell(0, 0, {}), 0},
+        {"end inside a row", AdmStream().str("a").tableEnd(), 0},
     };
     for (Case &c : cases) {
         AdmStream s;
         s.table("", {{10, 1, "A"}, {10, 1, "B"}});
+        size_t stop = s.b.size() + c.cell.b.size() - c.unread;
         s.b.insert(s.b.end(), c.cell.b.begin(), c.cell.b.end());
         s.str("tail").str("tail").tableEnd();
-        int rc;
-        render(s, 80, 0, ' ', &rc);
-        EXPECT_EQ(4, rc) << c.what;
+        for (size_t part : {(size_t)1, (size_t)5, s.b.size()}) {
+            AdmFeed f(s.b, part);
+            admTable_t t;
+            std::string line;
+            int rc = BeginTabularOutput(&t, &f.r, 80, 21, 0);
+            while (rc == 0)
+                rc = FormatTableLine(&t, &f.r, line, ' ');
+            EndTabularOutput(&t);
+            EXPECT_EQ(4, rc) << c.what;
+            EXPECT_EQ(1, f.r.broken) << c.what;
+            EXPECT_EQ(stop, f.consumed()) << c.what << ": read up to the bad cell's header only";
+        }
     }
 }
 
