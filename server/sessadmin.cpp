@@ -425,13 +425,15 @@ void Session::onAdmCmd(const Verb &v)
             c = c == '*' ? kWildAny : c == '?' ? kWildOne : c;
         bool badCell = takeKnobFlag(store_, "adm-bad-cell");
         return sendAdminAnswer([&](AdminAnswer &a) {
+            // Wide enough for every heading on one line, so a table's heading is one line
+            // and the dash line follows it.
             a.tableHeader("Nodes of server " + id_.name,
                           {{16, 1, "Node Name"},
                            {12, 1, "Platform"},
                            {19, 1, "Registered"},
                            {19, 1, "Last Access"},
-                           {10, 2, "Days Since Last Access"},
-                           {6, 2, "File Spaces"}});
+                           {22, 2, "Days Since Last Access"},
+                           {11, 2, "File Spaces"}});
             int64_t now = static_cast<int64_t>(time(nullptr));
             forEachClientNode(store_, [&](const NodeRecord &n, int64_t fs) {
                 if (!wildMatch(pattern, n.name))
