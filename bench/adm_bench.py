@@ -1,25 +1,58 @@
 #!/usr/bin/env python3
-# Administrator answers: hvkadmc lists a catalogue of N seeded nodes from hvkserv (store on tmpfs)
-# as a table into a pipe and as comma-delimited values, with answer verbs of full size and cut
-# into 64-byte pieces. Prints rows/s and the client's peak memory; asserts nothing.
+# Administrator answers: hvkadmc lists a catalogue of 1,000 and then 10,000 seeded nodes from
+# hvkserv (store on tmpfs) as comma-delimited values into /dev/null. Prints the seconds (median of
+# the runs) and the client's peak resident memory for both counts, their differences beside the
+# targets, and the same listing as a table into a pipe and with answer verbs cut into 64-byte
+# pieces. Asserts nothing.
 #
-#   bench/adm_bench.py [BUILD_DIR] [--nodes N]
+#   bench/adm_bench.py [BUILD_DIR] [--runs N]
 import argparse
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import peak_kb, timed  # noqa: E402
+from benchlib import peak_kb  # noqa: E402
+
+COUNTS = (1000, 10000)
+TARGET_SECONDS = 1.0        # at 10,000 nodes
+TARGET_GROWTH_KB = 1024     # peak at 10,000 nodes above the peak at 1,000
+
+
+def seconds(args, env, cwd, runs):
+    """Median seconds of runs of args with standard output to /dev/null; a failure ends the bench."""
+    times = []
+    for _ in range(runs):
+        t0 = time.monotonic()
+        p = subprocess.run(args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE)
+        times.append(time.monotonic() - t0)
+        if p.returncode != 0:
+            sys.stderr.write(p.stderr.decode(errors="replace")[-3000:])
+            raise SystemExit("%s failed with %d" % (args[0], p.returncode))
+    return statistics.median(times)
+
+
+# The name prefixes of the two seeds: the first 1,000 nodes, then those up to 10,000.
+PREFIXES = ("BA", "BB")
+
+
+def rows(args, env, cwd):
+    """Lines of one run's output that begin with a seeded node's name: the rows it listed."""
+    p = subprocess.run(args, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return sum(1 for line in p.stdout.decode(errors="replace").splitlines()
+               if line.startswith(PREFIXES))
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build", nargs="?", default="build")
-    ap.add_argument("--nodes", type=int, default=20000)
+    ap.add_argument("--runs", type=int, default=5)
     a = ap.parse_args()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
@@ -39,8 +72,6 @@ def main():
                            stdout=subprocess.DEVNULL, check=True)
 
         ctl("node", "add", "ADMIN", "secret", "--admin")
-        secs, _ = timed([hvkserv, "ctl", "--store", store, "node", "seed", str(a.nodes)])
-        print("seed %d nodes: %.2f s" % (a.nodes, secs))
         port = random.randint(20000, 32000)
         srv = subprocess.Popen([hvkserv, "run", "--store", store, "--port", str(port)],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -52,19 +83,50 @@ def main():
         with open(os.path.join(work, "hvk.opt"), "w") as f:
             f.write("SERVERNAME B\n")
         env = dict(os.environ, HVK_DIR=work, LANG="C", HVK_CONFIG=os.path.join(work, "hvk.opt"))
-        login = [hvkadmc, "-id=admin", "-password=secret"]
+        comma = [hvkadmc, "-id=admin", "-password=secret", "-commadelimited", "query", "node"]
+
+        print("hvkadmc -id=admin -password=secret -commadelimited query node > /dev/null")
+        print("(seconds: median of %d runs; peak: the client's maximum resident set)" % a.runs)
+        print("%7s  %12s  %8s  %8s  %8s" % ("nodes", "seeded in s", "rows", "seconds", "peak KB"))
+        seeded = 0
+        figures = {}
+        for count, prefix in zip(COUNTS, PREFIXES):
+            t0 = time.monotonic()
+            ctl("node", "seed", str(count - seeded), "--prefix", prefix)
+            seed_secs = time.monotonic() - t0
+            seeded = count
+            listed = rows(comma, env, work)
+            secs = seconds(comma, env, work, a.runs)
+            kb = peak_kb(comma, env, work)
+            figures[count] = (secs, kb)
+            print("%7d  %12.2f  %8d  %8.3f  %8d" % (count, seed_secs, listed, secs, kb))
+            if listed != count:
+                print("        (listed %d rows of %d nodes)" % (listed, count))
+        (s1, k1), (s2, k2) = figures[COUNTS[0]], figures[COUNTS[1]]
+        print("%7s  %12s  %8s  %+8.3f  %+8d" % ("diff", "", "", s2 - s1, k2 - k1))
+        print()
+        print("target: under %.1f s at %d nodes: %.3f s, %s"
+              % (TARGET_SECONDS, COUNTS[1], s2, "met" if s2 < TARGET_SECONDS else "MISSED"))
+        print("target: peak at %d nodes at most %d KB above that at %d: %+d KB, %s"
+              % (COUNTS[1], TARGET_GROWTH_KB, COUNTS[0], k2 - k1,
+                 "met" if k2 - k1 <= TARGET_GROWTH_KB else "MISSED"))
+
+        print()
+        print("Other forms at %d nodes:" % COUNTS[1])
+        table = [hvkadmc, "-id=admin", "-password=secret", "q", "node"]
         for split in ("off", "64"):
             if split == "off":
                 ctl("knob", "clear")
             else:
                 ctl("knob", "adm-split", split)
-            for form, args in (("table", ["q", "node"]), ("comma", ["-comma", "q", "node"])):
-                secs, out = timed(login + args, env=env, cwd=work)
-                rows = out.count("SEED")
-                kb = peak_kb(login + args, env, work)
-                print("%-5s answer verbs %-5s: %6d rows in %.2f s, %8.0f rows/s, client peak %d KB"
-                      % (form, "full" if split == "off" else split + " B", rows, secs,
-                         rows / secs if secs else 0, kb))
+            for form, args in (("table into a pipe", table), ("comma-delimited", comma)):
+                n = rows(args, env, work)
+                secs = seconds(args, env, work, a.runs)
+                kb = peak_kb(args, env, work)
+                print("  %-17s answer verbs %-9s: %6d rows in %.3f s, %8.0f rows/s, peak %d KB"
+                      % (form, "full" if split == "off" else split + " bytes", n, secs,
+                         n / secs if secs else 0, kb))
+        ctl("knob", "clear")
     finally:
         if srv is not None:
             srv.terminate()
