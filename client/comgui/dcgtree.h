@@ -2,6 +2,23 @@
 #pragma once
 #include <cstdint>
 #include "common/ut/hvtypes.h"
+#include "common/ut/dates.h"
+
+// The local attributes of a file node.
+struct DcgAttrRecord {
+    uint32_t sizeHigh;    // the size as two halves, high first
+    uint32_t sizeLow;
+    uint32_t uid;
+    uint32_t gid;
+    int32_t mtime;
+    int32_t ctime;        // status-change time, shown as the creation date
+    int32_t atime;
+};
+
+// The server's record of a node from its inventory.
+struct DcgServerRecord {
+    nfDate backupDate;
+};
 
 // The common head of every node's data record; concrete trees append their own fields.
 struct DcgBaseNode {
@@ -9,6 +26,8 @@ struct DcgBaseNode {
     char *name;
     uint16_t flags;
     uint32_t selState;
+    DcgAttrRecord *attr;       // file nodes; null when unknown
+    DcgServerRecord *server;   // nodes from the server's inventory; else null
 };
 
 // Node kinds the framework tells apart.

@@ -1,0 +1,276 @@
+// SortBaseClass and DSortNodeClass: the sorter of tree siblings and custom lists.
+#include "client/unx/motif/lists/dsort.h"
+#include <cstring>
+#include <new>
+#include <utility>
+#include "common/nls/nlsinfo.h"
+
+namespace {
+int compareNames(const DcgBaseNode *a, const DcgBaseNode *b)
+{
+    const char *x = a && a->name ? a->name : "";
+    const char *y = b && b->name ? b->name : "";
+    return sortSign(nls.StrCmp ? nls.StrCmp(x, y) : std::strcmp(x, y));
+}
+
+// Room for a parent path, terminator included.
+enum { SORT_PATH_SIZE = 1024 };
+
+// The names of the element's parents of types 1 to 3, other than "/", joined from the root
+// down as they are stored; cut at SORT_PATH_SIZE - 1 bytes.
+void parentPath(DcgBaseTree *tree, void *element, char *out)
+{
+    const char *names[256];
+    int n = 0;
+    size_t total = 0;
+    out[0] = 0;
+    for (void *link = tree->cgGetParent(element); link; link = tree->cgGetParent(link)) {
+        DcgBaseNode *node = tree->cgGetDataItem(link);
+        if (!node || !node->name || node->nodeType < 1 || node->nodeType > 3 || std::strcmp(node->name, "/") == 0)
+            continue;
+        if (n == 256) {
+            // Deeper than any path that fits: only the part nearest the root is kept.
+            std::memmove(names, names + 1, sizeof(names) - sizeof(names[0]));
+            n--;
+        }
+        names[n++] = node->name;
+    }
+    for (int i = n - 1; i >= 0 && total < SORT_PATH_SIZE - 1; i--) {
+        size_t len = std::strlen(names[i]);
+        if (total + len > SORT_PATH_SIZE - 1)
+            len = SORT_PATH_SIZE - 1 - total;
+        std::memcpy(out + total, names[i], len);
+        total += len;
+    }
+    out[total] = 0;
+}
+
+int compareDates(const DcgServerRecord *a, const DcgServerRecord *b)
+{
+    if (!a || !b)
+        return a ? 1 : b ? -1 : 0;
+    return sortSign(dateCmp(&a->backupDate, &b->backupDate));
+}
+
+template <typename T> int compareKeys(T a, T b) { return a > b ? 1 : a < b ? -1 : 0; }
+}  // namespace
+
+SortBaseClass::SortBaseClass(unsigned int cap)
+    : elementCompare(0), mode(nullptr), tree(nullptr), count(0), capacity(0), readPosition(0), elements(nullptr)
+{
+    unsigned int slots = cap > 2 ? cap : 2;
+    elements = new (std::nothrow) void *[slots];
+    capacity = elements ? slots : 0;
+}
+
+SortBaseClass::~SortBaseClass()
+{
+    delete[] elements;
+}
+
+bool SortBaseClass::grow()
+{
+    if (capacity == 0 || capacity > 0x7fffffffu / 3 / sizeof(void *))
+        return false;
+    unsigned int larger = capacity * 3;
+    void **grown = new (std::nothrow) void *[larger];
+    if (!grown)
+        return false;
+    std::memcpy(grown, elements, sizeof(void *) * count);
+    delete[] elements;
+    elements = grown;
+    capacity = larger;
+    return true;
+}
+
+void SortBaseClass::cgAddNode(void *element)
+{
+    if (count + 1 >= capacity && !grow())
+        return;
+    elements[count++] = element;
+}
+
+bool SortBaseClass::getAllSiblings(DcgBaseTree *t, void *first)
+{
+    clearList();
+    if (capacity == 0 || !first || !t)
+        return true;
+    for (void *link = first; link; link = t->cgGetSibling(link)) {
+        if (count + 1 >= capacity && !grow()) {
+            clearList();
+            return false;
+        }
+        elements[count++] = link;
+    }
+    return true;
+}
+
+void SortBaseClass::putAllSiblings(DcgBaseTree *t, void *first)
+{
+    if (!t || !first || count == 0)
+        return;
+    DcgBaseNode *node = t->cgGetDataItem(first);
+    // Files live in their parent's pet list, everything else in its child list.
+    hvBool_t children = node && node->nodeType == DCG_NODE_FILE ? 0 : 1;
+    t->cgSortItemsFromList(elements, count, children);
+}
+
+void SortBaseClass::Sort(DcgBaseTree *t, SortBaseMode *m, void *first, hvBool_t recursive)
+{
+    tree = t;
+    mode = m;
+    if (!getAllSiblings(t, first))
+        return;
+    if (count < 2) {
+        clearList();
+        return;
+    }
+    quicksort(0, count - 1);
+    putAllSiblings(t, first);
+    void *head = elements[0];
+    clearList();
+    if (!recursive)
+        return;
+    for (void *link = head; link; link = t->cgGetSibling(link)) {
+        void *child = t->cgGetChild(link);
+        if (child)
+            Sort(t, m, child, recursive);
+        void *pet = t->cgGetPet(link);
+        if (pet)
+            Sort(t, m, pet, recursive);
+    }
+}
+
+void SortBaseClass::cgSortCustomList(DcgBaseTree *t, SortBaseMode *m)
+{
+    mode = m;
+    tree = t;
+    readPosition = 0;
+    if (count >= 2)
+        quicksort(0, count - 1);
+}
+
+void *SortBaseClass::cgGetNextNode()
+{
+    if (readPosition < count)
+        return elements[readPosition++];
+    clearList();
+    return nullptr;
+}
+
+int SortBaseClass::compareAt(void *x, void *y)
+{
+    if (elementCompare)
+        return CompareElements(x, y, tree);
+    return CompareElements(tree ? tree->cgGetDataItem(x) : nullptr, tree ? tree->cgGetDataItem(y) : nullptr);
+}
+
+void SortBaseClass::quicksort(unsigned int lowIn, unsigned int highIn)
+{
+    if (!elements || highIn >= count || lowIn > highIn)
+        return;
+    // Signed indexes with the scans bounded to the part: with a consistent comparison the
+    // bounds never bind, so the steps are the classic ones; with a broken one no scan leaves
+    // the array. The smaller part is sorted by recursion, the larger in this loop.
+    long long low = lowIn, high = highIn;
+    while (low < high) {
+        if (high - low == 1) {
+            if (compareAt(elements[low], elements[high]) > 0)
+                std::swap(elements[low], elements[high]);
+            return;
+        }
+        void *pivot = elements[(low + high) / 2];
+        DcgBaseNode *pivotNode = !elementCompare && tree ? tree->cgGetDataItem(pivot) : nullptr;
+        auto withPivot = [&](void *e, bool pivotFirst) {
+            if (elementCompare)
+                return pivotFirst ? int(CompareElements(pivot, e, tree)) : int(CompareElements(e, pivot, tree));
+            DcgBaseNode *n = tree ? tree->cgGetDataItem(e) : nullptr;
+            return pivotFirst ? int(CompareElements(pivotNode, n)) : int(CompareElements(n, pivotNode));
+        };
+        long long i = low, j = high;
+        do {
+            while (i < high && withPivot(elements[i], false) < 0)
+                i++;
+            while (j > low && withPivot(elements[j], true) < 0)
+                j--;
+            if (j >= i) {
+                std::swap(elements[i], elements[j]);
+                i++;
+                j--;
+            }
+        } while (j >= i);
+        bool leftPart = low < j, rightPart = i < high;
+        if (leftPart && rightPart) {
+            if (j - low < high - i) {
+                quicksort(unsigned(low), unsigned(j));
+                low = i;
+            } else {
+                quicksort(unsigned(i), unsigned(high));
+                high = j;
+            }
+        } else if (leftPart) {
+            high = j;
+        } else if (rightPart) {
+            low = i;
+        } else {
+            return;
+        }
+    }
+}
+
+int16_t SortBaseClass::CompareElements(DcgBaseNode *a, DcgBaseNode *b)
+{
+    int r = compareNames(a, b);
+    return int16_t(mode && mode->direction == 1 ? -r : r);
+}
+
+int16_t SortBaseClass::CompareElements(void *a, void *b, DcgBaseTree *t)
+{
+    if (!t)
+        return 0;
+    return CompareElements(t->cgGetDataItem(a), t->cgGetDataItem(b));
+}
+
+DSortNodeClass::DSortNodeClass() : SortBaseClass(1000) {}
+
+int16_t DSortNodeClass::CompareElements(DcgBaseNode *a, DcgBaseNode *b)
+{
+    int item = mode ? int(mode->sortItem) : SORT_NAME;
+    int r;
+    if (!a || !b || a->nodeType != DCG_NODE_FILE || b->nodeType != DCG_NODE_FILE) {
+        r = compareNames(a, b);
+    } else {
+        const DcgAttrRecord zero{};
+        const DcgAttrRecord *x = a->attr ? a->attr : &zero;
+        const DcgAttrRecord *y = b->attr ? b->attr : &zero;
+        switch (item) {
+        case SORT_SIZE:
+            r = compareKeys((uint64_t(x->sizeHigh) << 32) | x->sizeLow, (uint64_t(y->sizeHigh) << 32) | y->sizeLow);
+            break;
+        case SORT_CREATED: r = compareKeys(x->ctime, y->ctime); break;
+        case SORT_MODIFIED: r = compareKeys(x->mtime, y->mtime); break;
+        case SORT_ACCESSED: r = compareKeys(x->atime, y->atime); break;
+        case SORT_OWNER: r = compareKeys(x->uid, y->uid); break;
+        case SORT_GROUP: r = compareKeys(x->gid, y->gid); break;
+        case SORT_BACKUP_DATE: r = compareDates(a->server, b->server); break;
+        default: r = compareNames(a, b); break;
+        }
+        if (r == 0 && item != SORT_NAME)
+            r = compareNames(a, b);
+    }
+    return int16_t(mode && mode->direction == 1 ? -r : r);
+}
+
+int16_t DSortNodeClass::CompareElements(void *a, void *b, DcgBaseTree *t)
+{
+    if (!t)
+        return 0;
+    DcgBaseNode *x = t->cgGetDataItem(a), *y = t->cgGetDataItem(b);
+    if (!mode || mode->sortItem != SORT_PATH)
+        return CompareElements(x, y);
+    char pathA[SORT_PATH_SIZE], pathB[SORT_PATH_SIZE];
+    parentPath(t, a, pathA);
+    parentPath(t, b, pathB);
+    int r = sortSign(nls.StrCmp ? nls.StrCmp(pathA, pathB) : std::strcmp(pathA, pathB));
+    return int16_t(mode->direction == 1 ? -r : r);
+}
