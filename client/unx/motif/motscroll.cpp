@@ -8,10 +8,14 @@
 namespace {
 void setOrientation(Arg *args, int *n, char orientation)
 {
-    if (orientation == 'R')
-        XtSetArg(args[(*n)++], XmNorientation, XmHORIZONTAL);
-    else if (orientation == 'C')
-        XtSetArg(args[(*n)++], XmNorientation, XmVERTICAL);
+    // XtSetArg names its argument twice: the index moves outside it.
+    if (orientation == 'R') {
+        XtSetArg(args[*n], XmNorientation, XmHORIZONTAL);
+        (*n)++;
+    } else if (orientation == 'C') {
+        XtSetArg(args[*n], XmNorientation, XmVERTICAL);
+        (*n)++;
+    }
 }
 }  // namespace
 

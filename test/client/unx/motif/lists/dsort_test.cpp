@@ -1,0 +1,303 @@
+// The sorter against std::sort over tree doubles and custom lists, its edge cases and its bounds.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include "client/unx/motif/lists/dsort.h"
+#include "common/nls/nlsinfo.h"
+#include "test/gui/doubles/doubles.h"
+
+namespace {
+struct Files {
+    TreeDouble tree;
+    TreeDouble::Link *dir = nullptr;
+    std::vector<DcgAttrRecord> attrs;
+    std::vector<DcgServerRecord> servers;
+
+    // n file pets of one directory, keys drawn from small ranges so that ties are common. No
+    // directory among them: a file key against a directory's name is no total order, and the
+    // tree keeps directories and files in separate lists.
+    explicit Files(int n, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        attrs.resize(size_t(n));
+        servers.resize(size_t(n));
+        dir = tree.add(nullptr, "/fs", DCG_NODE_VOLUME, false);
+        std::vector<int> names(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; i++)
+            names[size_t(i)] = i;
+        std::shuffle(names.begin(), names.end(), rng);
+        for (int i = 0; i < n; i++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "n%05d", names[size_t(i)]);
+            uint8_t type = DCG_NODE_FILE;
+            TreeDouble::Link *l = tree.add(dir, name, type, true);
+            DcgAttrRecord &a = attrs[size_t(i)];
+            a.sizeHigh = rng() % 2;
+            a.sizeLow = rng() % 4;
+            a.uid = rng() % 3;
+            a.gid = rng() % 3;
+            a.mtime = int32_t(rng() % 3) - 1;
+            a.ctime = int32_t(rng() % 3);
+            a.atime = int32_t(rng() % 3) * 1000000;
+            servers[size_t(i)].backupDate.year[1] = uint8_t(rng() % 3);
+            servers[size_t(i)].backupDate.mon = 1;
+            servers[size_t(i)].backupDate.day = uint8_t(1 + rng() % 2);
+            l->node.attr = &a;
+            l->node.server = &servers[size_t(i)];
+        }
+    }
+    std::vector<TreeDouble::Link *> links() const
+    {
+        std::vector<TreeDouble::Link *> out;
+        for (TreeDouble::Link *l = dir->pet; l; l = l->sibling)
+            out.push_back(l);
+        return out;
+    }
+};
+
+// The model: the same order, written independently of the sorter.
+long long modelKey(const DcgBaseNode &n, int item, int *kind)
+{
+    const DcgAttrRecord &a = *n.attr;
+    *kind = 0;
+    switch (item) {
+    case SORT_SIZE: return (long long)((uint64_t(a.sizeHigh) << 32) | a.sizeLow);
+    case SORT_CREATED: return a.ctime;
+    case SORT_MODIFIED: return a.mtime;
+    case SORT_ACCESSED: return a.atime;
+    case SORT_OWNER: return a.uid;
+    case SORT_GROUP: return a.gid;
+    case SORT_BACKUP_DATE: return n.server->backupDate.year[1] * 100 + n.server->backupDate.day;
+    default: *kind = 1; return 0;
+    }
+}
+
+bool modelBefore(const DcgBaseNode &x, const DcgBaseNode &y, int item, int direction)
+{
+    int r;
+    int kx, ky;
+    if (x.nodeType != DCG_NODE_FILE || y.nodeType != DCG_NODE_FILE) {
+        r = std::strcmp(x.name, y.name);
+    } else {
+        long long a = modelKey(x, item, &kx), b = modelKey(y, item, &ky);
+        r = kx ? 0 : (a > b) - (a < b);
+        if (r == 0)
+            r = std::strcmp(x.name, y.name);
+    }
+    r = (r > 0) - (r < 0);
+    return direction == 1 ? r > 0 : r < 0;
+}
+}  // namespace
+
+TEST(Sorter, AgreesWithStdSortForEveryItemAndDirection)
+{
+    for (unsigned seed = 1; seed <= 4; seed++)
+        for (int item = 0; item <= 8; item++)
+            for (int direction : {0, 1}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " item " + std::to_string(item) + " direction " +
+                             std::to_string(direction));
+                SortBaseMode mode{direction, DSortNodeSortingItem(item)};
+                Files f(300 + int(seed) * 37, seed);
+                std::vector<TreeDouble::Link *> expected = f.links();
+                std::sort(expected.begin(), expected.end(), [&](TreeDouble::Link *a, TreeDouble::Link *b) {
+                    return modelBefore(a->node, b->node, item, direction);
+                });
+
+                DSortNodeClass sorter;
+                sorter.Sort(&f.tree, &mode, f.dir->pet, 0);
+                EXPECT_EQ(f.links(), expected);
+                EXPECT_EQ(sorter.getCount(), 0u);
+
+                // The custom-list path over the same links (item 8 there compares parent paths,
+                // which are all equal here, so it is left out).
+                if (item == SORT_PATH)
+                    continue;
+                Files g(200, seed + 100);
+                std::vector<TreeDouble::Link *> model = g.links();
+                std::sort(model.begin(), model.end(), [&](TreeDouble::Link *a, TreeDouble::Link *b) {
+                    return modelBefore(a->node, b->node, item, direction);
+                });
+                DSortNodeClass custom;
+                custom.elementCompare = 1;
+                for (TreeDouble::Link *l : g.links())
+                    custom.cgAddNode(l);
+                custom.cgSortCustomList(&g.tree, &mode);
+                std::vector<TreeDouble::Link *> got;
+                while (void *e = custom.cgGetNextNode())
+                    got.push_back(static_cast<TreeDouble::Link *>(e));
+                EXPECT_EQ(got, model);
+                EXPECT_EQ(custom.cgGetNextNode(), nullptr);
+                EXPECT_EQ(custom.getCount(), 0u);
+            }
+}
+
+namespace {
+int countingCalls = 0;
+struct CountingSorter : DSortNodeClass {
+    int16_t CompareElements(DcgBaseNode *a, DcgBaseNode *b) override
+    {
+        countingCalls++;
+        return DSortNodeClass::CompareElements(a, b);
+    }
+    using DSortNodeClass::CompareElements;
+};
+}  // namespace
+
+TEST(Sorter, EdgeCases)
+{
+    SortBaseMode bySize{0, SORT_SIZE};
+    {
+        TreeDouble t;
+        TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
+        t.add(d, "only", DCG_NODE_FILE, true);
+        DSortNodeClass s;
+        s.Sort(&t, &bySize, d->pet, 0);
+        EXPECT_EQ(TreeDouble::names(d->pet), std::vector<std::string>{"only"});
+        EXPECT_EQ(s.getCount(), 0u);
+    }
+    {
+        TreeDouble t;
+        TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
+        t.add(d, "b", DCG_NODE_FILE, true);
+        t.add(d, "a", DCG_NODE_FILE, true);
+        CountingSorter s;
+        SortBaseMode byName{0, SORT_NAME};
+        countingCalls = 0;
+        s.Sort(&t, &byName, d->pet, 0);
+        EXPECT_EQ(countingCalls, 1);
+        EXPECT_EQ(TreeDouble::names(d->pet), (std::vector<std::string>{"a", "b"}));
+    }
+    for (int direction : {0, 1}) {
+        TreeDouble t;
+        TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
+        DcgAttrRecord sizes[3] = {{0, 5, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0}};
+        const char *names[3] = {"c", "b", "a"};
+        for (int i = 0; i < 3; i++)
+            t.add(d, names[i], DCG_NODE_FILE, true)->node.attr = &sizes[i];
+        SortBaseMode mode{direction, SORT_SIZE};
+        DSortNodeClass s;
+        s.Sort(&t, &mode, d->pet, 0);
+        EXPECT_EQ(TreeDouble::names(d->pet),
+                  direction ? (std::vector<std::string>{"c", "b", "a"}) : (std::vector<std::string>{"a", "b", "c"}));
+    }
+    {
+        // A directory against a file by size: by name, whatever the file's size.
+        TreeDouble t;
+        TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
+        DcgAttrRecord none{}, big{0, 1000, 0, 0, 0, 0, 0};
+        TreeDouble::Link *file = t.add(d, "zfile", DCG_NODE_FILE, true);
+        file->node.attr = &big;
+        TreeDouble::Link *dir = t.add(d, "adir", DCG_NODE_DIRECTORY, false);
+        dir->node.attr = &none;
+        DSortNodeClass s;
+        s.cgSortCustomList(&t, &bySize);
+        s.elementCompare = 1;
+        s.cgAddNode(file);
+        s.cgAddNode(dir);
+        s.cgSortCustomList(&t, &bySize);
+        EXPECT_EQ(s.cgGetNextNode(), static_cast<void *>(dir));
+    }
+    {
+        // Path order in the custom list: the parents' paths decide, not the names.
+        TreeDouble t;
+        TreeDouble::Link *fs = t.add(nullptr, "/usr", DCG_NODE_VOLUME, false);
+        TreeDouble::Link *lib = t.add(fs, "/lib", DCG_NODE_DIRECTORY, false);
+        TreeDouble::Link *bin = t.add(fs, "/bin", DCG_NODE_DIRECTORY, false);
+        TreeDouble::Link *inLib = t.add(lib, "aaa", DCG_NODE_FILE, true);
+        TreeDouble::Link *inBin = t.add(bin, "zzz", DCG_NODE_FILE, true);
+        for (int direction : {0, 1}) {
+            SortBaseMode byPath{direction, SORT_PATH};
+            DSortNodeClass s;
+            s.elementCompare = 1;
+            s.cgAddNode(inLib);
+            s.cgAddNode(inBin);
+            s.cgSortCustomList(&t, &byPath);
+            void *first = s.cgGetNextNode();
+            EXPECT_EQ(first, direction ? static_cast<void *>(inLib) : static_cast<void *>(inBin));
+        }
+    }
+}
+
+namespace {
+int hugeCompare(const char *a, const char *b)
+{
+    int r = std::strcmp(a, b);
+    return r < 0 ? -70000 : r > 0 ? 70000 : 0;
+}
+}  // namespace
+
+TEST(Sorter, LargeComparisonResultsStillSortCorrectly)
+{
+    nlsStrCmp_t saved = nls.StrCmp;
+    nls.StrCmp = hugeCompare;
+    Files f(500, 9);
+    std::vector<TreeDouble::Link *> expected = f.links();
+    std::sort(expected.begin(), expected.end(),
+              [](TreeDouble::Link *a, TreeDouble::Link *b) { return std::strcmp(a->node.name, b->node.name) < 0; });
+    SortBaseMode byName{0, SORT_NAME};
+    DSortNodeClass s;
+    s.Sort(&f.tree, &byName, f.dir->pet, 0);
+    nls.StrCmp = saved;
+    EXPECT_EQ(f.links(), expected);
+}
+
+namespace {
+struct BigRun {
+    std::vector<std::string> names;
+    bool sorted = false;
+};
+
+void *sortOnSmallStack(void *arg)
+{
+    BigRun *run = static_cast<BigRun *>(arg);
+    // Linked by hand: the double's add walks the list, which is slow at this size.
+    TreeDouble t;
+    TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
+    std::vector<DcgAttrRecord> attrs(run->names.size());
+    std::vector<TreeDouble::Link> links(run->names.size());
+    for (size_t i = 0; i < links.size(); i++) {
+        links[i].parent = d;
+        links[i].sibling = i + 1 < links.size() ? &links[i + 1] : nullptr;
+        links[i].node.nodeType = DCG_NODE_FILE;
+        links[i].node.name = const_cast<char *>(run->names[i].c_str());
+        links[i].node.attr = &attrs[i];
+    }
+    d->pet = &links[0];
+    SortBaseMode byName{0, SORT_NAME};
+    DSortNodeClass s;
+    s.Sort(&t, &byName, d->pet, 0);
+    std::vector<std::string> got = TreeDouble::names(d->pet);
+    run->sorted = std::is_sorted(got.begin(), got.end()) && got.size() == run->names.size();
+    return nullptr;
+}
+}  // namespace
+
+TEST(Sorter, HundredThousandInAdverseOrdersOnASmallStack)
+{
+    const int n = 100000;
+    std::vector<std::vector<std::string>> orders(4);
+    for (int i = 0; i < n; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%07d", i);
+        orders[0].push_back(name);
+        orders[2].push_back("same");
+    }
+    orders[1].assign(orders[0].rbegin(), orders[0].rend());
+    for (int i = 0; i < n; i++)
+        orders[3].push_back(orders[0][size_t(i < n / 2 ? 2 * i : 2 * (n - 1 - i) + 1)]);
+    for (auto &names : orders) {
+        BigRun run{names, false};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, sortOnSmallStack, &run), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_TRUE(run.sorted);
+    }
+}
