@@ -23,6 +23,9 @@ MotifPopupMenu::MotifPopupMenu(MotifComponent *parent, const char *n, MotifPress
 
 MotifPopupMenu::~MotifPopupMenu()
 {
+    // The button widgets go with the menu's; their wrappers only forget them.
+    for (int i = 0; i < count; i++)
+        delete buttons[i];
     MemCheckForDelete(buttons, "~MotifPopupMenu");
     delete[] buttons;
     buttons = nullptr;

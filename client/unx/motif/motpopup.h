@@ -10,7 +10,7 @@ class MotifPopupMenu : public MotifComponent {
 public:
     // press receives a pointer to the chosen button's 0-based index as call data.
     MotifPopupMenu(MotifComponent *parent, const char *name, MotifPressCallback_t press, void *data);
-    // Releases the array; the buttons go with the menu's widget.
+    // Deletes the button wrappers and the array; the widgets go with the menu's widget.
     ~MotifPopupMenu() override;
     void addButton(const char *label);
     // Positions the menu at the event when one is given, and shows it.
