@@ -124,21 +124,28 @@ RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cb
     // A directory entry that is a link to a directory goes with the target's attributes, and
     // an archive stores what a link points to.
     int follow = 0;
+    Attrib scratch;
+    bool haveLstat = false;
     if (kind == TXN_KIND_DIR) {
-        Attrib scratch;
         memset(&scratch, 0, sizeof scratch);
         RetCode rc = fioGetAttrib(spec, &scratch, 0);
         if (rc != 0)
             return rc;
         if (OBJ_SUBKIND(scratch.objType) == OBJ_SUB_LINK)
             follow = 1;
+        haveLstat = true;
     }
     if (kind == TXN_KIND_ARCHFILE || kind == TXN_KIND_ARCHFILE2 || kind == TXN_KIND_ARCHDIR)
         follow = 1;
 
     attrState_t saved;
     SaveAttrState(&saved, attrib);
-    RetCode rc = fioGetAttrib(spec, attrib, follow);
+    RetCode rc = RC_OK;
+    // The status just read is the one a second call without following would read again.
+    if (haveLstat && !follow)
+        *attrib = scratch;
+    else
+        rc = fioGetAttrib(spec, attrib, follow);
     RestoreAttrState(attrib, &saved);
     if (rc != 0) {
         TRACE_NLS(TR_TXN, 21700, fullName, (int)rc);

@@ -102,7 +102,10 @@ RetCode fioGetAttrib(fileSpec_t *spec, Attrib *attrib, int follow)
     return fioGetAttribByName(spec, name, attrib, follow);
 }
 
-RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *attrib, int follow)
+// The attributes from the status that statOf takes of name.
+template <typename StatOf>
+static RetCode attribFromStatus(const fileSpec_t *spec, const char *name, Attrib *attrib,
+                                int follow, StatOf statOf)
 {
     memset(attrib, 0, sizeof *attrib);
     attrib->attrOrigin = ATTR_ORIGIN_LOCAL;
@@ -112,7 +115,7 @@ RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *att
     }
     psStat_t st;
     memset(&st, 0, sizeof st);
-    int err = psStat(name, follow, &st);
+    int err = statOf(&st);
     if (err != 0) {
         attrib->objType = OBJ_TYPE_UNREADABLE;
         RetCode rc = TransErrno(err, follow ? "stat" : "lstat");
@@ -150,6 +153,20 @@ RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *att
         trPrintf(trSrcFile, __LINE__, "fioGetAttrib: type: %o size: %llu for %s\n",
                  (unsigned)attrib->objType, (unsigned long long)attrib->size, name);
     return RC_OK;
+}
+
+RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *attrib, int follow)
+{
+    return attribFromStatus(spec, name, attrib, follow,
+                            [&](psStat_t *st) { return psStat(name, follow, st); });
+}
+
+RetCode fioGetAttribInDir(const fileSpec_t *spec, psDir_t *dir, const char *entry,
+                          const char *name, Attrib *attrib, int follow)
+{
+    return attribFromStatus(spec, name, attrib, follow, [&](psStat_t *st) {
+        return psDirStat(dir, entry, name, follow, st);
+    });
 }
 
 static void printSideBySide(const Attrib *o, const Attrib *n)

@@ -15,6 +15,10 @@ enum { ATTRIBS_EQUAL = 0, ATTRIBS_BACKUP = 1, ATTRIBS_UPDATE = -1 };
 RetCode fioGetAttrib(fileSpec_t *spec, Attrib *attrib, int follow);
 // The same for name, an object in spec's file space (spec gives the mount list and the kind).
 RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *attrib, int follow);
+// The same for entry, a name read from the open directory dir, whose full name is name: the
+// status is taken relative to dir, so the directory's path is not walked again for each entry.
+RetCode fioGetAttribInDir(const fileSpec_t *spec, struct psDir_t *dir, const char *entry,
+                          const char *name, Attrib *attrib, int follow);
 // Sets ATTR_FLAG_TIME_CLAMPED when a time had to be clamped, clears it otherwise.
 void    CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType);
 // A local time as the 32-bit attribute and wire fields hold it: seconds since 1970 as an

@@ -74,6 +74,16 @@ static RetCode readEntryAttrib(fileSpec_t *spec, const char *name, dirEntry_t *e
     return rc;
 }
 
+// The same for an entry of the directory being read, relative to it.
+static RetCode readDirEntryAttrib(fileSpec_t *spec, psDir_t *dir, const char *entry,
+                                  const char *name, dirEntry_t *e, bool follow)
+{
+    RetCode rc = fioGetAttribInDir(spec, dir, entry, name, &e->attrib, follow ? 1 : 0);
+    if (rc == RC_FILE_NOT_FOUND && follow)
+        rc = fioGetAttribInDir(spec, dir, entry, name, &e->attrib, 0);
+    return rc;
+}
+
 static bool isPlainDir(const Attrib *a)
 {
     return OBJ_KIND(a->objType) == OBJ_KIND_DIR && OBJ_SUBKIND(a->objType) == OBJ_SUB_PLAIN;
@@ -141,7 +151,7 @@ RetCode fioScanDirEntry(fileSpec_t *spec, dirEntry_t *entry, uint32 *entryLength
         memcpy(slot + 1, n, len + 1);
         if (fmSetFileName(spec, slot) != RC_OK)
             return RC_NO_MEMORY;
-        RetCode rc = readEntryAttrib(spec, scan->pathBuffer, entry, follow);
+        RetCode rc = readDirEntryAttrib(spec, scan->dir, n, scan->pathBuffer, entry, follow);
         setEntryName(entry, slot, len + 1, entryLength);
         if (rc != RC_OK)
             return rc;

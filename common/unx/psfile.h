@@ -101,6 +101,10 @@ typedef struct psDir_t psDir_t;
 int  psDirOpen(const char *path, psDir_t **dir);
 // 0 with *name (valid until the next call), PS_DIR_END, or an error number.
 int  psDirRead(psDir_t *dir, const char **name);
+// stat (follow 1) or lstat (follow 0) of an entry name that psDirRead gave, relative to the open
+// directory, so the directory's path is not resolved again per entry; path is the entry's full
+// name, for the NFS-safe status call when that one is in use.
+int  psDirStat(psDir_t *dir, const char *name, const char *path, int follow, psStat_t *st);
 void psDirClose(psDir_t *dir);
 
 // Process facts the file-access layer asks for.

@@ -17,6 +17,10 @@ void hvkSetNfsTimeoutSource(hvkNfsTimeoutSource_t source);
 // kind 0 and 1 fill a struct statvfs, 2 a struct stat, 3 an lstat record; kind 4 and any other
 // kind fail. extra is unused (callers pass 0). 0, or -1 with errno set.
 int hvkNFSsyscalls(const char *path, int32 extra, void *buffer, int32 kind);
+// stat (kind 2) or lstat (kind 3) of the entry name of the directory open as dirFd, whose full
+// name is path. Made directly relative to dirFd when no time-out applies, so the kernel does not
+// walk path again; through hvkstat by path otherwise. 0, or -1 with errno set.
+int hvkNFSstatAt(int dirFd, const char *name, const char *path, void *buffer, int32 kind);
 
 // hvkstat's path: HVK_DIR (not in a privileged process), else the program's own directory,
 // then "hvkstat". 0 when that file exists, else RC_FILE_NOT_FOUND or RC_NAME_TOO_LONG.

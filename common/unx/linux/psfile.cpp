@@ -553,6 +553,15 @@ int psDirRead(psDir_t *dir, const char **name)
     return 0;
 }
 
+int psDirStat(psDir_t *dir, const char *name, const char *path, int follow, psStat_t *st)
+{
+    struct stat s;
+    if (hvkNFSstatAt(dirfd(dir->dir), name, path, &s, follow ? 2 : 3) != 0)
+        return errno ? errno : EIO;
+    fromStat(&s, st);
+    return 0;
+}
+
 void psDirClose(psDir_t *dir)
 {
     if (dir == nullptr)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -360,6 +361,24 @@ static int directCall(const char *path, void *buffer, int32 kind)
     default:
         return lstat(path, static_cast<struct stat *>(buffer));
     }
+}
+
+int hvkNFSstatAt(int dirFd, const char *name, const char *path, void *buffer, int32 kind)
+{
+    if (kind != HVK_STAT_KIND_STAT && kind != HVK_STAT_KIND_LSTAT) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (dirFd < 0 || name == nullptr || buffer == nullptr ||
+        (timeoutSource ? timeoutSource() : 0) >= 1)
+        return hvkNFSsyscalls(path, 0, buffer, kind);
+    if (traceOn())
+        trPrintf(trSrcFile, __LINE__, "hvkNFSsyscall %s for path %s\n", kindName(kind),
+                 path ? path : name);
+    if (statPid > 0 || area != nullptr)
+        hvkcleanUpShared();
+    return fstatat(dirFd, name, static_cast<struct stat *>(buffer),
+                   kind == HVK_STAT_KIND_STAT ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 int hvkNFSsyscalls(const char *path, int32 extra, void *buffer, int32 kind)

@@ -410,6 +410,44 @@ TEST(FioScan, SelectionsSplitDirectoriesFromEverythingElse)
     EXPECT_EQ(1u, root.count("etc"));
 }
 
+// The attributes of every entry are those of the directory the names came from, even when that
+// directory is renamed during the scan and another one with the same names takes its path.
+TEST(FioScan, EntriesOfADirectoryRenamedDuringTheScan)
+{
+    FioTempDir t;
+    const std::string dir = t.path("d");
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    const int count = 20;
+    for (int i = 0; i < count; i++)
+        fioSpit(dir + "/f" + std::to_string(i), "x");
+    fileSpec_t *spec = fmNewFileSpec("/", dir.c_str(), "");
+    std::vector<char> path(FIO_PATH_BUFFER_SIZE);
+    strcpy(path.data(), dir.c_str());
+    scanHandle_t *scan = nullptr;
+    ASSERT_EQ(RC_OK, fioScanBegin(spec, 1, path.data(), (uint16)dir.size(), SCAN_SEL_OTHERS, 0,
+                                  &scan));
+    int seen = 0;
+    for (;; seen++) {
+        dirEntry_t e;
+        memset(&e, 0, sizeof e);
+        uint32 len = 0;
+        RetCode rc = fioScanDirEntry(spec, &e, &len, scan);
+        if (rc == RC_FINISHED)
+            break;
+        ASSERT_EQ(RC_OK, rc) << e.name;
+        EXPECT_EQ(1u, e.attrib.size) << e.name;
+        if (seen == 0) {
+            ASSERT_EQ(0, rename(dir.c_str(), t.path("d.old").c_str()));
+            ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+            for (int i = 0; i < count; i++)
+                fioSpit(dir + "/f" + std::to_string(i), "longer");
+        }
+    }
+    EXPECT_EQ(count, seen);
+    fioScanEnd(scan);
+    fmDeleteFileSpec(spec);
+}
+
 TEST(FioScan, OneObjectAndMissingDirectories)
 {
     FioTempDir t;
