@@ -43,6 +43,7 @@ const std::vector<KnobDef> &knobDefs()
         {"auth-byte", KnobKind::oneShot, "0-255 (SignOnResp byte 15)"},
         {"second-psqresp", KnobKind::oneShot, "on"},
         {"archdesc-confirm", KnobKind::oneShot, "on (Confirm before description answers)"},
+        {"archdesc-flag", KnobKind::setting, "0-255 (byte 27 of every archive-description answer)"},
         {"bad-magic", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"short-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},
         {"huge-length", KnobKind::oneShot, "any|CODE|NAME (next such verb sent)"},

@@ -250,26 +250,22 @@ void Session::onArchDescQry(const Verb &v)
     int64_t low, high;
     if (!bound(q.insLow, low) || !bound(q.insHigh, high))
         return answerQueryEnd(2, kReasonBadValue);
-    // One answer per distinct description: the file space and owner of its newest copy,
-    // the number of copies and the newest insertion date.
+    // One answer per description and file space, so that a description used in several
+    // file spaces names each of them: the owner and insertion date of the newest copy there.
     struct Desc {
-        uint32_t count = 0;
         int64_t newest = INT64_MIN;
-        uint32_t fsId = 0;
         std::string owner;
     };
-    std::map<std::string, Desc> descs;
+    std::map<std::pair<std::string, uint32_t>, Desc> descs;
     int64_t t = now();
     for (const ArchiveCopyRecord &a : store_.archiveCopies(g.node, 0)) {
         if (!unexpired(a, t) || !matches(q.description, a.description) ||
             !matches(q.owner, a.owner) || a.inserted < low || a.inserted > high ||
             !mayRead(g, a.owner, a.key))
             continue;
-        Desc &d = descs[a.description];
-        d.count++;
+        Desc &d = descs[{a.description, a.key.fsId}];
         if (a.inserted >= d.newest) {
             d.newest = a.inserted;
-            d.fsId = a.key.fsId;
             d.owner = a.owner;
         }
     }
@@ -294,13 +290,15 @@ void Session::onArchDescQry(const Verb &v)
     for (const FileSpaceRecord &f : store_.fileSpaces(g.node))
         fsNames[f.fsId] = f.name;
     unsigned sent = 0;
-    for (const auto &[description, d] : descs) {
+    const uint8_t flag = static_cast<uint8_t>(knobNumber(store_, "archdesc-flag", 0));
+    for (const auto &[key, d] : descs) {
         ArchDescAnswerFields f;
-        f.description = description;
-        f.text2 = fsNames[d.fsId];
-        f.value = d.count;
+        f.description = key.first;
+        f.text2 = fsNames[key.second];
+        f.value = key.second;
         f.text3 = d.owner;
         f.date = dateFromEpoch(d.newest);
+        f.flag = flag;
         send(buildArchDescQryResp(f));
         if (++sent % kFlushEvery == 0)
             t_.flush();

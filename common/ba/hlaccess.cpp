@@ -81,8 +81,17 @@ RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
         return RC_NO_MEMORY;
     }
     RetCode rc = hlQryUniqueArchDescr(sess, list, pool, owner, node, pattern, confirmMode);
-    if (rc == 0 && list->llGetNumItems(list) == 1)
+    // The server answers once per description and file space: one description used in two
+    // file spaces is still unique.
+    if (rc == 0 && list->llGetNumItems(list) > 0) {
+        hlArchDescr_t *first = (hlArchDescr_t *)list->llGetData(list, list->llGetItemAt(list, 0));
         *unique = 1;
+        for (uint32 i = 1; i < list->llGetNumItems(list) && *unique; i++) {
+            hlArchDescr_t *d = (hlArchDescr_t *)list->llGetData(list, list->llGetItemAt(list, i));
+            if (strcmp(d->description, first->description) != 0)
+                *unique = 0;
+        }
+    }
     delete_LinkedList(list);
     mpDestroy(pool);
     return rc;

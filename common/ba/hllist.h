@@ -89,7 +89,9 @@ RetCode hlGetNextServSubDir(char *path, size_t pathSize, const char **name, Attr
 RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, const char *path,
                         uint8 state, const char *node, const char *owner, const nfDate *date);
 
-// Appends an hlArchDescr_t (in pool) per distinct description matching pattern to list.
+// Appends an hlArchDescr_t (in pool) per description and file space matching pattern to list,
+// in the server's order (by description, then file-space id): second is the file space's name,
+// value its id, third the owner of its newest copy there.
 // 0, RC_NO_ARCHDESC, RC_NO_MEMORY or a query code.
 RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const char *owner,
                              const char *node, const char *pattern, uint32 confirmMode);

@@ -64,6 +64,7 @@ protected:
     optionObject *opt = nullptr;
     Sess_o *sess = nullptr;
     uint32 fsID = 0;
+    uint32 otherID = 0;
 
     void SetUp() override
     {
@@ -74,6 +75,9 @@ protected:
         auto fs = server.ctl({"seed", "filespace", "NODE1", "/data"});
         ASSERT_EQ(0, fs.status);
         fsID = (uint32)std::stoul(fs.out.substr(fs.out.find(' ') + 1));
+        auto other = server.ctl({"seed", "filespace", "NODE1", "/other"});
+        ASSERT_EQ(0, other.status);
+        otherID = (uint32)std::stoul(other.out.substr(other.out.find(' ') + 1));
         // Directories (the root object included) and files; /a/b has two versions.
         struct Seed { std::vector<std::string> args; } seeds[] = {
             {{"backup", "NODE1", "/data", "/", "", "--dir", "--inserted", "2019-01-01 00:00:00"}},
@@ -94,6 +98,8 @@ protected:
             {{"archive", "NODE1", "/data", "/a/", "sub", "--dir", "--inserted",
               "2020-01-01 00:00:00", "--expires", "never", "--description", "d2"}},
             {{"archive", "NODE1", "/data", "/z/", "y", "--inserted", "2020-02-01 00:00:00",
+              "--description", "d2", "--expires", "never"}},
+            {{"archive", "NODE1", "/other", "/", "w", "--inserted", "2021-03-01 00:00:00",
               "--description", "d2", "--expires", "never"}},
         };
         for (auto &s : seeds) {
@@ -286,17 +292,25 @@ TEST_F(HlListE2E, ArchiveDescriptions)
     LinkedList_t *list = new_LinkedList(nullptr);
     int32 pool = mpCreate(4);
     ASSERT_EQ(0u, hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 1));
-    ASSERT_EQ(2u, list->llGetNumItems(list));
+    // One record per description and file space: the u32 is the file-space id.
+    ASSERT_EQ(3u, list->llGetNumItems(list));
     hlArchDescr_t *d1 = (hlArchDescr_t *)list->llGetData(list, list->llGetItemAt(list, 0));
     hlArchDescr_t *d2 = (hlArchDescr_t *)list->llGetData(list, list->llGetItemAt(list, 1));
+    hlArchDescr_t *d3 = (hlArchDescr_t *)list->llGetData(list, list->llGetItemAt(list, 2));
     EXPECT_STREQ("d1", d1->description);
     EXPECT_STREQ("/data", d1->second);
-    EXPECT_EQ(1u, d1->value);
+    EXPECT_EQ(fsID, d1->value);
     EXPECT_STREQ("ann", d1->third);
+    EXPECT_EQ(0, d1->flag);
     EXPECT_STREQ("d2", d2->description);
-    EXPECT_EQ(3u, d2->value);
+    EXPECT_STREQ("/data", d2->second);
+    EXPECT_EQ(fsID, d2->value);
     EXPECT_EQ(2020, Year(d2->date));
     EXPECT_EQ(2, d2->date.mon);
+    EXPECT_STREQ("d2", d3->description);
+    EXPECT_STREQ("/other", d3->second);
+    EXPECT_EQ(otherID, d3->value);
+    EXPECT_EQ(2021, Year(d3->date));
     delete_LinkedList(list);
     mpDestroy(pool);
 }

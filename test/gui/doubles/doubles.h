@@ -19,7 +19,7 @@ class TreeDouble : public DcgBaseTree {
 public:
     struct Link {
         Link *parent = nullptr, *sibling = nullptr, *child = nullptr, *pet = nullptr;
-        DcgBaseNode node{};
+        DcgFileNode node{};
         std::string name;
     };
     ~TreeDouble() override;
@@ -35,6 +35,7 @@ public:
     void *cgGetParent(void *link) override;
     void *cgGetPet(void *link) override;
     void cgSortItemsFromList(void **links, unsigned int count, hvBool_t bChildren) override;
+    unsigned int cgGetQualifiedName(void *link, hvBool_t bTop, char *out) override;
 
 private:
     Link *first = nullptr;

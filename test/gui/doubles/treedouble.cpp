@@ -1,5 +1,6 @@
 // Test double of the tree model: a few nodes with child and pet lists.
 #include "test/gui/doubles/doubles.h"
+#include <cstdio>
 
 TreeDouble::~TreeDouble()
 {
@@ -50,4 +51,11 @@ void TreeDouble::cgSortItemsFromList(void **links, unsigned int count, hvBool_t 
         parent->child = head;
     else
         parent->pet = head;
+}
+
+unsigned int TreeDouble::cgGetQualifiedName(void *link, hvBool_t, char *out)
+{
+    if (out)
+        std::snprintf(out, 2048, "%s", link ? static_cast<Link *>(link)->name.c_str() : "");
+    return 0;
 }

@@ -292,7 +292,7 @@ TEST_F(ObjLive, ArchiveCopiesByDescriptionAndArchiveDelete)
     EXPECT_EQ(got[0].description, "weekly");
     ASSERT_EQ(ctl({"knob", "plain-answers", "off"}), 0);
 
-    // One answer per description.
+    // One answer per description and file space; the u32 names the file space.
     c.send(beginTxn());
     c.send(archDescQry("", "*", ""));
     std::vector<Verb> descs;
@@ -303,10 +303,21 @@ TEST_F(ObjLive, ArchiveCopiesByDescriptionAndArchiveDelete)
     EXPECT_EQ(v.u8(4), 1);
     ASSERT_EQ(descs.size(), 2u);
     EXPECT_EQ(descs[0].text(4, 44), "monthly 2024");
-    EXPECT_EQ(descs[0].u32(12), 2u);
+    EXPECT_EQ(descs[0].u32(12), fs);
     EXPECT_EQ(descs[0].text(8, 44), "/ann");
+    EXPECT_EQ(descs[0].u8(27), 0);
     EXPECT_EQ(descs[1].text(4, 44), "weekly");
-    EXPECT_EQ(descs[1].u32(12), 1u);
+    EXPECT_EQ(descs[1].u32(12), fs);
+    // The flag byte is a setting of the stand-in.
+    ASSERT_EQ(ctl({"knob", "archdesc-flag", "7"}), 0);
+    c.send(beginTxn());
+    c.send(archDescQry("", "weekly", ""));
+    ASSERT_TRUE(c.recv(v));
+    EXPECT_EQ(v.code, 15u);
+    EXPECT_EQ(v.u8(27), 7);
+    while (c.recv(v) && v.code == 15) {
+    }
+    ASSERT_EQ(ctl({"knob", "archdesc-flag", "0"}), 0);
 
     // With a Confirm first: "no" ends the stream with a commit vote and no answer.
     for (uint8_t answer : {uint8_t(2), uint8_t(1)}) {

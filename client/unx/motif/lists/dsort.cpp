@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 #include "common/nls/nlsinfo.h"
+#include "common/unx/psattrib.h"
 
 namespace {
 int compareNames(const DcgBaseNode *a, const DcgBaseNode *b)
@@ -45,11 +46,11 @@ void parentPath(DcgBaseTree *tree, void *element, char *out)
     out[total] = 0;
 }
 
-int compareDates(const DcgServerRecord *a, const DcgServerRecord *b)
+int compareDates(const ServerAttrib *a, const ServerAttrib *b)
 {
     if (!a || !b)
         return a ? 1 : b ? -1 : 0;
-    return sortSign(dateCmp(&a->backupDate, &b->backupDate));
+    return sortSign(dateCmp(&a->insDate, &b->insDate));
 }
 
 template <typename T> int compareKeys(T a, T b) { return a > b ? 1 : a < b ? -1 : 0; }
@@ -240,19 +241,19 @@ int16_t DSortNodeClass::CompareElements(DcgBaseNode *a, DcgBaseNode *b)
     if (!a || !b || a->nodeType != DCG_NODE_FILE || b->nodeType != DCG_NODE_FILE) {
         r = compareNames(a, b);
     } else {
-        const DcgAttrRecord zero{};
-        const DcgAttrRecord *x = a->attr ? a->attr : &zero;
-        const DcgAttrRecord *y = b->attr ? b->attr : &zero;
+        // Both are files: their records are file nodes.
+        const DcgFileNode *fa = static_cast<const DcgFileNode *>(a), *fb = static_cast<const DcgFileNode *>(b);
+        const Attrib zero{};
+        const Attrib *x = fa->attrib ? fa->attrib : &zero;
+        const Attrib *y = fb->attrib ? fb->attrib : &zero;
         switch (item) {
-        case SORT_SIZE:
-            r = compareKeys((uint64_t(x->sizeHigh) << 32) | x->sizeLow, (uint64_t(y->sizeHigh) << 32) | y->sizeLow);
-            break;
-        case SORT_CREATED: r = compareKeys(x->ctime, y->ctime); break;
-        case SORT_MODIFIED: r = compareKeys(x->mtime, y->mtime); break;
-        case SORT_ACCESSED: r = compareKeys(x->atime, y->atime); break;
-        case SORT_OWNER: r = compareKeys(x->uid, y->uid); break;
-        case SORT_GROUP: r = compareKeys(x->gid, y->gid); break;
-        case SORT_BACKUP_DATE: r = compareDates(a->server, b->server); break;
+        case SORT_SIZE: r = compareKeys(uint64_t(x->size), uint64_t(y->size)); break;
+        case SORT_CREATED: r = compareKeys(x->dep.ctime, y->dep.ctime); break;
+        case SORT_MODIFIED: r = compareKeys(x->dep.mtime, y->dep.mtime); break;
+        case SORT_ACCESSED: r = compareKeys(x->dep.atime, y->dep.atime); break;
+        case SORT_OWNER: r = compareKeys(x->dep.uid, y->dep.uid); break;
+        case SORT_GROUP: r = compareKeys(x->dep.gid, y->dep.gid); break;
+        case SORT_BACKUP_DATE: r = compareDates(fa->serverAttrib, fb->serverAttrib); break;
         default: r = compareNames(a, b); break;
         }
         if (r == 0 && item != SORT_NAME)

@@ -8,14 +8,15 @@
 #include <vector>
 #include "client/unx/motif/lists/dsort.h"
 #include "common/nls/nlsinfo.h"
+#include "common/unx/psattrib.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {
 struct Files {
     TreeDouble tree;
     TreeDouble::Link *dir = nullptr;
-    std::vector<DcgAttrRecord> attrs;
-    std::vector<DcgServerRecord> servers;
+    std::vector<Attrib> attrs;
+    std::vector<ServerAttrib> servers;
 
     // n file pets of one directory, keys drawn from small ranges so that ties are common. No
     // directory among them: a file key against a directory's name is no total order, and the
@@ -35,19 +36,19 @@ struct Files {
             std::snprintf(name, sizeof name, "n%05d", names[size_t(i)]);
             uint8_t type = DCG_NODE_FILE;
             TreeDouble::Link *l = tree.add(dir, name, type, true);
-            DcgAttrRecord &a = attrs[size_t(i)];
-            a.sizeHigh = rng() % 2;
-            a.sizeLow = rng() % 4;
-            a.uid = rng() % 3;
-            a.gid = rng() % 3;
-            a.mtime = int32_t(rng() % 3) - 1;
-            a.ctime = int32_t(rng() % 3);
-            a.atime = int32_t(rng() % 3) * 1000000;
-            servers[size_t(i)].backupDate.year[1] = uint8_t(rng() % 3);
-            servers[size_t(i)].backupDate.mon = 1;
-            servers[size_t(i)].backupDate.day = uint8_t(1 + rng() % 2);
-            l->node.attr = &a;
-            l->node.server = &servers[size_t(i)];
+            Attrib &a = attrs[size_t(i)];
+            uint64_t high = rng() % 2;
+            a.size = (high << 32) | (rng() % 4);
+            a.dep.uid = rng() % 3;
+            a.dep.gid = rng() % 3;
+            a.dep.mtime = uint32_t(int32_t(rng() % 3) - 1);
+            a.dep.ctime = uint32_t(rng() % 3);
+            a.dep.atime = uint32_t(rng() % 3) * 1000000;
+            servers[size_t(i)].insDate.year[1] = uint8_t(rng() % 3);
+            servers[size_t(i)].insDate.mon = 1;
+            servers[size_t(i)].insDate.day = uint8_t(1 + rng() % 2);
+            l->node.attrib = &a;
+            l->node.serverAttrib = &servers[size_t(i)];
         }
     }
     std::vector<TreeDouble::Link *> links() const
@@ -60,23 +61,23 @@ struct Files {
 };
 
 // The model: the same order, written independently of the sorter.
-long long modelKey(const DcgBaseNode &n, int item, int *kind)
+long long modelKey(const DcgFileNode &n, int item, int *kind)
 {
-    const DcgAttrRecord &a = *n.attr;
+    const AttribDep &a = n.attrib->dep;
     *kind = 0;
     switch (item) {
-    case SORT_SIZE: return (long long)((uint64_t(a.sizeHigh) << 32) | a.sizeLow);
+    case SORT_SIZE: return (long long)n.attrib->size;
     case SORT_CREATED: return a.ctime;
     case SORT_MODIFIED: return a.mtime;
     case SORT_ACCESSED: return a.atime;
     case SORT_OWNER: return a.uid;
     case SORT_GROUP: return a.gid;
-    case SORT_BACKUP_DATE: return n.server->backupDate.year[1] * 100 + n.server->backupDate.day;
+    case SORT_BACKUP_DATE: return n.serverAttrib->insDate.year[1] * 100 + n.serverAttrib->insDate.day;
     default: *kind = 1; return 0;
     }
 }
 
-bool modelBefore(const DcgBaseNode &x, const DcgBaseNode &y, int item, int direction)
+bool modelBefore(const DcgFileNode &x, const DcgFileNode &y, int item, int direction)
 {
     int r;
     int kx, ky;
@@ -174,10 +175,13 @@ TEST(Sorter, EdgeCases)
     for (int direction : {0, 1}) {
         TreeDouble t;
         TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
-        DcgAttrRecord sizes[3] = {{0, 5, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0}};
+        Attrib sizes[3]{};
+        sizes[0].size = 5;
+        sizes[1].size = 3;
+        sizes[2].size = 3;
         const char *names[3] = {"c", "b", "a"};
         for (int i = 0; i < 3; i++)
-            t.add(d, names[i], DCG_NODE_FILE, true)->node.attr = &sizes[i];
+            t.add(d, names[i], DCG_NODE_FILE, true)->node.attrib = &sizes[i];
         SortBaseMode mode{direction, SORT_SIZE};
         DSortNodeClass s;
         s.Sort(&t, &mode, d->pet, 0);
@@ -188,11 +192,12 @@ TEST(Sorter, EdgeCases)
         // A directory against a file by size: by name, whatever the file's size.
         TreeDouble t;
         TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
-        DcgAttrRecord none{}, big{0, 1000, 0, 0, 0, 0, 0};
+        Attrib none{}, big{};
+        big.size = 1000;
         TreeDouble::Link *file = t.add(d, "zfile", DCG_NODE_FILE, true);
-        file->node.attr = &big;
+        file->node.attrib = &big;
         TreeDouble::Link *dir = t.add(d, "adir", DCG_NODE_DIRECTORY, false);
-        dir->node.attr = &none;
+        dir->node.attrib = &none;
         DSortNodeClass s;
         s.cgSortCustomList(&t, &bySize);
         s.elementCompare = 1;
@@ -257,14 +262,14 @@ void *sortOnSmallStack(void *arg)
     // Linked by hand: the double's add walks the list, which is slow at this size.
     TreeDouble t;
     TreeDouble::Link *d = t.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
-    std::vector<DcgAttrRecord> attrs(run->names.size());
+    std::vector<Attrib> attrs(run->names.size());
     std::vector<TreeDouble::Link> links(run->names.size());
     for (size_t i = 0; i < links.size(); i++) {
         links[i].parent = d;
         links[i].sibling = i + 1 < links.size() ? &links[i + 1] : nullptr;
         links[i].node.nodeType = DCG_NODE_FILE;
         links[i].node.name = const_cast<char *>(run->names[i].c_str());
-        links[i].node.attr = &attrs[i];
+        links[i].node.attrib = &attrs[i];
     }
     d->pet = &links[0];
     SortBaseMode byName{0, SORT_NAME};
