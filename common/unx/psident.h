@@ -46,8 +46,10 @@ psPrivRecord_t *psExtPConstructor(char *programPath);
 // says a switch is needed. A disable without a matching enable does nothing.
 int psExtPEnable();
 int psExtPDisable();
-// The password-authorised flag; 0 without a privilege record.
+// The password-authorised flag; 0 without a privilege record. Asked through the user table of
+// psuser.h (psSetUserOps), whose system entry is psGetpswdASystem.
 int psGetpswdA();
+int psGetpswdASystem();
 void psSetpswdA();
 
 // The real user's name, or its number when the system knows no name: 0, RC_INVALID_PARM,

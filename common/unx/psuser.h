@@ -6,6 +6,22 @@
 
 // The real user id.
 uint32 psGetRealUid();
+// The id of a user (group) name in the system's database: 1 with *id set, else 0.
+int psUserIdByName(const char *name, uint32 *id);
+int psGroupIdByName(const char *name, uint32 *id);
+
+// The answers above and the password-authorised flag (psGetpswdA) come from this table; a test
+// swaps it to play the superuser, another user, or other user and group databases. Null
+// restores the system's; the previous table is returned.
+typedef struct psUserOps_t {
+    uint32 (*realUid)();
+    int (*pswdAuthorised)();
+    int (*userIdByName)(const char *name, uint32 *id);
+    int (*groupIdByName)(const char *name, uint32 *id);
+} psUserOps_t;
+const psUserOps_t *psSetUserOps(const psUserOps_t *ops);
+// The table's password-authorised answer (what psGetpswdA returns).
+int psUserPswdAuthorised();
 // The name of user uid (group gid) into buf (size bytes, cut to fit), or its decimal number
 // when it has none. Nothing for a null or empty buffer.
 void psGetUserNameOrId(uint32 uid, char *buf, size_t size);

@@ -1,5 +1,6 @@
 // Process identity from /proc/self/exe, the privilege record and its effective-id switch, prompting, the session pool and clean-up.
 #include "common/unx/psident.h"
+#include "common/unx/psuser.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -217,10 +218,15 @@ int psExtPDisable()
     return switched;
 }
 
-int psGetpswdA()
+int psGetpswdASystem()
 {
     psPrivRecord_t *rec = privRecord();
     return rec != nullptr ? (int)rec->pswdAuthorised : 0;
+}
+
+int psGetpswdA()
+{
+    return psUserPswdAuthorised();
 }
 
 void psSetpswdA()

@@ -1,5 +1,6 @@
 // The user the process runs for: real user id, user and group names, group ids, and files opened with the real user's rights.
 #include "common/unx/psuser.h"
+#include "common/unx/psident.h"
 #include <cstring>
 #include <grp.h>
 #include <pwd.h>
@@ -9,9 +10,58 @@
 
 static const char trSrcFile[] = "psuser.cpp";
 
-uint32 psGetRealUid()
+static uint32 sysRealUid()
 {
     return (uint32)getuid();
+}
+
+// The process is single-threaded: the static answers of getpwnam and getgrnam are safe here.
+static int sysUserIdByName(const char *name, uint32 *id)
+{
+    const struct passwd *pw = name != nullptr && name[0] != '\0' ? getpwnam(name) : nullptr;
+    if (pw == nullptr)
+        return 0;
+    *id = (uint32)pw->pw_uid;
+    return 1;
+}
+
+static int sysGroupIdByName(const char *name, uint32 *id)
+{
+    const struct group *gr = name != nullptr && name[0] != '\0' ? getgrnam(name) : nullptr;
+    if (gr == nullptr)
+        return 0;
+    *id = (uint32)gr->gr_gid;
+    return 1;
+}
+
+static const psUserOps_t sysUserOps = {sysRealUid, psGetpswdASystem, sysUserIdByName, sysGroupIdByName};
+static const psUserOps_t *userOps = &sysUserOps;
+
+const psUserOps_t *psSetUserOps(const psUserOps_t *ops)
+{
+    const psUserOps_t *previous = userOps;
+    userOps = ops != nullptr ? ops : &sysUserOps;
+    return previous;
+}
+
+uint32 psGetRealUid()
+{
+    return userOps->realUid();
+}
+
+int psUserIdByName(const char *name, uint32 *id)
+{
+    return id != nullptr ? userOps->userIdByName(name, id) : 0;
+}
+
+int psGroupIdByName(const char *name, uint32 *id)
+{
+    return id != nullptr ? userOps->groupIdByName(name, id) : 0;
+}
+
+int psUserPswdAuthorised()
+{
+    return userOps->pswdAuthorised();
 }
 
 static void decimalName(uint32 id, char *buf, size_t size)

@@ -1,0 +1,428 @@
+// DcgServerRtrvFileSystemTree: description levels from the description query, archive queries per directory, and the whole-file-space build placed by description and path.
+#include "client/comgui/dcgrtrvtree.h"
+#include <cstdio>
+#include <cstring>
+#include "common/ba/hllist.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/cu/cuarchvb.h"
+#include "common/cu/cubackvb.h"
+#include "common/cu/cuqryresp.h"
+#include "common/cu/cutxn.h"
+#include "common/filem/fmspec.h"
+#include "common/fs/ctcorr.h"
+#include "common/mem/hashtab.h"
+#include "common/mem/mempool.h"
+#include "common/nls/nlsinfo.h"
+#include "common/unx/psattrib.h"
+#include "common/ut/hvlnklst.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/strutils.h"
+#include "common/ut/switchp.h"
+
+namespace {
+const char *sessText(Sess_o *s, uint8 id)
+{
+    const char *t = s ? s->sessGetString(s, id) : nullptr;
+    return t ? t : "";
+}
+
+// Pool and list of one query's records, released together.
+struct Scratch {
+    int pool = -1;
+    LinkedList_t *list = nullptr;
+    bool make()
+    {
+        pool = mpCreate(4);
+        list = new_LinkedList(nullptr);
+        return pool >= 0 && list;
+    }
+    ~Scratch()
+    {
+        if (list)
+            delete_LinkedList(list);
+        if (pool >= 0)
+            mpDestroy(pool);
+    }
+};
+
+struct TwoTexts {
+    const char *first;
+    const char *second;
+};
+}  // namespace
+
+DcgServerRtrvFileSystemTree::DcgServerRtrvFileSystemTree(Sess_o *s, cliFuncState_t fs)
+    : DcgServerFileSystemTree(s, fs), descrPattern{}, useV2(s && s->sessTestFuncMap(s, LIST_FUNC_ARCHDESC) ? 1 : 0),
+      buildRecords(0), buildBytes(0)
+{
+    dateSetMinusInfinite(&insDateLow);
+    dateSetPlusInfinite(&insDateHigh);
+    dateSetMinusInfinite(&expDateLow);
+    dateSetPlusInfinite(&expDateHigh);
+    std::snprintf(descrPattern, sizeof descrPattern, "*");
+}
+
+int DcgServerRtrvFileSystemTree::cgArchiveItemCmp(const void *a, const void *b, void *)
+{
+    const TwoTexts *x = static_cast<const TwoTexts *>(a), *y = static_cast<const TwoTexts *>(b);
+    auto cmp = [](const char *p, const char *q) {
+        p = p ? p : "";
+        q = q ? q : "";
+        return nls.StrCmp ? nls.StrCmp(p, q) : std::strcmp(p, q);
+    };
+    int r = cmp(x->first, y->first);
+    return r ? r : cmp(x->second, y->second);
+}
+
+DcgBaseNode *DcgServerRtrvFileSystemTree::cgCreateDescriptionNode(char *name, hvSelState_t state, unsigned char kind,
+                                                                  nfDate *date)
+{
+    DcgDescrNode *d = static_cast<DcgDescrNode *>(
+        newRecord(sizeof(DcgDescrNode), DCG_NODE_DESCRIPTION, name, NODE_COLLAPSABLE | NODE_VISIBLE, state));
+    if (!d)
+        return nullptr;
+    d->descrKind = kind;
+    if (date)
+        d->descrDate = *date;
+    return d;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgGetDescription(void *node, char *out, unsigned char *pKind)
+{
+    if (out)
+        std::snprintf(out, RTRV_DESCR_SIZE, "*");
+    for (void *n = node; n; n = cgGetParent(n)) {
+        DcgBaseNode *d = cgGetDataItem(n);
+        if (d && d->nodeType == DCG_NODE_DESCRIPTION) {
+            if (out)
+                strCopyTrunc(out, RTRV_DESCR_SIZE, d->name);
+            if (pKind)
+                *pKind = static_cast<DcgDescrNode *>(d)->descrKind;
+            break;
+        }
+    }
+    return 0;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgGetNodeEntries(void *node, unsigned char mode)
+{
+    RetCode rc = CheckSession(session, 0);
+    if (rc)
+        return rc;
+    const uint8_t type = cgGetNodeType(node);
+    if (useV2) {
+        switch (type) {
+        case DCG_NODE_MACHINE: return cgGetDescriptionEntries(node);
+        case DCG_NODE_DESCRIPTION: return cgGetDescrFilespaceEntries(node);
+        case DCG_NODE_VOLUME: {
+            unsigned char kind = 0;
+            cgGetDescription(node, nullptr, &kind);
+            if (kind != 0 && std::strcmp(sessText(session, SATTR_ACCESSNODE), sessText(session, SATTR_NODENAME)) == 0 &&
+                std::strcmp(sessText(session, SATTR_ACCESSOWNER), sessText(session, SATTR_OWNER)) == 0)
+                return cgGetFileEntries(node, mode);
+            return cgBuildV2DescrTree(node, 1);
+        }
+        case DCG_NODE_DIRECTORY:
+        case DCG_NODE_FILE: return cgGetFileEntries(node, mode);
+        default: return 0;
+        }
+    }
+    switch (type) {
+    case DCG_NODE_MACHINE: return cgGetFilespaceEntries(node);
+    case DCG_NODE_VOLUME: return cgBuildV2DescrTree(node, 0);
+    default: return 0;   // their directories came loaded with the volume's build
+    }
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgGetDescriptionEntries(void *machine)
+{
+    Scratch s;
+    if (!s.make())
+        return TREE_RC_NO_MEMORY;
+    const hvSelState_t state = cgGetSelectionState(machine);
+    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessText(session, SATTR_ACCESSOWNER),
+                                      sessText(session, SATTR_ACCESSNODE), "*", 1);
+    queries++;
+    if (rc)
+        return rc;
+    if (s.list->llGetNumItems(s.list) > 1)
+        s.list->llSortList(s.list, cgArchiveItemCmp, nullptr);
+    // One answer per description and file space: equal descriptions lie together now.
+    const char *last = nullptr;
+    for (llNode_t *n = s.list->llGetNextItem(s.list, nullptr); n; n = s.list->llGetNextItem(s.list, n)) {
+        hlArchDescr_t *r = static_cast<hlArchDescr_t *>(s.list->llGetData(s.list, n));
+        if (last && std::strcmp(last, r->description) == 0)
+            continue;
+        last = r->description;
+        DcgBaseNode *d = cgCreateDescriptionNode(r->description, state, r->flag, &r->date);
+        if (!d || !cgInsChild(machine, d))
+            return TREE_RC_NO_MEMORY;
+    }
+    return 0;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgGetDescrFilespaceEntries(void *description)
+{
+    char text[RTRV_DESCR_SIZE];
+    cgGetDescription(description, text, nullptr);
+    if (corrTable->ctGetNumEntries(corrTable) == 0) {
+        RetCode rc = corrTable->ctGetTable(corrTable);
+        queries++;
+        if (rc)
+            return rc;
+    }
+    Scratch s;
+    if (!s.make())
+        return TREE_RC_NO_MEMORY;
+    // Descriptions hold no wildcards (the engine refuses them): the text is its own pattern.
+    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessText(session, SATTR_ACCESSOWNER),
+                                      sessText(session, SATTR_ACCESSNODE), text, 1);
+    queries++;
+    if (rc)
+        return rc;
+    const hvSelState_t state = cgGetSelectionState(description);
+    for (llNode_t *n = s.list->llGetNextItem(s.list, nullptr); n; n = s.list->llGetNextItem(s.list, n)) {
+        hlArchDescr_t *r = static_cast<hlArchDescr_t *>(s.list->llGetData(s.list, n));
+        if (std::strcmp(r->description, text) != 0)
+            continue;
+        corrSInfo_t *e = corrTable->ctFindItem(corrTable, r->value, nullptr);
+        if (!e)
+            continue;   // a file space the table does not know
+        bool there = false;
+        for (void *c = cgGetChild(description); c && !there; c = cgGetSibling(c)) {
+            DcgBaseNode *cd = cgGetDataItem(c);
+            there = cd && cd->nodeType == DCG_NODE_VOLUME && static_cast<DcgVolNode *>(cd)->volIdentifier == e;
+        }
+        if (there)
+            continue;
+        DcgBaseNode *v = cgCreateVolNode(e, state);
+        if (!v || !cgInsChild(description, v))
+            return TREE_RC_NO_MEMORY;
+    }
+    return 0;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgGetFileEntries(void *node, unsigned char mode)
+{
+    const hvSelState_t state = cgGetSelectionState(node);
+    unsigned char kind = 0;
+    cgGetDescription(node, descrPattern, &kind);
+    char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
+    void *entry = nullptr;
+    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    if (rc)
+        return rc;
+    displayPath(fs, path, shown, sizeof shown);
+    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
+        return TREE_RC_CANCELLED;
+    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
+    const char *nodeName = sessText(session, SATTR_ACCESSNODE);
+    char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE], descr[RTRV_DESCR_SIZE];
+    Attrib a;
+    ServerAttrib s;
+    uint32 got = 0;
+    int count = 0;
+    auto next = [&]() { return cuGetArchQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s, descr, sizeof descr); };
+    auto query = [&](uint8 objType, const char *owner) -> RetCode {
+        fileSpec_t *spec = fmNewFileSpec(fs, path, "/*");
+        if (!spec)
+            return TREE_RC_NO_MEMORY;
+        fmSetfsID(spec, fsID);
+        RetCode r = cuBeginTxn(session);
+        if (!r)
+            r = cuArchQry(session, nodeName, spec, objType, 0, 0, owner, 1, &insDateLow, &insDateHigh, &expDateLow,
+                          &expDateHigh, descrPattern);
+        queries++;
+        fmDeleteFileSpec(spec);
+        return r;
+    };
+    auto drain = [&]() {
+        while (next() == 0) {
+        }
+    };
+    if (mode & 1) {
+        RetCode r = query(CU_OBJ_DIR, "*");
+        if (r)
+            return r;
+        void *prev = nullptr;
+        while ((r = next()) == 0) {
+            if (!ll[0] || std::strcmp(ll, "/") == 0)
+                continue;
+            // Several copies of one directory are one node, described by the latest.
+            void *l = placeDirectory(node, prev, ll, &a, &s, state, true);
+            if (!l || l == prev)
+                continue;
+            prev = l;
+            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+                drain();
+                return TREE_RC_CANCELLED;
+            }
+        }
+        if (r != RC_FINISHED && r != 2)
+            return r;
+    }
+    if (mode & 2) {
+        RetCode r = query(CU_OBJ_FILE, sessText(session, SATTR_ACCESSOWNER));
+        if (r)
+            return r;
+        void *prev = nullptr;
+        while ((r = next()) == 0) {
+            DcgBaseNode *d = cgCreateFileNode(ll, &a, &s, state);
+            if (!d)
+                continue;
+            void *l = prev ? cgInsSibling(prev, d) : cgInsPet(node, d);
+            if (!l)
+                continue;
+            prev = l;
+            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+                drain();
+                return TREE_RC_CANCELLED;
+            }
+        }
+        if (r != RC_FINISHED && r != 2)
+            return r;
+    }
+    return 0;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBool_t bUnderDescr)
+{
+    char fs[FST_FS_SIZE], path[FST_PATH_SIZE];
+    void *entry = nullptr;
+    unsigned int rc = cgGetFilespacePath(volume, 1, fs, path, nullptr, &entry);
+    if (rc)
+        return rc;
+    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
+    HashTable *names = hsCreateHashTable(0);
+    Scratch s;
+    fileSpec_t *spec = fmNewFileSpec("", "/*", "/*");
+    if (!names || !s.make() || !spec) {
+        hsDestroyTable(names);
+        fmDeleteFileSpec(spec);
+        return TREE_RC_NO_MEMORY;
+    }
+    fmSetfsID(spec, fsID);
+    char filter[RTRV_DESCR_SIZE];
+    if (bUnderDescr)
+        cgGetDescription(volume, filter, nullptr);
+    else
+        std::snprintf(filter, sizeof filter, "*");
+    nfDate low, high;
+    dateSetMinusInfinite(&low);
+    dateSetPlusInfinite(&high);
+    RetCode r = cuBeginTxn(session);
+    if (!r)
+        r = cuArchQry(session, sessText(session, SATTR_ACCESSNODE), spec, CU_OBJ_ANY, 0, 0,
+                      sessText(session, SATTR_ACCESSOWNER), 1, &low, &high, &low, &high, filter);
+    queries++;
+    buildRecords = 0;
+    buildBytes = 0;
+    if (!r) {
+        char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE], descr[RTRV_DESCR_SIZE];
+        uint32 got = 0;
+        bool noMemory = false;
+        DcgArchiveItem item{};
+        while ((r = cuGetArchQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &item.attrib, &item.serverAttrib,
+                                     descr, sizeof descr)) == 0) {
+            if (++buildRecords % 50 == 0)
+                SwitchProcess(0);
+            if (noMemory)
+                continue;   // the rest is read so that the session stays in step
+            DcgArchiveItem *rec = static_cast<DcgArchiveItem *>(mpAlloc(s.pool, sizeof(DcgArchiveItem)));
+            if (rec) {
+                *rec = item;
+                rec->description = hsHashName(names, s.pool, descr, nullptr);
+                rec->path = hsHashName(names, s.pool, hl, nullptr);
+                rec->name = mpStrDup(s.pool, ll);
+                buildBytes += sizeof(DcgArchiveItem) + std::strlen(ll) + 1;
+            }
+            if (!rec || !rec->description || !rec->path || !rec->name || !s.list->llInsertAtBottom(s.list, rec))
+                noMemory = true;
+        }
+        if (r == RC_FINISHED || r == 2)
+            r = noMemory ? RetCode(TREE_RC_NO_MEMORY) : cgAddArchiveItemsToTree(volume, s.list, cgGetSelectionState(volume), bUnderDescr);
+    }
+    fmDeleteFileSpec(spec);
+    hsDestroyTable(names);
+    return r;
+}
+
+unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, LinkedList_t *list, hvSelState_t state,
+                                                                  hvBool_t bUnderDescr)
+{
+    if (list->llGetNumItems(list) > 1)
+        list->llSortList(list, cgArchiveItemCmp, nullptr);
+    void *parent = bUnderDescr ? volume : nullptr;
+    void *lastDescr = nullptr, *dir = nullptr;
+    const char *descr = nullptr, *path = nullptr;   // match nothing yet
+    char full[FST_PATH_SIZE * 2];
+    for (llNode_t *n = list->llGetNextItem(list, nullptr); n; n = list->llGetNextItem(list, n)) {
+        DcgArchiveItem *r = static_cast<DcgArchiveItem *>(list->llGetData(list, n));
+        if (!bUnderDescr && (!descr || std::strcmp(descr, r->description) != 0)) {
+            descr = r->description;
+            DcgBaseNode *d = cgCreateDescriptionNode(const_cast<char *>(r->description), state, 0, nullptr);
+            if (!d)
+                return TREE_RC_NO_MEMORY;
+            void *l = lastDescr ? cgInsSibling(lastDescr, d) : cgInsChild(volume, d);
+            if (!l)
+                return TREE_RC_NO_MEMORY;
+            // Everything below it comes from this read.
+            d->flags |= NODE_CHILDREN_LOADED | NODE_PETS_LOADED | NODE_LOADED;
+            lastDescr = parent = l;
+            path = nullptr;
+            dir = nullptr;
+        }
+        if (!parent)
+            continue;
+        if (!path || std::strcmp(path, r->path) != 0) {
+            path = r->path;
+            hvBool_t added = 0;
+            std::snprintf(full, sizeof full, "%s", r->path);
+            // Stored paths end with the delimiter; the placement takes components.
+            size_t len = std::strlen(full);
+            if (len > 1 && full[len - 1] == '/')
+                full[len - 1] = '\0';
+            dir = cgAddMissingDirs(parent, full, &added, 1);
+            if (!dir)
+                return TREE_RC_NO_MEMORY;
+        }
+        void *at = dir ? dir : parent;
+        if (OBJ_KIND(r->attrib.objType) == OBJ_KIND_DIR) {
+            // An archived directory is shown itself, not only the path above it.
+            if (std::strcmp(r->name, "/") != 0 && !cgIsDirUnique(at, r->name)) {
+                hvBool_t added = 0;
+                void *d = cgAddMissingDirs(at, r->name, &added, 1);
+                if (d && added)
+                    copyAttribs(static_cast<DcgFileNode *>(cgGetDataItem(d)), &r->attrib, &r->serverAttrib);
+            }
+            continue;
+        }
+        DcgBaseNode *f = cgCreateFileNode(r->name, &r->attrib, &r->serverAttrib, state);
+        if (!f || !cgInsPet(at, f))
+            return TREE_RC_NO_MEMORY;
+    }
+    return 0;
+}
+
+int DcgServerRtrvFileSystemTree::cgPrepareNodesForOperation()
+{
+    void *machine = cgGetRoot();
+    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) != SEL_ALL)
+        return 0;
+    unsigned int rc = cgLoadNode(machine, 0, 0);
+    if (rc)
+        return int(rc);
+    cgSetSelectionState(machine, SEL_FULL, 0);
+    if (!useV2)
+        return 0;
+    for (void *d = cgGetChild(machine); d; d = cgGetSibling(d)) {
+        if (cgGetNodeType(d) != DCG_NODE_DESCRIPTION || cgGetSelectionState(d) != SEL_ALL)
+            continue;
+        rc = cgLoadNode(d, 0, 0);
+        if (rc)
+            return int(rc);
+        cgSetSelectionState(d, SEL_FULL, 0);
+    }
+    return 0;
+}

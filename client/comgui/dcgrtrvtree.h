@@ -1,0 +1,56 @@
+// DcgServerRtrvFileSystemTree: the archive copies of a node, grouped by description: above the file spaces (description layout) or below them (volume layout).
+#pragma once
+#include "client/comgui/dcgsrvtree.h"
+#include "common/unx/psattrib.h"
+
+struct LinkedList_t;
+
+enum { RTRV_DESCR_SIZE = 256 };
+
+// The date ranges of the archive queries (they stay open: nothing sets them).
+struct serverRtrvTreeQueryAttr_t {
+    nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
+};
+
+// One archive copy read by the whole-file-space build; description and path are interned.
+struct DcgArchiveItem {
+    const char *description;
+    const char *path;
+    char *name;
+    Attrib attrib;
+    ServerAttrib serverAttrib;
+};
+
+class DcgServerRtrvFileSystemTree : public DcgServerFileSystemTree {
+public:
+    DcgServerRtrvFileSystemTree(Sess_o *session, cliFuncState_t funcState);
+    ~DcgServerRtrvFileSystemTree() override = default;
+
+    unsigned int cgGetNodeEntries(void *node, unsigned char mode) override;
+    unsigned int cgGetFileEntries(void *node, unsigned char mode) override;
+    int cgPrepareNodesForOperation() override;
+
+    virtual unsigned int cgGetDescrFilespaceEntries(void *description);
+    virtual unsigned int cgGetDescriptionEntries(void *machine);
+    virtual unsigned int cgBuildV2DescrTree(void *volume, hvBool_t bUnderDescr);
+    virtual DcgBaseNode *cgCreateDescriptionNode(char *name, hvSelState_t state, unsigned char kind, nfDate *date);
+    virtual unsigned int cgAddArchiveItemsToTree(void *volume, LinkedList_t *list, hvSelState_t state, hvBool_t bUnderDescr);
+    // out (RTRV_DESCR_SIZE bytes, or none) gets the nearest description's text, "*" when there
+    // is none; *pKind its flag byte.
+    virtual unsigned int cgGetDescription(void *node, char *out, unsigned char *pKind);
+
+    hvBool_t UseV2Query() const { return useV2; }
+    // Orders records whose first two members are texts: description, then path or file space.
+    static int cgArchiveItemCmp(const void *a, const void *b, void *context);
+
+    // What the last whole-file-space build read, for the measurements.
+    unsigned int cgGetBuildRecords() const { return buildRecords; }
+    size_t cgGetBuildBytes() const { return buildBytes; }
+
+private:
+    nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
+    char descrPattern[RTRV_DESCR_SIZE];
+    hvBool_t useV2;
+    unsigned int buildRecords;
+    size_t buildBytes;
+};

@@ -1,0 +1,284 @@
+// DcgServerFileSystemTree: file spaces from the server correlation table; directories by backup queries or the subdirectory listing, files by backup queries, with the point in time.
+#include "client/comgui/dcgsrvtree.h"
+#include <cstring>
+#include "common/ba/hllist.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/cu/cubackvb.h"
+#include "common/cu/cuqryresp.h"
+#include "common/cu/cutxn.h"
+#include "common/filem/fmspec.h"
+#include "common/fs/ctcorr.h"
+#include "common/unx/psattrib.h"
+#include "common/unx/psuser.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/strutils.h"
+
+namespace {
+const char *sessText(Sess_o *s, uint8 id)
+{
+    const char *t = s ? s->sessGetString(s, id) : nullptr;
+    return t ? t : "";
+}
+
+bool lowestDate(const hvDate_t &d)
+{
+    return d.year == 0 && d.mon == 0 && d.day == 0 && d.hour == 0 && d.min == 0 && d.sec == 0;
+}
+}  // namespace
+
+DcgServerFileSystemTree::DcgServerFileSystemTree(Sess_o *s, cliFuncState_t fs)
+    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessText(s, SATTR_ACCESSNODE))),
+      queries(0)
+{
+}
+
+DcgServerFileSystemTree::~DcgServerFileSystemTree()
+{
+    if (corrTable)
+        delete_CorrSTable(corrTable);
+}
+
+CorrSTable *DcgServerFileSystemTree::cgGetCorrTable() { return corrTable; }
+
+void DcgServerFileSystemTree::cgSetQueryAttributes(serverTreeQueryAttr_t attr) { queryAttr = attr; }
+
+DcgBaseNode *DcgServerFileSystemTree::cgCreateVolNode(corrSInfo_t *entry, hvSelState_t state)
+{
+    if (!entry || !corrTable)
+        return nullptr;
+    DcgVolNode *d = static_cast<DcgVolNode *>(newRecord(sizeof(DcgVolNode), DCG_NODE_VOLUME,
+                                                        corrTable->ctGetFilespaceName(corrTable, entry),
+                                                        NODE_COLLAPSABLE | NODE_VISIBLE, state));
+    if (d)
+        d->volIdentifier = entry;
+    return d;
+}
+
+unsigned int DcgServerFileSystemTree::cgAppendVol(void *node, char *fs, void **pFsId)
+{
+    DcgBaseNode *d = cgGetDataItem(node);
+    corrSInfo_t *entry = d && d->nodeType == DCG_NODE_VOLUME ? static_cast<corrSInfo_t *>(static_cast<DcgVolNode *>(d)->volIdentifier) : nullptr;
+    if (!entry || !corrTable)
+        return DcgFileSystemTree::cgAppendVol(node, fs, pFsId);
+    const char *access = corrTable->ctGetFsAccess(corrTable, entry);
+    if (!access)
+        access = "";
+    size_t n = std::strlen(access);
+    if (n >= FST_FS_SIZE)
+        return TREE_RC_NAME_TOO_LONG;
+    std::memcpy(fs, access, n + 1);
+    if (pFsId)
+        *pFsId = entry;
+    return 0;
+}
+
+unsigned int DcgServerFileSystemTree::cgGetNodeEntries(void *node, unsigned char mode)
+{
+    RetCode rc = CheckSession(session, 0);
+    if (rc)
+        return rc;
+    switch (cgGetNodeType(node)) {
+    case DCG_NODE_MACHINE: return cgGetFilespaceEntries(node);
+    case DCG_NODE_VOLUME:
+    case DCG_NODE_DIRECTORY:
+    case DCG_NODE_FILE: return cgGetFileEntries(node, mode);
+    default: return 0;
+    }
+}
+
+unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)
+{
+    DcgBaseNode *m = cgGetDataItem(machine);
+    if (!m || !corrTable)
+        return TREE_RC_NO_MEMORY;
+    if (cgNotifyLoad(m->name, 0) == TREE_RC_CANCELLED)
+        return TREE_RC_CANCELLED;
+    RetCode rc = corrTable->ctGetTable(corrTable);
+    queries++;
+    if (rc)
+        return rc;
+    int count = 0;
+    for (corrSInfo_t *e = corrTable->ctGetNextItem(corrTable, nullptr); e; e = corrTable->ctGetNextItem(corrTable, e)) {
+        DcgBaseNode *v = cgCreateVolNode(e, m->selState);
+        if (!v || !cgInsChild(machine, v))
+            continue;
+        if (cgNotifyLoad(m->name, ++count) == TREE_RC_CANCELLED)
+            return TREE_RC_CANCELLED;
+    }
+    return 0;
+}
+
+bool DcgServerFileSystemTree::ownData()
+{
+    const bool mayList = session->sessTestFuncMap(session, LIST_FUNC_ARCHDESC) || psGetRealUid() == 0;
+    return mayList && std::strcmp(sessText(session, SATTR_ACCESSNODE), sessText(session, SATTR_NODENAME)) == 0 &&
+           std::strcmp(sessText(session, SATTR_ACCESSOWNER), sessText(session, SATTR_OWNER)) == 0;
+}
+
+void *DcgServerFileSystemTree::placeDirectory(void *node, void *prev, char *name, Attrib *attrib, ServerAttrib *sAttr,
+                                              hvSelState_t state, bool merge)
+{
+    if (merge) {
+        if (void *old = cgIsDirUnique(node, name)) {
+            DcgFileNode *d = static_cast<DcgFileNode *>(cgGetDataItem(old));
+            // The version inserted last describes the directory.
+            if (sAttr && (!d->serverAttrib || std::memcmp(&sAttr->insDate, &d->serverAttrib->insDate, sizeof(nfDate)) > 0)) {
+                d->attrib = nullptr;
+                d->serverAttrib = nullptr;
+                copyAttribs(d, attrib, sAttr);
+            }
+            return prev;
+        }
+    }
+    DcgBaseNode *d = cgCreateDirNode(name, attrib, sAttr, 1, state);
+    if (!d)
+        return nullptr;
+    return prev ? cgInsSibling(prev, d) : cgInsChild(node, d);
+}
+
+unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID, const char *path, const char *shown,
+                                                         hvSelState_t state, int *count)
+{
+    // Another node's or owner's data: the whole directory tree at once, placed by level.
+    char listPath[LIST_PATH_SIZE];
+    strCopyTrunc(listPath, sizeof listPath, path);
+    const char *name = nullptr;
+    Attrib *a = nullptr;
+    ServerAttrib *s = nullptr;
+    uint32 total = 0;
+    RetCode rc = hlGetFirstServSubDir(session, LIST_KIND_BACKUP, fsID, queryAttr.objState, listPath, sizeof listPath,
+                                      &name, &a, &s, &total, sessText(session, SATTR_ACCESSNODE),
+                                      sessText(session, SATTR_ACCESSOWNER), nullptr);
+    queries++;
+    if (rc == 2)
+        return 0;
+    if (rc)
+        return rc;
+    enum { MAX_DEPTH = 512 };
+    void *last[MAX_DEPTH + 1] = {};
+    last[0] = node;
+    int depth = 0, lastSibling = 0, deepest = 0;
+    // The first answer is the directory the listing starts at: the node itself.
+    while ((rc = hlGetNextServSubDir(listPath, sizeof listPath, &name, &a, &s, &depth, &lastSibling)) == 0) {
+        if (depth < 1 || depth > MAX_DEPTH || !last[depth - 1] || !name || !name[0])
+            continue;
+        for (int d = depth + 1; d <= deepest; d++)
+            last[d] = nullptr;
+        deepest = depth;
+        DcgBaseNode *rec = cgCreateDirNode(const_cast<char *>(name), a, s, 1, state);
+        if (!rec)
+            continue;
+        void *l = last[depth] ? cgInsSibling(last[depth], rec) : cgInsChild(last[depth - 1], rec);
+        if (!l)
+            continue;
+        // Its files are read when it is opened.
+        rec->flags |= NODE_CHILDREN_LOADED;
+        last[depth] = l;
+        if (cgNotifyLoad(const_cast<char *>(shown), ++*count) != 0) {
+            hlEndListing();
+            return TREE_RC_CANCELLED;
+        }
+    }
+    return rc == RC_FINISHED || rc == 2 ? 0 : rc;
+}
+
+unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char mode)
+{
+    const hvSelState_t state = cgGetSelectionState(node);
+    nfDate pit;
+    dateHvdateToNfdate(&queryAttr.pitDate, &pit);
+    const nfDate *pitP = lowestDate(queryAttr.pitDate) ? nullptr : &pit;
+    char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
+    void *entry = nullptr;
+    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    if (rc)
+        return rc;
+    displayPath(fs, path, shown, sizeof shown);
+    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
+        return TREE_RC_CANCELLED;
+    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
+    const char *nodeName = sessText(session, SATTR_ACCESSNODE);
+    int count = 0;
+    char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
+    Attrib a;
+    ServerAttrib s;
+    uint32 got = 0;
+    auto query = [&](uint8 objType, const char *owner) -> RetCode {
+        fileSpec_t *spec = fmNewFileSpec(fs, path, "/*");
+        if (!spec)
+            return TREE_RC_NO_MEMORY;
+        fmSetfsID(spec, fsID);
+        RetCode r = cuBeginTxn(session);
+        if (!r)
+            r = cuBackQry(session, nodeName, spec, objType, 0, 0, owner, queryAttr.objState, 1, pitP);
+        queries++;
+        fmDeleteFileSpec(spec);
+        return r;
+    };
+    // After a stop the rest of the answer is read, so that the session stays in step.
+    auto drain = [&]() {
+        while (cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s) == 0) {
+        }
+    };
+    if (mode & 1) {
+        if (ownData()) {
+            RetCode r = query(CU_OBJ_DIR, "*");
+            if (r)
+                return r;
+            void *prev = nullptr;
+            while ((r = cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s)) == 0) {
+                if (std::strcmp(ll, "/") == 0 || !ll[0])
+                    continue;   // the file space's root object is the volume itself
+                void *l = placeDirectory(node, prev, ll, &a, &s, state, queryAttr.objState == 255);
+                if (!l || l == prev)
+                    continue;
+                prev = l;
+                if (cgNotifyLoad(shown, ++count) != 0) {
+                    drain();
+                    return TREE_RC_CANCELLED;
+                }
+            }
+            if (r != RC_FINISHED && r != 2)
+                return r;
+        } else {
+            RetCode r = listSubdirectories(node, fsID, path, shown, state, &count);
+            if (r)
+                return r;
+        }
+    }
+    if (mode & 2) {
+        RetCode r = query(CU_OBJ_FILE, sessText(session, SATTR_ACCESSOWNER));
+        if (r)
+            return r;
+        void *prev = nullptr;
+        while ((r = cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s)) == 0) {
+            DcgBaseNode *d = cgCreateFileNode(ll, &a, &s, state);
+            if (!d)
+                continue;
+            void *l = prev ? cgInsSibling(prev, d) : cgInsPet(node, d);
+            if (!l)
+                continue;
+            prev = l;
+            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+                drain();
+                return TREE_RC_CANCELLED;
+            }
+        }
+        if (r != RC_FINISHED && r != 2)
+            return r;
+    }
+    return 0;
+}
+
+int DcgServerFileSystemTree::cgPrepareNodesForOperation()
+{
+    void *machine = cgGetRoot();
+    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) != SEL_ALL)
+        return 0;
+    unsigned int rc = cgLoadNode(machine, 0, 0);
+    if (rc)
+        return int(rc);
+    cgSetSelectionState(machine, SEL_FULL, 0);
+    return 0;
+}

@@ -1,0 +1,52 @@
+// DcgServerFileSystemTree: the backup versions the server keeps for a node: the machine, its file spaces from the server correlation table, and directories and files read one directory at a time.
+#pragma once
+#include "client/comgui/dcgfstree.h"
+
+struct Sess_o;
+struct CorrSTable;
+struct corrSInfo_t;
+
+// objState: 1 active versions only, 255 active and inactive. A point-in-time date whose
+// fields are all 0 (the lowest date) asks for none.
+struct serverTreeQueryAttr_t {
+    uint8_t objState;
+    hvDate_t pitDate;
+};
+
+class DcgServerFileSystemTree : public DcgFileSystemTree {
+public:
+    DcgServerFileSystemTree(Sess_o *session, cliFuncState_t funcState);
+    ~DcgServerFileSystemTree() override;
+
+    unsigned int cgGetNodeEntries(void *node, unsigned char mode) override;
+    int cgPrepareNodesForOperation() override;
+    unsigned int cgAppendVol(void *node, char *fs, void **pFsId) override;
+    using DcgFileSystemTree::cgCreateVolNode;
+
+    virtual CorrSTable *cgGetCorrTable();
+    virtual unsigned int cgGetFileEntries(void *node, unsigned char mode);
+    virtual unsigned int cgGetFilespaceEntries(void *machine);
+    virtual DcgBaseNode *cgCreateVolNode(corrSInfo_t *entry, hvSelState_t state);
+    virtual void cgSetQueryAttributes(serverTreeQueryAttr_t attr);
+
+    serverTreeQueryAttr_t cgGetQueryAttributes() const { return queryAttr; }
+    // Queries sent by this tree's loads, for the measurements.
+    unsigned int cgGetQueryCount() const { return queries; }
+
+protected:
+    // The node and owner whose data is shown are the session's own, and this process may list
+    // their directories with per-directory queries.
+    bool ownData();
+    // Inserts answer after prev (first child of node when none); a later insertion date of a
+    // directory already there replaces its records. The new link, prev when merged, none
+    // when it could not be made.
+    void *placeDirectory(void *node, void *prev, char *name, Attrib *attrib, ServerAttrib *sAttr, hvSelState_t state,
+                         bool merge);
+    unsigned int listSubdirectories(void *node, uint32 fsID, const char *path, const char *shown, hvSelState_t state,
+                                    int *count);
+
+    Sess_o *session;
+    serverTreeQueryAttr_t queryAttr;
+    CorrSTable *corrTable;
+    unsigned int queries;
+};
