@@ -9,7 +9,7 @@ class DcgBaseDataServer;
 // Called for every counted object with the running figures; non-zero stops the count.
 typedef int (*DcgEstimationProgress_t)(unsigned int count, uint64_t totalBytes, void *data);
 
-enum { ESTIMATE_TEXT_SIZE = 24 };
+enum { ESTIMATE_TEXT_SIZE = 32 };
 
 class DcgEstimation {
 public:

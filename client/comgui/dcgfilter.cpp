@@ -133,7 +133,8 @@ char *DcgFilterEngine::cgGetStartDir(char *buf, hvBool_t bEmptyIfNone)
     } else if (std::strcmp(fs, "/") == 0) {
         strCopyTrunc(buf, FILTER_PATH_SIZE, path[0] ? path : "/");
     } else {
-        std::snprintf(buf, FILTER_PATH_SIZE, "%s%s", fs, path);
+        strCopyTrunc(buf, FILTER_PATH_SIZE, fs);
+        appendBounded(buf, FILTER_PATH_SIZE, path);
     }
     return buf;
 }
