@@ -7,7 +7,6 @@
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
-#include "client/comgui/dunxtext.h"
 #include "common/filem/fmspec.h"
 #include "common/fs/fslist.h"
 #include "common/mem/mempool.h"
@@ -159,7 +158,7 @@ int DcgFileSystemTree::cgNotifyLoad(char *path, int count)
 void DcgFileSystemTree::displayPath(const char *fs, const char *path, char *out, size_t size)
 {
     if (std::strcmp(fs, "/") == 0)
-        std::snprintf(out, size, "%s", path);
+        std::snprintf(out, size, "%s", path[0] ? path : "/");
     else
         std::snprintf(out, size, "%s%s", fs, path);
 }
@@ -395,7 +394,7 @@ int DcgFileSystemTree::cgIsSelMatching()
     if (cgGetNextSelection(&n, 0))
         return 1;
     if (GuiPrompts *p = guiPrompts())
-        p->alertString(dUnxTextGetCB(nullptr, 15124), 1, nullptr);
+        p->alertNLS(15124, 1, nullptr);
     DcgStatusBar::cgCustomMessage(controller, MSG_READY, nullptr);
     return 0;
 }
