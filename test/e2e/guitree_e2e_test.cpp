@@ -1,0 +1,445 @@
+// The GUI's server trees against the stand-in server, with data put there by hvkc: backup versions (active, inactive, a point in time), another node's data through its access rule, archives in both layouts, and marks restored or retrieved through hvkc.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgrtrvtree.h"
+#include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcursor.h"
+#include "client/comgui/guiseams.h"
+#include "common/com/commobj.h"
+#include "common/com/loginhook.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/filem/fmspec.h"
+#include "common/fs/ctcorr.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+#include "common/opt/optobj.h"
+#include "common/unx/psattrib.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
+
+namespace {
+
+std::string sh(const std::string &cmd, int *status = nullptr)
+{
+    std::string out;
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::vector<std::string> names(DcgBaseTree *t, void *first)
+{
+    std::vector<std::string> out;
+    for (void *n = first; n; n = t->cgGetSibling(n))
+        out.push_back(t->cgGetNodeName(n));
+    return out;
+}
+
+void spit(const std::string &path, const std::string &data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+}
+
+// What a tree shows of one file: its full name, size and, for versions, active or not.
+struct Shown {
+    std::string path;
+    uint64_t size;
+    bool active;
+    bool operator<(const Shown &o) const
+    {
+        return std::tie(path, size, active) < std::tie(o.path, o.size, o.active);
+    }
+    bool operator==(const Shown &o) const { return path == o.path && size == o.size && active == o.active; }
+};
+std::ostream &operator<<(std::ostream &os, const Shown &s)
+{
+    return os << s.path << " " << s.size << (s.active ? " A" : " I");
+}
+
+// The session asks its questions through the GUI's login hook: the options already hold the
+// password, so nothing needs an answer; message boxes are recorded.
+class QuietPrompts : public GuiPrompts {
+public:
+    std::vector<int> shown;
+    int alertString(const char *, int, const char *) override { return 1; }
+    int alertNLS(unsigned short msgno, int, const char *) override
+    {
+        shown.push_back(msgno);
+        return 1;
+    }
+    int doLoginDialog(char *, uint16, char *, uint16, hvBool_t) override { return 101; }
+    int doPassword(const char *, char *, uint16) override { return 101; }
+    int doChangePassword(const char *, char *, char *, uint16, hvBool_t) override { return 101; }
+    int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
+    int doConnectionInfo(loginStruct_t *) override { return 0; }
+    void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
+    void doAboutBox() override {}
+    int selectPath(char *, const char *) override { return 101; }
+};
+
+class GuiTreeE2E : public ::testing::Test {
+protected:
+    QuietPrompts prompts;
+    // The server runs on a port the option files can name (below 32768), so that hvkc reaches it.
+    struct Server {
+        std::string dir, store;
+        pid_t pid = -1;
+        int portNo = 0;
+        bool start(const std::string &where)
+        {
+            dir = where;
+            store = where + "/store";
+            std::mt19937 rng(unsigned(getpid()) ^ unsigned(time(nullptr)));
+            for (int attempt = 0; attempt < 40 && pid < 0; attempt++) {
+                int p = 20000 + int(rng() % 12768);
+                int fds[2];
+                if (pipe(fds) != 0)
+                    return false;
+                pid_t child = fork();
+                if (child == 0) {
+                    prctl(PR_SET_PDEATHSIG, SIGTERM);
+                    dup2(fds[1], 1);
+                    int logFd = open((where + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                    dup2(logFd, 2);
+                    close(fds[0]);
+                    execl(HVKSERV_BIN, HVKSERV_BIN, "run", "--store", store.c_str(), "--port", std::to_string(p).c_str(),
+                          (char *)nullptr);
+                    _exit(127);
+                }
+                close(fds[1]);
+                char line[64] = {0};
+                ssize_t n = read(fds[0], line, sizeof line - 1);
+                close(fds[0]);
+                if (n > 5 && strncmp(line, "port ", 5) == 0) {
+                    pid = child;
+                    portNo = p;
+                } else {
+                    int st;
+                    waitpid(child, &st, 0);
+                }
+            }
+            return pid > 0;
+        }
+        void stop()
+        {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                int st;
+                waitpid(pid, &st, 0);
+                pid = -1;
+            }
+        }
+        int port() const { return portNo; }
+        struct Result {
+            int status;
+            std::string out;
+        };
+        Result ctl(const std::vector<std::string> &args) const
+        {
+            std::string cmd = std::string(HVKSERV_BIN) + " ctl --store '" + store + "'";
+            for (const std::string &a : args)
+                cmd += " '" + a + "'";
+            Result r{-1, ""};
+            r.out = sh(cmd, &r.status);
+            return r;
+        }
+        std::string serverLogText() const
+        {
+            std::ifstream f(dir + "/server.log");
+            return std::string(std::istreambuf_iterator<char>(f), {});
+        }
+    } server;
+    std::string dir, src, vm, out;
+    optionObject *opt = nullptr;
+    Sess_o *sess = nullptr;
+    DCursor cursor;
+    DcgAppState state;
+
+    void SetUp() override
+    {
+        memset(Trace, 0, sizeof(Trace));
+        char tmpl[] = "/tmp/guitree-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+        ASSERT_TRUE(server.start(dir)) << server.serverLogText();
+        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
+        // Copy groups that keep every version, so that a file changed twice has three.
+        spit(dir + "/policy", "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
+                              "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
+                              "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
+                              "class STANDARD\n  id 2\n  description Default management class\n"
+                              "  space-management none\n  backup-group STANDARD\n    id 21\n    frequency 0\n"
+                              "    versions 10000\n    versions-deleted 10000\n    retain-extra 10000\n"
+                              "    retain-only 10000\n    serialization shared-static\n    mode modified\n"
+                              "    destination BACKUPPOOL\n  archive-group STANDARD\n    id 22\n    frequency 0\n"
+                              "    retention 10000\n    serialization shared-static\n    mode modified\n"
+                              "    destination ARCHIVEPOOL\n");
+        auto pol = server.ctl({"policy", "load", dir + "/policy"});
+        ASSERT_EQ(0, pol.status) << pol.out;
+        src = dir + "/src";
+        vm = src + "/vm";
+        out = dir + "/out";
+        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
+        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port()) +
+                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
+                                   "\n");
+        spit(dir + "/hvk.opt", "SERVERNAME TEST\n");
+        sh("mkdir -p '" + src + "/a' '" + src + "/b/deep' '" + vm + "/v1'");
+        spit(src + "/top.txt", std::string(100, 't'));
+        spit(src + "/a/x.txt", std::string(2000, 'x'));
+        spit(src + "/a/y.txt", "yy");
+        spit(src + "/b/z.txt", std::string(5000, 'z'));
+        spit(src + "/b/deep/d.txt", "deep");
+        spit(vm + "/v1/w.txt", std::string(300, 'w'));
+        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup[GSOUP_APPSTATE] = &state;
+    }
+
+    void TearDown() override
+    {
+        closeSession();
+        server.stop();
+        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup[GSOUP_APPSTATE] = nullptr;
+        if (HasFailure())
+            std::cerr << "--- server log ---\n" << server.serverLogText();
+        if (!dir.empty())
+            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
+    }
+
+    int hvkc(const std::string &args, std::string *text = nullptr)
+    {
+        int st = -1;
+        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
+                               " " + args,
+                           &st);
+        if (text)
+            *text = o;
+        return st;
+    }
+
+    void openSession()
+    {
+        initGlobalTerminateTable();
+        opt = new_optionObject(ctCLBackup, nullptr);
+        ASSERT_NE(nullptr, opt);
+        optionObjectP = opt;
+        tcli::pointAtServer(opt->values, server.port(), "NODE1", "secret");
+        sess = new_SessionObject(opt->values);
+        ASSERT_NE(nullptr, sess);
+        ASSERT_EQ(0u, CheckSession(sess, 1));
+        state.cgSetCurrentSession(sess);
+    }
+
+    void closeSession()
+    {
+        if (!sess)
+            return;
+        state.cgSetCurrentSession(nullptr);
+        delete_SessionObject(sess);
+        sess = nullptr;
+        delete_optionObject(opt);
+        optionObjectP = nullptr;
+        commGlobalTerminate();
+    }
+
+    // The machine node of a server tree, named after the node whose data is shown.
+    static void *machine(DcgFileSystemTree &t, const char *name)
+    {
+        DcgBaseNode *m = t.cgCreateMachineNode(const_cast<char *>(name), SEL_NONE);
+        return m ? t.cgInsSibling(nullptr, m) : nullptr;
+    }
+
+    // Every file pet below node, loading as it goes, under prefix.
+    static void collect(DcgFileSystemTree &t, void *node, const std::string &prefix, std::vector<Shown> &got)
+    {
+        ASSERT_EQ(0u, t.cgLoadNode(node, 1, 0)) << t.cgGetNodeName(node);
+        for (void *p = t.cgGetPet(node); p; p = t.cgGetSibling(p)) {
+            char fs[FST_FS_SIZE], path[FST_PATH_SIZE], name[FST_NAME_SIZE];
+            ASSERT_EQ(0u, t.cgGetFilespacePath(p, 1, fs, path, name, nullptr));
+            std::string full = (std::strcmp(fs, "/") == 0 ? std::string() : std::string(fs)) + path + name;
+            DcgFileNode *d = static_cast<DcgFileNode *>(t.cgGetDataItem(p));
+            if (full.compare(0, prefix.size(), prefix) == 0)
+                got.push_back({full, d->attrib ? d->attrib->size : 0, d->serverAttrib && d->serverAttrib->state == 1});
+        }
+        for (void *c = t.cgGetChild(node); c; c = t.cgGetSibling(c))
+            collect(t, c, prefix, got);
+    }
+
+    // The files hvkc lists under src (directories left out), with their sizes and A/I marks.
+    std::vector<Shown> queryBackup(const std::string &extra)
+    {
+        std::string text;
+        EXPECT_EQ(0, hvkc("query backup '" + src + "/*' -subdir=yes " + extra, &text)) << text;
+        std::vector<Shown> got;
+        std::regex line(R"(^\s*([\d,]+)\s+\S+\s+\S+\s+\S+\s+([AI])\s+(/.*)$)");
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (!std::regex_match(l, m, line))
+                continue;
+            struct stat st;
+            std::string p = m[3];
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            std::string digits;
+            for (char c : std::string(m[1]))
+                if (c != ',')
+                    digits += c;
+            got.push_back({p, std::stoull(digits), m[2] == "A"});
+        }
+        std::sort(got.begin(), got.end());
+        return got;
+    }
+
+    std::vector<Shown> backupTree(uint8_t objState, const hvDate_t *pit = nullptr)
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        serverTreeQueryAttr_t q{objState, {}};
+        if (pit)
+            q.pitDate = *pit;
+        t.cgSetQueryAttributes(q);
+        void *m = machine(t, "NODE1");
+        std::vector<Shown> got;
+        collect(t, m, src + "/", got);
+        std::sort(got.begin(), got.end());
+        return got;
+    }
+};
+
+hvDate_t localNow()
+{
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    hvDate_t d{};
+    d.year = uint16_t(tmv.tm_year + 1900);
+    d.mon = uint8_t(tmv.tm_mon + 1);
+    d.day = uint8_t(tmv.tm_mday);
+    d.hour = uint8_t(tmv.tm_hour);
+    d.min = uint8_t(tmv.tm_min);
+    d.sec = uint8_t(tmv.tm_sec);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(GuiTreeE2E, BackupTreeShowsWhatQueryBackupLists)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    sleep(1);
+    hvDate_t between = localNow();
+    sleep(1);
+    spit(src + "/top.txt", std::string(150, 'u'));
+    spit(src + "/a/x.txt", std::string(2100, 'x'));
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    sleep(1);
+    spit(src + "/top.txt", std::string(170, 'v'));
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+
+    std::vector<Shown> active = backupTree(1);
+    EXPECT_EQ(queryBackup(""), active);
+    EXPECT_EQ(5u, active.size());
+    std::vector<Shown> all = backupTree(255);
+    EXPECT_EQ(queryBackup("-inactive"), all);
+    int topVersions = 0;
+    for (const Shown &s : all)
+        topVersions += s.path == src + "/top.txt";
+    EXPECT_EQ(3, topVersions);
+    // At the point in time between the first and second run: the first run's versions.
+    std::vector<Shown> then = backupTree(255, &between);
+    std::map<std::string, uint64_t> sizes;
+    for (const Shown &s : then)
+        sizes[s.path] = s.size;
+    EXPECT_EQ(1u, std::count_if(then.begin(), then.end(), [&](const Shown &s) { return s.path == src + "/top.txt"; }));
+    EXPECT_EQ(100u, sizes[src + "/top.txt"]);
+    EXPECT_EQ(2000u, sizes[src + "/a/x.txt"]);
+}
+
+TEST_F(GuiTreeE2E, AnotherNodesDataArrivesThroughTheSubdirectoryListing)
+{
+    ASSERT_EQ(0, server.ctl({"node", "add", "NODE2", "other"}).status);
+    ASSERT_EQ(0, server.ctl({"node", "add", "NODE3", "other"}).status);
+    for (const char *node : {"NODE2", "NODE3"}) {
+        ASSERT_EQ(0, server.ctl({"seed", "filespace", node, "/n2"}).status);
+        for (std::vector<std::string> s : std::vector<std::vector<std::string>>{
+                 {"/", "", "--dir"}, {"/", "a", "--dir"}, {"/a/", "b", "--dir"}, {"/a/", "c", "--dir"},
+                 {"/a/b/", "f"}, {"/a/", "g"}}) {
+            std::vector<std::string> a = {"seed", "backup", node, "/n2", s[0], s[1], "--inserted", "2024-01-01 00:00:00"};
+            if (s.size() > 2)
+                a.push_back(s[2]);
+            auto r = server.ctl(a);
+            ASSERT_EQ(0, r.status) << r.out;
+        }
+    }
+    ASSERT_EQ(0, server.ctl({"seed", "access", "NODE2", "backup", "NODE1", "*", "/n2", "*", "*"}).status);
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    sess->sessSetString(sess, SATTR_ACCESSNODE, "NODE2");
+    sess->sessSetString(sess, SATTR_ACCESSOWNER, "");
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        void *m = machine(t, "NODE2");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        void *v = t.cgGetChild(m);
+        ASSERT_NE(nullptr, v);
+        EXPECT_STREQ("/n2", t.cgGetNodeName(v));
+        unsigned before = t.cgGetQueryCount();
+        ASSERT_EQ(0u, t.cgLoadNode(v, 1, 0));
+        void *a = t.cgGetChild(v);
+        ASSERT_NE(nullptr, a);
+        EXPECT_STREQ("/a", t.cgGetNodeName(a));
+        std::vector<std::string> below = names(&t, t.cgGetChild(a));
+        std::sort(below.begin(), below.end());
+        EXPECT_EQ((std::vector<std::string>{"/b", "/c"}), below);
+        // The whole tree came with one listing, every directory with its children read.
+        for (void *n : {a, t.cgGetChild(a), t.cgGetSibling(t.cgGetChild(a))}) {
+            DcgBaseNode *d = t.cgGetDataItem(n);
+            EXPECT_TRUE(d->flags & NODE_CHILDREN_LOADED) << d->name;
+        }
+        unsigned listing = t.cgGetQueryCount() - before;
+        ASSERT_EQ(0u, t.cgLoadNode(a, 1, 0));
+        EXPECT_EQ(listing + 1, t.cgGetQueryCount() - before);   // only the files were asked for
+        EXPECT_EQ((std::vector<std::string>{"/g"}), names(&t, t.cgGetPet(a)));
+    }
+    // Without a rule the server refuses, and the load says so.
+    sess->sessSetString(sess, SATTR_ACCESSNODE, "NODE3");
+    DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+    void *m = machine(t, "NODE3");
+    unsigned int rc = t.cgLoadNode(m, 1, 0);
+    if (rc == 0 && t.cgGetChild(m))
+        rc = t.cgLoadNode(t.cgGetChild(m), 1, 0);
+    EXPECT_NE(0u, rc);
+    EXPECT_FALSE(t.cgGetChild(m) && t.cgIsNodeLoaded(t.cgGetChild(m)));
+}
