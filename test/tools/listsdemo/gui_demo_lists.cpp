@@ -14,6 +14,7 @@
 // again, then "idle"), "sync" (every event queued so far handled, then "idle") and "quit" (exit
 // 0, 4 when a text was missing). Nobody ending it within two minutes gives 3.
 #include <Xm/Xm.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,17 +208,31 @@ int popupChosen(void *, void *, int index, int button)
     return 0;
 }
 
-void menuMapped(Widget, XtPointer, XEvent *event, Boolean *)
+// Tells where the menu's entries are once every one of them is on the screen: the menu's shell
+// is mapped before the entries' windows are viewable.
+void announceMenu(XtPointer tries, XtIntervalId *)
 {
-    if (event->type != MapNotify)
-        return;
     MotifPopupMenu *menu = reasonBox->getPopupMenu();
+    bool all = true;
+    for (int i = 0; i < menu->getCount(); i++)
+        all = all && hvChannelViewable(menu->getButton(i)->getWidget());
+    long left = long(reinterpret_cast<intptr_t>(tries));
+    if (!all && left > 0) {
+        XtAppAddTimeOut(app->getAppContext(), 20, announceMenu, reinterpret_cast<XtPointer>(intptr_t(left - 1)));
+        return;
+    }
     for (int i = 0; i < menu->getCount(); i++) {
         char name[16];
         std::snprintf(name, sizeof name, "popup%d", i + 1);
         hvChannelWhere(name, menu->getButton(i)->getWidget());
     }
     hvChannelSay("menu shown");
+}
+
+void menuMapped(Widget, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type == MapNotify)
+        announceMenu(reinterpret_cast<XtPointer>(intptr_t(250)), nullptr);
 }
 
 void stepLight(XtPointer, XtIntervalId *)
