@@ -66,10 +66,29 @@ class Demo:
         self.send("sync")
         return self.until("idle", timeout)[:-1]
 
+    def places(self, timeout=15.0):
+        """The where lines up to the next "idle", as a dict of their own (self.where keeps every
+        place ever reported)."""
+        fresh = {}
+        for text in self.until("idle", timeout):
+            words = text.split()
+            if words and words[0] == "where" and len(words) == 6:
+                fresh[words[1]] = tuple(int(v) for v in words[2:])
+        return fresh
+
     def refresh_where(self, timeout=15.0):
+        """Asks the demo where its widgets are now: the places it reported this time."""
         self.send("where")
-        self.until("idle", timeout)
-        return self.where
+        return self.places(timeout)
+
+    def none_within(self, prefix, timeout):
+        """A line starting with prefix that came within timeout seconds, or None."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            text = self.line(end - time.monotonic())
+            if text is not None and text.startswith(prefix):
+                return text
+        return None
 
     def centre(self, name):
         x, y, w, h = self.where[name]
@@ -87,9 +106,13 @@ class Demo:
 
 def xdo(*args):
     """Runs xdotool and then asks it where the pointer is: that answer comes only after the server
-    has handled the input, so a following "sync" of the demo sees every event it caused."""
-    subprocess.run(["xdotool"] + [str(a) for a in args] + ["getmouselocation"], check=True,
-                   stdout=subprocess.DEVNULL)
+    has handled the input, so a following "sync" of the demo sees every event it caused (not
+    after "type", whose text runs to the end of the command)."""
+    words = [str(a) for a in args]
+    # "type" takes every word after it as text to type.
+    if "type" not in words:
+        words.append("getmouselocation")
+    subprocess.run(["xdotool"] + words, check=True, stdout=subprocess.DEVNULL)
 
 
 class Picture:
