@@ -100,8 +100,9 @@ struct Comparer : DSortNodeClass {
 
 // The sorter's Sort (collect, quicksort, relink) beside std::sort over the same links with the
 // same comparison and the same relinking.
+// With counted false the line is printed for comparison only.
 void sortBench(const char *what, DSortNodeSortingItem item, const std::vector<std::string> &names,
-               const std::vector<unsigned> &sizes, bool *ok)
+               const std::vector<unsigned> &sizes, bool *ok, bool counted = true)
 {
     SortBaseMode mode{0, item};
     Level mine(names, sizes);
@@ -129,9 +130,11 @@ void sortBench(const char *what, DSortNodeSortingItem item, const std::vector<st
         }
     double s = seconds(t0, t1), ratio = s / seconds(t2, t3);
     bool good = same && ratio <= targetSortRatio && s <= targetSortS;
-    *ok = *ok && good;
+    if (counted)
+        *ok = *ok && good;
     std::printf("sort %d nodes by %-4s   %7.3f s   std::sort %7.3f s   ratio %4.2f   target <= %.1f x and <= %.1f s   %s%s\n",
-                int(names.size()), what, s, seconds(t2, t3), ratio, targetSortRatio, targetSortS, verdict(good),
+                int(names.size()), what, s, seconds(t2, t3), ratio, targetSortRatio, targetSortS,
+                counted ? verdict(good) : good ? "(for comparison) ok" : "(for comparison) beyond",
                 same ? "" : " (ORDER DIFFERS)");
 }
 }  // namespace
@@ -212,6 +215,14 @@ int main(int argc, char **argv)
         s = rng() % 5000;
     sortBench("name", SORT_NAME, shuffled, sizes, &ok);
     sortBench("size", SORT_SIZE, shuffled, sizes, &ok);
+    // Rising then falling names: the middle element is the largest at every step, so the middle
+    // pivot splits off one element at a time and the sort takes quadratic time.
+    std::vector<std::string> rising(names), organ(static_cast<size_t>(rows));
+    std::sort(rising.begin(), rising.end());
+    for (int i = 0; i < rows; i++)
+        organ[size_t(i)] = rising[size_t(i < rows / 2 ? 2 * i : 2 * (rows - 1 - i) + 1)];
+    std::printf("organ-pipe order (rising, then falling):\n");
+    sortBench("name", SORT_NAME, organ, sizes, &ok, false);
 
     hvGuiCloseCatalogue();
     delete app;

@@ -86,18 +86,22 @@ RestartSessionRow sessions[3];
 DPolicyRow policies[10];
 char policyTexts[10][2][64];
 
-// The catalogue's text of a message, copied: the text function answers in one buffer.
-std::string text(int message) { return MotifMessage(message); }
-
-// A column whose title comes from the catalogue; a title the catalogue lacks counts as missing.
-DcgColHeadItem *column(int message, unsigned width, int itemType)
+// The catalogue's text of a message, copied: the text function answers in one buffer. Texts no
+// label holds (titles drawn in a header, rows, list items) are checked here for the missing-text
+// forms, as the labels are by the scan of the window.
+std::string text(int message)
 {
-    std::string title = text(message);
-    if (hvGuiTextMissing(title.c_str())) {
-        std::fprintf(stderr, "gui_demo_lists: missing column title %d: %s\n", message, title.c_str());
+    std::string t = MotifMessage(message);
+    if (hvGuiTextMissing(t.c_str())) {
+        std::fprintf(stderr, "gui_demo_lists: missing text %d: %s\n", message, t.c_str());
         missing++;
     }
-    return new DcgColHeadItem(title.c_str(), width, 1, itemType, 1);
+    return t;
+}
+
+DcgColHeadItem *column(int message, unsigned width, int itemType)
+{
+    return new DcgColHeadItem(text(message).c_str(), width, 1, itemType, 1);
 }
 
 void settle(int rounds)
