@@ -114,19 +114,20 @@ void settle(int rounds)
 
 // Waits until the window manager (when one runs) has framed the dialog and the dialog's place
 // on the screen has stayed the same over several looks: drivers click where it says its widgets
-// are, so it must not move after it said so.
+// are, so it must not move after it said so. A manager may also start after the window is up
+// (with-xvfb.sh does not wait for it): without one the place must hold for a second.
 void waitPlaced()
 {
     Display *d = app->getDisplay();
     Window root = app->getRootWindow();
-    XWindowAttributes rootAttributes;
-    bool manager = XGetWindowAttributes(d, root, &rootAttributes) &&
-                   (rootAttributes.all_event_masks & SubstructureRedirectMask);
     Widget shell = dialog->getShellWidget();
     int lastX = -100000, lastY = -100000, same = 0;
-    for (int i = 0; i < 400 && same < 4; i++) {
+    for (int i = 0; i < 400; i++) {
         settle(1);
         usleep(25000);
+        XWindowAttributes rootAttributes;
+        bool manager = XGetWindowAttributes(d, root, &rootAttributes) &&
+                       (rootAttributes.all_event_masks & SubstructureRedirectMask);
         if (!hvChannelViewable(shell)) {
             same = 0;
             continue;
@@ -146,6 +147,8 @@ void waitPlaced()
         same = x == lastX && y == lastY ? same + 1 : 0;
         lastX = x;
         lastY = y;
+        if (same >= (framed ? 4 : 20))
+            return;
     }
 }
 
