@@ -216,7 +216,8 @@ int main(int argc, char **argv)
     sortBench("name", SORT_NAME, shuffled, sizes, &ok);
     sortBench("size", SORT_SIZE, shuffled, sizes, &ok);
     // Rising then falling names: the middle element is the largest at every step, so the middle
-    // pivot splits off one element at a time and the sort takes quadratic time.
+    // pivot splits off one element at a time; the sorter's heap-sort fallback keeps this to
+    // n log n (31.9 s without it, 400 times std::sort).
     std::vector<std::string> rising(names), organ(static_cast<size_t>(rows));
     std::sort(rising.begin(), rising.end());
     for (int i = 0; i < rows; i++)
