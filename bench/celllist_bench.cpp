@@ -16,6 +16,7 @@
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motutil.h"
 #include "common/nls/nlsinfo.h"
+#include "common/unx/psattrib.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {
@@ -73,7 +74,7 @@ struct Level {
     TreeDouble tree;
     TreeDouble::Link *dir;
     std::vector<TreeDouble::Link> links;
-    std::vector<DcgAttrRecord> attrs;
+    std::vector<Attrib> attrs;
     Level(const std::vector<std::string> &names, const std::vector<unsigned> &sizes) : links(names.size()), attrs(names.size())
     {
         dir = tree.add(nullptr, "d", DCG_NODE_DIRECTORY, false);
@@ -82,8 +83,8 @@ struct Level {
             links[i].sibling = i + 1 < links.size() ? &links[i + 1] : nullptr;
             links[i].node.nodeType = DCG_NODE_FILE;
             links[i].node.name = const_cast<char *>(names[i].c_str());
-            attrs[i].sizeLow = sizes[i];
-            links[i].node.attr = &attrs[i];
+            attrs[i].size = sizes[i];
+            links[i].node.attrib = &attrs[i];
         }
         dir->pet = &links[0];
     }
