@@ -31,3 +31,9 @@ GuiApp::~GuiApp()
 GuiPrompts *guiPrompts() { return currentPrompts; }
 GuiWindows *guiWindows() { return currentWindows; }
 GuiApp *guiApp() { return currentApp; }
+
+int GuiPrompts::doEstimation(GuiWindow *, DcgFileSystemTree *) { return 0; }
+
+BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
+
+void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }

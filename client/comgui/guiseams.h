@@ -1,8 +1,11 @@
 // The seams between the GUI's controllers and its windows: the prompts, the window factory and the application interface.
 #pragma once
+#include "client/comgui/dcgbaopt.h"
 #include "common/ut/hvtypes.h"
 
 class DcgBaseController;
+class DcgClientFileSystemTree;
+class DcgFileSystemTree;
 class DcgHelp;
 struct loginStruct_t;
 
@@ -16,6 +19,19 @@ public:
     virtual int ciListenToInforms(unsigned short code, void *data) = 0;
     // The controller the window sends its informs to.
     virtual void ciSetController(DcgBaseController *controller) = 0;
+};
+
+// What the backup controller sees of its selection window.
+class BackupWindowIf : public GuiWindow {
+public:
+    // The kinds' texts are taken from the first record only; later records replace the values.
+    virtual void ciInitializeOptions(DcgBaOptions options) = 0;
+    virtual DcgBaOptions ciGetOptions() = 0;
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgClientFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
 
 // The start-up box: shown when made, removed when deleted.
@@ -67,6 +83,9 @@ public:
     // The directory chooser: 0 with the chosen directory in path (no final "/"), 101 with path
     // emptied. second is handed to the chooser's box.
     virtual int selectPath(char *path, const char *second) = 0;
+    // The estimation dialog over a tree's selection, opened over parent; returns after it
+    // closes. 0. The base shows nothing.
+    virtual int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree);
 };
 
 // The factory of every window and help object the controllers and start-up create.
@@ -81,6 +100,11 @@ public:
     virtual GuiWindow *createHubSmall(void *data) = 0;
     // Shown at its remembered geometry; null when it cannot be made.
     virtual GuiTraceWindow *createTraceWindow() = 0;
+    // The backup selection window, not yet shown; deleted by destroyWindow. Null when it cannot be
+    // made (the base makes none).
+    virtual BackupWindowIf *createBackupWindow();
+    // Destroys a window this factory made (the base deletes it).
+    virtual void destroyWindow(GuiWindow *window);
 };
 
 // The application as controllers use it: the busy cursor and the event loop.

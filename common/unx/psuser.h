@@ -18,6 +18,10 @@ typedef struct psUserOps_t {
     int (*pswdAuthorised)();
     int (*userIdByName)(const char *name, uint32 *id);
     int (*groupIdByName)(const char *name, uint32 *id);
+    // The name of an id into buf (size bytes, cut to fit): 1, or 0 when the database has none.
+    // A table that leaves these null gets the system's databases.
+    int (*userNameById)(uint32 uid, char *buf, size_t size);
+    int (*groupNameById)(uint32 gid, char *buf, size_t size);
 } psUserOps_t;
 const psUserOps_t *psSetUserOps(const psUserOps_t *ops);
 // The table's password-authorised answer (what psGetpswdA returns).

@@ -34,7 +34,28 @@ static int sysGroupIdByName(const char *name, uint32 *id)
     return 1;
 }
 
-static const psUserOps_t sysUserOps = {sysRealUid, psGetpswdASystem, sysUserIdByName, sysGroupIdByName};
+static void boundedName(const char *name, char *buf, size_t size);
+
+static int sysUserNameById(uint32 uid, char *buf, size_t size)
+{
+    const struct passwd *pw = getpwuid((uid_t)uid);
+    if (pw == nullptr || pw->pw_name == nullptr)
+        return 0;
+    boundedName(pw->pw_name, buf, size);
+    return 1;
+}
+
+static int sysGroupNameById(uint32 gid, char *buf, size_t size)
+{
+    const struct group *gr = getgrgid((gid_t)gid);
+    if (gr == nullptr || gr->gr_name == nullptr)
+        return 0;
+    boundedName(gr->gr_name, buf, size);
+    return 1;
+}
+
+static const psUserOps_t sysUserOps = {sysRealUid, psGetpswdASystem, sysUserIdByName, sysGroupIdByName,
+                                       sysUserNameById, sysGroupNameById};
 static const psUserOps_t *userOps = &sysUserOps;
 
 const psUserOps_t *psSetUserOps(const psUserOps_t *ops)
@@ -83,10 +104,8 @@ void psGetUserNameOrId(uint32 uid, char *buf, size_t size)
 {
     if (buf == nullptr || size == 0)
         return;
-    const struct passwd *pw = getpwuid((uid_t)uid);
-    if (pw != nullptr && pw->pw_name != nullptr)
-        boundedName(pw->pw_name, buf, size);
-    else
+    int (*byId)(uint32, char *, size_t) = userOps->userNameById ? userOps->userNameById : sysUserNameById;
+    if (!byId(uid, buf, size))
         decimalName(uid, buf, size);
 }
 
@@ -94,10 +113,8 @@ void psGetGroupNameOrId(uint32 gid, char *buf, size_t size)
 {
     if (buf == nullptr || size == 0)
         return;
-    const struct group *gr = getgrgid((gid_t)gid);
-    if (gr != nullptr && gr->gr_name != nullptr)
-        boundedName(gr->gr_name, buf, size);
-    else
+    int (*byId)(uint32, char *, size_t) = userOps->groupNameById ? userOps->groupNameById : sysGroupNameById;
+    if (!byId(gid, buf, size))
         decimalName(gid, buf, size);
 }
 

@@ -27,7 +27,7 @@ int fakeGroup(const char *name, uint32 *id)
     }
     return 0;
 }
-const psUserOps_t fakeOps = {fakeUid, fakePswdA, fakeUser, fakeGroup};
+const psUserOps_t fakeOps = {fakeUid, fakePswdA, fakeUser, fakeGroup, nullptr, nullptr};
 
 class FilterTest : public ::testing::Test {
 protected:

@@ -1,0 +1,150 @@
+// The backup controller's options and the opening, closing and serving of its selection window.
+#include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgappctl.h"
+#include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgstatus.h"
+#include "client/comgui/guiseams.h"
+#include "common/com/sessobj.h"
+#include "common/opt/optids.h"
+#include "common/opt/optobj.h"
+#include "common/opt/optsrvr.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "dcgbackctl.cpp";
+
+namespace {
+// The session's compression setting that leaves the choice to the client.
+const uint8 COMPRESSION_CLIENT_DECIDES = 3;
+}  // namespace
+
+DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
+    : parent(p), application(app), owner(o), window(nullptr), options(), tree(nullptr), session(s), showTreeAfterRun(0)
+{
+    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+    showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+    cgSetDefaultOptions();
+}
+
+DcgBackupController::~DcgBackupController()
+{
+    if (window) {
+        if (GuiWindows *w = guiWindows())
+            w->destroyWindow(window);
+        window = nullptr;
+    }
+    delete tree;
+    tree = nullptr;
+}
+
+void DcgBackupController::cgSetDefaultOptions()
+{
+    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+    options = DcgBaOptions();
+    options.compression = values && values->compression == 1 ? 1 : 0;
+    options.compressAlways = values ? values->compressalways : 0;
+    options.memoryEfficient = values ? values->memoryefficientbackup : 0;
+    options.skipPermissions = values ? values->skipntpermissions : 0;
+    options.skipSecurityCrc = values ? values->skipntsecuritycrc : 0;
+    options.kindIndex = 0;
+    options.kinds[0] = {15004, BACK_INCREMENTAL};
+    options.kinds[1] = {15005, BACK_INCR_BY_DATE};
+    options.kinds[2] = {15006, BACK_SELECTIVE};
+
+    struct Forced {
+        uint16 id;
+        uint32_t bit;
+    } const forcedOptions[] = {
+        {OPT_COMPRESSION, BAOPT_FORCED_COMPRESSION},
+        {OPT_COMPRESSALWAYS, BAOPT_FORCED_COMPRESSALWAYS},
+        {OPT_MEMORYEFFICIENTBACKUP, BAOPT_FORCED_MEMORYEFFICIENT},
+        {OPT_SLOWINCREMENTAL, BAOPT_FORCED_MEMORYEFFICIENT},
+        {OPT_SKIPNTPERMISSIONS, BAOPT_FORCED_SKIPPERMISSIONS},
+        {OPT_SKIPNTSECURITYCRC, BAOPT_FORCED_SKIPSECURITYCRC},
+    };
+    uint8 serverCompression = session ? session->sessGetUint8(session, SATTR_COMPRESSION) : COMPRESSION_CLIENT_DECIDES;
+    long sum = 0;
+    for (const Forced &f : forcedOptions) {
+        int forced = 0;
+        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &forced) : 0;
+        sum += long(rc);
+        if (rc == 0 && forced)
+            options.forcedMask |= f.bit;
+    }
+    // The compression choice is the client's only when the server leaves it and does not force it.
+    if (serverCompression != COMPRESSION_CLIENT_DECIDES)
+        options.forcedMask |= BAOPT_FORCED_COMPRESSION;
+    if (sum != 0)
+        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(sum));
+}
+
+void DcgBackupController::open()
+{
+    if (window) {
+        window->ciWindowToFront();
+        return;
+    }
+    GuiWindows *factory = guiWindows();
+    window = factory ? factory->createBackupWindow() : nullptr;
+    if (!window)
+        return;
+    window->ciSetController(this);
+    tree = new DcgClientFileSystemTree(FUNC_BACKUP);
+    tree->cgSetController(this);
+    const char *node = session ? session->sessGetString(session, SATTR_NODENAME) : nullptr;
+    char name[65];
+    snprintf(name, sizeof name, "%s", node ? node : "");
+    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
+    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
+    if (root) {
+        tree->cgLoadNode(root, 1, 0);
+        tree->cgSetExpand(root, 1);
+    }
+    window->ciInitializeOptions(options);
+    window->ciInitializeWindowItems();
+    window->ciInitializeListboxes(tree);
+}
+
+void DcgBackupController::close()
+{
+    if (window) {
+        if (GuiWindows *factory = guiWindows())
+            factory->destroyWindow(window);
+        window = nullptr;
+        delete tree;
+        tree = nullptr;
+    }
+    if (parent)
+        parent->cgListenToInforms(APP_CLOSE_BACKUP, this);
+}
+
+int DcgBackupController::cgListenToInforms(unsigned short code, void *data)
+{
+    switch (code) {
+    case BACKUP_OPEN: open(); break;
+    case BACKUP_CLOSE: close(); break;
+    case BACKUP_ESTIMATE:
+        if (tree && tree->cgIsSelMatching())
+            if (GuiPrompts *p = guiPrompts())
+                p->doEstimation(window, tree);
+        break;
+    case INFORM_STATUS_TEXT:
+        if (window)
+            window->ciStatusMessage(static_cast<char *>(data));
+        break;
+    case INFORM_FILTER_BUTTON:
+        if (window && data)
+            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
+        break;
+    // The run (3201) and the default domain come with the backup runs; other codes are not ours.
+    default: break;
+    }
+    return 0;
+}
+
+DcgBaseController *DcgBackupController::cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub,
+                                                 Sess_o *session)
+{
+    return new DcgBackupController(parent, application, hub, session);
+}
+
+void DcgBackupController::cgRegister() { DcgApplicationController::cgRegisterFunction(DCG_FN_BACKUP, cgCreate); }

@@ -1,0 +1,48 @@
+// DcgBackupController: the backup function: its options, its selection window over the client tree, and the informs that open, close and serve that window.
+#pragma once
+#include "client/comgui/dcgbaopt.h"
+#include "client/comgui/dcgctrl.h"
+#include "common/ut/hvtypes.h"
+
+class BackupWindowIf;
+class DcgClientFileSystemTree;
+class GuiApp;
+class GuiWindow;
+struct Sess_o;
+
+// The backup controller's codes.
+enum {
+    BACKUP_OPEN = 3200, BACKUP_RUN = 3201, BACKUP_CLOSE = 3205, BACKUP_ESTIMATE = 3206, BACKUP_SCRIPT = 3207,
+    BACKUP_DEFAULT_DOMAIN = 3208
+};
+
+class DcgBackupController : public DcgBaseController {
+public:
+    DcgBackupController(DcgBaseController *parent, GuiApp *application, GuiWindow *owner, Sess_o *session);
+    // Destroys the window and the tree that are still there.
+    ~DcgBackupController() override;
+    int cgListenToInforms(unsigned short code, void *data) override;
+    void cgSetDefaultOptions();
+
+    BackupWindowIf *cgGetWindow() const { return window; }
+    DcgClientFileSystemTree *cgGetTree() const { return tree; }
+    const DcgBaOptions &cgGetOptions() const { return options; }
+    hvBool_t cgGetShowTreeAfterRun() const { return showTreeAfterRun; }
+
+    // The application controller's factory of this controller, and its registration.
+    static DcgBaseController *cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub, Sess_o *session);
+    static void cgRegister();
+
+private:
+    void open();
+    void close();
+
+    DcgBaseController *parent;
+    GuiApp *application;
+    GuiWindow *owner;
+    BackupWindowIf *window;
+    DcgBaOptions options;
+    DcgClientFileSystemTree *tree;
+    Sess_o *session;
+    hvBool_t showTreeAfterRun;
+};

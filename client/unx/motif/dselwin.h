@@ -1,0 +1,141 @@
+// DSelectionFrame: what the five selection windows share: menu bar, tool bar, command row, the tree view and file list side by side, status row, layout settings, handlers and informs.
+#pragma once
+#include "client/unx/motif/darrview.h"
+#include "client/unx/motif/dbasewin.h"
+
+class DListArrayView;
+class DLayoutWindow;
+class DObjInformation;
+class DToolBar;
+class DcgFileSystemTree;
+class DcgFilterEngine;
+class MotifIconButton;
+class MotifIconTextButton;
+class MotifLabel;
+class MotifLineForm;
+class MotifMenu;
+class MotifMenuEntry;
+class MotifPanedForm;
+
+// Menu entry ids of the selection windows.
+enum {
+    SELWIN_CUT = 0, SELWIN_COPY = 1, SELWIN_PASTE = 2, SELWIN_FIND = 3, SELWIN_CLOSE = 4, SELWIN_SORT_NAME = 5,
+    SELWIN_SORT_SIZE = 6, SELWIN_SORT_DATE = 7, SELWIN_INFO = 10, SELWIN_EXPAND = 11, SELWIN_EXPAND_ALL = 12,
+    SELWIN_COLLAPSE = 13, SELWIN_COLLAPSE_ALL = 14, SELWIN_LAYOUT = 17, SELWIN_SELECT = 18, SELWIN_DESELECT = 19
+};
+
+// One file-list column: its settings name, title and kind.
+struct DSelColumn {
+    const char *key;
+    int title;
+    int kind;
+};
+
+// What differs between the windows.
+struct DSelWindowConfig {
+    const char *shellName;
+    int titleMsg;
+    const char *shellIcon;
+    const char *prefix;           // of the settings keys
+    const char *infoName, *findName;
+    const char *runName, *runIcon;
+    int runLabel, estimateLabel;
+    const char *optionsName;      // none: no options button
+    const char *filterName;
+    bool editEntries;             // cut, copy and paste enabled
+    int helpMsg;
+    const char *helpKey;
+    int layoutTitle;
+    unsigned short runInform, closeInform, estimateInform;
+    const DSelColumn *columns;
+    int columnCount;
+};
+
+class DSelectionFrame : public DBaseWindow {
+public:
+    DSelectionFrame(MotifComponent *parent, MotifApplication *app, const DSelWindowConfig &config);
+    // Writes the layout keys, then takes down what the frame made.
+    ~DSelectionFrame() override;
+
+    int ciListenToInforms(unsigned short code, void *data) override;
+    virtual void ciStatusMessage(char *text);
+    virtual void ciUpdateFilterStatusButton(int active);
+
+    // The frame's handlers, reached from widgets and tests alike.
+    void HandleRunButton() { inform(config.runInform); }
+    void HandleCancelButton() { inform(config.closeInform); }
+    void HandleEstimateButton() { inform(config.estimateInform); }
+    void HandleInfoButton();
+    void HandleFindButton();
+    void HandleFilterStatusButton();
+    void HandleMenu(int id);
+    void SortFiles(int item);
+    void SetButtonSensitivity();
+    void UpdateSortMenu();
+    void UpdateObjectDisplay();
+    void UpdateFilterButtonStatus();
+    void FileViewModified(int item);
+
+    DHierArrayView *getTreeView() const { return treeView; }
+    DListArrayView *getFileList() const { return fileList; }
+    DLayoutWindow *getLayoutWindow() const { return layoutWindow; }
+    DObjInformation *getInfoWindow() const { return infoWindow; }
+    MotifMenu *getMenu() const { return menu; }
+    MotifMenuEntry *getSortEntry(int i) const { return i >= 0 && i < 3 ? sortEntries[i] : nullptr; }
+    MotifIconTextButton *getRunButton() const { return runButton; }
+    MotifIconTextButton *getEstimateButton() const { return estimateButton; }
+    MotifIconButton *getOptionsButton() const { return optionsButton; }
+    MotifIconButton *getFilterButton() const { return filterButton; }
+    MotifLabel *getCountLabel() const { return countLabel; }
+    MotifLabel *getStatusLabel() const { return statusLabel; }
+    MotifPanedForm *getPaned() const { return paned; }
+    DcgFileSystemTree *getTree() const { return tree; }
+    int getFilterActive() const { return filterActive; }
+    const DSelWindowConfig &getConfig() const { return config; }
+
+protected:
+    // The command row, for the window's own items after the frame's.
+    MotifLineForm *getCommandRow() const { return commandRow; }
+    // Steps of ciInitializeListboxes common to the windows; the engines by node kind first.
+    void initializeListboxes(DcgFileSystemTree *tree);
+    virtual void addDrawingEngines(DcgFileSystemTree *tree);
+    // Lays the command row out once the window added its own items.
+    void finishCommandRow();
+    void inform(unsigned short code);
+
+    static void run_cb(Widget, XtPointer, XtPointer);
+    static void estimate_cb(Widget, XtPointer, XtPointer);
+    static void info_cb(Widget, XtPointer, XtPointer);
+    static void find_cb(Widget, XtPointer, XtPointer);
+    static void select_cb(Widget, XtPointer, XtPointer);
+    static void deselect_cb(Widget, XtPointer, XtPointer);
+    static void filter_cb(Widget, XtPointer, XtPointer);
+    static void menu_cb(Widget, XtPointer, XtPointer);
+    static void close_cb(Widget, XtPointer, XtPointer);
+    static void fileview_modified_cb(void *window, DArrayView_ModifiedItem item);
+
+    DSelWindowConfig config;
+    MotifApplication *application;
+    DcgFileSystemTree *tree;
+    MotifMenu *menu;
+    MotifMenuEntry *sortEntries[3];
+    DToolBar *toolBar;
+    MotifIconTextButton *runButton, *estimateButton;
+    MotifIconButton *optionsButton;
+    MotifLineForm *commandRow;
+    MotifPanedForm *paned;
+    DHierArrayView *treeView;
+    DListArrayView *fileList;
+    MotifLabel *countLabel, *statusLabel;
+    MotifIconButton *filterButton;
+    DObjInformation *infoWindow;
+    DLayoutWindow *layoutWindow;
+    DcgFilterEngine *filterEngine;
+    int filterActive;
+    // Layout read from the settings: the directory width, the file-list widths and visibility,
+    // the divider.
+    int dirWidth;
+    int widths[8];
+    int visible[8];
+    int divider;
+};

@@ -1,0 +1,74 @@
+// DToolBar (a row of icon buttons under a window's menu) and DLayoutWindow (the dialog that shows, hides and sizes the columns of a window's views).
+#pragma once
+#include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/motbutton.h"
+#include "client/unx/motif/motlform.h"
+
+class DHierArrayView;
+class DListArrayView;
+class DcgColumnHeaderList;
+class MotifArrowedInt;
+class MotifToggleButton;
+
+class DToolBar {
+public:
+    DToolBar(MotifLineForm *parent, void *data);
+    ~DToolBar() = default;
+    // A null data gives the callback the bar's own data.
+    MotifIconButton *AddButton(const char *icon, const char *widgetName, XtCallbackProc callback, void *data);
+    void Arrange();
+    MotifLineForm *getRow() const { return row; }
+
+private:
+    MotifApplication *application;
+    MotifLineForm *row;
+    void *defaultData;
+};
+
+struct DLayoutEntry {
+    MotifToggleButton *visibleToggle;   // none for the first column and where hiding is not allowed
+    MotifArrowedInt *widthField;
+};
+
+class DLayoutWindow : public DBaseWindow {
+public:
+    // The selection windows' form: the columns of the tree view and of the file list.
+    DLayoutWindow(MotifComponent *parent, MotifApplication *app, DHierArrayView *dirView, DListArrayView *listView);
+    // One column list edited directly; applyCallback after OK.
+    DLayoutWindow(MotifComponent *parent, MotifApplication *app, DcgColumnHeaderList *columns, int titleMsg, int frameMsg,
+                  hvBool_t allowHide, void (*applyCallback)(void *), void *applyData, const char *windowName,
+                  const char *frameName);
+    ~DLayoutWindow() override;
+
+    // Shows the window with the columns' real state.
+    void Popup();
+    void handleOkButton();
+    void handleCloseButton();
+    static void ok_cb(Widget w, XtPointer data, XtPointer call);
+    static void close_cb(Widget w, XtPointer data, XtPointer call);
+
+    int getListCount() const { return listCount; }
+    DLayoutEntry *getListEntries() const { return listEntries; }
+    int getCount() const { return count; }
+    DLayoutEntry *getEntries() const { return entries; }
+
+    // The width fields' unit conversions and the load and store of one block.
+    void reloadWidgets(DcgColumnHeaderList *columns, DLayoutEntry *entries, int count);
+    void getColumnWidth(DcgColumnHeaderList *columns, DLayoutEntry *entries, int count);
+
+private:
+    void buttons(const char *helpName);
+    void addView(MotifLineForm *form, DcgColumnHeaderList *columns, DLayoutEntry *&entries, int &count,
+                 const char *frameName, int frameMsg);
+
+    DcgColumnHeaderList *columns;
+    MotifApplication *application;
+    DHierArrayView *dirView;
+    DListArrayView *listView;
+    DLayoutEntry *dirEntries, *listEntries, *entries;
+    int allowHide;
+    void *applyData;
+    void (*applyCallback)(void *);
+    int dirCount, listCount, count;
+    int averageCharWidth;
+};
