@@ -1,6 +1,8 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
+#include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dconninfo.h"
+#include "client/unx/motif/destim.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dhub.h"
@@ -54,3 +56,11 @@ GuiWindow *MotifWindows::createHubLarge(void *data) { return DHubNormalView::ciC
 GuiWindow *MotifWindows::createHubSmall(void *data) { return DHubSmallView::ciCreateHubSmallView(data); }
 
 GuiTraceWindow *MotifWindows::createTraceWindow() { return DTraceWindow::ciCreateTraceWindow(dApplication()); }
+
+int MotifPrompts::doEstimation(GuiWindow *parent, DcgFileSystemTree *tree)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DEstimationDialog::ciDoEstimationDialog(owner ? owner : dApplication(), owner, tree);
+}
+
+BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCreateBackupByTree(dApplication(), nullptr); }

@@ -15,6 +15,7 @@ public:
                             const char *lineNumber) override;
     void doAboutBox() override;
     int selectPath(char *path, const char *second) override;
+    int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree) override;
 };
 
 class MotifWindows : public GuiWindows {
@@ -24,4 +25,5 @@ public:
     GuiWindow *createHubLarge(void *data) override;
     GuiWindow *createHubSmall(void *data) override;
     GuiTraceWindow *createTraceWindow() override;
+    BackupWindowIf *createBackupWindow() override;
 };

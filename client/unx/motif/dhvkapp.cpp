@@ -3,6 +3,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
@@ -48,6 +49,7 @@ DHvkApplication::~DHvkApplication()
 int DHvkApplication::StartUp()
 {
     controller = new DcgApplicationController(this);
+    DcgBackupController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);
