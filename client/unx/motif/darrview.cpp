@@ -1,5 +1,8 @@
 // The array view and the tree view.
 #include "client/unx/motif/darrview.h"
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgfstree.h"
 #include "client/comgui/dcgstatus.h"
@@ -11,6 +14,8 @@
 #include "client/unx/motif/lists/dsort.h"
 
 namespace {
+std::vector<DArrayView *> views;
+
 void spin(hvBool_t on)
 {
     if (DCursor *c = soupCursor())
@@ -25,6 +30,81 @@ DArrayView::DArrayView(MotifComponent *parent, const char *name, MotifApplicatio
       window(nullptr), modifiedCallback(nullptr), modifiedData(nullptr)
 {
     manage();
+    views.push_back(this);
+}
+
+DArrayView::~DArrayView() { views.erase(std::remove(views.begin(), views.end(), this), views.end()); }
+
+DArrayView *DArrayView::ciViewOfWidget(Widget w)
+{
+    for (Widget p = w; p; p = XtParent(p))
+        for (DArrayView *v : views)
+            if (v->getWidget() == p)
+                return v;
+    return nullptr;
+}
+
+namespace {
+void rootPoint(Widget w, int x, int y, int *rx, int *ry)
+{
+    Window child;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), x, y, rx, ry, &child);
+}
+}  // namespace
+
+bool DArrayView::ciDescribeRow(int index, char *out, size_t size)
+{
+    if (index < 0 || index >= getNumberOfCells() || !dataStorage)
+        return false;
+    void *node = getEntry(index)->data;
+    DcgBaseNode *data = dataStorage->cgGetDataItem(node);
+    char sel[40] = "-", tree[40] = "-", folder[40] = "-";
+    Range row;
+    getRangeForCellIndex(index, &row);
+    Widget area = getCellArea() ? getCellArea()->getWidget() : nullptr;
+    DListDrawingEngineBase *engine = dataStorage->cgGetDrawingEngine(data);
+    if (area && XtIsRealized(area) && engine && !row.isEmpty()) {
+        int level = dataStorage->cgGetNestingLevel(node);
+        auto centre = [&](Range &r, char *text) {
+            int rx, ry;
+            rootPoint(area, r.x1 + r.width / 2 - getHorizontalOffset(), r.y1 + r.height / 2, &rx, &ry);
+            snprintf(text, 40, "%d %d", rx, ry);
+        };
+        Range r;
+        if (engine->ciGetSelSymRect(data, &row, &r))
+            centre(r, sel);
+        if (dynamic_cast<DHierArrayView *>(this)) {
+            if (engine->ciGetTreeSymRect(data, &row, &r, getDrawingContext(), level))
+                centre(r, tree);
+            if (engine->ciGetFolderSymRect(data, &row, &r, getDrawingContext(), level))
+                centre(r, folder);
+        }
+    }
+    snprintf(out, size, "%d|%d|%s|%u|%d|%d|%s|%s|%s", index, dataStorage->cgGetNestingLevel(node),
+             data && data->name ? data->name : "", unsigned(dataStorage->cgGetSelectionState(node)),
+             getHighlight(index) ? 1 : 0, dataStorage->cgIsExpanded(node) ? 1 : 0, sel, tree, folder);
+    return true;
+}
+
+int DArrayView::ciDescribeColumns(char out[][200], int max)
+{
+    DcgColumnHeaderList *cols = ciColumns();
+    Widget area = getHeaderArea() ? getHeaderArea()->getWidget() : nullptr;
+    if (!cols || !area || !XtIsRealized(area))
+        return 0;
+    int n = 0, left = 0, h = getColumnHeight();
+    cols->cgPrimeIterator();
+    while (DcgColHeadItem *c = cols->cgGetNextColumn()) {
+        if (!c->visible)
+            continue;
+        if (n >= max)
+            break;
+        int rx, ry;
+        rootPoint(area, left - getHorizontalOffset(), 0, &rx, &ry);
+        snprintf(out[n++], 200, "%s|%d %d %u %d", c->title, rx, ry, c->width, h);
+        left += int(c->width);
+    }
+    return n;
 }
 
 void *DArrayView::ciGetHighlightedItem()

@@ -17,7 +17,7 @@ enum { INFORM_HIGHLIGHT = 3700 };
 class DArrayView : public MotifCellList {
 public:
     DArrayView(MotifComponent *parent, const char *name, MotifApplication *app);
-    ~DArrayView() override = default;
+    ~DArrayView() override;
 
     virtual void ciInstallDataStorage(DcgBaseTree *tree) { dataStorage = tree; }
     virtual void ciSetConnectedViews(DArrayView *first, DArrayView *second)
@@ -41,6 +41,15 @@ public:
     DBaseWindow *ciGetWindow() const { return window; }
     // The row showing a node handle, or -1.
     int ciRowOfNode(void *node);
+    // For a driver: one row as "index|level|name|state|highlight|expanded|sel x y|expand x y|folder x y"
+    // with the parts' centres in root coordinates ("-" for what the row lacks, and for rows not
+    // in view); false past the last row.
+    bool ciDescribeRow(int index, char *out, size_t size);
+    // The visible columns as "title|x y w h" in root coordinates.
+    int ciDescribeColumns(char out[][200], int max);
+    virtual DcgColumnHeaderList *ciColumns() = 0;
+    // The view whose cell list has the widget w or a widget below it, or none.
+    static DArrayView *ciViewOfWidget(Widget w);
 
 protected:
     void report(DArrayView_ModifiedItem item)
@@ -105,6 +114,7 @@ public:
     void ciSetFileView(DListArrayView *v) { fileView = v; }
     DListArrayView *ciGetFileView() const { return fileView; }
     DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
     // The options a row is drawn with.
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);
 

@@ -49,6 +49,7 @@ public:
     void ciSetDirView(DHierArrayView *v) { dirView = v; }
     DHierArrayView *ciGetDirView() const { return dirView; }
     DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
     int ciGetSortReverse() const { return sortMode.direction; }
     const char *ciGetName() const { return name; }
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "client/unx/motif/darrview.h"
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/testchannel.h"
 
@@ -162,6 +163,41 @@ std::string oneLine(std::string s)
     return s;
 }
 
+// "rows VIEW", "row VIEW INDEX-OR-NAME", "columns VIEW": the views' rows and header columns.
+void rowsCommand(const std::string &verb, const std::string &arg)
+{
+    size_t space = arg.find(' ');
+    std::string path = arg.substr(0, space), which = space == std::string::npos ? "" : arg.substr(space + 1);
+    DArrayView *view = DArrayView::ciViewOfWidget(resolve(path));
+    if (!view) {
+        say("none");
+        return;
+    }
+    char line[LINE_MAX_BYTES + 1];
+    if (verb == "columns") {
+        char cols[32][200];
+        int n = view->ciDescribeColumns(cols, 32);
+        for (int i = 0; i < n; i++)
+            say(cols[i]);
+        return;
+    }
+    if (verb == "rows") {
+        for (int i = 0; view->ciDescribeRow(i, line, sizeof line); i++)
+            say(line);
+        return;
+    }
+    bool numeric = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+    for (int i = 0; view->ciDescribeRow(i, line, sizeof line); i++) {
+        std::string l = line;
+        size_t a = l.find('|'), b = l.find('|', a + 1), c = l.find('|', b + 1);
+        if ((numeric && i == atoi(which.c_str())) || (!numeric && l.substr(b + 1, c - b - 1) == which)) {
+            say(l);
+            return;
+        }
+    }
+    say("none");
+}
+
 Boolean answerIdle(XtPointer)
 {
     channel.idleAsked = false;
@@ -232,9 +268,8 @@ void command(const std::string &line)
             say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
                 oneLine(labelText(w)));
         }
-    } else if (verb == "row" || verb == "rows") {
-        // The views come with the selection windows.
-        say("none");
+    } else if (verb == "row" || verb == "rows" || verb == "columns") {
+        rowsCommand(verb, arg);
     } else {
         say("error");
     }
