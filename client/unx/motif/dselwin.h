@@ -58,6 +58,9 @@ public:
     ~DSelectionFrame() override;
 
     int ciListenToInforms(unsigned short code, void *data) override;
+    // The steps of ciInitializeListboxes the windows share: the tree installed, the layout read,
+    // the views filled and the window shown.
+    void initializeListboxes(DcgFileSystemTree *tree);
     virtual void ciStatusMessage(char *text);
     virtual void ciUpdateFilterStatusButton(int active);
 
@@ -96,8 +99,6 @@ public:
 protected:
     // The command row, for the window's own items after the frame's.
     MotifLineForm *getCommandRow() const { return commandRow; }
-    // Steps of ciInitializeListboxes common to the windows; the engines by node kind first.
-    void initializeListboxes(DcgFileSystemTree *tree);
     virtual void addDrawingEngines(DcgFileSystemTree *tree);
     // Lays the command row out once the window added its own items.
     void finishCommandRow();
