@@ -9,6 +9,7 @@
 #include "client/clc/clcutil.h"
 #include "client/clc/clcwait.h"
 #include "client/clc/hvkccb.h"
+#include "common/ba/baarch.h"
 #include "common/ba/baobj.h"
 #include "common/ba/txnlist.h"
 #include "common/com/reopen.h"
@@ -182,16 +183,10 @@ static int cgMsgSent(TxnBlock *b, backupStatus *s)
 
 int clcDeleteArchivedFile(TxnBlock *b)
 {
-    Attrib now;
-    memset(&now, 0, sizeof(now));
-    if (fioGetAttrib(b->fileSpec, &now, 0) != 0)
-        return 0;
-    if (now.size != b->attrib.size || now.dep.mtime != b->attrib.dep.mtime ||
-        now.dep.ctime != b->attrib.dep.ctime) {
+    RetCode rc = baDeleteArchivedFile(b);
+    if (rc == TXN_RC_CHANGED)
         nlprintf(11548, fmGetFullName(b->fileSpec));
-        return 0;
-    }
-    return fioDelete(b->fileSpec) == 0;
+    return rc == 0;
 }
 
 static int cgMsgCommitted(TxnBlock *b, backupStatus *s)

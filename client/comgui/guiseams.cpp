@@ -34,6 +34,19 @@ GuiApp *guiApp() { return currentApp; }
 
 int GuiPrompts::doEstimation(GuiWindow *, DcgFileSystemTree *) { return 0; }
 
+int GuiPrompts::doMountPrompt(const char *, const char *, const char *, hvBool_t, hvBool_t, GuiWindow *)
+{
+    return 101;
+}
+
+int GuiPrompts::doBackupOptions(GuiWindow *, DcgBaOptions *) { return 101; }
+
 BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
+
+ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; }
+
+ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
+
+FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }

@@ -7,6 +7,9 @@ class DcgBaseController;
 class DcgClientFileSystemTree;
 class DcgFileSystemTree;
 class DcgHelp;
+struct DcgBackupStatus;
+struct FailedObjInfo;
+struct LinkedList_t;
 struct loginStruct_t;
 
 // What a controller sees of a top-level window.
@@ -32,6 +35,38 @@ public:
     virtual void ciInitializeListboxes(DcgClientFileSystemTree *tree) = 0;
     virtual void ciStatusMessage(char *text) = 0;
     virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// A progress window's button state, carried over when the compact and detailed forms switch.
+struct DActivStatusVariables {
+    uint32_t stopRequested;
+    uint32_t complete;
+    uint32_t skipPending;
+};
+
+// What the activity controller sees of a backup-kind progress window (compact or detailed).
+class ActivityWindowIf : public GuiWindow {
+public:
+    // Shows the fields flags names and processes pending events: 101 when Stop was pressed since
+    // the last update, else 140. The window may be replaced during the call (More, Less): it is
+    // then not touched again once the call has returned.
+    virtual int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) = 0;
+    // Stop becomes Close.
+    virtual void ciActionComplete() = 0;
+    // Titles, labels and help by operation (2 backup, 3 archive, 4 archive delete).
+    virtual void ciAdjustNLS(int operation) = 0;
+    // 1 sending, 2 receiving, 0 idle.
+    virtual void ciSessionFeedBack(uint32_t state) = 0;
+    virtual DActivStatusVariables ciGetState() = 0;
+    virtual void ciSetState(DActivStatusVariables state) = 0;
+};
+
+// What a controller sees of the failed-objects window.
+class FailedListIf : public GuiWindow {
+public:
+    // Rows are FailedObjInfo records of the list (not owned; the list outlives the window).
+    virtual void ciInitListView(LinkedList_t *failedList) = 0;
+    virtual void ciInsertItemToListView(FailedObjInfo *row) = 0;
 };
 
 // The start-up box: shown when made, removed when deleted.
@@ -86,6 +121,13 @@ public:
     // The estimation dialog over a tree's selection, opened over parent; returns after it
     // closes. 0. The base shows nothing.
     virtual int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree);
+    // The mount prompt for object name, with two lines of text; offerThird and offerFourth open
+    // the third and fourth answers. 908 to 912 by the answer chosen, 101 for Cancel. The base
+    // cancels.
+    virtual int doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t offerThird,
+                              hvBool_t offerFourth, GuiWindow *parent);
+    // The backup options over options: 0 with options changed, 101 leaving them. The base cancels.
+    virtual int doBackupOptions(GuiWindow *parent, DcgBaOptions *options);
 };
 
 // The factory of every window and help object the controllers and start-up create.
@@ -103,6 +145,12 @@ public:
     // The backup selection window, not yet shown; deleted by destroyWindow. Null when it cannot be
     // made (the base makes none).
     virtual BackupWindowIf *createBackupWindow();
+    // The backup-kind progress windows, detailed and compact, shown; null when none can be made
+    // (the base makes none). Deleted by destroyWindow.
+    virtual ActivityWindowIf *createActivityHigh(GuiWindow *owner);
+    virtual ActivityWindowIf *createActivityLow(GuiWindow *owner);
+    // The failed-objects window, shown; null when none can be made.
+    virtual FailedListIf *createFailedList(GuiWindow *owner);
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

@@ -1,0 +1,56 @@
+// DcgActivityController: the progress window of one run, switched between its compact and detailed forms, and the path of the run's status updates to it.
+#pragma once
+#include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgctrl.h"
+#include "common/ut/hvtypes.h"
+
+class ActivityWindowIf;
+class GuiWindow;
+
+// The progress window's informs.
+enum {
+    ACTIVITY_CLOSE = 3500, ACTIVITY_VIEW_FAILED = 3501, ACTIVITY_SKIP = 3502, ACTIVITY_LESS = 3202,
+    ACTIVITY_MORE = 3204, ACTIVITY_REDISPLAY = 3505, FAILED_LIST_CLOSED = 3900
+};
+
+typedef int cgActivityWindowType;
+enum { ACTIVITY_NONE = 0, ACTIVITY_BACKUP_KIND = 1, ACTIVITY_RESTORE_KIND = 2 };
+enum { ACTIVITY_LEVEL_NONE = 0, ACTIVITY_LEVEL_LOW = 1, ACTIVITY_LEVEL_HIGH = 2 };
+
+class DcgActivityController : private DcgBaseController {
+public:
+    explicit DcgActivityController(DcgBaseController *parent);
+    ~DcgActivityController() override;
+    int cgListenToInforms(unsigned short code, void *data) override;
+    virtual int cgShowActivity();
+    virtual int cgHideActivity();
+    // A new detailed window in place of the current one.
+    virtual int cgCreateActivityWindow(cgActivityWindowType type, GuiWindow *owner);
+    virtual int cgDestroyActivityWindow();
+    virtual int cgActionComplete();
+    virtual GuiWindow *cgGetWindowAsOwner();
+    virtual GuiWindow *cgGetWindowAsSupervisor();
+    virtual void cgAdjustNLS(cliFuncState_t operation);
+    // The window's answer (101 after Stop, else 140); 0 without a window.
+    virtual int cgUpdateStatus(const DcgBackupStatus &record, unsigned int flags);
+    void cgSwitchToHigh();
+    void cgSwitchToLow();
+    // The session's feedback routine; data is the activity controller.
+    static void cgSessionFeedBack(uint32 state, void *data);
+
+    // The controller the windows send their informs to.
+    DcgBaseController *cgAsController() { return this; }
+    int cgGetLevel() const { return level; }
+    cgActivityWindowType cgGetType() const { return type; }
+
+private:
+    void switchTo(int newLevel);
+    void destroyWindow(ActivityWindowIf *w, hvBool_t deferred);
+
+    DcgBaseController *parent;
+    ActivityWindowIf *backupWindow;
+    int level;
+    cgActivityWindowType type;
+    GuiWindow *owner;
+    cliFuncState_t operation;
+};
