@@ -58,7 +58,8 @@ int DcgActivityController::cgCreateActivityWindow(cgActivityWindowType t, GuiWin
 
 int DcgActivityController::cgDestroyActivityWindow()
 {
-    destroyWindow(backupWindow, 0);
+    // Closing comes from the window's own button: it goes once that callback has returned.
+    destroyWindow(backupWindow, 1);
     backupWindow = nullptr;
     level = ACTIVITY_LEVEL_NONE;
     type = ACTIVITY_NONE;

@@ -1,6 +1,8 @@
 // The backup controller's options and the opening, closing and serving of its selection window.
 #include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgappctl.h"
+#include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/guiseams.h"
@@ -18,7 +20,8 @@ const uint8 COMPRESSION_CLIENT_DECIDES = 3;
 }  // namespace
 
 DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
-    : parent(p), application(app), owner(o), window(nullptr), options(), tree(nullptr), session(s), showTreeAfterRun(0)
+    : parent(p), application(app), owner(o), window(nullptr), activity(nullptr), failedList(nullptr), options(),
+      tree(nullptr), stats(nullptr), session(s), showTreeAfterRun(0)
 {
     clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
     showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
@@ -27,6 +30,15 @@ DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiW
 
 DcgBackupController::~DcgBackupController()
 {
+    if (failedList) {
+        if (GuiWindows *w = guiWindows())
+            w->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    delete stats;
+    stats = nullptr;
+    delete activity;
+    activity = nullptr;
     if (window) {
         if (GuiWindows *w = guiWindows())
             w->destroyWindow(window);
@@ -121,6 +133,20 @@ int DcgBackupController::cgListenToInforms(unsigned short code, void *data)
 {
     switch (code) {
     case BACKUP_OPEN: open(); break;
+    case BACKUP_RUN: cgPerformBackupBasedOnTree(); break;
+    case BACKUP_DEFAULT_DOMAIN: cgBackupDefaultDomain(); break;
+    case ACTIVITY_CLOSE: runClosed(); break;
+    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
+    case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
+    case ACTIVITY_REDISPLAY:
+        if (stats)
+            stats->cgRedisplayStats();
+        break;
+    case FAILED_LIST_CLOSED:
+        failedList = nullptr;
+        if (stats)
+            stats->cgSetFailedListView(nullptr);
+        break;
     case BACKUP_CLOSE: close(); break;
     case BACKUP_ESTIMATE:
         if (tree && tree->cgIsSelMatching())
@@ -135,7 +161,6 @@ int DcgBackupController::cgListenToInforms(unsigned short code, void *data)
         if (window && data)
             window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
         break;
-    // The run (3201) and the default domain come with the backup runs; other codes are not ours.
     default: break;
     }
     return 0;

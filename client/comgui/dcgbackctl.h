@@ -5,6 +5,9 @@
 #include "common/ut/hvtypes.h"
 
 class BackupWindowIf;
+class DcgActivityController;
+class DcgBackupStats;
+class FailedListIf;
 class DcgClientFileSystemTree;
 class GuiApp;
 class GuiWindow;
@@ -23,11 +26,18 @@ public:
     ~DcgBackupController() override;
     int cgListenToInforms(unsigned short code, void *data) override;
     void cgSetDefaultOptions();
+    // The runs: the window's selection, the default domain, and the engine calls over the tree.
+    virtual void cgPerformBackupBasedOnTree();
+    virtual void cgBackupDefaultDomain();
+    virtual void cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions *runOptions);
 
     BackupWindowIf *cgGetWindow() const { return window; }
     DcgClientFileSystemTree *cgGetTree() const { return tree; }
     const DcgBaOptions &cgGetOptions() const { return options; }
     hvBool_t cgGetShowTreeAfterRun() const { return showTreeAfterRun; }
+    DcgActivityController *cgGetActivity() const { return activity; }
+    DcgBackupStats *cgGetStats() const { return stats; }
+    FailedListIf *cgGetFailedList() const { return failedList; }
 
     // The application controller's factory of this controller, and its registration.
     static DcgBaseController *cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub, Sess_o *session);
@@ -36,13 +46,25 @@ public:
 private:
     void open();
     void close();
+    // The progress window was closed after the run.
+    void runClosed();
+    void viewFailed();
+    // Busy cursor on or off.
+    void spin(hvBool_t on);
+    // Error box for a library code.
+    void errorBox(int rc);
+    // Makes the activity controller when there is none, and the sink of a new run.
+    void startRun(GuiWindow *over);
 
     DcgBaseController *parent;
     GuiApp *application;
     GuiWindow *owner;
     BackupWindowIf *window;
+    DcgActivityController *activity;
+    FailedListIf *failedList;
     DcgBaOptions options;
     DcgClientFileSystemTree *tree;
+    DcgBackupStats *stats;
     Sess_o *session;
     hvBool_t showTreeAfterRun;
 };

@@ -1,0 +1,486 @@
+// The backup controller's runs: the selection of the tree and the default domain through the engine, their outcome boxes, and the end of a run when its progress window is closed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcursor.h"
+#include "client/comgui/guiseams.h"
+#include "common/ba/baobj.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/cu/cuspec.h"
+#include "common/filem/fmparse.h"
+#include "common/filem/fmspec.h"
+#include "common/fs/ctclient.h"
+#include "common/fs/ctcorr.h"
+#include "common/fs/fslist.h"
+#include "common/fs/fsreg.h"
+#include "common/mem/mempool.h"
+#include "common/nls/nlmsg.h"
+#include "common/opt/optdflt.h"
+#include "common/opt/optobj.h"
+#include "common/pol/polobj.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/switchp.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "dcgbackrun.cpp";
+
+namespace {
+// Outcome boxes of a run.
+enum { MSG_DONE = 5014, MSG_ENGINE_ERROR = 5012, MSG_STOPPED = 5011, MSG_NO_MEMORY = 5013, MSG_NO_BACKUP_CG = 5006,
+       MSG_EMPTY_DOMAIN = 5073 };
+// Codes of the run that are this controller's own.
+enum { RC_FS_DUPLICATE = 600, RC_FS_UNUSABLE = 601, RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162,
+       RC_ENGINE_ERROR = 11, RC_FS_UNAVAILABLE = 170 };
+// The session's node name attribute.
+const int NODE_NAME = SATTR_NODENAME;
+
+bool hasBackupCopyGroup(Sess_o *session)
+{
+    PolicyObject *pol = session ? sessGetPolicy(session) : nullptr;
+    polHdr_t *hdr = pol ? psqGetPolHdr(pol, PSQ_PRIMARY) : nullptr;
+    return hdr && hdr->hasBackupCG;
+}
+
+// The file name of a whole file space or directory: every entry below it.
+void anyMatchName(fileSpec_t *spec)
+{
+    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
+    fmSetFileName(spec, delim);
+    fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
+}
+}  // namespace
+
+void DcgBackupController::spin(hvBool_t on)
+{
+    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
+        cursor->ciSpinCursor(on);
+}
+
+void DcgBackupController::errorBox(int rc)
+{
+    if (GuiPrompts *p = guiPrompts())
+        p->alertNLS(uint16(DpsRCMap::ciMap(rc)), 1, nullptr);
+}
+
+static void boxNLS(unsigned short msgno, int kind)
+{
+    if (GuiPrompts *p = guiPrompts())
+        p->alertNLS(msgno, kind, nullptr);
+}
+
+static void boxText(const char *text)
+{
+    if (GuiPrompts *p = guiPrompts())
+        p->alertString(text, 1, nullptr);
+}
+
+void DcgBackupController::startRun(GuiWindow *over)
+{
+    if (!activity)
+        activity = new DcgActivityController(this);
+    activity->cgCreateActivityWindow(ACTIVITY_BACKUP_KIND, over);
+}
+
+void DcgBackupController::cgPerformBackupBasedOnTree()
+{
+    if (!tree || !window || !tree->cgIsSelMatching())
+        return;
+    spin(1);
+    RetCode rc = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
+    if (rc != 0) {
+        spin(0);
+        errorBox(int(rc));
+        cgListenToInforms(BACKUP_CLOSE, nullptr);
+        return;
+    }
+    if (!hasBackupCopyGroup(session)) {
+        spin(0);
+        boxNLS(MSG_NO_BACKUP_CG, 1);
+        cgListenToInforms(BACKUP_CLOSE, nullptr);
+        return;
+    }
+    DcgBaOptions runOptions = window->ciGetOptions();
+    hvBackType_t kind = runOptions.kinds[runOptions.kindIndex < 3 ? runOptions.kindIndex : 0].kind;
+    window->ciHideWindow();
+    startRun(window);
+    delete stats;
+    stats = new DcgBackupStats(this, session, STAT_OP_BACKUP, 1);
+    stats->cgInitBackupStatus();
+    stats->cgSetActivityView(activity);
+    cgBackupFileSystemTree(kind, &runOptions);
+}
+
+void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions *o)
+{
+    BackupObj *ba = baNewBackupObj(session, DcgBackupStats::cgBackStatusCallbackInterface, stats);
+    const char *nodeName = session ? session->sessGetString(session, NODE_NAME) : nullptr;
+    CorrSTable *serverTable = ba ? new_CorrSTable(session, nodeName ? nodeName : "") : nullptr;
+    if (!ba || !serverTable) {
+        if (ba)
+            baDeleteBackupObj(ba);
+        spin(0);
+        errorBox(RC_NO_MEMORY);
+        if (activity)
+            activity->cgActionComplete();
+        return;
+    }
+    baSetCompressStates(ba, uint8(o->compression), int(o->compressAlways));
+    if (clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr) {
+        values->skipntpermissions = o->skipPermissions;
+        values->skipntsecuritycrc = o->skipSecurityCrc;
+    }
+    CorrCTable *clientTable = tree->cgGetCorrTable();
+    if (clientTable)
+        for (CorrCInfo_t *e = clientTable->ctGetNextItem(clientTable, nullptr, 0xff); e;
+             e = clientTable->ctGetNextItem(clientTable, e, 0xff))
+            clientTable->ctSetAssociatedFsID(clientTable, e, 0);
+    int rc = tree->cgPrepareNodesForOperation();
+    spin(0);
+    fsMountEntry_t *mounts = tree->cgGetMountListP();
+    fileSpec_t *spec = nullptr;
+    if (rc == 0) {
+        spec = fmNewFileSpec("", "", "");
+        char unusable[NL_MSGTEXT_SIZE];
+        nlsprintf(unusable, 11308);
+        void *node = nullptr;
+        while (spec && tree->cgGetNextSelection(&node, 0) == 1) {
+            unsigned char nodeType = 0;
+            void *id = nullptr;
+            rc = int(tree->cgGetAsFileSpec(node, spec, &nodeType, &id));
+            // A name that did not fit leaves the previous node's specification: nothing runs.
+            if (rc != 0)
+                break;
+            auto *entry = static_cast<CorrCInfo_t *>(id);
+            if (!entry || !clientTable) {
+                rc = RC_FS_UNUSABLE;
+                break;
+            }
+            if (entry->recordWord == 0 && entry->name && strcmp(entry->name, unusable) == 0) {
+                rc = RC_FS_UNUSABLE;
+                break;
+            }
+            if (entry->duplicate == 1) {
+                rc = RC_FS_DUPLICATE;
+                break;
+            }
+            uint32 fsID = clientTable->ctGetAssociatedFsID(clientTable, entry);
+            if (fsID == 0) {
+                if (kind == BACK_INCR_BY_DATE) {
+                    // By date needs the server's completion date: a file space it lacks has none.
+                    serverTable->ctGetTable(serverTable);
+                    if (!serverTable->ctFindItem(serverTable, 0, spec->fs)) {
+                        rc = RC_NOT_ON_SERVER;
+                        break;
+                    }
+                }
+                fmSetDriveLetter(spec, 0);
+                fmSetVolume(spec, "");
+                ctTempSetFromNode(serverTable, session, nodeName);
+                rc = int(serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec));
+                if (rc != 0)
+                    break;
+                clientTable->ctSetAssociatedFsID(clientTable, entry, fsID);
+            }
+            fmSetMountEntry(spec, mounts);
+            fmSetfsID(spec, fsID);
+            backupSpec_t bs;
+            baInitDefaultSpec(&bs, spec, int32(kind));
+            bs.dirsOnly = bs.filesOnly = bs.sparseFill = 0;
+            if (nodeType == DCG_NODE_VOLUME) {
+                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = bs.noPath = 1;
+                anyMatchName(spec);
+            } else if (nodeType == DCG_NODE_DIRECTORY) {
+                bs.allInDir = bs.anyWild = bs.subdir = 1;
+                bs.volInfo = bs.fullIncr = 0;
+                anyMatchName(spec);
+            } else {
+                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = 0;
+            }
+            bool recordDates = bs.fullIncr == 1 && (kind == BACK_INCREMENTAL || kind == BACK_INCR_BY_DATE);
+            if (recordDates)
+                fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKSTART, nullptr);
+            if (kind == BACK_INCREMENTAL) {
+                bs.invMode = nodeType == DCG_NODE_VOLUME && o->memoryEfficient == 0 ? BA_INV_FILESPACE : BA_INV_PERDIR;
+                fmSetCorrEntry(spec, entry);
+                rc = int(baIncremental(ba, &bs));
+            } else if (kind == BACK_INCR_BY_DATE) {
+                corrSInfo_t *se = serverTable->ctFindItem(serverTable, fsID, nullptr);
+                if (!se) {
+                    rc = RC_NOT_ON_SERVER;
+                } else {
+                    nfDate last = serverTable->ctGetBackCompleteDate(serverTable, se);
+                    fmSetCorrEntry(spec, entry);
+                    rc = int(baPartIncremental(ba, &bs, &last));
+                }
+            } else if (kind == BACK_SELECTIVE) {
+                rc = int(baSelective(ba, &bs));
+            }
+            if (stats)
+                stats->cgFinalStats();
+            if (rc != 0)
+                break;
+            if (recordDates)
+                fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKCOMPLETE, nullptr);
+            tree->cgSetSelectionState(node, SEL_NONE, 1);
+        }
+    }
+    if (activity)
+        activity->cgActionComplete();
+    SwitchProcess(1);
+    switch (rc) {
+    case 0: boxNLS(MSG_DONE, 3); break;
+    case RC_ENGINE_ERROR: boxNLS(MSG_ENGINE_ERROR, 1); break;
+    case RC_USER_QUIT:
+        boxNLS(MSG_STOPPED, 1);
+        showTreeAfterRun = 1;
+        break;
+    case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
+    case RC_SESSION_LOST:
+        errorBox(rc);
+        showTreeAfterRun = 1;
+        break;
+    default: errorBox(rc); break;
+    }
+    baDeleteBackupObj(ba);
+    delete_CorrSTable(serverTable);
+    if (spec)
+        fmDeleteFileSpec(spec);
+}
+
+void DcgBackupController::cgBackupDefaultDomain()
+{
+    spin(1);
+    RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
+    if (check != 0) {
+        spin(0);
+        errorBox(int(check));
+        cgListenToInforms(BACKUP_CLOSE, nullptr);
+        return;
+    }
+    if (!hasBackupCopyGroup(session)) {
+        spin(0);
+        boxNLS(MSG_NO_BACKUP_CG, 1);
+        cgListenToInforms(BACKUP_CLOSE, nullptr);
+        return;
+    }
+    startRun(owner);
+    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+    if (optionObjectP && optionObjectP->priv && optionObjectP->priv->gotAllLocal) {
+        RetCode r = optionObjectP->optGetLocalFS(optionObjectP);
+        if (r != 0) {
+            spin(0);
+            errorBox(int(r));
+            delete tree;
+            tree = nullptr;
+            if (activity)
+                activity->cgActionComplete();
+            return;
+        }
+    }
+    if (!values || !values->domainList) {
+        spin(0);
+        boxNLS(MSG_EMPTY_DOMAIN, 1);
+        if (activity)
+            activity->cgActionComplete();
+        return;
+    }
+    if (Trace[TR_GENERAL]) {
+        trNlsPrintf(trSrcFile, __LINE__, 21950);
+        for (DomainEntry_t *d = values->domainList; d; d = d->nextP)
+            trNlsPrintf(trSrcFile, __LINE__, 21951, d->name);
+        trPrintf(trSrcFile, __LINE__, "\n");
+    }
+    delete stats;
+    stats = new DcgBackupStats(this, session, STAT_OP_BACKUP, 1);
+    stats->cgInitBackupStatus();
+    stats->cgSetActivityView(activity);
+    BackupObj *ba = baNewBackupObj(session, DcgBackupStats::cgBackStatusCallbackInterface, stats);
+    const char *nodeName = session->sessGetString(session, NODE_NAME);
+    CorrSTable *serverTable = ba ? new_CorrSTable(session, nodeName ? nodeName : "") : nullptr;
+    if (!ba || !serverTable) {
+        if (ba)
+            baDeleteBackupObj(ba);
+        spin(0);
+        errorBox(RC_NO_MEMORY);
+        if (activity)
+            activity->cgActionComplete();
+        return;
+    }
+    baSetCompressStates(ba, uint8(options.compression), int(options.compressAlways));
+    CorrCTable *clientTable = new_CorrCTable();
+    spin(0);
+    int32 pool = mpCreate(4);
+    fsMountEntry_t *mounts = nullptr;
+    if (!clientTable || pool < 0 || fsGetMountEntries(pool, &mounts) != 0) {
+        errorBox(RC_NO_MEMORY);
+        if (activity)
+            activity->cgActionComplete();
+        if (pool >= 0)
+            mpDestroy(pool);
+        baDeleteBackupObj(ba);
+        delete_CorrSTable(serverTable);
+        if (clientTable)
+            delete_CorrCTable(clientTable);
+        return;
+    }
+    char unusable[NL_MSGTEXT_SIZE];
+    nlsprintf(unusable, 11308);
+    int rc = 0;
+    std::string lastName;
+    // An entry skipped with its box; when no entry ran, the run ends with that box again.
+    std::string skippedText;
+    bool anyRan = false;
+    char text[NL_MSGTEXT_SIZE];
+    auto skip = [&](const char *message) {
+        boxText(message);
+        skippedText = message;
+        rc = 0;
+    };
+    for (DomainEntry_t *d = values->domainList; d; d = d->nextP) {
+        fileSpec_t *spec = parseBackOperand(d->name);
+        if (!spec || !spec->fs || !spec->fs[0]) {
+            if (spec)
+                fmDeleteFileSpec(spec);
+            nlsprintf(text, 1071, d->name);
+            skip(text);
+            continue;
+        }
+        lastName = spec->fs;
+        fmSetMountEntry(spec, mounts);
+        void *id = nullptr;
+        RetCode r = clientTable->ctCheckAddFileSpace(clientTable, spec, &id);
+        if (r != 0) {
+            if (r == RC_PATH_INVALID)
+                nlsprintf(text, 1071, spec->fs);
+            else
+                nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r))));
+            skip(text);
+            fmDeleteFileSpec(spec);
+            continue;
+        }
+        CorrCInfo_t *entry = clientTable->ctFindItem(clientTable, id, nullptr, nullptr);
+        const char *type = entry ? clientTable->ctGetFilespaceType(clientTable, entry) : nullptr;
+        if (!entry || (entry->hasName == 1 && entry->available == 0)) {
+            nlsprintf(text, 1135, spec->fs, spec->fs);
+            skip(text);
+            fmDeleteFileSpec(spec);
+            continue;
+        }
+        if (!type || !type[0] || strcmp(type, unusable) == 0 || strcmp(type, "Unknown") == 0) {
+            nlsprintf(text, 1072, spec->fs);
+            skip(text);
+            fmDeleteFileSpec(spec);
+            continue;
+        }
+        uint32 fsID = 0;
+        ctTempSetFromNode(serverTable, session, nodeName);
+        r = serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec);
+        // Without the server's file space the entry cannot run: it is reported and skipped.
+        if (r != 0 || fsID == 0) {
+            nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r ? r : RetCode(RC_FS_NOT_REGISTERED)))));
+            skip(text);
+            fmDeleteFileSpec(spec);
+            continue;
+        }
+        clientTable->ctSetAssociatedFsID(clientTable, entry, fsID);
+        fmSetfsID(spec, fsID);
+        backupSpec_t bs;
+        baInitDefaultSpec(&bs, spec, BA_FUNC_INCR);
+        bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = bs.noPath = 1;
+        bs.dirsOnly = bs.filesOnly = 0;
+        anyMatchName(spec);
+        fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKSTART, nullptr);
+        bs.invMode = options.memoryEfficient == 0 ? BA_INV_FILESPACE : BA_INV_PERDIR;
+        fmSetCorrEntry(spec, entry);
+        anyRan = true;
+        skippedText.clear();
+        rc = int(baIncremental(ba, &bs));
+        if (stats)
+            stats->cgFinalStats();
+        if (rc != 0) {
+            fmDeleteFileSpec(spec);
+            break;
+        }
+        fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKCOMPLETE, nullptr);
+        fmDeleteFileSpec(spec);
+    }
+    if (activity)
+        activity->cgActionComplete();
+    SwitchProcess(1);
+    if (rc == 0 && !anyRan && !skippedText.empty()) {
+        boxText(skippedText.c_str());
+    } else {
+        switch (rc) {
+        case 0: boxNLS(MSG_DONE, 3); break;
+        case RC_ENGINE_ERROR: boxNLS(MSG_ENGINE_ERROR, 1); break;
+        case RC_USER_QUIT:
+            boxNLS(MSG_STOPPED, 1);
+            showTreeAfterRun = 0;
+            break;
+        case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
+        case RC_SESSION_LOST:
+            errorBox(rc);
+            showTreeAfterRun = 0;
+            break;
+        case RC_FS_UNAVAILABLE:
+            nlsprintf(text, 1135, lastName.c_str(), lastName.c_str());
+            boxText(text);
+            break;
+        case RC_FS_UNUSABLE:
+            nlsprintf(text, 1072, lastName.c_str());
+            boxText(text);
+            break;
+        default: errorBox(rc); break;
+        }
+    }
+    mpDestroy(pool);
+    baDeleteBackupObj(ba);
+    delete_CorrSTable(serverTable);
+    delete_CorrCTable(clientTable);
+}
+
+void DcgBackupController::viewFailed()
+{
+    if (failedList) {
+        failedList->ciWindowToFront();
+        return;
+    }
+    GuiWindows *factory = guiWindows();
+    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
+    if (!failedList)
+        return;
+    failedList->ciSetController(this);
+    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
+    if (stats)
+        stats->cgSetFailedListView(failedList);
+}
+
+void DcgBackupController::runClosed()
+{
+    if (failedList) {
+        if (GuiWindows *factory = guiWindows())
+            factory->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    if (stats) {
+        stats->cgDestroyActivityView();
+        delete stats;
+        stats = nullptr;
+    }
+    delete activity;
+    activity = nullptr;
+    if (showTreeAfterRun && window) {
+        clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+        showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+        window->ciShowWindow();
+        return;
+    }
+    cgListenToInforms(BACKUP_CLOSE, nullptr);
+}
