@@ -443,3 +443,104 @@ TEST_F(GuiTreeE2E, AnotherNodesDataArrivesThroughTheSubdirectoryListing)
     EXPECT_NE(0u, rc);
     EXPECT_FALSE(t.cgGetChild(m) && t.cgIsNodeLoaded(t.cgGetChild(m)));
 }
+
+namespace {
+// Description and file-space levels of an archive tree as "D1:/fs1,/fs2 D2:/fs1".
+std::string descriptionLevels(DcgServerRtrvFileSystemTree &t, void *m)
+{
+    std::vector<std::string> parts;
+    for (void *d = t.cgGetChild(m); d; d = t.cgGetSibling(d)) {
+        EXPECT_EQ(0u, t.cgLoadNode(d, 1, 0));
+        std::vector<std::string> spaces = names(&t, t.cgGetChild(d));
+        std::sort(spaces.begin(), spaces.end());
+        std::string p = std::string(t.cgGetNodeName(d)) + ":";
+        for (size_t i = 0; i < spaces.size(); i++)
+            p += (i ? "," : "") + spaces[i];
+        parts.push_back(p);
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : " ") + p;
+    return out;
+}
+
+void *childNamed(DcgBaseTree &t, void *parent, const std::string &name)
+{
+    for (void *c = t.cgGetChild(parent); c; c = t.cgGetSibling(c))
+        if (name == t.cgGetNodeName(c))
+            return c;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(GuiTreeE2E, ArchiveTreeInBothLayouts)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/a/*' -description=D1", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + vm + "/*' -subdir=yes -description=D1", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/b/*' -subdir=yes -description=D2", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    // The file space hvkc chose for src: the one of the node's file spaces that begins it, longest.
+    std::string srcFs;
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RETRIEVE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        for (std::string n : names(&t, t.cgGetChild(m)))
+            if (n != vm && (n == "/" || src.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= srcFs.size())
+                srcFs = n;
+    }
+    ASSERT_FALSE(srcFs.empty());
+
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        ASSERT_EQ(0, server.ctl({"knob", "archdesc-flag", std::to_string(flag)}).status);
+        DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+        ASSERT_TRUE(t.UseV2Query());
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        // Each description once, with every file space that holds its archives.
+        std::vector<std::string> spaces = {srcFs, vm};
+        std::sort(spaces.begin(), spaces.end());
+        EXPECT_EQ("D1:" + spaces[0] + "," + spaces[1] + " D2:" + srcFs, descriptionLevels(t, m));
+        void *d1 = childNamed(t, m, "D1");
+        void *v = childNamed(t, d1, vm);
+        ASSERT_NE(nullptr, v);
+        ASSERT_EQ(0u, t.cgLoadNode(v, 1, 0));
+        void *v1 = childNamed(t, v, "/v1");
+        ASSERT_NE(nullptr, v1);
+        // Flag 0: the whole file space is read at once and placed, every directory read with it;
+        // flag 1: one directory at a time.
+        EXPECT_EQ(flag == 0, bool(t.cgIsNodeLoaded(v1)));
+        ASSERT_EQ(0u, t.cgLoadNode(v1, 1, 0));
+        EXPECT_EQ((std::vector<std::string>{"/w.txt"}), names(&t, t.cgGetPet(v1)));
+    }
+    closeSession();
+
+    // Without the description query: file spaces first, their descriptions below, made read.
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+    ASSERT_FALSE(t.UseV2Query());
+    void *m = machine(t, "NODE1");
+    ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+    void *fs = childNamed(t, m, srcFs);
+    ASSERT_NE(nullptr, fs);
+    ASSERT_EQ(0u, t.cgLoadNode(fs, 1, 0));
+    std::vector<std::string> descrs = names(&t, t.cgGetChild(fs));
+    std::sort(descrs.begin(), descrs.end());
+    EXPECT_EQ((std::vector<std::string>{"D1", "D2"}), descrs);
+    for (void *d = t.cgGetChild(fs); d; d = t.cgGetSibling(d)) {
+        EXPECT_EQ(DCG_NODE_DESCRIPTION, t.cgGetNodeType(d));
+        EXPECT_TRUE(t.cgIsNodeLoaded(d));
+    }
+    void *vmNode = childNamed(t, m, vm);
+    ASSERT_NE(nullptr, vmNode);
+    ASSERT_EQ(0u, t.cgLoadNode(vmNode, 1, 0));
+    EXPECT_EQ((std::vector<std::string>{"D1"}), names(&t, t.cgGetChild(vmNode)));
+    void *v1 = childNamed(t, t.cgGetChild(vmNode), "/v1");
+    ASSERT_NE(nullptr, v1);
+    EXPECT_TRUE(t.cgIsNodeLoaded(v1));
+    EXPECT_EQ((std::vector<std::string>{"/w.txt"}), names(&t, t.cgGetPet(v1)));
+}
