@@ -544,3 +544,135 @@ TEST_F(GuiTreeE2E, ArchiveTreeInBothLayouts)
     EXPECT_TRUE(t.cgIsNodeLoaded(v1));
     EXPECT_EQ((std::vector<std::string>{"/w.txt"}), names(&t, t.cgGetPet(v1)));
 }
+
+namespace {
+// What the iterator hands out, completed as the controllers complete it: a file as it stands, a
+// directory selected whole as its contents with subdirectories; the operand and its kind.
+struct Operand {
+    std::string name;
+    bool directory;
+    std::string description;
+};
+
+std::vector<Operand> operands(DcgServerFileSystemTree &t)
+{
+    std::vector<Operand> out;
+    EXPECT_EQ(0, t.cgPrepareNodesForOperation());
+    void *n = nullptr;
+    while (t.cgGetNextSelection(&n, 0)) {
+        fileSpec_t *spec = fmNewFileSpec("", "", "");
+        unsigned char kind = 0;
+        EXPECT_EQ(0u, t.cgGetAsFileSpec(n, spec, &kind, nullptr));
+        std::string fs = std::strcmp(spec->fs, "/") == 0 ? "" : spec->fs;
+        Operand o{fs + spec->hl + spec->ll, kind != DCG_NODE_FILE, ""};
+        if (auto *rt = dynamic_cast<DcgServerRtrvFileSystemTree *>(&t)) {
+            char d[RTRV_DESCR_SIZE];
+            rt->cgGetDescription(n, d, nullptr);
+            o.description = d;
+        }
+        out.push_back(o);
+        fmDeleteFileSpec(spec);
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(GuiTreeE2E, MarkedFilesComeBackThroughRestoreAndRetrieve)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/b/*' -subdir=yes -description=D2", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + vm + "/*' -subdir=yes -description=D1", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    // The node of src's path in a tree: loads down from the machine.
+    auto nodeOf = [](DcgFileSystemTree &t, void *top, const std::string &full) -> void * {
+        void *best = nullptr;
+        size_t bestLen = 0;
+        for (void *v = t.cgGetChild(top); v; v = t.cgGetSibling(v)) {
+            std::string n = t.cgGetNodeName(v);
+            if ((n == "/" || full.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= bestLen) {
+                best = v;
+                bestLen = n.size();
+            }
+        }
+        if (!best)
+            return nullptr;
+        std::string rest = full.substr(bestLen == 1 ? 0 : bestLen);
+        void *cur = best;
+        while (!rest.empty()) {
+            size_t next = rest.find('/', 1);
+            std::string comp = rest.substr(0, next);
+            rest = next == std::string::npos ? "" : rest.substr(next);
+            EXPECT_EQ(0u, t.cgLoadNode(cur, 1, 0));
+            void *hit = nullptr;
+            for (void *c = t.cgGetChild(cur); c && !hit; c = t.cgGetSibling(c))
+                if (comp == t.cgGetNodeName(c))
+                    hit = c;
+            if (!hit) {
+                for (void *p = t.cgGetPet(cur); p && !hit; p = t.cgGetSibling(p))
+                    if (comp == t.cgGetNodeName(p))
+                        hit = p;
+            }
+            if (!hit)
+                return nullptr;
+            cur = hit;
+        }
+        return cur;
+    };
+    auto bring = [&](const std::vector<Operand> &ops, const char *verb, const std::string &into) {
+        for (const Operand &o : ops) {
+            // The operand's place below src, made below the fresh directory.
+            std::string rel = o.name.substr(src.size());
+            std::string destDir = into + (o.directory ? rel : rel.substr(0, rel.rfind('/'))) + "/";
+            sh("mkdir -p '" + destDir + "'");
+            std::string cmd = std::string(verb) + " '" + o.name + (o.directory ? "/*' -subdir=yes" : "'") + " '" + destDir +
+                              "' -preservepath=nobase -replace=all";
+            if (!o.description.empty())
+                cmd += " -description=" + o.description;
+            ASSERT_EQ(0, hvkc(cmd, &text)) << cmd << "\n" << text;
+        }
+    };
+
+    // Backup versions: a file and a directory selected whole.
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        void *x = nodeOf(t, m, src + "/a/x.txt");
+        void *b = nodeOf(t, m, src + "/b");
+        ASSERT_TRUE(x && b);
+        t.cgSetSelectionState(x, SEL_ALL, 1);
+        t.cgSetSelectionState(b, SEL_ALL, 1);
+        std::vector<Operand> ops = operands(t);
+        ASSERT_EQ(2u, ops.size());
+        bring(ops, "restore", dir + "/restored");
+        sh("mkdir -p '" + dir + "/want1/a' && cp -a '" + src + "/a/x.txt' '" + dir + "/want1/a/' && cp -a '" + src +
+           "/b' '" + dir + "/want1/'");
+        int st = -1;
+        std::string diff = sh("diff -r '" + dir + "/want1' '" + dir + "/restored'", &st);
+        EXPECT_EQ(0, st) << diff;
+    }
+    // Archive copies in the description layout: a file of D2 and a directory of D1.
+    {
+        DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        void *d1 = childNamed(t, m, "D1"), *d2 = childNamed(t, m, "D2");
+        ASSERT_TRUE(d1 && d2);
+        ASSERT_EQ(0u, t.cgLoadNode(d2, 1, 0));
+        ASSERT_EQ(0u, t.cgLoadNode(d1, 1, 0));
+        void *z = nodeOf(t, d2, src + "/b/z.txt");
+        void *v1 = nodeOf(t, d1, vm + "/v1");
+        ASSERT_TRUE(z && v1);
+        t.cgSetSelectionState(z, SEL_ALL, 1);
+        t.cgSetSelectionState(v1, SEL_ALL, 1);
+        std::vector<Operand> ops = operands(t);
+        ASSERT_EQ(2u, ops.size());
+        bring(ops, "retrieve", dir + "/retrieved");
+        sh("mkdir -p '" + dir + "/want2/b' '" + dir + "/want2/vm' && cp -a '" + src + "/b/z.txt' '" + dir +
+           "/want2/b/' && cp -a '" + vm + "/v1' '" + dir + "/want2/vm/'");
+        int st = -1;
+        std::string diff = sh("diff -r '" + dir + "/want2' '" + dir + "/retrieved'", &st);
+        EXPECT_EQ(0, st) << diff;
+    }
+}
