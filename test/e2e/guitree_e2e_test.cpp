@@ -184,6 +184,7 @@ protected:
     Sess_o *sess = nullptr;
     DCursor cursor;
     DcgAppState state;
+    std::vector<std::string> excludes;   // EXCLUDE statements of the next session's options
 
     void SetUp() override
     {
@@ -255,6 +256,11 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         tcli::pointAtServer(opt->values, server.port(), "NODE1", "secret");
+        for (const std::string &e : excludes)
+            ASSERT_EQ(0u, opt->optAddIncludeExcludeEntry(opt, 1, e.c_str(), OPT_IE_EXCLUDE, OPT_IE_FUNC_ALL, nullptr));
+        // As the system options file says.
+        std::string statement = "VIRTUALMOUNTPOINT " + vm;
+        ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE));
         sess = new_SessionObject(opt->values);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));
@@ -675,4 +681,33 @@ TEST_F(GuiTreeE2E, MarkedFilesComeBackThroughRestoreAndRetrieve)
         std::string diff = sh("diff -r '" + dir + "/want2' '" + dir + "/retrieved'", &st);
         EXPECT_EQ(0, st) << diff;
     }
+}
+
+TEST_F(GuiTreeE2E, ClientTreeBindsEntriesByTheIncludeExcludeList)
+{
+    excludes.push_back(src + "/a/y.txt");
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgClientFileSystemTree t(FUNC_BACKUP);
+    DcgBaseNode *md = t.cgCreateMachineNode(const_cast<char *>("host"), SEL_NONE);
+    ASSERT_NE(nullptr, md);
+    void *m = t.cgInsSibling(nullptr, md);
+    ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+    // The local group holds the file space of src (the virtual mount point is one of them too).
+    void *local = nullptr;
+    for (void *g = t.cgGetChild(m); g; g = t.cgGetSibling(g))
+        if (t.cgGetNodeType(g) == DCG_NODE_LOCAL)
+            local = g;
+    ASSERT_NE(nullptr, local);
+    ASSERT_EQ(0u, t.cgLoadNode(local, 1, 0));
+    std::vector<std::string> spaces = names(&t, t.cgGetChild(local));
+    EXPECT_NE(spaces.end(), std::find(spaces.begin(), spaces.end(), vm));
+    char path[FST_FS_SIZE + FST_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s/a", src.c_str());
+    void *a = t.cgGetNodeFromDir(path, nullptr);
+    ASSERT_NE(nullptr, a) << src;
+    ASSERT_EQ(0u, t.cgLoadNode(a, 1, 0));
+    std::map<std::string, int> excluded;
+    for (void *p = t.cgGetPet(a); p; p = t.cgGetSibling(p))
+        excluded[t.cgGetNodeName(p)] = t.cgIsNodeExcluded(p);
+    EXPECT_EQ((std::map<std::string, int>{{"/x.txt", 0}, {"/y.txt", 1}}), excluded);
 }
