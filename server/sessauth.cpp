@@ -3,6 +3,7 @@
 
 #include "server/pattern.h"
 #include "server/session.h"
+#include "server/text.h"
 #include "server/verbcodes.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "sessauth.cpp";
@@ -16,13 +17,6 @@ constexpr size_t kNameMax = 64;
 // with the delimiter in front and a terminator behind).
 constexpr size_t kRulePathMax = 1024;
 constexpr size_t kRuleNameMax = 254;
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool hasWildcard(const std::string &s)
 {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "server/knobs.h"
+#include "server/text.h"
 #include "server/srvdes.h"
 #include "server/verbcodes.h"
 
@@ -14,21 +15,6 @@
 namespace srv {
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool printable(const std::string &s)
-{
-    for (unsigned char c : s)
-        if (c < ' ' || c == 0x7F)
-            return false;
-    return true;
-}
 
 // SignOnResp results: r is reported by the client as 50 + r.
 constexpr uint8_t kSignOnExpired = 2;

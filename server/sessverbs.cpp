@@ -8,6 +8,7 @@
 #include "server/knobs.h"
 #include "server/pattern.h"
 #include "server/srvdes.h"
+#include "server/text.h"
 #include "server/verbcodes.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "sessverbs.cpp";
@@ -15,21 +16,6 @@
 namespace srv {
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool printable(const std::string &s)
-{
-    for (unsigned char c : s)
-        if (c < ' ' || c == 0x7F)
-            return false;
-    return true;
-}
 
 bool goodFsName(const std::string &s)
 {

@@ -5,13 +5,13 @@
 #include "client/adm/admglob.h"
 #include "client/adm/admlogin.h"
 #include "client/comclc/clhook.h"
+#include "client/comclc/clsignon.h"
 #include "client/comclc/clnewpw.h"
 #include "client/comclc/clterm.h"
 #include "common/com/loginhook.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
-#include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/vequtil.h"
 
@@ -94,24 +94,6 @@ static void DoStatus(uint16 code)
     }
 }
 
-static uint32 DoLoginSuccessful(const loginStruct_t *l)
-{
-    if (l->u.success.one != 1)
-        return 0;
-    const char *t1 = l->u.success.serverName != nullptr ? l->u.success.serverName : "";
-    const char *t2 = l->u.success.serverType != nullptr ? l->u.success.serverType : "";
-    nlprintf(11109);
-    nlprintf(11110, t1, t2);
-    nlprintf(11111, (int)l->u.success.version, (int)l->u.success.release,
-             (int)l->u.success.level, (int)l->u.success.sublevel);
-    char d[DATE_TEXT_SIZE], t[DATE_TEXT_SIZE];
-    dateFmt(&l->u.success.serverDate, d, t);
-    nlprintf(11112, d, t);
-    dateFmt(&l->u.success.lastAccess, d, t);
-    nlprintf(11113, d, t);
-    return 0;
-}
-
 static int interrupted()
 {
     return admInterrupted != 0;
@@ -143,7 +125,7 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
         DoStatus(login->u.status.subCode);
         return 0;
     case LOGIN_REQ_SUCCESS:
-        return DoLoginSuccessful(login);
+        return clPrintSignOnReport(login);
     default:
         return 0;
     }

@@ -5,13 +5,13 @@
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
 #include "client/comclc/clhook.h"
+#include "client/comclc/clsignon.h"
 #include "client/comclc/clnewpw.h"
 #include "common/com/loginhook.h"
 #include "common/com/sessobj.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
-#include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
@@ -121,28 +121,6 @@ static void DoStatus(uint16 subCode, const char *insert)
     }
 }
 
-static uint32 DoLoginSuccessful(const loginStruct_t *l)
-{
-    if (l->u.success.one != 1)
-        return 0;
-    const char *t1 = l->u.success.serverName != nullptr ? l->u.success.serverName : "";
-    const char *t2 = l->u.success.serverType != nullptr ? l->u.success.serverType : "";
-    nlprintf(11109);
-    nlprintf(11110, t1, t2);
-    nlprintf(11111, (int)l->u.success.version, (int)l->u.success.release,
-             (int)l->u.success.level, (int)l->u.success.sublevel);
-    if (l->u.success.compression == 1)
-        nlprintf(11114);
-    else if (l->u.success.compression == 2)
-        nlprintf(11115);
-    char d[DATE_TEXT_SIZE], t[DATE_TEXT_SIZE];
-    dateFmt(&l->u.success.serverDate, d, t);
-    nlprintf(11112, d, t);
-    dateFmt(&l->u.success.lastAccess, d, t);
-    nlprintf(11113, d, t);
-    return 0;
-}
-
 static const char *orEmpty(const char *s)
 {
     return s != nullptr ? s : "";
@@ -198,7 +176,7 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
         DoStatus(login->u.status.subCode, login->u.status.insert);
         return 0;
     case LOGIN_REQ_SUCCESS:
-        return DoLoginSuccessful(login);
+        return clPrintSignOnReport(login);
     case LOGIN_REQ_CONNINFO:
         DoConnectionInfo(login);
         return 0;

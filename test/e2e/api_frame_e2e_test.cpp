@@ -113,6 +113,20 @@ protected:
 
     int ctl(const std::vector<std::string> &args) { return server.ctl(args).status; }
 
+    // The server's event log once it holds the text, or as it is after ten seconds: an event
+    // verb has no answer, so the client may end before its session thread has stored it.
+    std::string eventsHolding(const std::string &text)
+    {
+        std::string out;
+        for (int i = 0; i < 200; i++) {
+            out = server.ctl({"events"}).out;
+            if (out.find(text) != std::string::npos)
+                break;
+            usleep(50000);
+        }
+        return out;
+    }
+
     void addNode(const std::string &name, const std::string &pw, bool expired = false)
     {
         passwords.push_back(pw);
@@ -293,11 +307,10 @@ TEST_F(ApiFrameE2E, EventsReachTheServerOrTheErrorLog)
     EXPECT_EQ(0, hvkLogEvent(handle, &ev));
     EXPECT_EQ(0, hvkTerminate(handle));
     handle = 0;
-    Server::Result events = server.ctl({"events"});
-    ASSERT_EQ(0, events.status);
-    EXPECT_NE(std::string::npos, events.out.find(text)) << events.out.substr(0, 300);
-    EXPECT_EQ(std::string::npos, events.out.find(tooLong));
-    EXPECT_EQ(std::string::npos, events.out.find(local));
+    std::string events = eventsHolding(text);
+    EXPECT_NE(std::string::npos, events.find(text)) << events.substr(0, 300);
+    EXPECT_EQ(std::string::npos, events.find(tooLong));
+    EXPECT_EQ(std::string::npos, events.find(local));
     std::string log = readFile(dir + "/hvierror.log");
     EXPECT_NE(std::string::npos, log.find(local));
     EXPECT_EQ(std::string::npos, log.find(text));
@@ -395,7 +408,7 @@ TEST_F(ApiFrameE2E, TheInfoSampleSignsOnAndSendsItsEvent)
     EXPECT_NE(std::string::npos, out.find("session: node NODE1")) << out;
     EXPECT_NE(std::string::npos, out.find("default class STANDARD")) << out;
     EXPECT_NE(std::string::npos, out.find("session ended")) << out;
-    EXPECT_NE(std::string::npos, server.ctl({"events"}).out.find("api_info was here"));
+    EXPECT_NE(std::string::npos, eventsHolding("api_info was here").find("api_info was here"));
     // A wrong password is reported by its message, and the program fails.
     passwords.push_back("Wrongish34");
     cmd = "echo Wrongish34 | " + quote(API_INFO_BIN) + " 2>&1";

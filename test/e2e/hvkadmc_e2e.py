@@ -1,28 +1,21 @@
 #!/usr/bin/env python3
 # hvkadmc against a stand-in server of its own: tables, lists and delimited values, redirection, macros, confirmations, modes, paging, passwords, interrupts and split answers.
-import fcntl
 import os
-import pty
 import random
 import re
-import select
 import shutil
 import signal
 import sqlite3
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
+
+import e2epty
+from e2epty import check
 
 HVKADMC = HVKSERV = CATALOG = HVKC = None
 ADMIN_PW = "Adm1nSecret"
-
-
-def check(cond, what, output=""):
-    if not cond:
-        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
 
 
 class Fixture:
@@ -104,84 +97,11 @@ class Fixture:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Pty:
-    """hvkadmc on a pseudo-terminal of its own (80 x 24), as its controlling terminal and input."""
+class Pty(e2epty.Pty):
+    """hvkadmc on a pseudo-terminal of its own (80 x 24)."""
 
     def __init__(self, fx, args, background=False):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.chdir(fx.dir)
-            if background:
-                # A process group of its own is not the terminal's foreground group.
-                child = os.fork()
-                if child == 0:
-                    os.setpgid(0, 0)
-                    os.execve(HVKADMC, [HVKADMC] + args, fx.env())
-                _, status = os.waitpid(child, 0)
-                os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
-            os.execve(HVKADMC, [HVKADMC] + args, fx.env())
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        self.out = b""
-
-    def expect(self, text, timeout=30):
-        end = time.time() + timeout
-        while text.encode() not in self.out:
-            left = end - time.time()
-            if left <= 0:
-                raise AssertionError("no %r in output:\n%s" % (text, self.out.decode(errors="replace")))
-            r, _, _ = select.select([self.fd], [], [], left)
-            if r:
-                try:
-                    chunk = os.read(self.fd, 65536)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("ended before %r:\n%s" % (text, self.out.decode(errors="replace")))
-                self.out += chunk
-
-    def send(self, data):
-        os.write(self.fd, data)
-
-    def echo_on(self):
-        return bool(termios.tcgetattr(self.fd)[3] & termios.ECHO)
-
-    def wait_echo_off(self, timeout=10):
-        end = time.time() + timeout
-        while self.echo_on():
-            if time.time() > end:
-                raise AssertionError("echo stays on at the password prompt:\n" +
-                                     self.out.decode(errors="replace"))
-            time.sleep(0.02)
-
-    def finish(self, timeout=30):
-        end = time.time() + timeout
-        while True:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                break
-            if time.time() > end:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-                raise AssertionError("hvkadmc did not end:\n" + self.out.decode(errors="replace"))
-            r, _, _ = select.select([self.fd], [], [], 0.1)
-            if r:
-                try:
-                    self.out += os.read(self.fd, 65536)
-                except OSError:
-                    pass
-        while True:
-            try:
-                r, _, _ = select.select([self.fd], [], [], 0)
-                if not r:
-                    break
-                chunk = os.read(self.fd, 65536)
-                if not chunk:
-                    break
-                self.out += chunk
-            except OSError:
-                break
-        os.close(self.fd)
-        return os.waitstatus_to_exitcode(status), self.out.decode(errors="replace")
+        super().__init__(HVKADMC, fx, args, background=background, size=(24, 80), timeout=30)
 
 
 def table_rows(out):

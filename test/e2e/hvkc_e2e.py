@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 # hvkc against a stand-in server of its own: sign-on, passwords, parse errors, LOOP input, prompts and interrupts.
 import os
-import pty
 import random
 import select
 import shutil
@@ -9,8 +8,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import time
+
+import e2epty
+from e2epty import check
 
 HVKC = HVKSERV = CATALOG = None
 
@@ -114,85 +115,11 @@ class Fixture:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Pty:
-    """hvkc on a pseudo-terminal of its own, as its controlling terminal and standard input."""
+class Pty(e2epty.Pty):
+    """hvkc on a pseudo-terminal of its own."""
 
     def __init__(self, fx, args):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.chdir(fx.dir)
-            os.execve(HVKC, [HVKC] + args, fx.env())
-        self.out = b""
-
-    def expect(self, text, timeout=20):
-        end = time.time() + timeout
-        while text.encode() not in self.out:
-            left = end - time.time()
-            if left <= 0:
-                raise AssertionError("no %r in output:\n%s" % (text, self.out.decode(errors="replace")))
-            r, _, _ = select.select([self.fd], [], [], left)
-            if r:
-                try:
-                    chunk = os.read(self.fd, 4096)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("ended before %r:\n%s" % (text, self.out.decode(errors="replace")))
-                self.out += chunk
-
-    def wait_echo_off(self, timeout=10):
-        # The prompt is written just before the terminal is switched; wait for the switch.
-        end = time.time() + timeout
-        while self.echo_on():
-            if time.time() > end:
-                raise AssertionError("echo stays on at the password prompt:\n" +
-                                     self.out.decode(errors="replace"))
-            time.sleep(0.02)
-
-    def send(self, data):
-        os.write(self.fd, data)
-
-    def echo_on(self):
-        return bool(termios.tcgetattr(self.fd)[3] & termios.ECHO)
-
-    def finish(self, timeout=20):
-        end = time.time() + timeout
-        while True:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                break
-            if time.time() > end:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-                raise AssertionError("hvkc did not end:\n" + self.out.decode(errors="replace"))
-            r, _, _ = select.select([self.fd], [], [], 0.1)
-            if r:
-                try:
-                    self.out += os.read(self.fd, 4096)
-                except OSError:
-                    pass
-        try:
-            while True:
-                r, _, _ = select.select([self.fd], [], [], 0.1)
-                if not r:
-                    break
-                chunk = os.read(self.fd, 4096)
-                if not chunk:
-                    break
-                self.out += chunk
-        except OSError:
-            pass
-        try:
-            self.echo_at_end = self.echo_on()
-        except termios.error:
-            self.echo_at_end = None
-        os.close(self.fd)
-        return os.waitstatus_to_exitcode(status), self.out.decode(errors="replace")
-
-
-def check(cond, what, output=""):
-    if not cond:
-        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
+        super().__init__(HVKC, fx, args)
 
 
 def test_signon_options_file(fx):

@@ -7,75 +7,16 @@ usage: input_dialog.py GUI_DEMO_DIALOG SHOTS_DIR   (on a display of its own with
        directory, bubble.png is copied into SHOTS_DIR
 """
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from guidriver import Demo, xdo  # noqa: E402
+
 SECRET = "s3cret"
-
-
-class Demo:
-    def __init__(self, program, shots, errors):
-        self.proc = subprocess.Popen([program, "--input", "--shots", shots], stdout=subprocess.PIPE,
-                                     stderr=errors)
-        self.pending = b""
-        self.seen = []
-        self.where = {}
-
-    # One line of the demo's output, or None at its end or after timeout seconds. The pipe is
-    # read raw: a buffered reader would hide lines from select.
-    def line(self, timeout):
-        end = time.monotonic() + timeout
-        while b"\n" not in self.pending:
-            left = end - time.monotonic()
-            if left <= 0:
-                return None
-            ready, _, _ = select.select([self.proc.stdout], [], [], left)
-            if not ready:
-                return None
-            chunk = os.read(self.proc.stdout.fileno(), 4096)
-            if not chunk:
-                return None
-            self.pending += chunk
-        raw, self.pending = self.pending.split(b"\n", 1)
-        text = raw.decode("utf-8", "replace")
-        self.seen.append(text)
-        words = text.split()
-        if words and words[0] == "where" and len(words) == 6:
-            self.where[words[1]] = tuple(int(v) for v in words[2:])
-        return text
-
-    def wait_for(self, prefix, timeout=10.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            text = self.line(end - time.monotonic())
-            if text is None:
-                break
-            if text.startswith(prefix):
-                return text
-        raise AssertionError("no line starting %r; seen: %r" % (prefix, self.seen[-10:]))
-
-    # Lines seen within timeout seconds that start with prefix (all lines are read meanwhile).
-    def none_within(self, prefix, timeout):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            text = self.line(end - time.monotonic())
-            if text is None:
-                continue
-            if text.startswith(prefix):
-                return text
-        return None
-
-    def centre(self, name):
-        x, y, w, h = self.where[name]
-        return x + w // 2, y + h // 2
-
-
-def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
 def click(demo, name, times=1):
@@ -118,7 +59,7 @@ def main():
     work = tempfile.mkdtemp(prefix="input_dialog-")
     errors_path = os.path.join(work, "stderr")
     errors = open(errors_path, "w")
-    demo = Demo(sys.argv[1], work, errors)
+    demo = Demo([sys.argv[1], "--input", "--shots", work], stderr=errors)
     try:
         demo.wait_for("idle")
         # mwm gives the keyboard focus to the window the first click lands in.

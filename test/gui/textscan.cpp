@@ -62,3 +62,5 @@ std::vector<std::string> hvGuiMissingTexts(Widget root)
         collectMissing(root, out);
     return out;
 }
+
+bool hvGuiTextMissing(const char *text) { return text && looksMissing(text); }

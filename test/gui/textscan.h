@@ -8,3 +8,5 @@
 // text: the framework's "?n?", the text function's "??nnnnn??" or the catalogue's "?????";
 // each as "NAME: TEXT".
 std::vector<std::string> hvGuiMissingTexts(Widget root);
+// True for one text of those forms (a drawn title, a list item: texts no label holds).
+bool hvGuiTextMissing(const char *text);

@@ -1,5 +1,6 @@
 // MotifDialogShell: construction, close handling, window-manager hints, placement corrected by measured frame offsets, cut/copy/paste and the bubble table.
 #include "client/unx/motif/motdlg.h"
+#include <algorithm>
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/MwmUtil.h>
@@ -27,6 +28,14 @@ namespace {
 const int initialBubbleSlots = 42;
 // Frames of 60 pixels or more are taken as a wrong measurement.
 const int largestOffset = 60;
+
+// True when some client, a window manager, redirects the root window's map requests.
+bool windowManagerRuns(Widget w)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(XtDisplay(w), RootWindowOfScreen(XtScreen(w)), &a) &&
+           (a.all_event_masks & SubstructureRedirectMask);
+}
 
 bool isText(Widget w) { return w && (XmIsText(w) || XmIsTextField(w)); }
 }  // namespace
@@ -441,6 +450,10 @@ void MotifDialogShell::removeVisibilityHandler()
         if (getShellWidget())
             XtRemoveEventHandler(getShellWidget(), StructureNotifyMask, False, map_cb, this);
     }
+    if (measureTimer) {
+        XtRemoveTimeOut(measureTimer);
+        measureTimer = 0;
+    }
     visibilityPending = false;
 }
 
@@ -504,31 +517,69 @@ void MotifDialogShell::windowPosition(int *x, int *y)
 
 void MotifDialogShell::MapCB()
 {
-    if (!visibilityPending)
+    if (!visibilityPending || measureTimer || measureLooks)
         return;
-    if (!offsetsMeasured(fixedDialog)) {
-        int sx = 0, sy = 0;
-        windowPosition(&sx, &sy);
-        // A window manager that framed the window elsewhere than asked gives no frame size.
-        int fx = -1, fy = -1;
-        framePosition(&fx, &fy);
-        bool framedAsAsked = fx == requestedX && fy == requestedY;
-        if (framedAsAsked && sx > 0 && sx > requestedX && sy > 0 && sy > requestedY && requestedX > 0 &&
-            requestedY > 0) {
-            int dx = sx - requestedX, dy = sy - requestedY;
-            (fixedDialog ? offsetXDialog : offsetX) = dx;
-            (fixedDialog ? offsetYDialog : offsetY) = dy;
-            // A larger difference is kept but not trusted: the next placement measures again.
-            if (dx < largestOffset && dy < largestOffset) {
-                (fixedDialog ? offsetSetDialog : offsetSet) = true;
-                if (application && application->getBaseDataServer()) {
-                    DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
-                    store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), dx);
-                    store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), dy);
-                }
+    if (offsetsMeasured(fixedDialog)) {
+        removeVisibilityHandler();
+        return;
+    }
+    for (int &v : lastLook)
+        v = -1;
+    measureFrame();
+}
+
+void MotifDialogShell::measure_cb(XtPointer clientData, XtIntervalId *)
+{
+    MotifDialogShell *self = static_cast<MotifDialogShell *>(clientData);
+    self->measureTimer = 0;
+    self->measureFrame();
+}
+
+// The shell's map or visibility change may come while the window manager is still at its work:
+// the frame made but not yet moved where asked, or moved once more after. The frame is measured
+// only once it stands where asked on two looks in a row; a window that stays unframed (no
+// window manager) or that the manager places elsewhere gives no frame size.
+void MotifDialogShell::measureFrame()
+{
+    // A frame that stands elsewhere over this many looks was placed there by the manager.
+    enum { LOOK_MS = 50, MOST_LOOKS = 60, SETTLED_LOOKS = 6 };
+    Widget shell = getShellWidget();
+    if (!visibilityPending || !shell || !XtWindow(shell)) {
+        measureLooks = 0;
+        removeVisibilityHandler();
+        return;
+    }
+    int sx = 0, sy = 0;
+    windowPosition(&sx, &sy);
+    int fx = -1, fy = -1;
+    framePosition(&fx, &fy);
+    int look[4] = {sx, sy, fx, fy};
+    bool still = std::equal(look, look + 4, lastLook);
+    std::copy(look, look + 4, lastLook);
+    measureLooks++;
+    bool framed = fx != sx || fy != sy;
+    bool framedAsAsked = framed && fx == requestedX && fy == requestedY && sx > requestedX && sy > requestedY &&
+                         requestedX > 0 && requestedY > 0;
+    if (framedAsAsked && still) {
+        int dx = sx - requestedX, dy = sy - requestedY;
+        (fixedDialog ? offsetXDialog : offsetX) = dx;
+        (fixedDialog ? offsetYDialog : offsetY) = dy;
+        // A larger difference is kept but not trusted: the next placement measures again.
+        if (dx < largestOffset && dy < largestOffset) {
+            (fixedDialog ? offsetSetDialog : offsetSet) = true;
+            if (application && application->getBaseDataServer()) {
+                DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
+                store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), dx);
+                store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), dy);
             }
         }
+    } else if (measureLooks < MOST_LOOKS && (framed || windowManagerRuns(shell)) &&
+               !(framed && still && measureLooks >= SETTLED_LOOKS)) {
+        measureTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(shell), LOOK_MS, measure_cb, this);
+        if (measureTimer)
+            return;
     }
+    measureLooks = 0;
     removeVisibilityHandler();
 }
 

@@ -77,6 +77,9 @@ public:
     static void delete_function_cb(Widget w, XtPointer clientData, XtPointer callData);
     static void map_cb(Widget w, XtPointer clientData, XEvent *event, Boolean *continueFlag);
     void MapCB();
+    // One look at the frame; looks again from a timer until it stands where asked and still.
+    void measureFrame();
+    static void measure_cb(XtPointer clientData, XtIntervalId *id);
     void windowPosition(int *x, int *y);
     void framePosition(int *x, int *y);
 
@@ -100,6 +103,11 @@ private:
     bool fixedDialog;
     int requestedX;
     int requestedY;
+    // The frame measurement in progress: its timer, looks taken, and the last look (shell x, y,
+    // frame x, y).
+    XtIntervalId measureTimer = 0;
+    int measureLooks = 0;
+    int lastLook[4] = {-1, -1, -1, -1};
     MotifBubbleElement **bubbleTable;
     int bubbleTableSize;
 

@@ -20,6 +20,7 @@
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motsimple.h"
 #include "common/ut/hvwipe.h"
+#include "test/gui/channel.h"
 #include "test/gui/doubles/doubles.h"
 #include "test/gui/textscan.h"
 #include "test/tools/dialogdemo/demodialog.h"
@@ -35,25 +36,10 @@ int okPressed = 0;
 int exitStatus = 0;
 std::string shotDir = HV_SCREENSHOT_DIR;
 
-void say(const char *line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void say(const char *line) { hvChannelSay("%s", line); }
 
-// The widget's rectangle in root coordinates, as the test utilities report it.
-void where(const char *name, Widget w)
-{
-    if (!w)
-        return;
-    Position x = 0, y = 0;
-    Dimension width = 0, height = 0;
-    XtTranslateCoords(w, 0, 0, &x, &y);
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    std::printf("where %s %d %d %d %d\n", name, int(x), int(y), int(width), int(height));
-    std::fflush(stdout);
-}
+// The widget's rectangle in root coordinates, once it is on the screen.
+void where(const char *name, Widget w) { hvChannelWhere(name, w); }
 
 // The whole screen into DIR/NAME.png, through a temporary name and a rename.
 bool screenshot(const char *name)

@@ -31,6 +31,7 @@
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motnote.h"
 #include "client/unx/motif/motpaned.h"
+#include "test/gui/channel.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {
@@ -54,41 +55,13 @@ bool interactive = false;
 Widget fileCascade = nullptr;
 Widget openWidget = nullptr;
 
-void say(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::putchar('\n');
-    std::fflush(stdout);
-}
-
-bool viewable(Widget w)
-{
-    if (!w || !XtIsRealized(w))
-        return false;
-    XWindowAttributes a;
-    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
-}
-
-void where(const std::string &name, Widget w)
-{
-    if (!viewable(w))
-        return;
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(XtDisplay(w), XtWindow(w), app->getRootWindow(), 0, 0, &x, &y, &child);
-    Dimension width = 0, height = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    say("where %s %d %d %d %d", name.c_str(), x, y, int(width), int(height));
-}
+void where(const std::string &name, Widget w) { hvChannelWhere(name.c_str(), w); }
 
 void scan(Widget root)
 {
     for (const std::string &text : hvGuiMissingTexts(root))
         if (missingSeen.insert(text).second)
-            say("missing %s", text.c_str());
+            hvChannelSay("missing %s", text.c_str());
 }
 
 void report()
@@ -97,25 +70,18 @@ void report()
         where(name, w);
     if (MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog()) {
         Widget text = XmFileSelectionBoxGetChild(box->getWidget(), XmDIALOG_TEXT);
-        if (viewable(text)) {
+        if (hvChannelViewable(text)) {
             where("fsbtext", text);
             scan(box->getShellWidget());
         }
     }
     scan(hub->getShellWidget());
-    say("idle");
+    hvChannelSay("idle");
 }
 
-void readCommand(XtPointer, int *fd, XtInputId *id)
+void command(const char *line, void *)
 {
-    char line[256];
-    ssize_t n = read(*fd, line, sizeof line - 1);
-    if (n <= 0) {
-        XtRemoveInput(*id);
-        return;
-    }
-    line[n] = 0;
-    if (std::strstr(line, "where"))
+    if (std::strcmp(line, "where") == 0)
         report();
 }
 
@@ -129,11 +95,11 @@ bool screenshot(const char *name)
     std::string cmd = "xwd -root -silent | convert xwd:- 'png:" + path + "'";
     struct stat st;
     if (std::system(cmd.c_str()) != 0 || stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-        say("screenshot %s failed", name);
+        hvChannelSay("screenshot %s failed", name);
         exitStatus = 1;
         return false;
     }
-    say("screenshot %s", name);
+    hvChannelSay("screenshot %s", name);
     return true;
 }
 
@@ -185,19 +151,19 @@ void openBox(XtPointer, XtIntervalId *)
 void showPage(XtPointer, XtIntervalId *)
 {
     Widget shell = openWidget ? XtParent(XtParent(openWidget)) : nullptr;
-    if (shell && viewable(shell)) {
+    if (shell && hvChannelViewable(shell)) {
         XEvent e = pressOn(shell);
         XtCallActionProc(shell, (char *)"MenuShellPopdownDone", &e, nullptr, 0);
     }
     book->setActivePage(3);
-    say("page %d", book->getActivePage());
+    hvChannelSay("page %d", book->getActivePage());
     XtAppAddTimeOut(app->getAppContext(), 500, openBox, nullptr);
 }
 
 void shootMenu(XtPointer, XtIntervalId *)
 {
-    if (viewable(openWidget)) {
-        say("pulldown File");
+    if (hvChannelViewable(openWidget)) {
+        hvChannelSay("pulldown File");
         scan(XtParent(openWidget));
     }
     screenshot("hub-menu");
@@ -244,29 +210,29 @@ void giveUp(XtPointer, XtIntervalId *)
     app->Terminate();
 }
 
-void openCb(Widget, XtPointer, XtPointer call) { say("entry %d", *static_cast<int *>(call)); }
+void openCb(Widget, XtPointer, XtPointer call) { hvChannelSay("entry %d", *static_cast<int *>(call)); }
 
 void menuCb(Widget, XtPointer, XtPointer call)
 {
     int id = *static_cast<int *>(call);
-    say("menu id %d", id);
+    hvChannelSay("menu id %d", id);
     if (id == ID_EXIT) {
         exitStatus = missingSeen.empty() ? 0 : 4;
         app->Terminate();
     }
 }
 
-void cascading(Widget, XtPointer data, XtPointer) { say("pulldown %s", static_cast<const char *>(data)); }
-void pageCb(Widget, XtPointer, XtPointer) { say("page %d", book->getActivePage()); }
-void splitCb(Widget, XtPointer, XEvent *, Boolean *) { say("split %d", paned->getScaleValue()); }
-void taskCb(Widget, XtPointer data, XtPointer) { say("task %s", static_cast<const char *>(data)); }
+void cascading(Widget, XtPointer data, XtPointer) { hvChannelSay("pulldown %s", static_cast<const char *>(data)); }
+void pageCb(Widget, XtPointer, XtPointer) { hvChannelSay("page %d", book->getActivePage()); }
+void splitCb(Widget, XtPointer, XEvent *, Boolean *) { hvChannelSay("split %d", paned->getScaleValue()); }
+void taskCb(Widget, XtPointer data, XtPointer) { hvChannelSay("task %s", static_cast<const char *>(data)); }
 
 void fileCb(Widget, XtPointer, XtPointer)
 {
     char path[MOT_PATH_SIZE];
     fileButton->getFilename(path, int(sizeof path));
-    say("file %s", path);
-    say("pathlabel %s", fileButton->getPathLabel()->getLabel());
+    hvChannelSay("file %s", path);
+    hvChannelSay("pathlabel %s", fileButton->getPathLabel()->getLabel());
 }
 
 MotifLabel *caption(MotifLineForm *row, const char *name, int message)
@@ -410,7 +376,7 @@ int main(int argc, char **argv)
     MotifMessageSetFunction(dUnxTextGetCB, app);
     build(startPath);
     if (interactive)
-        XtAppAddInput(app->getAppContext(), 0, (XtPointer)XtInputReadMask, readCommand, nullptr);
+        hvChannelListen(app->getAppContext(), command, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 1000, tick, nullptr);
     XtAppAddTimeOut(app->getAppContext(), 180000, giveUp, nullptr);
     app->Run();

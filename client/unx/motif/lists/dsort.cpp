@@ -170,6 +170,17 @@ void SortBaseClass::quicksort(unsigned int lowIn, unsigned int highIn)
 {
     if (!elements || highIn >= count || lowIn > highIn)
         return;
+    // Four times the depth of balanced splits, beyond what random orders reach: only an order
+    // the middle pivot splits badly at nearly every step (an organ pipe: rising, then falling)
+    // uses it up.
+    int budget = 4;
+    for (unsigned int n = highIn - lowIn + 1; n > 1; n /= 2)
+        budget += 4;
+    quicksortPart(lowIn, highIn, budget);
+}
+
+void SortBaseClass::quicksortPart(unsigned int lowIn, unsigned int highIn, int budget)
+{
     // Signed indexes with the scans bounded to the part: with a consistent comparison the
     // bounds never bind, so the steps are the classic ones; with a broken one no scan leaves
     // the array. The smaller part is sorted by recursion, the larger in this loop.
@@ -178,6 +189,12 @@ void SortBaseClass::quicksort(unsigned int lowIn, unsigned int highIn)
         if (high - low == 1) {
             if (compareAt(elements[low], elements[high]) > 0)
                 std::swap(elements[low], elements[high]);
+            return;
+        }
+        // The splits have been bad for too long: quadratic time ahead. The part is heap-sorted
+        // instead, which orders the same; only equal elements may end in another order.
+        if (budget-- <= 0) {
+            heapsort(unsigned(low), unsigned(high));
             return;
         }
         void *pivot = elements[(low + high) / 2];
@@ -203,10 +220,10 @@ void SortBaseClass::quicksort(unsigned int lowIn, unsigned int highIn)
         bool leftPart = low < j, rightPart = i < high;
         if (leftPart && rightPart) {
             if (j - low < high - i) {
-                quicksort(unsigned(low), unsigned(j));
+                quicksortPart(unsigned(low), unsigned(j), budget);
                 low = i;
             } else {
-                quicksort(unsigned(i), unsigned(high));
+                quicksortPart(unsigned(i), unsigned(high), budget);
                 high = j;
             }
         } else if (leftPart) {
@@ -216,6 +233,33 @@ void SortBaseClass::quicksort(unsigned int lowIn, unsigned int highIn)
         } else {
             return;
         }
+    }
+}
+
+void SortBaseClass::heapsort(unsigned int low, unsigned int high)
+{
+    // Children of k are 2k + 1 and 2k + 2, counted from low; every index stays inside the part
+    // whatever the comparisons answer.
+    void **a = elements + low;
+    size_t n = size_t(high - low) + 1;
+    auto sift = [&](size_t k, size_t end) {
+        for (;;) {
+            size_t c = 2 * k + 1;
+            if (c >= end)
+                return;
+            if (c + 1 < end && compareAt(a[c], a[c + 1]) < 0)
+                c++;
+            if (compareAt(a[k], a[c]) >= 0)
+                return;
+            std::swap(a[k], a[c]);
+            k = c;
+        }
+    };
+    for (size_t k = n / 2; k-- > 0;)
+        sift(k, n);
+    for (size_t end = n - 1; end > 0; end--) {
+        std::swap(a[0], a[end]);
+        sift(0, end);
     }
 }
 

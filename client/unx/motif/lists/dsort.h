@@ -56,6 +56,8 @@ protected:
 private:
     bool grow();
     int compareAt(void *x, void *y);
+    void quicksortPart(unsigned int low, unsigned int high, int budget);
+    void heapsort(unsigned int low, unsigned int high);
 
     unsigned int count;
     unsigned int capacity;

@@ -171,8 +171,8 @@ TEST_F(CellListTest, AddingPaintsNothingUntilRefresh)
     win.list->Refresh();
     EXPECT_EQ(win.draws, 5);
     // Outside the array: nothing inserted, nothing written.
-    win.list->addCellEntry(nullptr, nullptr, 7);
-    win.list->addCellEntry(nullptr, nullptr, -1);
+    for (int outside : {win.list->getNumberOfCells() + 1, win.list->getNumberOfCells() + 2, -1})
+        win.list->addCellEntry(nullptr, nullptr, outside);
     EXPECT_EQ(win.list->getNumberOfCells(), 5);
 }
 

@@ -306,3 +306,107 @@ TEST(Sorter, HundredThousandInAdverseOrdersOnASmallStack)
         EXPECT_TRUE(run.sorted);
     }
 }
+
+namespace {
+// Elements are pointers to ints compared by value (the custom-list path), with a count of calls.
+struct IntSorter : DSortNodeClass {
+    long long calls = 0;
+    std::mt19937 *noise = nullptr;  // when set, every answer is random: a broken comparison
+    int16_t CompareElements(void *a, void *b, DcgBaseTree *) override
+    {
+        calls++;
+        if (noise)
+            return int16_t(int((*noise)() % 3) - 1);
+        int x = *static_cast<int *>(a), y = *static_cast<int *>(b);
+        return int16_t((x > y) - (x < y));
+    }
+    using DSortNodeClass::CompareElements;
+};
+
+std::vector<void *> sortedBy(IntSorter &s, std::vector<int> &values)
+{
+    s.elementCompare = 1;
+    for (int &v : values)
+        s.cgAddNode(&v);
+    SortBaseMode up{0, SORT_NAME};
+    s.cgSortCustomList(nullptr, &up);
+    std::vector<void *> out;
+    for (void *e = s.cgGetNextNode(); e; e = s.cgGetNextNode())
+        out.push_back(e);
+    return out;
+}
+
+// The middle-pivot Hoare quicksort as written down, recursion on the lower part and a loop on
+// the upper: the order the sorter must give, equal elements included, where splits are sound.
+void modelQuicksort(std::vector<int *> &a, long long low, long long high)
+{
+    while (low < high) {
+        if (high - low == 1) {
+            if (*a[size_t(low)] > *a[size_t(high)])
+                std::swap(a[size_t(low)], a[size_t(high)]);
+            return;
+        }
+        int pivot = *a[size_t((low + high) / 2)];
+        long long i = low, j = high;
+        do {
+            while (*a[size_t(i)] < pivot)
+                i++;
+            while (pivot < *a[size_t(j)])
+                j--;
+            if (j >= i)
+                std::swap(a[size_t(i++)], a[size_t(j--)]);
+        } while (j >= i);
+        if (low < j)
+            modelQuicksort(a, low, j);
+        low = i;
+    }
+}
+}  // namespace
+
+TEST(Sorter, AdverseOrdersTakeLogLinearTimeAndSoundOnesKeepTheirOrder)
+{
+    const int n = 100000;
+    struct Order { const char *name; int (*value)(int i, int n); } orders[] = {
+        {"sorted", [](int i, int) { return i; }},
+        {"reversed", [](int i, int n) { return n - i; }},
+        {"all equal", [](int, int) { return 7; }},
+        {"organ pipe", [](int i, int n) { return i < n / 2 ? 2 * i : 2 * (n - 1 - i) + 1; }},
+        {"organ pipe with pairs", [](int i, int n) { return i < n / 2 ? i : n - 1 - i; }},
+        {"random with ties", [](int i, int) { return int((unsigned(i) * 2654435761u) >> 20) % 5000; }},
+    };
+    for (const Order &o : orders) {
+        SCOPED_TRACE(o.name);
+        std::vector<int> values(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++)
+            values[size_t(i)] = o.value(i, n);
+        IntSorter s;
+        std::vector<void *> got = sortedBy(s, values);
+        ASSERT_EQ(got.size(), size_t(n));
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
+                                   [](void *a, void *b) { return *static_cast<int *>(a) < *static_cast<int *>(b); }));
+        // n log n is 1.7 million here; the middle pivot alone takes 2.5 billion on an organ pipe.
+        EXPECT_LT(s.calls, 20LL * n * 17);
+        if (std::strncmp(o.name, "organ", 5) == 0)
+            continue;
+        // Where the splits are sound the order is the plain quicksort's, equal elements too.
+        std::vector<int *> model;
+        for (int &v : values)
+            model.push_back(&v);
+        modelQuicksort(model, 0, n - 1);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin()));
+    }
+    // A comparison answering at random drives the fallback too: nothing leaves the array and
+    // every element comes back once (ASan watches the bounds).
+    std::vector<int> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        values[size_t(i)] = i;
+    std::mt19937 rng(5);
+    IntSorter s;
+    s.noise = &rng;
+    std::vector<void *> got = sortedBy(s, values);
+    std::sort(got.begin(), got.end());
+    std::vector<void *> all;
+    for (int &v : values)
+        all.push_back(&v);
+    EXPECT_EQ(got, all);
+}
