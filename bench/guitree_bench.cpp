@@ -3,7 +3,7 @@
 //   guitree_bench client DIR STYLE        the local tree of DIR (a virtual mount point); STYLE 2: no probe
 //   guitree_bench server PORT DIR         the backup versions of DIR on the server at PORT (node BENCH)
 //   guitree_bench archive PORT DIR DESCR  the archive copies of DIR under DESCR, built at once
-#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,11 +45,16 @@ double now()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Resident kilobytes now; nothing the loads allocate is freed before the second reading.
 long peakKB()
 {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 struct Counts {
