@@ -34,6 +34,7 @@
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psattrib.h"
+#include "common/unx/psuser.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 #include "test/tools/srvclient/clientopts.h"
@@ -710,4 +711,67 @@ TEST_F(GuiTreeE2E, ClientTreeBindsEntriesByTheIncludeExcludeList)
     for (void *p = t.cgGetPet(a); p; p = t.cgGetSibling(p))
         excluded[t.cgGetNodeName(p)] = t.cgIsNodeExcluded(p);
     EXPECT_EQ((std::map<std::string, int>{{"/x.txt", 0}, {"/y.txt", 1}}), excluded);
+}
+
+namespace {
+uint32 plainUserUid() { return 1000; }
+int notAuthorised() { return 0; }
+int noName(const char *, uint32 *) { return 0; }
+const psUserOps_t plainUser = {plainUserUid, notAuthorised, noName, noName};
+}  // namespace
+
+TEST_F(GuiTreeE2E, OwnDataOfAClassicServerIsListedAtOnceUnlessTheSuperuserAsks)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    for (bool superuser : {true, false}) {
+        SCOPED_TRACE(superuser);
+        const psUserOps_t *previous = superuser ? nullptr : psSetUserOps(&plainUser);
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        // The file space of src, read once: what the one read brought is looked at, unread.
+        void *v = nullptr;
+        size_t best = 0;
+        for (void *c = t.cgGetChild(m); c; c = t.cgGetSibling(c)) {
+            std::string n = t.cgGetNodeName(c);
+            if ((n == "/" || src.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= best) {
+                v = c;
+                best = n.size();
+            }
+        }
+        ASSERT_NE(nullptr, v);
+        ASSERT_EQ(0u, t.cgLoadNode(v, 1, 0));
+        void *deep = nullptr;
+        std::vector<void *> stack = {v};
+        while (!stack.empty() && !deep) {
+            void *n = stack.back();
+            stack.pop_back();
+            for (void *c = t.cgGetChild(n); c; c = t.cgGetSibling(c)) {
+                char fs[FST_FS_SIZE], p[FST_PATH_SIZE];
+                t.cgGetFilespacePath(c, 1, fs, p, nullptr, nullptr);
+                std::string full = (std::strcmp(fs, "/") == 0 ? std::string() : std::string(fs)) + p;
+                if (full == src + "/b/deep")
+                    deep = c;
+                stack.push_back(c);
+            }
+        }
+        // Without the function or the superuser the whole directory tree came in one listing,
+        // each directory with its children read; the superuser's comes one directory at a time.
+        if (superuser) {
+            EXPECT_EQ(nullptr, deep);
+        } else {
+            ASSERT_NE(nullptr, deep);
+            EXPECT_TRUE(t.cgGetDataItem(deep)->flags & NODE_CHILDREN_LOADED);
+            EXPECT_FALSE(t.cgIsNodeLoaded(deep));
+        }
+        // Either way the files are the same.
+        std::vector<Shown> got;
+        collect(t, m, src + "/", got);
+        EXPECT_EQ(5u, got.size());
+        if (!superuser)
+            psSetUserOps(previous);
+    }
 }
