@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -309,21 +308,25 @@ protected:
         std::string text;
         EXPECT_EQ(0, hvkc("query backup '" + src + "/*' -subdir=yes " + extra, &text)) << text;
         std::vector<Shown> got;
-        std::regex line(R"(^\s*([\d,]+)\s+\S+\s+\S+\s+\S+\s+([AI])\s+(/.*)$)");
+        // Size, date, time, class, A or I, name: the name is the rest of the line.
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);) {
-            std::smatch m;
-            if (!std::regex_match(l, m, line))
+            std::istringstream words(l);
+            std::string size, date, time, cls, ai;
+            if (!(words >> size >> date >> time >> cls >> ai) || (ai != "A" && ai != "I"))
+                continue;
+            std::string p;
+            std::getline(words >> std::ws, p);
+            if (p.empty() || p[0] != '/' || size.find_first_not_of("0123456789,") != std::string::npos)
                 continue;
             struct stat st;
-            std::string p = m[3];
             if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 continue;
             std::string digits;
-            for (char c : std::string(m[1]))
+            for (char c : size)
                 if (c != ',')
                     digits += c;
-            got.push_back({p, std::stoull(digits), m[2] == "A"});
+            got.push_back({p, std::stoull(digits), ai == "A"});
         }
         std::sort(got.begin(), got.end());
         return got;
