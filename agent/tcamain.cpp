@@ -142,7 +142,7 @@ static void adoptTrace(const TcaObj *area)
 
 int main(int argc, char **argv)
 {
-    if (hvCoreInit() != 0)
+    if (hvCoreInit() != 0 || new_TraceObject() != 0)
         return TCA_EXIT_NO_MESSAGES;
     if (psGetEuid() != 0)
         return TCA_EXIT_NOT_ROOT;
@@ -188,6 +188,12 @@ int main(int argc, char **argv)
     memcpy(errorLog, area->errorLog, sizeof(errorLog));
     if (!tcaTextOk(errorLog, sizeof(errorLog)))
         errorLog[0] = '\0';
+    // The agent logs as the API does: no console, the client's log, never pruned here.
+    nlOptionValues_t values;
+    memset(&values, 0, sizeof(values));
+    values.clientType = NL_CLIENT_API;
+    values.errorLogRetention = NL_NO_PRUNING;
+    nlSetOptionValues(&values);
     static char repository[NL_REPOSITORY_NAME_SIZE];
     if (nlinit(repository, 10, errorLog[0] != '\0' ? errorLog : nullptr, dir) != 0) {
         if (traceAgent())

@@ -1,0 +1,521 @@
+#!/usr/bin/env python3
+# The set-uid agent hvktca carrying an ordinary user's session: sign-on, secrets, password renewal, refusals, orphans, user paths, signals, long events and the owner rule.
+#
+#   agent_e2e.py BUILD-DIR CASE
+#
+# Cases run as root (CI does) and use the throw-away user hvkagtu that the fixture case
+# user_setup creates; as any other user every case exits 77 (skipped). Each case installs the
+# test build of the agent set-uid root into a fresh 0755 directory with copies of what the user
+# runs, so that a checkout only root can read still works.
+import ctypes
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+USER = "hvkagtu"
+SKIP = 77
+BUILD = None
+NODE, PASSWORD = "NODE1", "AgtSecret1"
+
+
+def check(cond, what, output=""):
+    if not cond:
+        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
+
+
+def user_ids():
+    import pwd
+    p = pwd.getpwnam(USER)
+    return p.pw_uid, p.pw_gid
+
+
+def ipc_of(uid):
+    """The shared-memory and semaphore ids whose creator is uid."""
+    found = []
+    for kind in ("-m", "-s"):
+        out = subprocess.run(["ipcs", kind, "-c"], stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) >= 3 and f[0].isdigit():
+                creator = f[2]
+                if creator == str(uid) or creator == USER:
+                    found.append((kind, f[0]))
+    return found
+
+
+class Agent:
+    """A server of its own, the agent installed set-uid in a directory the user can read, the
+    node password stored by root for the test build's password directory, and the user's
+    options (PASSWORDACCESS generate)."""
+
+    def __init__(self, extra_user_options=""):
+        self.uid, self.gid = user_ids()
+        self.server = None
+        self.dir = tempfile.mkdtemp(prefix="agent-e2e-", dir="/tmp")
+        os.chmod(self.dir, 0o755)
+        self.servername = "AGT%d" % os.getpid()
+        self.pwdir = os.path.join(BUILD, "agent", "test-passwords") + "/"
+        try:
+            self.store = os.path.join(self.dir, "store")
+            self._start()
+            self.ctl("node", "add", NODE, PASSWORD)
+            self._install()
+            self.write_options(extra_user_options)
+            self.store_password()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        for _ in range(40):
+            port = random.randint(20000, 32767)
+            log = open(os.path.join(self.dir, "server.log"), "ab")
+            proc = subprocess.Popen([self.bin("server/hvkserv"), "run", "--store", self.store,
+                                     "--port", str(port)], stdout=subprocess.PIPE, stderr=log)
+            log.close()
+            if proc.stdout.readline().decode().startswith("port "):
+                self.server, self.port = proc, port
+                return
+            proc.wait()
+        raise RuntimeError("the stand-in server did not start")
+
+    @staticmethod
+    def bin(rel):
+        return os.path.join(BUILD, rel)
+
+    def ctl(self, *args, out=False):
+        p = subprocess.run([self.bin("server/hvkserv"), "ctl", "--store", self.store] + list(args),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return (p.returncode, p.stdout) if out else p.returncode
+
+    def _install(self):
+        d = self.dir
+        subprocess.run(["install", "-o", "root", "-g", "root", "-m", "4755",
+                        self.bin("agent/hvktca-test"), os.path.join(d, "hvktca")], check=True)
+        for rel, name in (("client/clc/hvkc", "hvkc"), ("test/tools/tcaprobe/tcaprobe", "tcaprobe"),
+                          ("test/tools/api/api_backup", "api_backup"),
+                          ("test/tools/api/api_query", "api_query"), ("api/libApiHV.so", "libApiHV.so")):
+            shutil.copy(self.bin(rel), os.path.join(d, name))
+            os.chmod(os.path.join(d, name), 0o755)
+        os.makedirs(os.path.join(d, "en_US"))
+        shutil.copy(os.path.join(BUILD, "holv", "en_US", "hvkclientV3.cat"), os.path.join(d, "en_US"))
+        os.chmod(os.path.join(d, "en_US"), 0o755)
+        os.chmod(os.path.join(d, "en_US", "hvkclientV3.cat"), 0o644)
+        st = os.stat(os.path.join(d, "hvktca"))
+        check(st.st_uid == 0 and st.st_mode & 0o4000, "hvktca is installed set-uid root")
+        self.userdir = os.path.join(d, "user")
+        os.makedirs(self.userdir)
+        os.chown(self.userdir, self.uid, self.gid)
+
+    def write_options(self, extra=""):
+        with open(os.path.join(self.dir, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME %s\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % (self.servername, self.port))
+            f.write("NODENAME %s\nPASSWORDACCESS generate\n%s" % (NODE, extra))
+        with open(os.path.join(self.dir, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME %s\n" % self.servername)
+        for n in ("hvk.sys", "hvk.opt"):
+            os.chmod(os.path.join(self.dir, n), 0o644)
+
+    def store_password(self, password=PASSWORD):
+        """Root signs on once with PASSWORDDIR naming the test build's password directory and
+        types the password on a pseudo-terminal; the client stores it."""
+        root = os.path.join(self.dir, "root")
+        os.makedirs(root, exist_ok=True)
+        os.chmod(root, 0o700)
+        shutil.copy(os.path.join(self.dir, "hvk.opt"), root)
+        with open(os.path.join(self.dir, "hvk.sys")) as f:
+            sysopts = f.read()
+        with open(os.path.join(root, "hvk.sys"), "w") as f:
+            f.write(sysopts + "PASSWORDDIR %s\n" % self.pwdir)
+        if not os.path.exists(os.path.join(root, "en_US")):
+            os.symlink(os.path.join(self.dir, "en_US"), os.path.join(root, "en_US"))
+        env = dict(os.environ, HVK_DIR=root, HVK_CONFIG=os.path.join(root, "hvk.opt"), LANG="C")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(os.path.join(self.dir, "hvkc"), ["hvkc", "query", "session"], env)
+        out, sent, end = b"", False, time.time() + 30
+        while time.time() < end:
+            r, _, _ = select.select([fd], [], [], 0.2)
+            if not r:
+                continue
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            out += chunk
+            if not sent and b"assword" in out:
+                time.sleep(0.1)
+                os.write(fd, password.encode() + b"\r")
+                sent = True
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        check(os.waitstatus_to_exitcode(status) == 0 and os.path.exists(self.password_file()),
+              "root stores the node password", out.decode(errors="replace"))
+
+    def password_file(self):
+        return self.pwdir + self.servername
+
+    def user_env(self, extra=None):
+        e = {"HVK_DIR": self.dir, "HVK_CONFIG": os.path.join(self.dir, "hvk.opt"),
+             "HVKI_DIR": self.dir, "HVKI_CONFIG": os.path.join(self.dir, "hvk.opt"),
+             "HVKI_LOG": self.userdir, "HVK_LOG": self.userdir, "LANG": "C",
+             "LD_LIBRARY_PATH": self.dir, "PATH": "/usr/bin:/bin", "HOME": self.userdir}
+        e.update(extra or {})
+        return e
+
+    def user_cmd(self, args, extra_env=None):
+        env = ["%s=%s" % kv for kv in sorted(self.user_env(extra_env).items())]
+        prog = args[0] if args[0].startswith("/") else os.path.join(self.dir, args[0])
+        return ["runuser", "-u", USER, "--", "env", "-i"] + env + [prog] + list(args[1:])
+
+    def run_user(self, args, stdin=b"", timeout=60, extra_env=None):
+        p = subprocess.run(self.user_cmd(args, extra_env), input=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=timeout, cwd=self.userdir)
+        return p.returncode, p.stdout.decode(errors="replace")
+
+    def probe(self, *args, timeout=60):
+        return self.run_user(["tcaprobe", "--port", str(self.port), "--node", NODE,
+                              "--server", self.servername] + list(args), timeout=timeout)
+
+    def close(self):
+        if self.server is not None:
+            self.server.send_signal(signal.SIGTERM)
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server.stdout.close()
+            self.server = None
+        try:
+            os.unlink(self.password_file())
+        except OSError:
+            pass
+        # Only this user's own objects, never anybody else's.
+        for kind, ident in ipc_of(self.uid):
+            subprocess.run(["ipcrm", kind, ident], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def no_agent_left():
+    out = subprocess.run(["ps", "-eo", "comm="], stdout=subprocess.PIPE, text=True).stdout
+    return "hvktca" not in out.split()
+
+
+def children_of(pid):
+    kids = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % d) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/comm" % d) as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            kids.append((int(d), comm))
+    return kids
+
+
+# ---------------------------------------------------------------- cases
+
+def case_signon_and_cleanup(ag):
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0 and "VEQ1368I" in out and USER in out, "query session as %s signs on" % USER, out)
+    # A command loop holds the session: the agent is the client's child meanwhile.
+    p = subprocess.Popen(ag.user_cmd(["hvkc", "loop"]), stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
+    try:
+        p.stdin.write(b"query session\n")
+        p.stdin.flush()
+        seen = []
+        end = time.time() + 20
+        client = None
+        while time.time() < end and not seen:
+            for pid, comm in children_of(p.pid) + [k for c in children_of(p.pid) for k in children_of(c[0])]:
+                if comm == "hvkc":
+                    client = pid
+            if client is not None:
+                seen = [k for k in children_of(client) if k[1] == "hvktca"]
+            time.sleep(0.1)
+        check(bool(seen), "hvktca runs as the child of hvkc during the loop")
+        p.stdin.write(b"quit\n")
+        p.stdin.flush()
+        out, _ = p.communicate(timeout=30)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    check(p.returncode == 0, "the loop ends with 0", out.decode(errors="replace"))
+    end = time.time() + 5
+    while not no_agent_left() and time.time() < end:
+        time.sleep(0.1)
+    check(no_agent_left(), "no hvktca remains")
+    check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
+
+
+def case_secrets_not_in_segment(ag):
+    rc, out = ag.probe("--secret", PASSWORD)
+    check(rc == 0 and "secret found=0 key-zero=1 password-zero=1" in out,
+          "the segment holds neither the password nor the session key", out)
+    # Nor does anything the user can read: its logs, the trace of the probe's directory.
+    for root, _, names in os.walk(ag.userdir):
+        for n in names:
+            with open(os.path.join(root, n), "rb") as f:
+                data = f.read().upper()
+            check(PASSWORD.upper().encode() not in data, "no password in %s" % n)
+
+
+def case_expired_password_renewed(ag):
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0, "the expired password is renewed and the sign-on goes on", out)
+    st = os.stat(ag.password_file())
+    check(st.st_uid == 0 and (st.st_mode & 0o777) == 0o600,
+          "the renewed file is root's with mode 0600: %o uid %d" % (st.st_mode, st.st_uid))
+    check(ag.ctl("password", "check", NODE, PASSWORD) == 1, "the old password no longer works")
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0, "the next run signs on with the new password", out)
+    leftovers = [n for n in os.listdir(ag.pwdir) if n.startswith(ag.servername + ".")]
+    check(leftovers == [], "no temporary password file remains: %s" % leftovers)
+
+
+def case_wrong_marker(ag):
+    rc, out = ag.run_user([os.path.join(ag.dir, "hvktca"), "1", "X" * 32, "0"])
+    lines = [l for l in out.splitlines() if l.strip()]
+    check(rc == 255 and len(lines) == 3 and "not for general use" in lines[1],
+          "a wrong marker gives 255 and the three lines", out)
+    rc, out = ag.run_user([os.path.join(ag.dir, "hvktca")])
+    check(rc == 255, "no arguments gives 255", out)
+
+
+def case_no_setuid_bit(ag):
+    plain = os.path.join(ag.dir, "plain")
+    os.makedirs(plain)
+    shutil.copy(os.path.join(ag.dir, "hvktca"), os.path.join(plain, "hvktca"))
+    os.chmod(os.path.join(plain, "hvktca"), 0o755)
+    os.chmod(plain, 0o755)
+    rc, out = ag.run_user([os.path.join(plain, "hvktca"), "1", "X" * 32, "0"])
+    check(rc == 138 and out == "", "without the set-uid bit: 138 and nothing printed", out)
+
+
+def case_foreign_segments(ag):
+    for what, args, as_root in (("mode 0644", ["--mode", "644"], False),
+                                ("a parent that is not the creator", ["--foreign-parent"], False),
+                                ("root's segment", ["--root-segment", str(ag.uid)], True)):
+        if as_root:
+            p = subprocess.run([os.path.join(ag.dir, "tcaprobe"), "--port", str(ag.port), "--node", NODE,
+                                "--server", ag.servername] + args, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, env=ag.user_env(), cwd=ag.userdir, timeout=60)
+            rc, out = p.returncode, p.stdout.decode(errors="replace")
+        else:
+            rc, out = ag.probe(*args)
+        check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
+    check(no_agent_left(), "no hvktca remains")
+
+
+def case_odd_request_ids(ag):
+    rc, out = ag.probe("--ids", "0,8,11")
+    for i in (0, 8, 11):
+        check("id %d rc=295" % i in out, "id %d gets 295" % i, out)
+    check(rc == 0 and "ping rc=0" in out, "the next request works", out)
+
+
+def case_killed_client(ag):
+    # As the subreaper this test gets the orphaned agent: its parent is then not init, and the
+    # agent must still notice that its client is gone.
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_CHILD_SUBREAPER = 36
+    check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "subreaper set")
+    p = subprocess.Popen(ag.user_cmd(["tcaprobe", "--port", str(ag.port), "--node", NODE,
+                                      "--server", ag.servername, "--hold", "60"]),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
+    line, agent = b"", None
+    end = time.time() + 30
+    while time.time() < end and agent is None:
+        line = p.stdout.readline()
+        if line.startswith(b"holding agent="):
+            agent = int(line.split(b"=")[1])
+        if not line:
+            break
+    check(agent is not None, "the probe holds its session", line.decode(errors="replace"))
+    # The probe is runuser's child; kill the probe itself.
+    probe_pid = None
+    for pid, comm in children_of(p.pid):
+        if comm == "env" or comm == "tcaprobe":
+            probe_pid = pid
+    check(probe_pid is not None, "the probe process is found")
+    os.kill(probe_pid, signal.SIGKILL)
+    killed = time.time()
+    status = None
+    while time.time() - killed < 10:
+        pid, st = os.waitpid(-1, os.WNOHANG)
+        if pid == agent:
+            status = st
+            break
+        time.sleep(0.05)
+    took = time.time() - killed
+    p.wait()
+    check(status is not None and os.waitstatus_to_exitcode(status) == 1 and took < 4.0,
+          "the agent exits 1 within 4 s of its client's death (took %.1f s, status %r)" % (took, status))
+
+
+def case_user_paths_ignored(ag):
+    marker = os.path.join(ag.dir, "mail-ran")
+    mailprog = os.path.join(ag.dir, "mailprog.sh")
+    with open(mailprog, "w") as f:
+        f.write("#!/bin/sh\ntouch %s\n" % marker)
+    os.chmod(mailprog, 0o755)
+    evil = os.path.join(ag.dir, "evil")
+    os.makedirs(evil)
+    os.chmod(evil, 0o777)
+    errlog = os.path.join(ag.userdir, "agent-errors.log")
+    ag.write_options("PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
+    # A renewal would write the file and mail the notice: the place and the program stay root's.
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0, "the session is signed on", out)
+    time.sleep(0.5)
+    check(os.listdir(evil) == [], "nothing is written under PASSWORDDIR: %s" % os.listdir(evil))
+    check(not os.path.exists(marker), "the user's mail program is not run")
+    owned_by_root = []
+    for top in (ag.userdir, evil):
+        for root, _, names in os.walk(top):
+            for n in names:
+                if os.stat(os.path.join(root, n)).st_uid == 0:
+                    owned_by_root.append(n)
+    check(owned_by_root == [], "no root-owned file is left: %s" % owned_by_root)
+    # A refused connection makes the agent log; the log is the user's.
+    ag.write_options("TCPPORT 1001\nERRORLOGNAME %s\n" % errlog)
+    with open(os.path.join(ag.dir, "hvk.sys")) as f:
+        opts = f.read().replace("TCPPORT %d\n" % ag.port, "")
+    with open(os.path.join(ag.dir, "hvk.sys"), "w") as f:
+        f.write(opts)
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc != 0, "a sign-on to a closed port fails", out)
+    check(os.path.exists(errlog) and os.stat(errlog).st_uid == ag.uid,
+          "the error log exists and is the user's", out)
+
+
+def case_signals_during_requests(ag):
+    check(ag.ctl("knob", "delay-ms", "500") == 0, "the server answers slowly")
+    rc, out = ag.probe("--signals", "3")
+    check(rc == 0 and out.count("ping rc=0") == 3 and "kept=1" in out,
+          "each request gets its own result while a timer and a child send signals", out)
+    check("alarms=0" not in out and "children=0" not in out, "the signals did arrive", out)
+
+
+def case_long_event(ag):
+    rc, out = ag.probe("--event-bytes", "1490")
+    check(rc == 0 and "event rc=0" in out, "the long event is sent", out)
+    rc, events = ag.ctl("events", out=True)
+    check("E" * 1490 in events, "the event shows in the server's log whole", events[-500:])
+
+
+def case_fromowner_root(ag):
+    rc, out = ag.ctl("filespace", "add", NODE, "/apifs", "API:T", out=True)
+    check(rc == 0, "file space added", out)
+    rc, out = ag.run_user(["api_backup", "/apifs", "/mine", "/a.dat"], stdin=b"user data\n")
+    check(rc == 0, "the user's object is sent through the agent", out)
+    rc, out = ag.ctl("seed", "backup", NODE, "/apifs", "/roots/", "b.dat", "--inserted",
+                     "2026-01-01", "--owner", "root", out=True)
+    check(rc == 0, "root's object seeded", out)
+    rc, out = ag.run_user(["api_query", "backup", "/apifs", "/*", "/*", "-fromowner=root"])
+    check("/mine" in out and "/roots" not in out,
+          "FROMOWNER root run by the user lists only the user's objects", out)
+
+
+TESTS = {
+    "signon_and_cleanup": case_signon_and_cleanup,
+    "secrets_not_in_segment": case_secrets_not_in_segment,
+    "expired_password_renewed": case_expired_password_renewed,
+    "wrong_marker": case_wrong_marker,
+    "no_setuid_bit": case_no_setuid_bit,
+    "foreign_segments": case_foreign_segments,
+    "odd_request_ids": case_odd_request_ids,
+    "killed_client": case_killed_client,
+    "user_paths_ignored": case_user_paths_ignored,
+    "signals_during_requests": case_signals_during_requests,
+    "long_event": case_long_event,
+    "fromowner_root": case_fromowner_root,
+}
+
+
+def user_setup():
+    if subprocess.run(["id", USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(["useradd", "-M", "-N", "-s", "/usr/sbin/nologin", USER], check=True)
+    return 0
+
+
+def user_cleanup():
+    if subprocess.run(["id", USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        subprocess.run(["userdel", USER], check=True)
+    return 0
+
+
+def setuid_works(d):
+    """A root run where set-uid cannot take effect fails and says why."""
+    with open("/proc/self/status") as f:
+        if any(l.startswith("NoNewPrivs:") and l.split()[1] != "0" for l in f):
+            return "no_new_privs is set for this process: set-uid cannot take effect"
+    out = subprocess.run(["findmnt", "-n", "-o", "OPTIONS", "--target", d], stdout=subprocess.PIPE,
+                         text=True).stdout
+    if "nosuid" in out.split(","):
+        return "%s is on a nosuid mount: set-uid cannot take effect" % d
+    return None
+
+
+def main():
+    global BUILD
+    if len(sys.argv) != 3:
+        sys.stderr.write("usage: agent_e2e.py BUILD-DIR CASE\n")
+        return 2
+    BUILD, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if os.geteuid() != 0:
+        print("skipped: the agent cases need root (set-uid programs and a throw-away user)")
+        return SKIP
+    if case == "user_setup":
+        return user_setup()
+    if case == "user_cleanup":
+        return user_cleanup()
+    if case not in TESTS:
+        sys.stderr.write("unknown case %s\n" % case)
+        return 2
+    why = setuid_works("/tmp")
+    if why:
+        sys.stderr.write("FAILED: %s\n" % why)
+        return 1
+    os.makedirs(os.path.join(BUILD, "agent", "test-passwords"), mode=0o700, exist_ok=True)
+    ag = Agent()
+    try:
+        TESTS[case](ag)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
+        try:
+            sys.stderr.write(open(os.path.join(ag.dir, "server.log")).read()[-8000:])
+        except OSError:
+            pass
+        return 1
+    finally:
+        ag.close()
+    left = ipc_of(ag.uid)
+    if left:
+        sys.stderr.write("FAILED: IPC objects of %s remain after the clean-up: %s\n" % (USER, left))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
