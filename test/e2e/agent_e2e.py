@@ -55,7 +55,7 @@ class Agent:
     node password stored by root for the test build's password directory, and the user's
     options (PASSWORDACCESS generate)."""
 
-    def __init__(self, extra_user_options=""):
+    def __init__(self, extra_user_options="", password=None):
         self.uid, self.gid = user_ids()
         self.server = None
         self.dir = tempfile.mkdtemp(prefix="agent-e2e-", dir="/tmp")
@@ -65,10 +65,11 @@ class Agent:
         try:
             self.store = os.path.join(self.dir, "store")
             self._start()
-            self.ctl("node", "add", NODE, PASSWORD)
+            self.password = password or PASSWORD
+            self.ctl("node", "add", NODE, self.password)
             self._install()
             self.write_options(extra_user_options)
-            self.store_password()
+            self.store_password(self.password)
         except BaseException:
             self.close()
             raise
@@ -436,6 +437,24 @@ def case_fromowner_root(ag):
           "FROMOWNER root run by the user lists only the user's objects", out)
 
 
+def case_api_send_table(ag):
+    """The API's send cases once more, run by the user through the agent: the same table, the
+    password stored by root, the session signed on for the user."""
+    bindir = os.path.join(ag.dir, "bin")
+    os.makedirs(os.path.join(bindir, "en_US"))
+    for rel in ("test/e2e/e2e_api_send", "server/hvkserv", "test/tools/hvklzw",
+                "test/tools/api/api_backup"):
+        shutil.copy(ag.bin(rel), bindir)
+        os.chmod(os.path.join(bindir, os.path.basename(rel)), 0o755)
+    shutil.copy(os.path.join(BUILD, "holv", "en_US", "hvkclientV3.cat"), os.path.join(bindir, "en_US"))
+    for top, dirs, names in os.walk(bindir):
+        os.chmod(top, 0o755)
+    rc, out = ag.run_user([os.path.join(bindir, "e2e_api_send"), "--gtest_brief=1"], timeout=300,
+                          extra_env={"HV_E2E_AGENT_DIR": ag.dir, "HV_E2E_AGENT_SERVER": ag.servername,
+                                     "HV_E2E_BIN_DIR": bindir, "TMPDIR": "/tmp"})
+    check(rc == 0 and "PASSED" in out, "the send table passes through the agent", out[-6000:])
+
+
 TESTS = {
     "signon_and_cleanup": case_signon_and_cleanup,
     "secrets_not_in_segment": case_secrets_not_in_segment,
@@ -449,6 +468,7 @@ TESTS = {
     "signals_during_requests": case_signals_during_requests,
     "long_event": case_long_event,
     "fromowner_root": case_fromowner_root,
+    "api_send_table": case_api_send_table,
 }
 
 
@@ -497,7 +517,7 @@ def main():
         sys.stderr.write("FAILED: %s\n" % why)
         return 1
     os.makedirs(os.path.join(BUILD, "agent", "test-passwords"), mode=0o700, exist_ok=True)
-    ag = Agent()
+    ag = Agent(password="Seagull57" if case == "api_send_table" else None)
     try:
         TESTS[case](ag)
     except AssertionError as e:
