@@ -2,6 +2,7 @@
 # The set-uid agent hvktca carrying an ordinary user's session: sign-on, secrets, password renewal, refusals, orphans, user paths, signals, long events and the owner rule.
 #
 #   agent_e2e.py BUILD-DIR CASE
+#   agent_e2e.py BUILD-DIR gtest BINARY-IN-BUILD [GTEST-FILTER] [PASSWORD]
 #
 # Cases run as root (CI does) and use the throw-away user hvkagtu that the fixture case
 # user_setup creates; as any other user every case exits 77 (skipped). Each case installs the
@@ -32,7 +33,10 @@ def check(cond, what, output=""):
 
 def user_ids():
     import pwd
-    p = pwd.getpwnam(USER)
+    try:
+        p = pwd.getpwnam(USER)
+    except KeyError:
+        raise AssertionError("no user %s: the fixture e2e-agent/user-setup makes it" % USER)
     return p.pw_uid, p.pw_gid
 
 
@@ -437,22 +441,32 @@ def case_fromowner_root(ag):
           "FROMOWNER root run by the user lists only the user's objects", out)
 
 
-def case_api_send_table(ag):
-    """The API's send cases once more, run by the user through the agent: the same table, the
-    password stored by root, the session signed on for the user."""
+def run_gtest_as_user(ag, binary, gtest_filter="*"):
+    """A gtest program of the build run by the user through the agent. It finds the agent's
+    directory and SERVERNAME in HV_E2E_AGENT_DIR and HV_E2E_AGENT_SERVER (apie2e::agentDir()) and
+    the programs it starts, with the catalogue, in HV_E2E_BIN_DIR (apie2e::helperBin())."""
     bindir = os.path.join(ag.dir, "bin")
     os.makedirs(os.path.join(bindir, "en_US"))
-    for rel in ("test/e2e/e2e_api_send", "server/hvkserv", "test/tools/hvklzw",
-                "test/tools/api/api_backup"):
+    for rel in (binary, "server/hvkserv", "test/tools/hvklzw", "test/tools/api/api_backup",
+                "test/tools/api/api_query"):
         shutil.copy(ag.bin(rel), bindir)
         os.chmod(os.path.join(bindir, os.path.basename(rel)), 0o755)
     shutil.copy(os.path.join(BUILD, "holv", "en_US", "hvkclientV3.cat"), os.path.join(bindir, "en_US"))
     for top, dirs, names in os.walk(bindir):
         os.chmod(top, 0o755)
-    rc, out = ag.run_user([os.path.join(bindir, "e2e_api_send"), "--gtest_brief=1"], timeout=300,
+        for n in names:
+            if n.endswith(".cat"):
+                os.chmod(os.path.join(top, n), 0o644)
+    rc, out = ag.run_user([os.path.join(bindir, os.path.basename(binary)), "--gtest_brief=1",
+                           "--gtest_filter=" + gtest_filter], timeout=300,
                           extra_env={"HV_E2E_AGENT_DIR": ag.dir, "HV_E2E_AGENT_SERVER": ag.servername,
                                      "HV_E2E_BIN_DIR": bindir, "TMPDIR": "/tmp"})
-    check(rc == 0 and "PASSED" in out, "the send table passes through the agent", out[-6000:])
+    check(rc == 0 and "PASSED" in out, "%s passes as %s through the agent" % (binary, USER), out[-6000:])
+
+
+def case_api_send_table(ag):
+    # The API's send cases once more, the session carried by the agent for the user.
+    run_gtest_as_user(ag, "test/e2e/e2e_api_send")
 
 
 TESTS = {
@@ -498,10 +512,15 @@ def setuid_works(d):
 
 def main():
     global BUILD
-    if len(sys.argv) != 3:
-        sys.stderr.write("usage: agent_e2e.py BUILD-DIR CASE\n")
+    if len(sys.argv) < 3:
+        sys.stderr.write("usage: agent_e2e.py BUILD-DIR CASE | gtest BINARY [FILTER] [PASSWORD]\n")
         return 2
     BUILD, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    gtest = None
+    if case == "gtest" and len(sys.argv) in (4, 5, 6):
+        # gtest BINARY-IN-BUILD [FILTER] [PASSWORD]: any gtest program through the agent.
+        gtest = (sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "*")
+        password = sys.argv[5] if len(sys.argv) > 5 else None
     if os.geteuid() != 0:
         print("skipped: the agent cases need root (set-uid programs and a throw-away user)")
         return SKIP
@@ -509,7 +528,7 @@ def main():
         return user_setup()
     if case == "user_cleanup":
         return user_cleanup()
-    if case not in TESTS:
+    if case not in TESTS and gtest is None:
         sys.stderr.write("unknown case %s\n" % case)
         return 2
     why = setuid_works("/tmp")
@@ -517,9 +536,18 @@ def main():
         sys.stderr.write("FAILED: %s\n" % why)
         return 1
     os.makedirs(os.path.join(BUILD, "agent", "test-passwords"), mode=0o700, exist_ok=True)
-    ag = Agent(password="Seagull57" if case == "api_send_table" else None)
+    if gtest is None:
+        password = "Seagull57" if case == "api_send_table" else None
     try:
-        TESTS[case](ag)
+        ag = Agent(password=password)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n" % e)
+        return 1
+    try:
+        if gtest is not None:
+            run_gtest_as_user(ag, *gtest)
+        else:
+            TESTS[case](ag)
     except AssertionError as e:
         sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
         try:
