@@ -10,9 +10,7 @@
 # runs, so that a checkout only root can read still works.
 import ctypes
 import os
-import pty
 import random
-import select
 import shutil
 import signal
 import subprocess
@@ -20,15 +18,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2epty import Pty, check  # noqa: E402
+
 USER = "hvkagtu"
 SKIP = 77
 BUILD = None
 NODE, PASSWORD = "NODE1", "AgtSecret1"
-
-
-def check(cond, what, output=""):
-    if not cond:
-        raise AssertionError(what + ("\n--- output ---\n" + output if output else ""))
 
 
 def user_ids():
@@ -142,29 +138,20 @@ class Agent:
         if not os.path.exists(os.path.join(root, "en_US")):
             os.symlink(os.path.join(self.dir, "en_US"), os.path.join(root, "en_US"))
         env = dict(os.environ, HVK_DIR=root, HVK_CONFIG=os.path.join(root, "hvk.opt"), LANG="C")
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execve(os.path.join(self.dir, "hvkc"), ["hvkc", "query", "session"], env)
-        out, sent, end = b"", False, time.time() + 30
-        while time.time() < end:
-            r, _, _ = select.select([fd], [], [], 0.2)
-            if not r:
-                continue
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
-            if not sent and b"assword" in out:
-                time.sleep(0.1)
-                os.write(fd, password.encode() + b"\r")
-                sent = True
-        _, status = os.waitpid(pid, 0)
-        os.close(fd)
-        check(os.waitstatus_to_exitcode(status) == 0 and os.path.exists(self.password_file()),
-              "root stores the node password", out.decode(errors="replace"))
+
+        class RootRun:
+            dir = root
+
+            @staticmethod
+            def env():
+                return env
+        p = Pty(os.path.join(self.dir, "hvkc"), RootRun, ["query", "session"], timeout=30)
+        p.expect("assword")
+        p.wait_echo_off()
+        p.send(password.encode() + b"\r")
+        rc, out = p.finish()
+        check(rc == 0 and os.path.exists(self.password_file()),
+              "root stores the node password", out)
 
     def password_file(self):
         return self.pwdir + self.servername
