@@ -184,6 +184,11 @@ int main(int argc, char **argv)
     }
 
     plainLocaleOnly();
+    // The client's LANGUAGE names the catalogue's directory: taken only as a plain locale name.
+    char language[TCA_LANGUAGE_SIZE];
+    memcpy(language, area->language, sizeof(language));
+    if (tcaLocaleOk(language, sizeof(language)) && getenv("LC_ALL") == nullptr)
+        setenv("LC_MESSAGES", language, 1);
     char errorLog[TCA_ERRORLOG_SIZE];
     memcpy(errorLog, area->errorLog, sizeof(errorLog));
     if (!tcaTextOk(errorLog, sizeof(errorLog)))

@@ -364,37 +364,64 @@ def case_killed_client(ag):
 
 
 def case_user_paths_ignored(ag):
-    marker = os.path.join(ag.dir, "mail-ran")
-    mailprog = os.path.join(ag.dir, "mailprog.sh")
+    u = ag.userdir
+    marker = os.path.join(u, "mail-ran")
+    mailprog = os.path.join(u, "mailprog.sh")
     with open(mailprog, "w") as f:
         f.write("#!/bin/sh\ntouch %s\n" % marker)
-    os.chmod(mailprog, 0o755)
-    evil = os.path.join(ag.dir, "evil")
+    evil = os.path.join(u, "evil")
     os.makedirs(evil)
-    os.chmod(evil, 0o777)
-    errlog = os.path.join(ag.userdir, "agent-errors.log")
-    ag.write_options("PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
-    # A renewal would write the file and mail the notice: the place and the program stay root's.
+    errlog = os.path.join(u, "agent-errors.log")
+    # The user's own option files: HVK_DIR names a directory of the user's with a system file.
+    useropt, usersys = os.path.join(u, "hvk.opt"), os.path.join(u, "hvk.sys")
+    with open(os.path.join(ag.dir, "hvk.sys")) as f:
+        sysopts = f.read()
+    with open(usersys, "w") as f:
+        f.write(sysopts + "PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
+    shutil.copy(os.path.join(ag.dir, "hvk.opt"), useropt)
+    os.symlink(os.path.join(ag.dir, "en_US"), os.path.join(u, "en_US"))
+    for path in (mailprog, evil, useropt, usersys):
+        os.chown(path, ag.uid, ag.gid)
+    os.chmod(mailprog, 0o755)
+    os.chmod(evil, 0o700)
+    env = {"HVK_DIR": u, "HVK_CONFIG": useropt}
+    # A renewal writes the password file and mails its notice: the place and the program are
+    # root's, never what the user's options say.
     check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
-    rc, out = ag.run_user(["hvkc", "query", "session"])
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
     check(rc == 0, "the session is signed on", out)
+    check(ag.ctl("password", "check", NODE, PASSWORD) == 1, "the password was renewed")
     time.sleep(0.5)
     check(os.listdir(evil) == [], "nothing is written under PASSWORDDIR: %s" % os.listdir(evil))
     check(not os.path.exists(marker), "the user's mail program is not run")
-    owned_by_root = []
-    for top in (ag.userdir, evil):
-        for root, _, names in os.walk(top):
-            for n in names:
-                if os.stat(os.path.join(root, n)).st_uid == 0:
-                    owned_by_root.append(n)
+    owned_by_root = [n for root, _, names in os.walk(u) for n in names
+                     if os.stat(os.path.join(root, n)).st_uid == 0]
     check(owned_by_root == [], "no root-owned file is left: %s" % owned_by_root)
+    # The root-owned system options beside the agent may name one; it runs with the user's ids.
+    rootmarker = os.path.join(u, "root-mail-ran")
+    rootprog = os.path.join(ag.dir, "rootmail.sh")
+    with open(rootprog, "w") as f:
+        f.write("#!/bin/sh\ntouch %s\n" % rootmarker)
+    os.chmod(rootprog, 0o755)
+    ag.write_options("MAILPROG %s\n" % rootprog)
+    with open(usersys, "w") as f:
+        f.write(sysopts + "ERRORLOGNAME %s\n" % errlog)
+    # The password root stores again, then expired once more.
+    os.unlink(ag.password_file())
+    ag.ctl("node", "password", NODE, PASSWORD)
+    ag.store_password(PASSWORD)
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password expired again")
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc == 0, "renewed again", out)
+    end = time.time() + 5
+    while not os.path.exists(rootmarker) and time.time() < end:
+        time.sleep(0.1)
+    check(os.path.exists(rootmarker) and os.stat(rootmarker).st_uid == ag.uid,
+          "the system file's mail program ran as the user")
     # A refused connection makes the agent log; the log is the user's.
-    ag.write_options("TCPPORT 1001\nERRORLOGNAME %s\n" % errlog)
-    with open(os.path.join(ag.dir, "hvk.sys")) as f:
-        opts = f.read().replace("TCPPORT %d\n" % ag.port, "")
-    with open(os.path.join(ag.dir, "hvk.sys"), "w") as f:
-        f.write(opts)
-    rc, out = ag.run_user(["hvkc", "query", "session"])
+    with open(usersys, "w") as f:
+        f.write(sysopts.replace("TCPPORT %d\n" % ag.port, "TCPPORT 1001\n") + "ERRORLOGNAME %s\n" % errlog)
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
     check(rc != 0, "a sign-on to a closed port fails", out)
     check(os.path.exists(errlog) and os.stat(errlog).st_uid == ag.uid,
           "the error log exists and is the user's", out)
