@@ -261,7 +261,18 @@ def case_secrets_not_in_segment(ag):
     rc, out = ag.probe("--secret", PASSWORD)
     check(rc == 0 and "secret found=0 key-zero=1 password-zero=1" in out,
           "the segment holds neither the password nor the session key", out)
-    # Nor does anything the user can read: its logs, the trace of the probe's directory.
+    # A full trace of a session through the agent (the agent writes into the client's trace
+    # file) and the error log hold no password either.
+    u = ag.userdir
+    useropt = os.path.join(u, "hvk.opt")
+    with open(useropt, "w") as f:
+        f.write("SERVERNAME %s\nTRACEFILE %s\nTRACEFLAGS ALL\n" % (ag.servername, os.path.join(u, "trace.txt")))
+    os.chown(useropt, ag.uid, ag.gid)
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env={"HVK_CONFIG": useropt})
+    check(rc == 0 and os.path.getsize(os.path.join(u, "trace.txt")) > 0, "a traced session", out)
+    with open(os.path.join(u, "trace.txt"), "rb") as f:
+        check(b"TCA:" in f.read(), "the agent wrote into the client's trace")
+    # Nor does anything else the user can read.
     for root, _, names in os.walk(ag.userdir):
         for n in names:
             with open(os.path.join(root, n), "rb") as f:
