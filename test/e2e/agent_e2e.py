@@ -326,6 +326,10 @@ def case_foreign_segments(ag):
             rc, out = ag.probe(*args)
         check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
     check(no_agent_left(), "no hvktca remains")
+    # Started without root (no_new_privs keeps the set-uid bit from taking effect), the agent
+    # ends with 138 at once and the client reports the agent's end: 294.
+    rc, out = ag.probe("--no-new-privs")
+    check("signon rc=294 result=138" in out, "an agent without root ends with 138", out)
 
 
 def case_odd_request_ids(ag):

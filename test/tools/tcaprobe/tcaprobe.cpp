@@ -1,13 +1,14 @@
 // tcaprobe: signs on through the trusted agent and probes the agent protocol from the client side.
 //
 //   tcaprobe --port N --node NODE --server NAME [--root-segment UID] [--mode OCTAL]
-//            [--foreign-parent] [--ids LIST] [--signals N] [--secret TEXT]
+//            [--foreign-parent] [--no-new-privs] [--ids LIST] [--signals N] [--secret TEXT]
 //            [--event-bytes N] [--hold SECONDS]
 //
 // Lines it prints: "signon rc=R result=A" (A: the area's result word), "id I rc=R",
 // "ping rc=R", "signals alarms=A children=C kept=K", "secret found=F key-zero=Z",
 // "event rc=R", "holding agent=PID", "end". Exit 0 when every step it was asked for ran.
 #include <sys/ipc.h>
+#include <sys/prctl.h>
 #include <sys/shm.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -46,6 +47,7 @@ struct Args {
     long rootSegmentUid = -1;
     int mode = -1;
     bool foreignParent = false;
+    bool noNewPrivs = false;       // the agent then starts without root and ends at once
     std::vector<unsigned> ids;
     int signals = 0;
     std::string secret;
@@ -73,6 +75,7 @@ bool parse(int argc, char **argv, Args &a)
         auto val = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
         const char *v = nullptr;
         if (k == "--foreign-parent") { a.foreignParent = true; continue; }
+        if (k == "--no-new-privs") { a.noNewPrivs = true; continue; }
         if ((v = val()) == nullptr)
             return false;
         if (k == "--port") a.port = atoi(v);
@@ -169,6 +172,10 @@ int main(int argc, char **argv)
         return 2;
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (a.noNewPrivs && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        perror("prctl");
+        return 2;
+    }
     // Root makes the segment while the real user is another: the agent must refuse it.
     if (a.rootSegmentUid >= 0 && setresuid((uid_t)a.rootSegmentUid, 0, 0) != 0) {
         perror("setresuid");
