@@ -198,9 +198,26 @@ class Agent:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def no_agent_left():
-    out = subprocess.run(["ps", "-eo", "comm="], stdout=subprocess.PIPE, text=True).stdout
-    return "hvktca" not in out.split()
+def agents_running(ag):
+    """The agents of this case (their program is the case's copy): other work on the machine may
+    run agents of its own."""
+    found = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            exe = os.readlink("/proc/%s/exe" % d)
+        except OSError:
+            continue
+        if exe.startswith(ag.dir + "/"):
+            with open("/proc/%s/comm" % d) as f:
+                if f.read().strip() == "hvktca":
+                    found.append(int(d))
+    return found
+
+
+def no_agent_left(ag):
+    return agents_running(ag) == []
 
 
 def children_of(pid):
@@ -251,9 +268,9 @@ def case_signon_and_cleanup(ag):
             p.wait()
     check(p.returncode == 0, "the loop ends with 0", out.decode(errors="replace"))
     end = time.time() + 5
-    while not no_agent_left() and time.time() < end:
+    while not no_agent_left(ag) and time.time() < end:
         time.sleep(0.1)
-    check(no_agent_left(), "no hvktca remains")
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
     check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
 
 
@@ -325,7 +342,7 @@ def case_foreign_segments(ag):
         else:
             rc, out = ag.probe(*args)
         check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
-    check(no_agent_left(), "no hvktca remains")
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
     # Started without root (no_new_privs keeps the set-uid bit from taking effect), the agent
     # ends with 138 at once and the client reports the agent's end: 294.
     rc, out = ag.probe("--no-new-privs")
