@@ -64,15 +64,6 @@ static void agentSetSessKey(Sess_o *, const uint8 *key)
     memcpy(agentKey, key, sizeof(agentKey));
 }
 
-// Root's rights only around the stored-password file.
-static RetCode agentPswdFetch(Sess_o *sess)
-{
-    psExtPEnable();
-    RetCode rc = pswdFGetPassword(sess);
-    psExtPDisable();
-    return rc;
-}
-
 // Nobody is ever asked for a password here; the fetch never calls this, and if it did the
 // answer must be a failure, not an empty success.
 static RetCode tcaGetVer(Sess_o *)
@@ -183,7 +174,8 @@ RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir)
     sess->sessClearPassword = agentClearPassword;
     sess->sessGetSessKey = agentGetSessKey;
     sess->sessSetSessKey = agentSetSessKey;
-    sess->sessPswdFetch = agentPswdFetch;
+    // The file routines take root's rights for each file step only (psExtPEnable).
+    sess->sessPswdFetch = pswdFGetPassword;
     sess->GetPassword = tcaGetVer;
     sess->sessNewpswdFI = agentNoPswdFI;
     sess->NewTcaObj = nullptr;
@@ -406,11 +398,7 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
         break;
     case TCA_REQ_FLUSH: rc = sess->sessFlushVerb(sess); break;
     case TCA_REQ_NEGOTIATE: rc = sess->NegotiateSession(sess); break;
-    case TCA_REQ_PASSEXP:
-        psExtPEnable();
-        rc = sess->PasswordExpiredGenerate(sess);
-        psExtPDisable();
-        break;
+    case TCA_REQ_PASSEXP: rc = sess->PasswordExpiredGenerate(sess); break;
     default:
         if (Trace[TR_TRUSTED] || Trace[TR_GENERAL])
             trPrintf(trSrcFile, __LINE__, "TCA: Received invalid request id %d.\n", (int)requestId);
