@@ -90,10 +90,12 @@ def main():
                                           "waste", "target"))
         for label, f, target in (("client tree (style 2)", c2, 260), ("client tree (probe)", c0, 260),
                                  ("server backup tree", sv, 310), ("archive tree (built)", ar, 310)):
-            print("%-44s %12.0f %12.0f %7.2f%%  <= %d B/node, waste < 5%% %s" % (
+            pool_ok = f["pool_bytes_per_node_beyond_names"] <= target and f["pool_waste_percent"] < 5
+            rss_ok = f["rss_bytes_per_node_beyond_names"] <= target
+            print("%-44s %12.0f %12.0f %7.2f%%  <= %d B/node, waste < 5%%: pool %s, RSS %s" % (
                 label, f["pool_bytes_per_node_beyond_names"], f["rss_bytes_per_node_beyond_names"],
-                f["pool_waste_percent"], target,
-                "MET" if f["pool_bytes_per_node_beyond_names"] <= target and f["pool_waste_percent"] < 5 else "MISSED"))
+                f["pool_waste_percent"], target, "MET" if pool_ok else "MISSED", "MET" if rss_ok else "MISSED"))
+        print("(the archive tree's RSS includes the build's own list of every record read, freed after it)")
         print()
         print("nodes: client %d, server %d, archive %d" % (c2["nodes"], sv["nodes"], ar["nodes"]))
     finally:
