@@ -720,7 +720,7 @@ namespace {
 uint32 plainUserUid() { return 1000; }
 int notAuthorised() { return 0; }
 int noName(const char *, uint32 *) { return 0; }
-const psUserOps_t plainUser = {plainUserUid, notAuthorised, noName, noName};
+const psUserOps_t plainUser = {plainUserUid, notAuthorised, noName, noName, nullptr, nullptr};
 }  // namespace
 
 TEST_F(GuiTreeE2E, OwnDataOfAClassicServerIsListedAtOnceUnlessTheSuperuserAsks)
