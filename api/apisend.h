@@ -107,6 +107,11 @@ void apiFreeQueryInfo(ApiSessBlock *blk);
 void apiFreeSaveArea(ApiQueryInfo *qi);
 
 // The send path.
+struct clientOptions;
+// The checks of a send's name, attributes, archive data and send type: 0 or the first code.
+int16 ParmSyntaxCheck(const ApiObjName *name, const ApiObjAttr *attr,
+                      const ApiSndArchiveData *archive, uint8 sendType,
+                      const clientOptions *opts);
 int16 apiSendObj(Anchor *anchor, DataBlk *data);
 int16 apiSendData(Sess_o *sess, int16 compressionMode, uint32 *taken, DataBlk *data,
                   Anchor *anchor);
