@@ -265,6 +265,11 @@ static int16 RestoreObj(ApiGetInfo *gi, Sess_o *sess, DataBlk *block)
             case VB_EndTxn:
                 gi->objEnded = 1;
                 rc = streamEnded(gi, &r);
+                // A stream that ends inside an object's data has cut it: no success for that.
+                if (rc == (int16)RC_FINISHED && (gi->hadData || gi->streamHdrRead)) {
+                    TRACE(TR_API, "RestoreObj: the stream ended inside the object\n");
+                    rc = (int16)RC_PROTOCOL_ERROR;
+                }
                 break;
             case VB_Data:
             case VB_ExtendedData:

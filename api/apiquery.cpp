@@ -263,6 +263,8 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
     if (queryBuffer == nullptr && queryType <= HVK_QRY_MGMTCLASS)
         return (int16)API_RC_NO_DATABLK;
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
+    // The save area a begin makes is its type's, also for its release after a failure.
+    qi->queryType = queryType;
     const uint16 version = queryBuffer != nullptr ? *static_cast<const uint16 *>(queryBuffer) : 0;
     switch (queryType) {
     case HVK_QRY_ARCHIVE:
@@ -284,8 +286,6 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
                           : (int16)API_RC_BAD_VERSION;
         break;
     case HVK_QRY_MGMTCLASS:
-        // The save area is the class query's from here on, also for its release.
-        qi->queryType = queryType;
         rc = version == 1 ? BeginQueryMC(qi, blk->sess, static_cast<ApiMCQry *>(queryBuffer))
                           : (int16)API_RC_BAD_VERSION;
         break;

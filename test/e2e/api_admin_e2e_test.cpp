@@ -431,4 +431,110 @@ TEST_F(ApiAdminE2E, DeleteObjects)
     EXPECT_NE(std::string::npos, dump.find("/dir/ more")) << dump;
 }
 
+TEST_F(ApiAdminE2E, ManagementClasses)
+{
+    ASSERT_EQ(0, init());
+    auto next = [&](ApiMCQryRespDetail &rec, uint32_t size, uint32_t *numBytes) {
+        memset(&rec, 0x5A, sizeof(rec));
+        rec.version = 1;
+        DataBlk blk{};
+        blk.version = 1;
+        blk.bufferLen = size;
+        blk.bufferPtr = reinterpret_cast<char *>(&rec);
+        int16_t rc = hvkGetNextQObj(handle, &blk);
+        *numBytes = blk.numBytes;
+        return rc;
+    };
+    // Every class, in name order, with details.
+    char all[1] = "";
+    ApiMCQry q{1, all, 1};
+    ASSERT_EQ(0, hvkBeginQuery(handle, HVK_QRY_MGMTCLASS, &q));
+    ApiMCQryRespDetail rec;
+    uint32_t n = 0;
+    std::vector<std::string> names;
+    int16_t rc;
+    while ((rc = next(rec, sizeof(rec), &n)) == HVK_RC_MORE_DATA) {
+        EXPECT_EQ(436u, n);
+        names.push_back(rec.className);
+        if (names.back() == "ARCHONLY") {
+            // No backup copy group: its part stays zero.
+            const ApiBackCGDetail zero{};
+            EXPECT_EQ(0, memcmp(&zero, &rec.backDet, sizeof(zero)));
+            EXPECT_STREQ("STANDARD", rec.archDet.cgName);
+            EXPECT_STREQ("ARCHIVEPOOL", rec.archDet.destination);
+        }
+        if (names.back() == "STANDARD") {
+            EXPECT_STREQ("BACKUPPOOL", rec.backDet.destination);
+            EXPECT_EQ(2, rec.backDet.verDataExst);
+            EXPECT_EQ(2, rec.backDet.serialization);
+            EXPECT_EQ(1, rec.backDet.mode);
+        }
+    }
+    EXPECT_EQ(HVK_RC_FINISHED, rc);
+    EXPECT_EQ((std::vector<std::string>{"ARCHONLY", "BIGFILES", "STANDARD"}), names);
+    EXPECT_EQ(HVK_RC_FINISHED, next(rec, sizeof(rec), &n));
+    EXPECT_EQ(0, hvkEndQuery(handle));
+
+    // One class by a lower-case name: upper-cased in the caller's text, once; detail 2 is basic.
+    char one[] = "bigFiles";
+    ApiMCQry q1{1, one, 2};
+    ASSERT_EQ(0, hvkBeginQuery(handle, HVK_QRY_MGMTCLASS, &q1));
+    EXPECT_STREQ("BIGFILES", one);
+    EXPECT_EQ(2210, next(rec, 289, &n));
+    EXPECT_EQ(HVK_RC_MORE_DATA, next(rec, 290, &n));
+    EXPECT_EQ(290u, n);
+    EXPECT_STREQ("BIGFILES", rec.className);
+    EXPECT_EQ(0x5A, reinterpret_cast<unsigned char *>(&rec)[290]);
+    EXPECT_EQ(HVK_RC_FINISHED, next(rec, 290, &n));
+    EXPECT_EQ(0, hvkEndQuery(handle));
+
+    char unknown[] = "nosuch";
+    ApiMCQry q2{1, unknown, 1};
+    ASSERT_EQ(0, hvkBeginQuery(handle, HVK_QRY_MGMTCLASS, &q2));
+    EXPECT_EQ(2025, next(rec, sizeof(rec), &n));
+    EXPECT_EQ(0, hvkEndQuery(handle));
+
+    // The sample lists the same classes.
+    hvkTerminate(handle);
+    handle = 0;
+    std::ofstream(dir + "/pw") << kPassword << "\n";
+    std::string cmd = quote(API_MCQUERY_BIN) + " -detail -pwfile=" + quote(dir + "/pw") + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    std::string out;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, got);
+    EXPECT_EQ(0, pclose(p)) << out;
+    const size_t a = out.find("ARCHONLY "), b = out.find("BIGFILES "), c = out.find("STANDARD ");
+    EXPECT_TRUE(a != std::string::npos && a < b && b < c && c != std::string::npos) << out;
+    EXPECT_NE(std::string::npos, out.find("archive copy group STANDARD, destination BIGARCHPOOL"))
+        << out;
+}
+
+// The sample of the whole round trip, against this test's server.
+TEST_F(ApiAdminE2E, RoundTripSample)
+{
+    std::ofstream(dir + "/hvk.sys", std::ios::app) << "COMPRESSION yes\nLARGECOMMBUFFERS yes\n";
+    // No trace: two million one-byte reads would each write a line.
+    std::ofstream(dir + "/hvk.opt") << "SERVERNAME TEST\n";
+    std::ofstream(dir + "/pw") << kPassword << "\n";
+    std::string cmd = quote(API_ROUNDTRIP_BIN) + " -pwfile=" + quote(dir + "/pw") + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    std::string out;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, got);
+    EXPECT_EQ(0, pclose(p)) << out;
+    for (int step = 1; step <= 7; step++)
+        EXPECT_NE(std::string::npos, out.find("step " + std::to_string(step) + ":")) << out;
+    EXPECT_EQ(std::string::npos, out.find("FAILED")) << out;
+    // Compressed and over extended verbs, as the system file says.
+    const std::string log = readFile(server.verbLog);
+    EXPECT_NE(std::string::npos, log.find("name=ExtendedData"));
+}
+
 }  // namespace
