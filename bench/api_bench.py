@@ -42,18 +42,21 @@ def main():
             raise SystemExit("build first: ninja -C %s api_send_bench api_get_bench" % b.build)
     try:
         b.start_server()
-        b.ctl("filespace", "add", "BENCH", "/apibench", "API:T")
+        # A file space per set: the restore of one set must not find the other's objects.
+        b.ctl("filespace", "add", "BENCH", "/apibig", "API:T")
+        b.ctl("filespace", "add", "BENCH", "/apismall", "API:T")
         pwfile = os.path.join(b.work, "pw")
         with open(os.open(pwfile, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
             f.write("secret\n")
         env = dict(b.env, HVKI_DIR=b.work, HVKI_CONFIG=os.path.join(b.work, "hvk.opt"),
                    HVKI_LOG=b.work)
-        sets = [("%d MiB in %d files" % (a.big_files * a.big_mib, a.big_files), a.big_files, a.big_mib << 20, 4),
-                ("%d files of 4 KB" % a.small_files, a.small_files, 4096, 1000)]
-        for label, count, size, per_dir in sets:
+        sets = [("%d MiB in %d files" % (a.big_files * a.big_mib, a.big_files), a.big_files, a.big_mib << 20, 4,
+                 "/apibig"),
+                ("%d files of 4 KB" % a.small_files, a.small_files, 4096, 1000, "/apismall")]
+        for label, count, size, per_dir, fs in sets:
             tree = os.path.join(b.work, "tree%d" % size)
             make_tree(tree, count, size, per_dir)
-            secs_api, out = timed([sender, pwfile, "/apibench", tree], env=env, cwd=b.work)
+            secs_api, out = timed([sender, pwfile, fs, tree], env=env, cwd=b.work)
             fields = out.split()
             api_bytes = int(fields[fields.index("bytes") + 1])
             api_objs = int(fields[fields.index("objects") + 1])
@@ -73,7 +76,7 @@ def main():
 
             out = os.path.join(b.work, "out")
             shutil.rmtree(out, ignore_errors=True)
-            secs_get, got = timed([getter, pwfile, "/apibench", out], env=env, cwd=b.work)
+            secs_get, got = timed([getter, pwfile, fs, out], env=env, cwd=b.work)
             fields = got.split()
             get_bytes = int(fields[fields.index("bytes") + 1])
             get_objs = int(fields[fields.index("objects") + 1])
