@@ -2,7 +2,8 @@
 # Backup through libApiHV beside hvkc selective of the same tree, against one hvkserv with its store
 # on tmpfs: 1 GiB of random data in 16 files of 64 MiB, then 100,000 files of 4 KB; then the restore
 # of the same data through libApiHV (api_get_bench: lists of 4080 ids, 1 MiB buffers, files written
-# to tmpfs) beside hvkc restore into tmpfs. Prints MB/s and objects/s of both sides and their ratio.
+# to tmpfs) beside hvkc restore into tmpfs, the best of three turns each. Prints MB/s and objects/s
+# of both sides and their ratio.
 # Prints figures only.
 #
 #   bench/api_bench.py [BUILD_DIR] [--big-files N --big-mib M --small-files K]
@@ -74,16 +75,22 @@ def main():
                    (api_objs / api_secs) / (count / hvkc_secs)))
             print("  (the API run took %.2f s with its sign-on)" % secs_api)
 
+            # The two restores take turns, three times each, and the best of each counts: the
+            # machine's other work moves single runs by a fifth.
             out = os.path.join(b.work, "out")
-            shutil.rmtree(out, ignore_errors=True)
-            secs_get, got = timed([getter, pwfile, fs, out], env=env, cwd=b.work)
-            fields = got.split()
-            get_bytes = int(fields[fields.index("bytes") + 1])
-            get_objs = int(fields[fields.index("objects") + 1])
-            get_secs = float(fields[fields.index("seconds") + 1])
-            shutil.rmtree(out, ignore_errors=True)
-            os.makedirs(out)
-            rest_secs = b.client("restore", tree + "/*", out + "/", "-subdir=yes", "-replace=all")
+            get_secs = rest_secs = None
+            for _ in range(3):
+                shutil.rmtree(out, ignore_errors=True)
+                secs_get, got = timed([getter, pwfile, fs, out], env=env, cwd=b.work)
+                fields = got.split()
+                get_bytes = int(fields[fields.index("bytes") + 1])
+                get_objs = int(fields[fields.index("objects") + 1])
+                one = float(fields[fields.index("seconds") + 1])
+                get_secs = one if get_secs is None else min(get_secs, one)
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                one = b.client("restore", tree + "/*", out + "/", "-subdir=yes", "-replace=all")
+                rest_secs = one if rest_secs is None else min(rest_secs, one)
             shutil.rmtree(out, ignore_errors=True)
             print("  %-22s %8.2f s %9.1f MB/s %9.0f objects/s" %
                   ("libApiHV restore", get_secs, get_bytes / 1e6 / get_secs, get_objs / get_secs))
@@ -92,7 +99,8 @@ def main():
             print("  %-22s %8.2fx MB/s, %.2fx objects/s  (target: at least 0.9x)" %
                   ("API / hvkc restore", (get_bytes / get_secs) / (count * size / rest_secs),
                    (get_objs / get_secs) / (count / rest_secs)))
-            print("  (the API restore took %.2f s with its sign-on)" % secs_get)
+            print("  (best of three runs each; the last API restore took %.2f s with its sign-on)" %
+                  secs_get)
             if get_bytes != count * size or get_objs != count:
                 print("  the API restore got %d bytes in %d objects of %d in %d" %
                       (get_bytes, get_objs, count * size, count))
