@@ -401,7 +401,41 @@ TEST_F(ApiRestoreE2E, OrderAndEarlyEnd)
     blk.bufferPtr = buf.data();
     EXPECT_EQ(HVK_RC_MORE_DATA, hvkGetObj(handle, &ids[1], &blk));
     EXPECT_EQ(0, hvkEndGetData(handle));
+    EXPECT_EQ(idA, idOf("/a", false));
     EXPECT_TRUE(same(a, restore(idA, 512, &last)));
+}
+
+// An object on a volume that must be mounted: a request that may wait gets it; one that may not
+// gets the server's 9 once, and nothing is read past the stream's end.
+TEST_F(ApiRestoreE2E, MountWait)
+{
+    ASSERT_EQ(0, init());
+    const std::string data = content(3000, 8);
+    hvkUint64 ids[2] = {u64(send("/early", "e")), u64(send("/tape", data))};
+    knob("rtrv-offline", "tape");
+    hvkGetList list{};
+    list.version = 2;
+    list.numObjId = 2;
+    list.objId = ids;
+    int16_t last = 0;
+    ASSERT_EQ(0, hvkBeginGetData(handle, 1, HVK_GET_BACKUP, &list));
+    EXPECT_EQ("e", readObject(ids[0], 10, &last));
+    EXPECT_EQ(0, hvkEndGetObj(handle));
+    EXPECT_TRUE(same(data, readObject(ids[1], 10, &last)));
+    EXPECT_EQ(0, hvkEndGetObj(handle));
+    EXPECT_EQ(0, hvkEndGetData(handle));
+
+    ASSERT_EQ(0, hvkBeginGetData(handle, 0, HVK_GET_BACKUP, &list));
+    EXPECT_EQ("e", readObject(ids[0], 10, &last));
+    EXPECT_EQ(0, hvkEndGetObj(handle));
+    readObject(ids[1], 10, &last);
+    EXPECT_EQ(9, last);
+    readObject(ids[1], 10, &last);
+    EXPECT_EQ(HVK_RC_FINISHED, last);
+    EXPECT_EQ(0, hvkEndGetData(handle));
+    // The session is in step: a query works.
+    knob("rtrv-offline", "");
+    EXPECT_EQ(((uint64_t)ids[1].hi << 32 | ids[1].lo), idOf("/tape", false));
 }
 
 TEST_F(ApiRestoreE2E, ListLimits)
