@@ -1,5 +1,6 @@
 // libApiHV's restore and retrieve against a stand-in server of each test's own: objects stored plain or compressed, over short or extended verbs, come back (cmp) through buffers of 1 byte to 1 MiB whatever the server's verb sizes and Confirms; hand-made streams, ranges, the limits and the order of the calls.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -57,13 +58,20 @@ protected:
         std::string pat = "/tmp/apirest-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pat.data()));
         dir = pat;
+        const char *catalog = getenv("HV_E2E_BIN_DIR") != nullptr ? getenv("HV_E2E_BIN_DIR")
+                                                                  : HV_CATALOG_DIR;
         std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
-                          quote(std::string(HV_CATALOG_DIR) + "/en_US/hvkclientV3.cat") + " " +
+                          quote(std::string(catalog) + "/en_US/hvkclientV3.cat") + " " +
                           quote(dir + "/en_US/");
         ASSERT_EQ(0, system(cmd.c_str()));
+        // Through the agent the library finds hvktca in HVKI_DIR, this directory.
+        if (agentDir() != nullptr) {
+            ASSERT_EQ(0, symlink((std::string(agentDir()) + "/hvktca").c_str(),
+                                 (dir + "/hvktca").c_str()));
+        }
         ASSERT_TRUE(server.start(dir)) << readFile(dir + "/server.log");
         writeSystemFile("");
-        std::ofstream(dir + "/hvk.opt") << "SERVERNAME TEST\n";
+        std::ofstream(dir + "/hvk.opt") << "SERVERNAME " << serverName() << "\n";
         setenv("HVKI_DIR", dir.c_str(), 1);
         setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
         setenv("HVKI_LOG", dir.c_str(), 1);
@@ -89,18 +97,27 @@ protected:
     void writeSystemFile(const std::string &extra)
     {
         std::ofstream f(dir + "/hvk.sys");
-        f << "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " << server.port
-          << "\nNODENAME NODE1\nPASSWORDACCESS prompt\n" << extra;
+        f << "SERVERNAME " << serverName() << "\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT "
+          << server.port << "\nNODENAME NODE1\nPASSWORDACCESS "
+          << (agentDir() != nullptr ? "generate" : "prompt") << "\n" << extra;
     }
 
-    // A session over the system file's current lines.
-    int16_t init()
+    static std::string serverName()
+    {
+        return agentDir() != nullptr ? getenv("HV_E2E_AGENT_SERVER") : "TEST";
+    }
+
+    // A session over the system file's current lines; through the agent the stored password
+    // signs on for the real user.
+    int16_t init(const char *owner = nullptr)
     {
         if (handle != 0)
             hvkTerminate(handle);
         handle = 0;
         hvkCleanUp(0);
-        return hvkInit(&handle, nullptr, nullptr, nullptr, kPassword, nullptr, nullptr, nullptr);
+        if (agentDir() != nullptr)
+            return hvkInit(&handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return hvkInit(&handle, nullptr, nullptr, owner, kPassword, nullptr, nullptr, nullptr);
     }
 
     void knob(const std::string &name, const std::string &value)
@@ -549,30 +566,48 @@ TEST_F(ApiRestoreE2E, ConfirmsChangeNothing)
 }
 
 // The server's status for an object it may not give is the object's result, and the rest of
-// the request still comes.
-TEST_F(ApiRestoreE2E, ObjectTheServerRefuses)
+// the request still comes: another node's object, and another owner's of this node (through the
+// trusted agent for the real user when the agent driver runs this case).
+TEST_F(ApiRestoreE2E, OtherOwnersObjects)
 {
     ASSERT_EQ(0, server.ctl({"node", "add", "NODE2", kPassword}).status);
     ASSERT_EQ(0, server.ctl({"filespace", "add", "NODE2", "/apifs", "API:T"}).status);
     Server::Result r = server.ctl({"seed", "backup", "NODE2", "/apifs", "/r/", "other",
                                    "--inserted", "2026-01-02 03:04:05", "--api"});
     ASSERT_EQ(0, r.status) << r.out;
-    const uint64_t other = std::stoull(r.out.substr(3));
-    ASSERT_EQ(0, init());
+    const uint64_t otherNode = std::stoull(r.out.substr(3));
+    std::ofstream(dir + "/theirs", std::ios::binary) << std::string("\0\2\2\0\0\0\0\0\0\0\3abc", 14);
+    r = server.ctl({"seed", "backup", "NODE1", "/apifs", "/r/", "theirs", "--inserted",
+                    "2026-01-02 03:04:05", "--attr-hex", kApiAttr, "--owner", "someoneelse",
+                    "--data", dir + "/theirs"});
+    ASSERT_EQ(0, r.status) << r.out;
+    const uint64_t otherOwner = std::stoull(r.out.substr(3));
+    ASSERT_EQ(0, init("me"));
     const std::string data = content(100, 1);
-    hvkUint64 ids[2] = {u64(other), u64(send("/mine", data))};
+    hvkUint64 ids[3] = {u64(otherNode), u64(otherOwner), u64(send("/mine", data))};
     hvkGetList list{};
     list.version = 2;
-    list.numObjId = 2;
+    list.numObjId = 3;
     list.objId = ids;
     ASSERT_EQ(0, hvkBeginGetData(handle, 0, HVK_GET_BACKUP, &list));
     int16_t last = 0;
-    EXPECT_EQ("", readObject(ids[0], 64, &last));
-    EXPECT_EQ(175, last);
-    EXPECT_TRUE(same(data, readObject(ids[1], 64, &last)));
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i == 0 ? "another node's" : "another owner's");
+        EXPECT_EQ("", readObject(ids[i], 64, &last));
+        EXPECT_EQ(175, last);
+    }
+    EXPECT_TRUE(same(data, readObject(ids[2], 64, &last)));
     EXPECT_EQ(HVK_RC_FINISHED, last);
     EXPECT_EQ(0, hvkEndGetObj(handle));
     EXPECT_EQ(0, hvkEndGetData(handle));
+    if (agentDir() != nullptr) {
+        // The session was the real user's, carried by the agent.
+        struct passwd *pw = getpwuid(getuid());
+        ASSERT_NE(nullptr, pw);
+        EXPECT_NE(std::string::npos, server.ctl({"dump"}).out.find("owner=\"" +
+                                                                   std::string(pw->pw_name)))
+            << server.ctl({"dump"}).out;
+    }
 }
 
 }  // namespace
