@@ -105,10 +105,12 @@ extern "C" int16_t hvkBeginGetData(uint32_t handle, uint32_t mountWait, uint32_t
     rc = (int16)CheckSession(sess, 1);
     if (rc != 0)
         return rc;
-    if (list == nullptr || list->objId == nullptr || list->numObjId == 0)
+    if (list == nullptr)
         return (int16)API_RC_EMPTY_LIST;
     if (list->version < 1 || list->version > HVK_GETLIST_PARTIAL_VERSION)
         return (int16)API_RC_BAD_VERSION;
+    if (list->objId == nullptr || list->numObjId == 0)
+        return (int16)API_RC_EMPTY_LIST;
     const bool partial = list->version == HVK_GETLIST_PARTIAL_VERSION;
     if (partial && list->partialObj == nullptr)
         return (int16)API_RC_EMPTY_LIST;
