@@ -46,13 +46,23 @@ static bool typeOk(uint8 objType)
     return objType == HVK_OBJ_FILE || objType == HVK_OBJ_DIRECTORY || objType == HVK_OBJ_ANY;
 }
 
+void apiFreeSaveArea(ApiQueryInfo *qi)
+{
+    if (qi->saveArea == nullptr)
+        return;
+    if (qi->queryType == HVK_QRY_MGMTCLASS)
+        apiFreeMCSave(qi->saveArea);
+    else
+        HV_FREE(qi->saveArea);
+    qi->saveArea = nullptr;
+}
+
 void apiFreeQueryInfo(ApiSessBlock *blk)
 {
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     if (qi == nullptr)
         return;
-    if (qi->saveArea != nullptr)
-        HV_FREE(qi->saveArea);
+    apiFreeSaveArea(qi);
     if (qi->savedName != nullptr)
         HV_FREE(qi->savedName);
     if (qi->spec != nullptr)
@@ -72,10 +82,7 @@ static int16 InitQueryInfo(ApiSessBlock *blk)
     }
     qi->answerEnded = 0;
     qi->lastActiveId = 0;
-    if (qi->saveArea != nullptr) {
-        HV_FREE(qi->saveArea);
-        qi->saveArea = nullptr;
-    }
+    apiFreeSaveArea(qi);
     return 0;
 }
 
@@ -253,8 +260,11 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
     rc = InitQueryInfo(blk);
     if (rc != 0)
         return rc;
-    if (queryBuffer == nullptr && queryType <= HVK_QRY_ACTIVEBACKUP)
+    if (queryBuffer == nullptr && queryType <= HVK_QRY_MGMTCLASS)
         return (int16)API_RC_NO_DATABLK;
+    ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
+    // The save area a begin makes is its type's, also for its release after a failure.
+    qi->queryType = queryType;
     const uint16 version = queryBuffer != nullptr ? *static_cast<const uint16 *>(queryBuffer) : 0;
     switch (queryType) {
     case HVK_QRY_ARCHIVE:
@@ -271,13 +281,20 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
                  ? BeginActiveQueryBackup(blk, static_cast<const ApiActiveBackQry *>(queryBuffer))
                  : (int16)API_RC_BAD_VERSION;
         break;
+    case HVK_QRY_FILESPACE:
+        rc = version == 1 ? beginQueryFS(blk, static_cast<const ApiFSQry *>(queryBuffer))
+                          : (int16)API_RC_BAD_VERSION;
+        break;
+    case HVK_QRY_MGMTCLASS:
+        rc = version == 1 ? BeginQueryMC(qi, blk->sess, static_cast<ApiMCQry *>(queryBuffer))
+                          : (int16)API_RC_BAD_VERSION;
+        break;
     default:
         rc = (int16)API_RC_BAD_QRYTYPE;
     }
     TRACE(TR_API, "hvkBeginQuery for %s\n", queryName(queryType));
     if (rc != 0)
         return rc;
-    ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     qi->queryType = queryType;
     qi->answerEnded = 0;
     TRACE(TR_API, "hvkBeginQuery: completed for type = %d\n", (int)queryType);
@@ -485,6 +502,16 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
             memcpy(dataBlk->bufferPtr, &rec, size);
         break;
     }
+    case HVK_QRY_FILESPACE:
+        TRACE(TR_API, "hvkGetNextQObj for Filespace\n");
+        rc = getNextFS(blk, dataBlk, &size, &ended);
+        break;
+    case HVK_QRY_MGMTCLASS:
+        TRACE(TR_API, "hvkGetNextQObj for Mgmt Class\n");
+        rc = GetNextMC(qi, blk->sess, dataBlk);
+        if (rc == (int16)HVK_RC_MORE_DATA || rc == (int16)RC_FINISHED)
+            anFinishStateMachine(anchor);
+        return rc;
     default:
         TRACE(TR_API, "hvkGetNextQObj: invalid type= %d\n", (int)qi->queryType);
         return (int16)API_RC_BAD_QRYTYPE;
@@ -517,11 +544,8 @@ extern "C" int16_t hvkEndQuery(uint32_t handle)
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     int16 drained = 0;
     if (qi != nullptr) {
-        if (qi->saveArea != nullptr) {
-            HV_FREE(qi->saveArea);
-            qi->saveArea = nullptr;
-        }
-        if (!qi->answerEnded && qi->queryType <= HVK_QRY_ACTIVEBACKUP) {
+        apiFreeSaveArea(qi);
+        if (!qi->answerEnded && qi->queryType <= HVK_QRY_FILESPACE) {
             drained = (int16)cuFlushServerStream(blk->sess);
             if (drained == 0)
                 qi->answerEnded = 1;

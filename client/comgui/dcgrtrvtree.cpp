@@ -50,6 +50,13 @@ struct TwoTexts {
     const char *first;
     const char *second;
 };
+
+// The list sorts its nodes; the records are their data.
+int compareListNodes(const void *a, const void *b, void *context)
+{
+    return DcgServerRtrvFileSystemTree::cgArchiveItemCmp(static_cast<const llNode_t *>(a)->data,
+                                                         static_cast<const llNode_t *>(b)->data, context);
+}
 }  // namespace
 
 DcgServerRtrvFileSystemTree::DcgServerRtrvFileSystemTree(Sess_o *s, cliFuncState_t fs)
@@ -147,7 +154,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescriptionEntries(void *machine)
     if (rc)
         return rc;
     if (s.list->llGetNumItems(s.list) > 1)
-        s.list->llSortList(s.list, cgArchiveItemCmp, nullptr);
+        s.list->llSortList(s.list, compareListNodes, nullptr);
     // One answer per description and file space: equal descriptions lie together now.
     const char *last = nullptr;
     for (llNode_t *n = s.list->llGetNextItem(s.list, nullptr); n; n = s.list->llGetNextItem(s.list, n)) {
@@ -352,7 +359,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
                                                                   hvBool_t bUnderDescr)
 {
     if (list->llGetNumItems(list) > 1)
-        list->llSortList(list, cgArchiveItemCmp, nullptr);
+        list->llSortList(list, compareListNodes, nullptr);
     void *parent = bUnderDescr ? volume : nullptr;
     void *lastDescr = nullptr, *dir = nullptr;
     const char *descr = nullptr, *path = nullptr;   // match nothing yet

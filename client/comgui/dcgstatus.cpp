@@ -18,7 +18,7 @@ void spin(hvBool_t on)
         c->ciSpinCursor(on);
 }
 
-// A path of the spec, shortened in place as the callers expect, then formatted.
+// The path a MessageSpec_t carries, shortened in place as the callers expect, then formatted.
 void withPath(char *out, unsigned msg, MessageSpec_t *spec, bool count)
 {
     char *path = static_cast<char *>(spec->arg);

@@ -8,7 +8,7 @@ class GuiWindow;
 
 enum { INFORM_STATUS_TEXT = 3603, INFORM_FILTER_BUTTON = 3610 };
 
-// What cgCustomMessage builds: negative and 5 and above the spec's message; 0 ready, 1 after
+// What cgCustomMessage builds: negative and 5 and above the message MessageSpec_t names; 0 ready, 1 after
 // opening a node, 2 loading (path, count), 3 loaded (path), 4 reading (path).
 typedef int MessageType_t;
 enum { MSG_READY = 0, MSG_AFTER_OPEN = 1, MSG_LOADING = 2, MSG_LOADED = 3, MSG_READING = 4 };

@@ -159,6 +159,8 @@ public:
     unsigned int cgGetStyleFlags() const { return styleFlags; }
     void cgSetOperationType(cliFuncState_t t) { operationType = t; }
     cliFuncState_t cgGetOperationType() const { return operationType; }
+    // The pool of the link records, for measurements.
+    int cgGetLinksPool() const { return links ? links->pool : -1; }
 
     // The windows' layer owns the engines' type; it names how the tree frees them.
     static void cgSetDrawingEngineDeleter(void (*deleter)(DListDrawingEngineBase *));

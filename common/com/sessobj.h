@@ -67,7 +67,8 @@ struct sessCB_t {
     intptr_t pswdFIoff;
     intptr_t verbBuffer;
     intptr_t commObject;
-    intptr_t agentSem;                 // an int32 semaphore-set id, set by the agent binding
+    intptr_t agentSem;                 // an int32 semaphore-set id, set once the agent's set exists
+    intptr_t tcaArea;                  // the agent area (offset), 0 without one
     char serverName[65];               // attribute 34
     char serverType[33];               // attribute 33
     char signOnName[17];               // attribute 35

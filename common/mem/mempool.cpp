@@ -327,6 +327,22 @@ void *mpGetShmPoolAddr(int handle)
     return entry->chunkList;
 }
 
+int mpUsage(int handle, int64 *chunkBytes, int64 *usedBytes)
+{
+    int64 chunks = 0, used = 0;
+    mpPoolEntry_t *entry = PoolInUse(handle);
+    if (entry != nullptr)
+        for (mpChunk_t *chunk = entry->chunkList; chunk != &ListSentry; chunk = chunk->next) {
+            chunks += (int64)chunk->used + chunk->remaining + MP_CHUNK_HEAD;
+            used += chunk->used;
+        }
+    if (chunkBytes != nullptr)
+        *chunkBytes = chunks;
+    if (usedBytes != nullptr)
+        *usedBytes = used;
+    return entry != nullptr ? 0 : -1;
+}
+
 int mpStatus(int handle)
 {
     if (handle < 1 || handle >= MP_MAX_POOLS)

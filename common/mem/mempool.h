@@ -38,5 +38,8 @@ int32 mpGetShmPoolID(int handle);
 void *mpGetShmPoolAddr(int handle);
 // -1 for a handle outside 1 to 511, 1 when the pool is full, else 0.
 int  mpStatus(int handle);
+// The bytes a pool holds (its chunks, headers included) and the bytes it handed out: 0, or -1
+// for a handle that names no pool (both then 0). For measurements.
+int  mpUsage(int handle, int64 *chunkBytes, int64 *usedBytes);
 // From now on every request gets a chunk of its own, exactly its size.
 void mpPoolOverride();

@@ -26,6 +26,73 @@ enum : uint32 {
 // A verb outside the session's buffer travels in the area: room for the largest event verb.
 enum : uint32 { TCA_PRIVATE_VERB_ROOM = 3030 };
 
+// Sizes of the area's fixed fields.
+enum : uint32 {
+    TCA_TRACE_FLAGS = 58, TCA_LANGUAGE_SIZE = 1024, TCA_ERRORLOG_SIZE = 1280, TCA_DIR_SIZE = 1024,
+    TCA_ADDRESS_SIZE = 65, TCA_NAME_SIZE = 65, TCA_ICSS_SIZE = 8
+};
+
+// A semaphore operation as the area keeps it (the layout of the system's own record).
+struct TcaSemOp {
+    uint16 num;
+    int16 op;
+    int16 flags;
+};
+
+// The option values the agent works with: numbers and fixed-width texts, no pointer. The client
+// refreshes it before every request; the agent checks every text for its NUL and takes the
+// numbers into an option object of its own.
+struct TcaOptCopy {
+    int32 clientType;
+    int32 commMethod;
+    int32 tcpPort;
+    int32 tcpClientPort;
+    int32 tcpWindowSize;
+    uint32 tcpBuffSize;
+    uint32 tcpDebug;
+    uint32 tcpNoDelay;
+    uint32 largeCommBuffers;
+    uint32 useLargeBuffers;
+    char tcpServerAddress[TCA_ADDRESS_SIZE];
+    char tcpClientAddress[TCA_ADDRESS_SIZE];
+    char icssName[TCA_ICSS_SIZE];
+    char nodeName[TCA_NAME_SIZE];
+    char serverName[TCA_NAME_SIZE];
+};
+
+// What the agent needs of the client's trace: plain values, never the client's trace object.
+struct TcaTraceCopy {
+    int32 wrapping;
+    uint32 maxLen;
+};
+
+// The area both processes map, in the session's shared pool; the control block holds its
+// offset. Everything the agent reads here is copied once and checked before use.
+struct TcaObj {
+    volatile uint32 requestId;         // written by the client
+    volatile uint32 result;            // the agent's answer, or its exit code or signal
+    volatile int32 clientPid;
+    volatile int32 agentPid;           // written by the forked child before it runs the agent
+    volatile int32 semId;              // 0 until the agent is started
+    TcaSemOp clientWait;               // semaphore 0 reaching 0
+    TcaSemOp agentWait;                // semaphore 1 reaching 0
+    volatile uint32 ended;             // set by the client's child-death handler
+    volatile uint32 exited;
+    volatile uint32 signalled;
+    uint32 debugPause;                 // the HVTASTOP test flag: the agent waits at start
+    uint32 smallBuffer;                // the request's verb is in smallVerb
+    uint32 smallCapacity;              // bytes the client's own buffer takes on a receive
+    TcaOptCopy options;
+    uint8 traceFlags[TCA_TRACE_FLAGS];
+    int32 traceFd;                     // 0: the client has no trace file
+    TcaTraceCopy trace;
+    char language[TCA_LANGUAGE_SIZE];
+    char errorLog[TCA_ERRORLOG_SIZE];
+    char hvDir[TCA_DIR_SIZE];
+    alignas(8) uint8 smallVerb[TCA_PRIVATE_VERB_ROOM + 2];
+};
+static_assert(sizeof(TcaSemOp) == 6, "a semaphore operation is 6 bytes");
+
 // What the agent learns of a segment or semaphore set from IPC_STAT.
 struct TcaIpcFacts {
     uint32 creatorUid;

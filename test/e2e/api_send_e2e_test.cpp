@@ -1,5 +1,6 @@
 // libApiHV's transactions and sending against a stand-in server of each test's own: the stored payload of plain and compressed objects, the Data verbs' sizes, the checks of hvkSendObj and the transaction's end.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
@@ -56,13 +57,18 @@ protected:
         std::string pat = "/tmp/apisend-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pat.data()));
         dir = pat;
+        const char *catalog = getenv("HV_E2E_BIN_DIR") != nullptr ? getenv("HV_E2E_BIN_DIR") : HV_CATALOG_DIR;
         std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
-                          quote(std::string(HV_CATALOG_DIR) + "/en_US/hvkclientV3.cat") + " " +
+                          quote(std::string(catalog) + "/en_US/hvkclientV3.cat") + " " +
                           quote(dir + "/en_US/");
         ASSERT_EQ(0, system(cmd.c_str()));
+        // Through the agent the library finds hvktca in HVKI_DIR, this directory.
+        if (agentDir() != nullptr) {
+            ASSERT_EQ(0, symlink((std::string(agentDir()) + "/hvktca").c_str(), (dir + "/hvktca").c_str()));
+        }
         ASSERT_TRUE(server.start(dir)) << readFile(dir + "/server.log");
         writeSystemFile("");
-        std::ofstream(dir + "/hvk.opt") << "SERVERNAME TEST\nTRACEFILE " << dir
+        std::ofstream(dir + "/hvk.opt") << "SERVERNAME " << serverName() << "\nTRACEFILE " << dir
                                          << "/trace.txt\nTRACEFLAGS API\n";
         setenv("HVKI_DIR", dir.c_str(), 1);
         setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
@@ -95,14 +101,32 @@ protected:
     void writeSystemFile(const std::string &extra)
     {
         std::ofstream f(dir + "/hvk.sys");
-        f << "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " << server.port
-          << "\nNODENAME NODE1\nPASSWORDACCESS prompt\n" << extra;
+        f << "SERVERNAME " << serverName() << "\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " << server.port
+          << "\nNODENAME NODE1\nPASSWORDACCESS " << (agentDir() ? "generate" : "prompt") << "\n"
+          << extra;
+    }
+
+    static std::string serverName()
+    {
+        return agentDir() != nullptr ? getenv("HV_E2E_AGENT_SERVER") : "TEST";
+    }
+
+    // The owner the session signs on for: the one given, or through the agent the real user.
+    static std::string sessionOwner(const char *given)
+    {
+        if (agentDir() == nullptr)
+            return given;
+        struct passwd *pw = getpwuid(getuid());
+        return pw != nullptr ? pw->pw_name : "";
     }
 
     int ctl(const std::vector<std::string> &args) { return server.ctl(args).status; }
 
     int16_t init(const char *owner = nullptr, const char *options = nullptr)
     {
+        // Through the agent the stored password signs on, for the real user.
+        if (agentDir() != nullptr)
+            return hvkInit(&handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, options);
         return hvkInit(&handle, nullptr, nullptr, owner, kPassword, nullptr, nullptr, options);
     }
 
@@ -123,7 +147,7 @@ protected:
     std::string expand(const std::string &bytes)
     {
         std::ofstream(dir + "/z.in", std::ios::binary) << bytes;
-        std::string cmd = quote(HVKLZW_BIN) + " -d < " + quote(dir + "/z.in") + " > " +
+        std::string cmd = quote(helperBin(HVKLZW_BIN)) + " -d < " + quote(dir + "/z.in") + " > " +
                           quote(dir + "/z.out");
         if (system(cmd.c_str()) != 0)
             return "(not an LZW stream)";
@@ -312,8 +336,9 @@ TEST_F(ApiSendE2E, TheBackupSampleStoresStandardInput)
         writeSystemFile(strcmp(flags, "-compress") == 0 ? "COMPRESSION yes\n" : "");
         const bool archive = strstr(flags, "-archive") != nullptr;
         const char *ll = archive ? "/arch" : strlen(flags) ? "/packed" : "/plain";
-        std::string cmd = quote(API_BACKUP_BIN) + " " + flags + " -info=hello -pwfile=" +
-                          quote(dir + "/pw") + " /apifs /sample " + ll + " < " +
+        std::string pw = agentDir() != nullptr ? "" : " -pwfile=" + quote(dir + "/pw");
+        std::string cmd = quote(helperBin(API_BACKUP_BIN)) + " " + flags + " -info=hello" + pw +
+                          " /apifs /sample " + ll + " < " +
                           quote(dir + "/in") + " 2>&1";
         FILE *p = popen(cmd.c_str(), "r");
         ASSERT_NE(nullptr, p);
@@ -415,7 +440,8 @@ TEST_F(ApiSendE2E, SendObjRefusals)
     Sent s = sendOne(name, {"0123456789"}, HVK_SEND_BACKUP, attr);
     EXPECT_EQ(0, s.sendObj);
     EXPECT_EQ(0, s.endTxn);
-    EXPECT_NE(std::string::npos, server.ctl({"dump"}).out.find("me")) << server.ctl({"dump"}).out;
+    EXPECT_NE(std::string::npos, server.ctl({"dump"}).out.find(sessionOwner("me")))
+        << server.ctl({"dump"}).out;
     // With ALLOWWILDCARDCH a path may hold wildcards.
     EXPECT_EQ(0, hvkTerminate(handle));
     handle = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -34,6 +35,25 @@ inline std::string quote(const std::string &s)
     return out + "'";
 }
 
+// A program of the build, or its copy in HV_E2E_BIN_DIR: a driver that runs the tests as an
+// ordinary user (through the trusted agent) copies them where that user can reach them.
+inline std::string helperBin(const char *built)
+{
+    const char *dir = getenv("HV_E2E_BIN_DIR");
+    if (dir == nullptr || dir[0] == '\0')
+        return built;
+    std::string b = built;
+    return std::string(dir) + "/" + b.substr(b.rfind('/') + 1);
+}
+
+// Set when the driver runs the tests as an ordinary user through the trusted agent: the
+// directory holding the set-uid agent and the SERVERNAME whose password root stored for it.
+inline const char *agentDir()
+{
+    const char *dir = getenv("HV_E2E_AGENT_DIR");
+    return dir != nullptr && dir[0] != '\0' && getenv("HV_E2E_AGENT_SERVER") != nullptr ? dir : nullptr;
+}
+
 // hvkserv on a port the TCPPORT option takes (1000 to 32767), over a store of its own.
 class Server {
 public:
@@ -59,7 +79,8 @@ public:
                 if (log >= 0)
                     dup2(log, 2);
                 std::string p = std::to_string(candidate);
-                execl(HVKSERV_BIN, HVKSERV_BIN, "run", "--store", store.c_str(), "--port",
+                std::string bin = helperBin(HVKSERV_BIN);
+                execl(bin.c_str(), bin.c_str(), "run", "--store", store.c_str(), "--port",
                       p.c_str(), "--verb-log", verbLog.c_str(), (char *)nullptr);
                 _exit(127);
             }
@@ -96,7 +117,7 @@ public:
     };
     Result ctl(const std::vector<std::string> &args) const
     {
-        std::string cmd = std::string(HVKSERV_BIN) + " ctl --store " + quote(store);
+        std::string cmd = helperBin(HVKSERV_BIN) + " ctl --store " + quote(store);
         for (const std::string &a : args)
             cmd += " " + quote(a);
         cmd += " 2>&1";

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +33,7 @@
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psattrib.h"
+#include "common/unx/psuser.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 #include "test/tools/srvclient/clientopts.h"
@@ -184,6 +184,7 @@ protected:
     Sess_o *sess = nullptr;
     DCursor cursor;
     DcgAppState state;
+    std::vector<std::string> excludes;   // EXCLUDE statements of the next session's options
 
     void SetUp() override
     {
@@ -255,6 +256,11 @@ protected:
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
         tcli::pointAtServer(opt->values, server.port(), "NODE1", "secret");
+        for (const std::string &e : excludes)
+            ASSERT_EQ(0u, opt->optAddIncludeExcludeEntry(opt, 1, e.c_str(), OPT_IE_EXCLUDE, OPT_IE_FUNC_ALL, nullptr));
+        // As the system options file says.
+        std::string statement = "VIRTUALMOUNTPOINT " + vm;
+        ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE));
         sess = new_SessionObject(opt->values);
         ASSERT_NE(nullptr, sess);
         ASSERT_EQ(0u, CheckSession(sess, 1));
@@ -302,21 +308,25 @@ protected:
         std::string text;
         EXPECT_EQ(0, hvkc("query backup '" + src + "/*' -subdir=yes " + extra, &text)) << text;
         std::vector<Shown> got;
-        std::regex line(R"(^\s*([\d,]+)\s+\S+\s+\S+\s+\S+\s+([AI])\s+(/.*)$)");
+        // Size, date, time, class, A or I, name: the name is the rest of the line.
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);) {
-            std::smatch m;
-            if (!std::regex_match(l, m, line))
+            std::istringstream words(l);
+            std::string size, date, time, cls, ai;
+            if (!(words >> size >> date >> time >> cls >> ai) || (ai != "A" && ai != "I"))
+                continue;
+            std::string p;
+            std::getline(words >> std::ws, p);
+            if (p.empty() || p[0] != '/' || size.find_first_not_of("0123456789,") != std::string::npos)
                 continue;
             struct stat st;
-            std::string p = m[3];
             if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 continue;
             std::string digits;
-            for (char c : std::string(m[1]))
+            for (char c : size)
                 if (c != ',')
                     digits += c;
-            got.push_back({p, std::stoull(digits), m[2] == "A"});
+            got.push_back({p, std::stoull(digits), ai == "A"});
         }
         std::sort(got.begin(), got.end());
         return got;
@@ -442,4 +452,329 @@ TEST_F(GuiTreeE2E, AnotherNodesDataArrivesThroughTheSubdirectoryListing)
         rc = t.cgLoadNode(t.cgGetChild(m), 1, 0);
     EXPECT_NE(0u, rc);
     EXPECT_FALSE(t.cgGetChild(m) && t.cgIsNodeLoaded(t.cgGetChild(m)));
+}
+
+namespace {
+// Description and file-space levels of an archive tree as "D1:/fs1,/fs2 D2:/fs1".
+std::string descriptionLevels(DcgServerRtrvFileSystemTree &t, void *m)
+{
+    std::vector<std::string> parts;
+    for (void *d = t.cgGetChild(m); d; d = t.cgGetSibling(d)) {
+        EXPECT_EQ(0u, t.cgLoadNode(d, 1, 0));
+        std::vector<std::string> spaces = names(&t, t.cgGetChild(d));
+        std::sort(spaces.begin(), spaces.end());
+        std::string p = std::string(t.cgGetNodeName(d)) + ":";
+        for (size_t i = 0; i < spaces.size(); i++)
+            p += (i ? "," : "") + spaces[i];
+        parts.push_back(p);
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : " ") + p;
+    return out;
+}
+
+void *childNamed(DcgBaseTree &t, void *parent, const std::string &name)
+{
+    for (void *c = t.cgGetChild(parent); c; c = t.cgGetSibling(c))
+        if (name == t.cgGetNodeName(c))
+            return c;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(GuiTreeE2E, ArchiveTreeInBothLayouts)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/a/*' -description=D1", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + vm + "/*' -subdir=yes -description=D1", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/b/*' -subdir=yes -description=D2", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    // The file space hvkc chose for src: the one of the node's file spaces that begins it, longest.
+    std::string srcFs;
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RETRIEVE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        for (std::string n : names(&t, t.cgGetChild(m)))
+            if (n != vm && (n == "/" || src.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= srcFs.size())
+                srcFs = n;
+    }
+    ASSERT_FALSE(srcFs.empty());
+
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        ASSERT_EQ(0, server.ctl({"knob", "archdesc-flag", std::to_string(flag)}).status);
+        DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+        ASSERT_TRUE(t.UseV2Query());
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        // Each description once, with every file space that holds its archives.
+        std::vector<std::string> spaces = {srcFs, vm};
+        std::sort(spaces.begin(), spaces.end());
+        EXPECT_EQ("D1:" + spaces[0] + "," + spaces[1] + " D2:" + srcFs, descriptionLevels(t, m));
+        void *d1 = childNamed(t, m, "D1");
+        void *v = childNamed(t, d1, vm);
+        ASSERT_NE(nullptr, v);
+        ASSERT_EQ(0u, t.cgLoadNode(v, 1, 0));
+        void *v1 = childNamed(t, v, "/v1");
+        ASSERT_NE(nullptr, v1);
+        // Flag 0: the whole file space is read at once and placed, every directory read with it;
+        // flag 1: one directory at a time.
+        EXPECT_EQ(flag == 0, bool(t.cgIsNodeLoaded(v1)));
+        ASSERT_EQ(0u, t.cgLoadNode(v1, 1, 0));
+        EXPECT_EQ((std::vector<std::string>{"/w.txt"}), names(&t, t.cgGetPet(v1)));
+    }
+    closeSession();
+
+    // Without the description query: file spaces first, their descriptions below, made read.
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+    ASSERT_FALSE(t.UseV2Query());
+    void *m = machine(t, "NODE1");
+    ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+    void *fs = childNamed(t, m, srcFs);
+    ASSERT_NE(nullptr, fs);
+    ASSERT_EQ(0u, t.cgLoadNode(fs, 1, 0));
+    std::vector<std::string> descrs = names(&t, t.cgGetChild(fs));
+    std::sort(descrs.begin(), descrs.end());
+    EXPECT_EQ((std::vector<std::string>{"D1", "D2"}), descrs);
+    for (void *d = t.cgGetChild(fs); d; d = t.cgGetSibling(d)) {
+        EXPECT_EQ(DCG_NODE_DESCRIPTION, t.cgGetNodeType(d));
+        EXPECT_TRUE(t.cgIsNodeLoaded(d));
+    }
+    void *vmNode = childNamed(t, m, vm);
+    ASSERT_NE(nullptr, vmNode);
+    ASSERT_EQ(0u, t.cgLoadNode(vmNode, 1, 0));
+    EXPECT_EQ((std::vector<std::string>{"D1"}), names(&t, t.cgGetChild(vmNode)));
+    void *v1 = childNamed(t, t.cgGetChild(vmNode), "/v1");
+    ASSERT_NE(nullptr, v1);
+    EXPECT_TRUE(t.cgIsNodeLoaded(v1));
+    EXPECT_EQ((std::vector<std::string>{"/w.txt"}), names(&t, t.cgGetPet(v1)));
+}
+
+namespace {
+// What the iterator hands out, completed as the controllers complete it: a file as it stands, a
+// directory selected whole as its contents with subdirectories; the operand and its kind.
+struct Operand {
+    std::string name;
+    bool directory;
+    std::string description;
+};
+
+std::vector<Operand> operands(DcgServerFileSystemTree &t)
+{
+    std::vector<Operand> out;
+    EXPECT_EQ(0, t.cgPrepareNodesForOperation());
+    void *n = nullptr;
+    while (t.cgGetNextSelection(&n, 0)) {
+        fileSpec_t *spec = fmNewFileSpec("", "", "");
+        unsigned char kind = 0;
+        EXPECT_EQ(0u, t.cgGetAsFileSpec(n, spec, &kind, nullptr));
+        std::string fs = std::strcmp(spec->fs, "/") == 0 ? "" : spec->fs;
+        Operand o{fs + spec->hl + spec->ll, kind != DCG_NODE_FILE, ""};
+        if (auto *rt = dynamic_cast<DcgServerRtrvFileSystemTree *>(&t)) {
+            char d[RTRV_DESCR_SIZE];
+            rt->cgGetDescription(n, d, nullptr);
+            o.description = d;
+        }
+        out.push_back(o);
+        fmDeleteFileSpec(spec);
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(GuiTreeE2E, MarkedFilesComeBackThroughRestoreAndRetrieve)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + src + "/b/*' -subdir=yes -description=D2", &text)) << text;
+    ASSERT_EQ(0, hvkc("archive '" + vm + "/*' -subdir=yes -description=D1", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    // The node of src's path in a tree: loads down from the machine.
+    auto nodeOf = [](DcgFileSystemTree &t, void *top, const std::string &full) -> void * {
+        void *best = nullptr;
+        size_t bestLen = 0;
+        for (void *v = t.cgGetChild(top); v; v = t.cgGetSibling(v)) {
+            std::string n = t.cgGetNodeName(v);
+            if ((n == "/" || full.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= bestLen) {
+                best = v;
+                bestLen = n.size();
+            }
+        }
+        if (!best)
+            return nullptr;
+        std::string rest = full.substr(bestLen == 1 ? 0 : bestLen);
+        void *cur = best;
+        while (!rest.empty()) {
+            size_t next = rest.find('/', 1);
+            std::string comp = rest.substr(0, next);
+            rest = next == std::string::npos ? "" : rest.substr(next);
+            EXPECT_EQ(0u, t.cgLoadNode(cur, 1, 0));
+            void *hit = nullptr;
+            for (void *c = t.cgGetChild(cur); c && !hit; c = t.cgGetSibling(c))
+                if (comp == t.cgGetNodeName(c))
+                    hit = c;
+            if (!hit) {
+                for (void *p = t.cgGetPet(cur); p && !hit; p = t.cgGetSibling(p))
+                    if (comp == t.cgGetNodeName(p))
+                        hit = p;
+            }
+            if (!hit)
+                return nullptr;
+            cur = hit;
+        }
+        return cur;
+    };
+    auto bring = [&](const std::vector<Operand> &ops, const char *verb, const std::string &into) {
+        for (const Operand &o : ops) {
+            // The operand's place below src, made below the fresh directory.
+            std::string rel = o.name.substr(src.size());
+            std::string destDir = into + (o.directory ? rel : rel.substr(0, rel.rfind('/'))) + "/";
+            sh("mkdir -p '" + destDir + "'");
+            std::string cmd = std::string(verb) + " '" + o.name + (o.directory ? "/*' -subdir=yes" : "'") + " '" + destDir +
+                              "' -preservepath=nobase -replace=all";
+            if (!o.description.empty())
+                cmd += " -description=" + o.description;
+            ASSERT_EQ(0, hvkc(cmd, &text)) << cmd << "\n" << text;
+        }
+    };
+
+    // Backup versions: a file and a directory selected whole.
+    {
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        void *x = nodeOf(t, m, src + "/a/x.txt");
+        void *b = nodeOf(t, m, src + "/b");
+        ASSERT_TRUE(x && b);
+        t.cgSetSelectionState(x, SEL_ALL, 1);
+        t.cgSetSelectionState(b, SEL_ALL, 1);
+        std::vector<Operand> ops = operands(t);
+        ASSERT_EQ(2u, ops.size());
+        bring(ops, "restore", dir + "/restored");
+        sh("mkdir -p '" + dir + "/want1/a' && cp -a '" + src + "/a/x.txt' '" + dir + "/want1/a/' && cp -a '" + src +
+           "/b' '" + dir + "/want1/'");
+        int st = -1;
+        std::string diff = sh("diff -r '" + dir + "/want1' '" + dir + "/restored'", &st);
+        EXPECT_EQ(0, st) << diff;
+    }
+    // Archive copies in the description layout: a file of D2 and a directory of D1.
+    {
+        DcgServerRtrvFileSystemTree t(sess, FUNC_RETRIEVE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        void *d1 = childNamed(t, m, "D1"), *d2 = childNamed(t, m, "D2");
+        ASSERT_TRUE(d1 && d2);
+        ASSERT_EQ(0u, t.cgLoadNode(d2, 1, 0));
+        ASSERT_EQ(0u, t.cgLoadNode(d1, 1, 0));
+        void *z = nodeOf(t, d2, src + "/b/z.txt");
+        void *v1 = nodeOf(t, d1, vm + "/v1");
+        ASSERT_TRUE(z && v1);
+        t.cgSetSelectionState(z, SEL_ALL, 1);
+        t.cgSetSelectionState(v1, SEL_ALL, 1);
+        std::vector<Operand> ops = operands(t);
+        ASSERT_EQ(2u, ops.size());
+        bring(ops, "retrieve", dir + "/retrieved");
+        sh("mkdir -p '" + dir + "/want2/b' '" + dir + "/want2/vm' && cp -a '" + src + "/b/z.txt' '" + dir +
+           "/want2/b/' && cp -a '" + vm + "/v1' '" + dir + "/want2/vm/'");
+        int st = -1;
+        std::string diff = sh("diff -r '" + dir + "/want2' '" + dir + "/retrieved'", &st);
+        EXPECT_EQ(0, st) << diff;
+    }
+}
+
+TEST_F(GuiTreeE2E, ClientTreeBindsEntriesByTheIncludeExcludeList)
+{
+    excludes.push_back(src + "/a/y.txt");
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgClientFileSystemTree t(FUNC_BACKUP);
+    DcgBaseNode *md = t.cgCreateMachineNode(const_cast<char *>("host"), SEL_NONE);
+    ASSERT_NE(nullptr, md);
+    void *m = t.cgInsSibling(nullptr, md);
+    ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+    // The local group holds the file space of src (the virtual mount point is one of them too).
+    void *local = nullptr;
+    for (void *g = t.cgGetChild(m); g; g = t.cgGetSibling(g))
+        if (t.cgGetNodeType(g) == DCG_NODE_LOCAL)
+            local = g;
+    ASSERT_NE(nullptr, local);
+    ASSERT_EQ(0u, t.cgLoadNode(local, 1, 0));
+    std::vector<std::string> spaces = names(&t, t.cgGetChild(local));
+    EXPECT_NE(spaces.end(), std::find(spaces.begin(), spaces.end(), vm));
+    char path[FST_FS_SIZE + FST_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s/a", src.c_str());
+    void *a = t.cgGetNodeFromDir(path, nullptr);
+    ASSERT_NE(nullptr, a) << src;
+    ASSERT_EQ(0u, t.cgLoadNode(a, 1, 0));
+    std::map<std::string, int> excluded;
+    for (void *p = t.cgGetPet(a); p; p = t.cgGetSibling(p))
+        excluded[t.cgGetNodeName(p)] = t.cgIsNodeExcluded(p);
+    EXPECT_EQ((std::map<std::string, int>{{"/x.txt", 0}, {"/y.txt", 1}}), excluded);
+}
+
+namespace {
+uint32 plainUserUid() { return 1000; }
+int notAuthorised() { return 0; }
+int noName(const char *, uint32 *) { return 0; }
+const psUserOps_t plainUser = {plainUserUid, notAuthorised, noName, noName, nullptr, nullptr};
+}  // namespace
+
+TEST_F(GuiTreeE2E, OwnDataOfAClassicServerIsListedAtOnceUnlessTheSuperuserAsks)
+{
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    for (bool superuser : {true, false}) {
+        SCOPED_TRACE(superuser);
+        const psUserOps_t *previous = superuser ? nullptr : psSetUserOps(&plainUser);
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNode(m, 1, 0));
+        // The file space of src, read once: what the one read brought is looked at, unread.
+        void *v = nullptr;
+        size_t best = 0;
+        for (void *c = t.cgGetChild(m); c; c = t.cgGetSibling(c)) {
+            std::string n = t.cgGetNodeName(c);
+            if ((n == "/" || src.compare(0, n.size() + 1, n + "/") == 0) && n.size() >= best) {
+                v = c;
+                best = n.size();
+            }
+        }
+        ASSERT_NE(nullptr, v);
+        ASSERT_EQ(0u, t.cgLoadNode(v, 1, 0));
+        void *deep = nullptr;
+        std::vector<void *> stack = {v};
+        while (!stack.empty() && !deep) {
+            void *n = stack.back();
+            stack.pop_back();
+            for (void *c = t.cgGetChild(n); c; c = t.cgGetSibling(c)) {
+                char fs[FST_FS_SIZE], p[FST_PATH_SIZE];
+                t.cgGetFilespacePath(c, 1, fs, p, nullptr, nullptr);
+                std::string full = (std::strcmp(fs, "/") == 0 ? std::string() : std::string(fs)) + p;
+                if (full == src + "/b/deep")
+                    deep = c;
+                stack.push_back(c);
+            }
+        }
+        // Without the function or the superuser the whole directory tree came in one listing,
+        // each directory with its children read; the superuser's comes one directory at a time.
+        if (superuser) {
+            EXPECT_EQ(nullptr, deep);
+        } else {
+            ASSERT_NE(nullptr, deep);
+            EXPECT_TRUE(t.cgGetDataItem(deep)->flags & NODE_CHILDREN_LOADED);
+            EXPECT_FALSE(t.cgIsNodeLoaded(deep));
+        }
+        // Either way the files are the same.
+        std::vector<Shown> got;
+        collect(t, m, src + "/", got);
+        EXPECT_EQ(5u, got.size());
+        if (!superuser)
+            psSetUserOps(previous);
+    }
 }

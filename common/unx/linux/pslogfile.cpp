@@ -1,5 +1,6 @@
 // Safe replacement of a text file on Linux: mkstemp, O_NOFOLLOW appends, rename, realpath.
 #include "common/unx/pslogfile.h"
+#include "common/unx/psident.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -125,7 +126,10 @@ int psOpenSharedLog(const char *name, int forAppend, int *fd)
     if (noFollow)
         flags |= O_NOFOLLOW;
     for (int attempt = 0; attempt < 5; attempt++) {
-        int f = open(name, flags | O_CLOEXEC, 0644);
+        // A privileged process (the agent, root between its password-file steps) writes the
+        // log of its user as that user, never a file of its own owner.
+        int f = psIsPrivileged() ? psOpenAsRealUser(name, flags | O_CLOEXEC, 0644)
+                                 : open(name, flags | O_CLOEXEC, 0644);
         if (f < 0)
             return errno;
         struct stat st, now;

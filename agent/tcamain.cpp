@@ -1,0 +1,233 @@
+// hvktca, the set-uid trusted communication agent: start-up checks, adopting the client's session, the request loop and the orphan check.
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "agent/tcawork.h"
+#include "common/com/hvcore.h"
+#include "common/com/loginhook.h"
+#include "common/mem/hvkem.h"
+#include "common/nls/veqnls.h"
+#include "common/opt/optobj.h"
+#include "common/unx/psfile.h"
+#include "common/unx/psident.h"
+#include "common/unx/psproc.h"
+#include "common/unx/pstca.h"
+#include "common/unx/psuser.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "tcamain.cpp";
+
+// Build-time constants: a set-uid program takes no directory and no timing from its caller.
+#ifndef TCA_PASSWORD_DIR
+#define TCA_PASSWORD_DIR "/etc/holv/"
+#endif
+#ifndef TCA_CHECK_SECONDS
+#define TCA_CHECK_SECONDS 60
+#endif
+
+static TcaAgent agent;
+static volatile sig_atomic_t recordedClient = 0;
+
+// The agent serves no login: a request for one is a failure, never "done, no password".
+uint32 gsLoginCallback(uint16, loginStruct_t *)
+{
+    return RC_AUTH_FAILURE;
+}
+
+void SwitchProcess(int)
+{
+}
+
+static bool traceAgent()
+{
+    return Trace[TR_TRUSTED] || Trace[TR_GENERAL];
+}
+
+// SIGALRM while the agent waits: a parent other than the client that started it means the client
+// is gone (under a subreaper the orphan's new parent is not init).
+static void CheckForClient(int)
+{
+    if (psGetParentPid() != (int32)recordedClient) {
+        if (traceAgent())
+            trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client terminated, cleaning up and exiting.\n");
+        _exit(TCA_EXIT_ORPHANED);
+    }
+    if (traceAgent())
+        trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client is still around, reinstalling alarm.\n");
+    psAlarm(TCA_CHECK_SECONDS);
+}
+
+static void WaitForClient()
+{
+    psAlarm(TCA_CHECK_SECONDS);
+    for (;;) {
+        int r = pkSemWaitZero(agent.semId, 1);
+        if (r == PS_SEM_OK)
+            break;
+        // The client removed the set: it has ended.
+        if (r == PS_SEM_FAILED && (errno == EIDRM || errno == EINVAL))
+            _exit(TCA_EXIT_ORPHANED);
+    }
+    psAlarm(0);
+}
+
+static void WakeUpClient()
+{
+    if (Trace[TR_TRUSTED])
+        trPrintf(trSrcFile, __LINE__, "TCA: Waking up client process.\n");
+    while (pkSemSetVal(agent.semId, 0, 0) != PS_SEM_OK) {
+        if (errno == EIDRM || errno == EINVAL)
+            _exit(TCA_EXIT_ORPHANED);
+    }
+}
+
+static void refuse()
+{
+    fprintf(stderr, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
+    fprintf(stderr, "     This program is not for general use.  It is used only\n");
+    fprintf(stderr, "     by the Oskavo Hollvault product.\n");
+    exit(-1);
+}
+
+// A decimal argument, all digits, within range.
+static bool decimal(const char *text, uint64 max, uint64 *out)
+{
+    if (text == nullptr || text[0] == '\0' || strlen(text) > 19)
+        return false;
+    uint64 v = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (uint64)(*p - '0');
+    }
+    if (v > max)
+        return false;
+    *out = v;
+    return true;
+}
+
+// Locale variables name a directory of the catalogue: only plain locale names stay.
+static void plainLocaleOnly()
+{
+    static const char *const names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    for (const char *n : names) {
+        const char *v = getenv(n);
+        if (v != nullptr && !tcaLocaleOk(v, strlen(v) + 1))
+            unsetenv(n);
+    }
+    unsetenv("NLSPATH");
+}
+
+// The client's trace file, by its descriptor; 0 means no trace.
+static void adoptTrace(const TcaObj *area)
+{
+    int32 fd = area->traceFd;
+    uint8 flags[TCA_TRACE_FLAGS];
+    memcpy(flags, area->traceFlags, sizeof(flags));
+    if (fd <= 0)
+        return;
+    FILE *stream = fdopen(fd, "a");
+    if (stream == nullptr)
+        return;
+    setvbuf(stream, nullptr, _IOLBF, 0);
+    trSet(stream);
+    for (uint32 i = 0; i < TCA_TRACE_FLAGS && i < TR_NUM_FLAGS; i++)
+        Trace[i] = flags[i] ? 1 : 0;
+    trStartTracing();
+}
+
+int main(int argc, char **argv)
+{
+    if (hvCoreInit() != 0 || new_TraceObject() != 0)
+        return TCA_EXIT_NO_MESSAGES;
+    if (psGetEuid() != 0)
+        return TCA_EXIT_NOT_ROOT;
+    if (argc != 4 || strcmp(argv[2], TCA_START_MARKER) != 0)
+        refuse();
+    argv[2] = nullptr;
+
+    uint64 shmId = 0, scbOffset = 0;
+    if (!decimal(argv[1], INT32_MAX, &shmId) || !decimal(argv[3], UINT32_MAX, &scbOffset))
+        return TCA_EXIT_PEER;
+    // Down to the real user's rights at once; root's only around the password file.
+    char *programArgv[] = {argv[0], nullptr};
+    psInitialization(programArgv);
+    int32 parent = psGetParentPid();
+    recordedClient = parent;
+    if (tcaAgentAttach(&agent, (int32)shmId, scbOffset, psGetRealUid(), parent) != 0)
+        return TCA_EXIT_PEER;
+    TcaObj *area = tcaAgentArea(&agent);
+
+    int32 traceFd = area->traceFd;
+    psCloseDescriptorsFrom3(traceFd > 2 ? traceFd : -1);
+
+    if (area->debugPause) {
+        fprintf(stderr, "+++ Debug Delay in PID %d +++\n", (int)psGetProcessId());
+        psPause();
+        fprintf(stderr, "now continuing... \n");
+    }
+    adoptTrace(area);
+
+    char dir[PATH_MAX] = "";
+    if (psGetProgramDir(dir, sizeof(dir)) != 0)
+        return TCA_EXIT_PEER;
+    char sysFile[PATH_MAX + 16];
+    snprintf(sysFile, sizeof(sysFile), "%shvk.sys", dir);
+    tcaReadMailProg(sysFile, agent.mailProg, sizeof(agent.mailProg));
+    if (tcaAgentSession(&agent, TCA_PASSWORD_DIR) != 0) {
+        area->result = RC_NO_MEMORY;
+        return RC_NO_MEMORY;
+    }
+
+    plainLocaleOnly();
+    // The client's LANGUAGE names the catalogue's directory: taken only as a plain locale name.
+    char language[TCA_LANGUAGE_SIZE];
+    memcpy(language, area->language, sizeof(language));
+    if (tcaLocaleOk(language, sizeof(language)) && getenv("LC_ALL") == nullptr)
+        setenv("LC_MESSAGES", language, 1);
+    char errorLog[TCA_ERRORLOG_SIZE];
+    memcpy(errorLog, area->errorLog, sizeof(errorLog));
+    if (!tcaTextOk(errorLog, sizeof(errorLog)))
+        errorLog[0] = '\0';
+    // The agent logs as the API does: no console, the client's log, never pruned here.
+    nlOptionValues_t values;
+    memset(&values, 0, sizeof(values));
+    values.clientType = NL_CLIENT_API;
+    values.errorLogRetention = NL_NO_PRUNING;
+    nlSetOptionValues(&values);
+    static char repository[NL_REPOSITORY_NAME_SIZE];
+    if (nlinit(repository, 10, errorLog[0] != '\0' ? errorLog : nullptr, dir) != 0) {
+        if (traceAgent())
+            trPrintf(trSrcFile, __LINE__, "TCA: NLS initialization failed, terminating.\n");
+        area->result = TCA_EXIT_NO_MESSAGES;
+        return TCA_EXIT_NO_MESSAGES;
+    }
+    pkInstallSignalHandler(SIGALRM, CheckForClient);
+
+    if (pkSemSetVal(agent.semId, 1, 1) != PS_SEM_OK) {
+        if (traceAgent())
+            trPrintf(trSrcFile, __LINE__, "TCA: Error setting semaphore, errno = %d.\n", errno);
+        area->result = TCA_RC_SEMINIT;
+        return TCA_RC_SEMINIT;
+    }
+    if (traceAgent())
+        trPrintf(trSrcFile, __LINE__, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
+    area->result = 0;
+    WakeUpClient();
+
+    int done = 0;
+    while (!done) {
+        WaitForClient();
+        uint32 id = area->requestId;
+        RetCode rc = tcaAgentServe(&agent, id, &done);
+        area->result = rc;
+        pkSemSetVal(agent.semId, 1, 1);
+        WakeUpClient();
+    }
+    tcaAgentWipeSecrets();
+    return 0;
+}

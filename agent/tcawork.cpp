@@ -1,0 +1,443 @@
+// The agent's private working copy of the client's session: checks at attach, taking the control block in and out, and serving a request on private buffers.
+#include "agent/tcawork.h"
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include "common/com/commobj.h"
+#include "common/com/password.h"
+#include "common/com/pswdfi.h"
+#include "common/com/sessattr.h"
+#include "common/com/sessverb.h"
+#include "common/com/signon.h"
+#include "common/mem/hvkem.h"
+#include "common/mem/mempool.h"
+#include "common/opt/optobj.h"
+#include "common/unx/psident.h"
+#include "common/unx/pspswd.h"
+#include "common/unx/pstca.h"
+#include "common/ut/hvlnklst.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "tcawork.cpp";
+
+// The node password and the session key of the carried session. They never enter the segment:
+// with the key a user could decipher the new password of a VerUpd built in the shared buffer.
+static char agentPassword[SESS_PASSWORD_SIZE];
+static uint8 agentKey[SESS_SESSKEY_SIZE];
+// The verb buffer every operation of the agent builds and parses in; the shared one is only
+// copied to and from, so a user writing the segment meanwhile cannot move a length under us.
+static uint8 *privateVerb = nullptr;
+static LinkedList_t *privateEvents = nullptr;
+
+void tcaAgentWipeSecrets()
+{
+    hvWipe(agentPassword, sizeof(agentPassword));
+    hvWipe(agentKey, sizeof(agentKey));
+}
+
+static char *agentGetPasswordAddr(Sess_o *)
+{
+    return agentPassword;
+}
+
+static void agentSetPassword(Sess_o *, const char *password)
+{
+    hvWipe(agentPassword, sizeof(agentPassword));
+    if (password != nullptr)
+        memcpy(agentPassword, password, strnlen(password, sizeof(agentPassword) - 1));
+}
+
+static void agentClearPassword(Sess_o *)
+{
+    hvWipe(agentPassword, sizeof(agentPassword));
+}
+
+static uint8 *agentGetSessKey(Sess_o *)
+{
+    return agentKey;
+}
+
+static void agentSetSessKey(Sess_o *, const uint8 *key)
+{
+    memcpy(agentKey, key, sizeof(agentKey));
+}
+
+// Nobody is ever asked for a password here; the fetch never calls this, and if it did the
+// answer must be a failure, not an empty success.
+static RetCode tcaGetVer(Sess_o *)
+{
+    return RC_AUTH_FAILURE;
+}
+
+static RetCode agentNoPswdFI(Sess_o *)
+{
+    return 0;
+}
+
+TcaObj *tcaAgentArea(TcaAgent *agent)
+{
+    return reinterpret_cast<TcaObj *>(agent->segment + agent->areaOffset);
+}
+
+static bool offsetSpan(intptr_t offset, uint64 length, uint64 size, uint64 *out)
+{
+    if (offset <= 0 || !tcaSpanInside((uint64)offset, length, size))
+        return false;
+    *out = (uint64)offset;
+    return true;
+}
+
+uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFacts,
+                     const TcaIpcFacts &semFacts, uint64 scbOffset, uint32 uid, int32 parent)
+{
+    // The segment first: nothing of it is read before its maker is known.
+    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0)
+        return TCA_EXIT_PEER;
+    if (!tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size) || scbOffset % 8 != 0)
+        return TCA_EXIT_PEER;
+    sessCB_t scb;
+    memcpy(&scb, segment + scbOffset, sizeof(scb));
+    uint64 area = 0, verb = 0;
+    if (scb.cbLayout != SESS_CB_LAYOUT || !offsetSpan(scb.tcaArea, sizeof(TcaObj), segFacts.size, &area) ||
+        area % 8 != 0)
+        return TCA_EXIT_PEER;
+    if (scb.bufferSize != SESS_BUFFER_SIZE && scb.bufferSize != SESS_LARGE_BUFFER_SIZE)
+        return TCA_EXIT_PEER;
+    if (!offsetSpan(scb.verbBuffer, scb.bufferSize, segFacts.size, &verb))
+        return TCA_EXIT_PEER;
+    const TcaObj *a = reinterpret_cast<const TcaObj *>(segment + area);
+    int32 clientPid = a->clientPid;
+    int32 semId = a->semId;
+    if (clientPid != parent)
+        return TCA_EXIT_PEER;
+    if (tcaCheckPeer(segFacts, semFacts, uid, parent, sizeof(sessCB_t)) != 0)
+        return TCA_EXIT_PEER;
+    agent->segment = segment;
+    agent->segmentSize = segFacts.size;
+    agent->scbOffset = scbOffset;
+    agent->areaOffset = area;
+    agent->verbOffset = verb;
+    agent->verbSize = scb.bufferSize;
+    agent->clientPid = clientPid;
+    agent->semId = semId;
+    return 0;
+}
+
+static TcaIpcFacts factsOf(const psIpcStat_t &s)
+{
+    return TcaIpcFacts{s.creatorUid, s.ownerUid, s.mode, s.creatorPid, s.size};
+}
+
+uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid, int32 parent)
+{
+    psIpcStat_t seg;
+    if (shmId < 0 || pkShmStat(shmId, &seg) != 0)
+        return TCA_EXIT_PEER;
+    TcaIpcFacts segFacts = factsOf(seg);
+    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0 ||
+        !tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size))
+        return TCA_EXIT_PEER;
+    uint8 *segment = static_cast<uint8 *>(pkShmAttach(shmId));
+    if (segment == nullptr)
+        return TCA_EXIT_PEER;
+    // The semaphore id lies in the area: read it through the same checks, then look at the set.
+    TcaAgent probe;
+    memset(&probe, 0, sizeof(probe));
+    if (tcaAgentAdopt(&probe, segment, segFacts, segFacts, scbOffset, uid, parent) != 0)
+        return TCA_EXIT_PEER;
+    psIpcStat_t sem;
+    if (pkSemStat(probe.semId, &sem) != 0)
+        return TCA_EXIT_PEER;
+    uint32 rc = tcaAgentAdopt(agent, segment, segFacts, factsOf(sem), scbOffset, uid, parent);
+    // The set the checks passed is the one used, whatever the area says later.
+    if (rc == 0 && agent->semId != probe.semId)
+        return TCA_EXIT_PEER;
+    agent->shmId = shmId;
+    return rc;
+}
+
+RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir)
+{
+    snprintf(agent->pswdDir, sizeof(agent->pswdDir), "%s", passwordDir);
+    agent->privatePool = mpCreate(64);
+    privateVerb = static_cast<uint8 *>(HV_MALLOC((int32)agent->verbSize));
+    privateEvents = new_LinkedList(StandardFreeDestructor);
+    Sess_o *sess = static_cast<Sess_o *>(HV_CALLOC(1, (int32)sizeof(Sess_o)));
+    if (agent->privatePool < 0 || privateVerb == nullptr || privateEvents == nullptr || sess == nullptr)
+        return RC_NO_MEMORY;
+    memset(privateVerb, 0, agent->verbSize);
+    sessPtrsInit(sess);
+    sess->sessGetPasswordAddr = agentGetPasswordAddr;
+    sess->sessSetPassword = agentSetPassword;
+    sess->sessClearPassword = agentClearPassword;
+    sess->sessGetSessKey = agentGetSessKey;
+    sess->sessSetSessKey = agentSetSessKey;
+    // The file routines take root's rights for each file step only (psExtPEnable).
+    sess->sessPswdFetch = pswdFGetPassword;
+    sess->GetPassword = tcaGetVer;
+    sess->sessNewpswdFI = agentNoPswdFI;
+    sess->NewTcaObj = nullptr;
+    sess->poolBase = agent->segment;
+    sess->scb = &agent->work;
+    agent->sess = sess;
+
+    const TcaObj *area = tcaAgentArea(agent);
+    int32 type = area->options.clientType;
+    if (type < 0 || type > ctDIAgent)
+        type = 0;
+    agent->options = new_optionObject(type, nullptr);
+    agent->comm = commNewCommMethod(agent->privatePool, sess);
+    if (agent->options == nullptr || agent->comm == nullptr)
+        return RC_NO_MEMORY;
+    optionObjectP = agent->options;
+
+    // The password file: the built-in directory and, when the client's SERVERNAME is a plain
+    // name, that name; else the sign-on appends the hashed name the server reports.
+    char serverName[TCA_NAME_SIZE];
+    memcpy(serverName, area->options.serverName, sizeof(serverName));
+    serverName[sizeof(serverName) - 1] = '\0';
+    char path[512];
+    snprintf(path, sizeof(path), "%s%s", agent->pswdDir,
+             tcaServerNameOk(serverName, sizeof(serverName)) ? serverName : "");
+    uint8 key[PS_PSWD_KEY_SIZE];
+    if (psSetUpDesKey(key) != 0)
+        return RC_NO_MEMORY;
+    // Written files belong to root with mode 0600, as the file of a root client does.
+    agent->pswdRecord = pswdFIconstructor(sess, agent->privatePool, path,
+                                          agent->mailProg[0] != '\0' ? agent->mailProg : nullptr,
+                                          key, 0, 1, 0, 0);
+    hvWipe(key, sizeof(key));
+    if (agent->pswdRecord == nullptr)
+        return RC_NO_MEMORY;
+    pswdFISetGetVer(agent->pswdRecord, tcaGetVer);
+    TRACE(TR_TRUSTED, "TCA: password file %s.\n", path);
+    return 0;
+}
+
+// A text of the option copy into a field of the option values.
+static bool takeText(char *field, size_t fieldSize, const char *text, size_t width)
+{
+    if (!tcaTextOk(text, width))
+        return false;
+    size_t len = strnlen(text, width);
+    if (len >= fieldSize)
+        return false;
+    memcpy(field, text, len);
+    memset(field + len, 0, fieldSize - len);
+    return true;
+}
+
+static RetCode pullOptions(TcaAgent *agent)
+{
+    TcaOptCopy c;
+    memcpy(&c, &tcaAgentArea(agent)->options, sizeof(c));
+    clientOptions *v = agent->options->values;
+    if (!takeText(v->tcpserveraddress, sizeof(v->tcpserveraddress), c.tcpServerAddress, sizeof(c.tcpServerAddress)) ||
+        !takeText(v->tcpclientaddress, sizeof(v->tcpclientaddress), c.tcpClientAddress, sizeof(c.tcpClientAddress)) ||
+        !takeText(v->icssname, sizeof(v->icssname), c.icssName, sizeof(c.icssName)) ||
+        !takeText(v->nodeName, sizeof(v->nodeName), c.nodeName, sizeof(c.nodeName)) ||
+        !takeText(v->servername, sizeof(v->servername), c.serverName, sizeof(c.serverName)))
+        return RC_PROTOCOL_ERROR;
+    v->commmethod = c.commMethod;
+    v->tcpport = c.tcpPort;
+    v->tcpclientport = c.tcpClientPort;
+    v->tcpwindowsize = c.tcpWindowSize;
+    v->tcpbuffsize = c.tcpBuffSize;
+    v->tcpdebug = c.tcpDebug ? 1 : 0;
+    v->tcpnodelay = c.tcpNoDelay ? 1 : 0;
+    v->largecommbuffers = c.largeCommBuffers ? 1 : 0;
+    v->uselargebuffers = c.useLargeBuffers ? 1 : 0;
+    // What decides the owner and the files is the agent's, never the user's: the sign-on names
+    // the real user, and no directory or command comes from the client.
+    v->passwordaccess = SESS_PASSWORD_GENERATE;
+    v->virtualMachine = 0;
+    v->hv_pw[0] = '\0';
+    snprintf(v->mailprog, sizeof(v->mailprog), "%s", agent->mailProg);
+    return 0;
+}
+
+RetCode tcaAgentPull(TcaAgent *agent)
+{
+    memcpy(&agent->pulled, agent->segment + agent->scbOffset, sizeof(sessCB_t));
+    sessCB_t &w = agent->work;
+    w = agent->pulled;
+    if (w.cbLayout != SESS_CB_LAYOUT || w.state > sTRANSERR)
+        return RC_PROTOCOL_ERROR;
+    w.serverName[sizeof(w.serverName) - 1] = '\0';
+    w.serverType[sizeof(w.serverType) - 1] = '\0';
+    w.signOnName[sizeof(w.signOnName) - 1] = '\0';
+    w.accessNode[sizeof(w.accessNode) - 1] = '\0';
+    w.accessOwner[sizeof(w.accessOwner) - 1] = '\0';
+    w.owner[sizeof(w.owner) - 1] = '\0';
+    w.text3[sizeof(w.text3) - 1] = '\0';
+    Sess_o *sess = agent->sess;
+    intptr_t *texts[4] = {&w.nodeName, &w.platform, &w.language, &w.serverAddress};
+    for (int i = 0; i < 4; i++) {
+        if (*texts[i] == 0)
+            continue;
+        uint64 off = 0;
+        if (!offsetSpan(*texts[i], 1, agent->segmentSize, &off))
+            return RC_PROTOCOL_ERROR;
+        uint64 room = agent->segmentSize - off;
+        size_t n = room < (uint64)TCA_POOL_TEXT_SIZE ? (size_t)room : (size_t)TCA_POOL_TEXT_SIZE;
+        memcpy(agent->texts[i], agent->segment + off, n);
+        if (memchr(agent->texts[i], '\0', n) == nullptr)
+            return RC_PROTOCOL_ERROR;
+        *texts[i] = sessOffsetOf(sess, agent->texts[i]);
+    }
+    RetCode rc = pullOptions(agent);
+    if (rc != 0)
+        return rc;
+    w.shmId = agent->shmId;
+    w.poolHandle = (uint32)agent->privatePool;
+    w.bufferSize = agent->verbSize;
+    w.verbBuffer = sessOffsetOf(sess, privateVerb);
+    w.commObject = sessOffsetOf(sess, agent->comm);
+    w.pswdFIoff = sessOffsetOf(sess, agent->pswdRecord);
+    w.agentSem = 0;
+    w.tcaArea = 0;
+    w.clientUseP = nullptr;
+    w.schedulerP = nullptr;
+    w.policy = nullptr;
+    w.eventCache = privateEvents;
+    w.options = reinterpret_cast<intptr_t>(agent->options->values);
+    w.optionsMoved = 0;
+    hvWipe(w.password, sizeof(w.password));
+    hvWipe(w.sessKey, sizeof(w.sessKey));
+    return 0;
+}
+
+void tcaAgentPush(TcaAgent *agent)
+{
+    sessCB_t out = agent->work;
+    const sessCB_t &in = agent->pulled;
+    out.cbLayout = in.cbLayout;
+    out.shmId = in.shmId;
+    out.poolHandle = in.poolHandle;
+    out.bufferSize = in.bufferSize;
+    out.poolKB = in.poolKB;
+    out.reserved = in.reserved;
+    out.clientUseP = in.clientUseP;
+    out.nodeName = in.nodeName;
+    out.platform = in.platform;
+    out.language = in.language;
+    out.serverAddress = in.serverAddress;
+    out.pswdFIoff = in.pswdFIoff;
+    out.verbBuffer = in.verbBuffer;
+    out.commObject = in.commObject;
+    out.agentSem = in.agentSem;
+    out.tcaArea = in.tcaArea;
+    out.eventCache = in.eventCache;
+    out.schedulerP = in.schedulerP;
+    out.policy = in.policy;
+    out.options = in.options;
+    out.optionsMoved = in.optionsMoved;
+    hvWipe(out.password, sizeof(out.password));
+    hvWipe(out.sessKey, sizeof(out.sessKey));
+    memcpy(agent->segment + agent->scbOffset, &out, sizeof(out));
+    hvWipe(&out, sizeof(out));
+}
+
+// The client's verb (the shared buffer or the area's small one) into the private buffer: its
+// header first, then as many bytes as that header says, never more than the source holds.
+static RetCode takeVerb(const uint8 *src, uint32 capacity)
+{
+    const uint32 shortHeader = 4, longHeader = 12;
+    if (capacity < longHeader)
+        return RC_PROTOCOL_ERROR;
+    memcpy(privateVerb, src, longHeader);
+    uint32 header = vbHeaderSize(privateVerb);
+    uint32 length = vbLength(privateVerb);
+    if (header != shortHeader && header != longHeader)
+        return RC_PROTOCOL_ERROR;
+    if (length < header || length > capacity)
+        return RC_PROTOCOL_ERROR;
+    memcpy(privateVerb + longHeader, src + longHeader, length > longHeader ? length - longHeader : 0);
+    return 0;
+}
+
+RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
+{
+    TcaObj *area = tcaAgentArea(agent);
+    Sess_o *sess = agent->sess;
+    RetCode rc = tcaAgentPull(agent);
+    if (rc != 0)
+        return rc;
+    uint32 small = area->smallBuffer;
+    uint8 *shared = small ? area->smallVerb : agent->segment + agent->verbOffset;
+    uint32 room = agent->verbSize;
+    if (small)
+        room = TCA_PRIVATE_VERB_ROOM;
+    switch (requestId) {
+    case TCA_REQ_INIT: rc = sess->sessInit(sess); break;
+    case TCA_REQ_OPEN: rc = sess->sessOpen(sess); break;
+    case TCA_REQ_CLOSE: rc = sess->sessClose(sess); break;
+    case TCA_REQ_TERMINATE:
+        *done = 1;
+        rc = sess->sessTerminate(sess);
+        break;
+    case TCA_REQ_RECV: {
+        uint32 cap = room;
+        if (small) {
+            uint32 asked = area->smallCapacity;
+            cap = asked < room ? asked : room;
+        }
+        rc = sess->sessRecvVerb(sess, privateVerb, cap);
+        if (rc == 0) {
+            uint32 length = vbLength(privateVerb);
+            memcpy(shared, privateVerb, length <= cap ? length : cap);
+        }
+        break;
+    }
+    case TCA_REQ_SEND:
+        rc = takeVerb(shared, room);
+        if (rc == 0)
+            rc = sess->sessSendVerb(sess, privateVerb);
+        break;
+    case TCA_REQ_FLUSH: rc = sess->sessFlushVerb(sess); break;
+    case TCA_REQ_NEGOTIATE: rc = sess->NegotiateSession(sess); break;
+    case TCA_REQ_PASSEXP: rc = sess->PasswordExpiredGenerate(sess); break;
+    default:
+        if (Trace[TR_TRUSTED] || Trace[TR_GENERAL])
+            trPrintf(trSrcFile, __LINE__, "TCA: Received invalid request id %d.\n", (int)requestId);
+        rc = TCA_RC_BAD_REQUEST;
+        break;
+    }
+    tcaAgentPush(agent);
+    return rc;
+}
+
+void tcaReadMailProg(const char *sysFile, char *out, size_t size)
+{
+    out[0] = '\0';
+    FILE *f = fopen(sysFile, "re");
+    if (f == nullptr)
+        return;
+    struct stat st;
+    // Only a file that root owns and nobody else may change names a command to run.
+    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(f);
+        return;
+    }
+    char line[512];
+    while (fgets(line, sizeof(line), f) != nullptr) {
+        char *p = line;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (strncasecmp(p, "MAILPROG", 8) != 0 || (p[8] != ' ' && p[8] != '\t'))
+            continue;
+        p += 8;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        size_t len = strcspn(p, "\r\n");
+        while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t'))
+            len--;
+        if (len > 0 && len < size) {
+            memcpy(out, p, len);
+            out[len] = '\0';
+        }
+    }
+    fclose(f);
+}

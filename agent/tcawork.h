@@ -1,0 +1,65 @@
+// The agent's private working copy of the client's session: attaching and checking the segment, taking the control block in and handing it back, serving one request.
+#pragma once
+#include <cstddef>
+#include "common/com/sessobj.h"
+#include "common/tca/tcaproto.h"
+#include "common/ut/hvtypes.h"
+
+struct commObj;
+struct optionObject;
+struct pswdFI;
+
+// Room of each pool text the agent copies out of the segment (node, platform, language, address).
+enum { TCA_POOL_TEXT_SIZE = 1025 };
+
+// Everything the agent trusts lives here, in its own memory: the facts it checked once at start
+// and the copies it works on. The segment is only read through copies and written from copies.
+struct TcaAgent {
+    uint8 *segment;                    // the attached pool
+    uint64 segmentSize;
+    int32 shmId;
+    int32 semId;                       // copied once from the area
+    int32 clientPid;                   // the parent that made the segment
+    uint64 scbOffset;
+    uint64 areaOffset;
+    uint64 verbOffset;
+    uint32 verbSize;                   // the session's verb buffer, one of the two sizes
+    Sess_o *sess;                      // this process's session object over the private block
+    sessCB_t work;                     // the control block the served operation sees
+    sessCB_t pulled;                   // the block as the client left it
+    commObj *comm;                     // private: never the client's, whose vectors are its own
+    pswdFI *pswdRecord;                // private: path from the built-in directory only
+    optionObject *options;             // private option object fed from the area's copy
+    int privatePool;
+    char texts[4][TCA_POOL_TEXT_SIZE];
+    char pswdDir[256];                 // the built-in password directory
+    char mailProg[128];                // MAILPROG of the root-owned system options beside the agent
+};
+
+// The segment attached and checked against the real user and the parent: 0, or TCA_EXIT_PEER.
+// uid is the real user, parent the parent pid; shmId and scbOffset come from the command line.
+uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid, int32 parent);
+// The same checks over a segment already in memory (tests): its facts and semaphore facts.
+uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFacts,
+                     const TcaIpcFacts &semFacts, uint64 scbOffset, uint32 uid, int32 parent);
+// The area inside the segment.
+TcaObj *tcaAgentArea(TcaAgent *agent);
+
+// Builds the private session, communication object, option object and password record.
+// passwordDir is the build's directory ending in "/". 0, or RC_NO_MEMORY.
+RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir);
+
+// Takes the client's control block and option copy in: 0, or 136 when a field is malformed (an
+// offset or text outside the segment, an option text without its NUL, an unknown state).
+RetCode tcaAgentPull(TcaAgent *agent);
+// Hands the block back: what the operation changed, never the agent's offsets, password or key.
+void tcaAgentPush(TcaAgent *agent);
+// Serves one request id: the operation's result, 295 for an id not served, 136 for a malformed
+// area. *done is set by the terminate request.
+RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done);
+
+// The password and session key the agent's session uses: private, wiped on request.
+void tcaAgentWipeSecrets();
+
+// MAILPROG of a system options file that root owns and nobody else may write; empty otherwise.
+void tcaReadMailProg(const char *sysFile, char *out, size_t size);

@@ -1,0 +1,259 @@
+// The agent's checks of what a user hands it: the segment's layout at attach, the control block and option copy taken in, what goes back, and the mail program of the system options.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include "agent/tcawork.h"
+#include "common/com/hvcore.h"
+#include "common/com/pswdfi.h"
+#include "common/com/sessattr.h"
+#include "common/opt/optobj.h"
+
+namespace {
+
+const uint32 kUid = 4242;
+const int32 kParent = 777;
+const uint64 kScb = 64, kArea = 4096, kVerb = 16384, kSize = 65536;
+
+struct Segment {
+    alignas(16) uint8 bytes[kSize];
+    sessCB_t *scb() { return reinterpret_cast<sessCB_t *>(bytes + kScb); }
+    TcaObj *area() { return reinterpret_cast<TcaObj *>(bytes + kArea); }
+    Segment()
+    {
+        memset(bytes, 0, sizeof(bytes));
+        scb()->cbLayout = SESS_CB_LAYOUT;
+        scb()->tcaArea = (intptr_t)kArea;
+        scb()->verbBuffer = (intptr_t)kVerb;
+        scb()->bufferSize = SESS_BUFFER_SIZE;
+        area()->clientPid = kParent;
+        area()->semId = 5;
+    }
+};
+static_assert(kArea + sizeof(TcaObj) <= kVerb, "the test's area fits before its verb buffer");
+static_assert(kVerb + SESS_BUFFER_SIZE <= kSize, "the test's verb buffer fits the segment");
+
+TcaIpcFacts segFacts()
+{
+    return TcaIpcFacts{kUid, kUid, 0600, kParent, kSize};
+}
+TcaIpcFacts semFacts()
+{
+    return TcaIpcFacts{kUid, kUid, 0600, -1, 0};
+}
+
+TEST(TcaAgentAdopt, TakesOnlyAWellFormedSegmentOfItsParent)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Segment &, TcaIpcFacts &, TcaIpcFacts &)> change;
+        uint32 rc;
+    };
+    const std::vector<Case> cases = {
+        {"the client's own segment", [](Segment &, TcaIpcFacts &, TcaIpcFacts &) {}, 0},
+        {"another layout word", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->cbLayout++; }, 200},
+        {"no area", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->tcaArea = 0; }, 200},
+        {"an area past the end", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->tcaArea = (intptr_t)(kSize - 100); }, 200},
+        {"a negative area offset", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->tcaArea = -4096; }, 200},
+        {"a misaligned area", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->tcaArea = (intptr_t)kArea + 4; }, 200},
+        {"a verb buffer of another size", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->bufferSize = 40000; }, 200},
+        {"a large buffer the segment cannot hold", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->bufferSize = SESS_LARGE_BUFFER_SIZE; }, 200},
+        {"a verb buffer one byte over the end", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.scb()->verbBuffer = (intptr_t)(kSize - SESS_BUFFER_SIZE + 1); }, 200},
+        {"a client pid that is not the parent", [](Segment &s, TcaIpcFacts &, TcaIpcFacts &) { s.area()->clientPid = kParent + 1; }, 200},
+        {"a segment of mode 0644", [](Segment &, TcaIpcFacts &g, TcaIpcFacts &) { g.mode = 0644; }, 200},
+        {"root's segment", [](Segment &, TcaIpcFacts &g, TcaIpcFacts &) { g.creatorUid = 0; }, 200},
+        {"a segment another process made", [](Segment &, TcaIpcFacts &g, TcaIpcFacts &) { g.creatorPid = kParent + 1; }, 200},
+        {"a segment too small for the block", [](Segment &, TcaIpcFacts &g, TcaIpcFacts &) { g.size = kScb + 10; }, 200},
+        {"semaphores of another user", [](Segment &, TcaIpcFacts &, TcaIpcFacts &m) { m.ownerUid = kUid + 1; }, 200},
+        {"semaphores of mode 0660", [](Segment &, TcaIpcFacts &, TcaIpcFacts &m) { m.mode = 0660; }, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *s = new Segment;
+        TcaIpcFacts g = segFacts(), m = semFacts();
+        c.change(*s, g, m);
+        TcaAgent agent;
+        memset(&agent, 0, sizeof(agent));
+        EXPECT_EQ(c.rc, tcaAgentAdopt(&agent, s->bytes, g, m, kScb, kUid, kParent));
+        if (c.rc == 0) {
+            EXPECT_EQ(kArea, agent.areaOffset);
+            EXPECT_EQ(kVerb, agent.verbOffset);
+            EXPECT_EQ(5, agent.semId);
+        }
+        delete s;
+    }
+    // The block itself must lie inside and be aligned.
+    auto *s = new Segment;
+    TcaAgent agent;
+    memset(&agent, 0, sizeof(agent));
+    EXPECT_EQ(200u, tcaAgentAdopt(&agent, s->bytes, segFacts(), semFacts(), kSize - 8, kUid, kParent));
+    EXPECT_EQ(200u, tcaAgentAdopt(&agent, s->bytes, segFacts(), semFacts(), kScb + 4, kUid, kParent));
+    delete s;
+}
+
+class TcaAgentWork : public ::testing::Test {
+protected:
+    Segment *seg = nullptr;
+    TcaAgent agent;
+
+    static void SetUpTestSuite() { hvCoreInit(); }
+
+    void SetUp() override
+    {
+        seg = new Segment;
+        memset(&agent, 0, sizeof(agent));
+        ASSERT_EQ(0u, tcaAgentAdopt(&agent, seg->bytes, segFacts(), semFacts(), kScb, kUid, kParent));
+        agent.shmId = 9;
+        snprintf(seg->area()->options.tcpServerAddress, TCA_ADDRESS_SIZE, "127.0.0.1");
+        snprintf(seg->area()->options.nodeName, TCA_NAME_SIZE, "NODE1");
+        snprintf(seg->area()->options.serverName, TCA_NAME_SIZE, "SRV");
+        seg->area()->options.tcpPort = 1500;
+        ASSERT_EQ(0u, tcaAgentSession(&agent, "/nonexistent/pw/"));
+    }
+    void TearDown() override { delete seg; }
+
+    // A text in the segment at offset, named by field.
+    void place(intptr_t sessCB_t::*field, uint64 offset, const char *text, size_t n)
+    {
+        memcpy(seg->bytes + offset, text, n);
+        seg->scb()->*field = (intptr_t)offset;
+    }
+};
+
+TEST_F(TcaAgentWork, PullRefusesTextsAndOptionsThatLeaveTheirPlace)
+{
+    EXPECT_EQ(0u, tcaAgentPull(&agent));
+    clientOptions *v = agent.options->values;
+    EXPECT_STREQ("NODE1", v->nodeName);
+    EXPECT_EQ(1500, v->tcpport);
+    EXPECT_EQ(1, v->passwordaccess);
+
+    place(&sessCB_t::nodeName, 60000, "NODE1", 6);
+    EXPECT_EQ(0u, tcaAgentPull(&agent));
+    EXPECT_STREQ("NODE1", agent.sess->sessGetString(agent.sess, SATTR_NODENAME));
+    // A text that runs to the segment's end without its NUL.
+    memset(seg->bytes + kSize - 10, 'x', 10);
+    seg->scb()->nodeName = (intptr_t)(kSize - 10);
+    EXPECT_EQ(136u, tcaAgentPull(&agent));
+    seg->scb()->nodeName = (intptr_t)kSize;
+    EXPECT_EQ(136u, tcaAgentPull(&agent));
+    seg->scb()->nodeName = -1;
+    EXPECT_EQ(136u, tcaAgentPull(&agent));
+    seg->scb()->nodeName = 0;
+
+    seg->scb()->state = 5;
+    EXPECT_EQ(136u, tcaAgentPull(&agent));
+    seg->scb()->state = 0;
+
+    memset(seg->area()->options.serverName, 'S', TCA_NAME_SIZE);
+    EXPECT_EQ(136u, tcaAgentPull(&agent));
+    snprintf(seg->area()->options.serverName, TCA_NAME_SIZE, "SRV");
+    EXPECT_EQ(0u, tcaAgentPull(&agent));
+}
+
+TEST_F(TcaAgentWork, TheWorkingBlockPointsOnlyAtPrivateCopies)
+{
+    seg->scb()->commObject = 12345;
+    seg->scb()->pswdFIoff = 999999999;
+    seg->scb()->options = 0x4141414141;
+    seg->scb()->optionsMoved = 1;
+    ASSERT_EQ(0u, tcaAgentPull(&agent));
+    Sess_o *sess = agent.sess;
+    EXPECT_EQ(agent.comm, sessGetCommt(sess));
+    EXPECT_EQ(agent.pswdRecord, sessGetpswdFIp(sess));
+    EXPECT_EQ(agent.options->values, sessGetOptions(sess));
+    uint8 *buffer = sessGetBufferP(sess);
+    EXPECT_TRUE(buffer < seg->bytes || buffer >= seg->bytes + kSize) << "the verb buffer is private";
+    EXPECT_EQ(SESS_BUFFER_SIZE, sessGetBufferSize(sess));
+    // The password file lies in the built-in directory, named by the checked server name.
+    EXPECT_STREQ("/nonexistent/pw/SRV", pswdFIgetPath(sess, agent.pswdRecord));
+}
+
+TEST_F(TcaAgentWork, PushHandsBackStateButNeverSecretsOrOffsets)
+{
+    ASSERT_EQ(0u, tcaAgentPull(&agent));
+    Sess_o *sess = agent.sess;
+    sess->sessSetPassword(sess, "TOPSECRET");
+    const uint8 key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    sess->sessSetSessKey(sess, key);
+    sess->scb->state = sSignedOn;
+    sess->sessSetString(sess, SATTR_SERVERNAME, "HVKSERV");
+    tcaAgentPush(&agent);
+    sessCB_t *shared = seg->scb();
+    EXPECT_EQ((uint32)sSignedOn, shared->state);
+    EXPECT_STREQ("HVKSERV", shared->serverName);
+    EXPECT_EQ((intptr_t)kVerb, shared->verbBuffer);
+    EXPECT_EQ((intptr_t)kArea, shared->tcaArea);
+    EXPECT_EQ(0, shared->commObject);
+    for (uint8 b : shared->sessKey)
+        EXPECT_EQ(0, b);
+    std::string all(reinterpret_cast<char *>(seg->bytes), kSize);
+    EXPECT_EQ(std::string::npos, all.find("TOPSECRET"));
+    // The agent keeps them for itself until it wipes them.
+    EXPECT_STREQ("TOPSECRET", sess->sessGetPasswordAddr(sess));
+    tcaAgentWipeSecrets();
+    EXPECT_STREQ("", sess->sessGetPasswordAddr(sess));
+}
+
+TEST_F(TcaAgentWork, UnknownIdsAndMalformedVerbs)
+{
+    int done = 0;
+    for (uint32 id : {0u, 8u, 11u, 0xFFFFFFFFu})
+        EXPECT_EQ(295u, tcaAgentServe(&agent, id, &done)) << id;
+    EXPECT_EQ(0, done);
+    // A verb whose header claims more than its buffer holds is never sent.
+    seg->area()->smallBuffer = 1;
+    uint8 *v = seg->area()->smallVerb;
+    v[0] = 0;
+    v[1] = 0;
+    v[2] = 8;
+    v[3] = 0xA5;
+    uint32 huge = 0x00100000;
+    v[8] = (uint8)(huge >> 24);
+    v[9] = (uint8)(huge >> 16);
+    v[10] = (uint8)(huge >> 8);
+    v[11] = (uint8)huge;
+    EXPECT_EQ(136u, tcaAgentServe(&agent, TCA_REQ_SEND, &done));
+    v[2] = 0x20;
+    v[0] = 0;
+    v[1] = 2;
+    EXPECT_EQ(136u, tcaAgentServe(&agent, TCA_REQ_SEND, &done)) << "shorter than its header";
+}
+
+TEST(TcaMailProg, OnlyARootFileNobodyElseWritesNamesTheProgram)
+{
+    char dir[] = "/tmp/tcamail-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    std::string file = std::string(dir) + "/hvk.sys";
+    FILE *f = fopen(file.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fputs("SERVERNAME X\n  mailprog   /usr/bin/mail -s note root  \n", f);
+    fclose(f);
+    char out[128];
+    chmod(file.c_str(), 0644);
+    tcaReadMailProg(file.c_str(), out, sizeof(out));
+    if (geteuid() == 0)
+        EXPECT_STREQ("/usr/bin/mail -s note root", out);
+    else
+        EXPECT_STREQ("", out) << "a file the tester owns is not root's";
+    chmod(file.c_str(), 0664);
+    tcaReadMailProg(file.c_str(), out, sizeof(out));
+    EXPECT_STREQ("", out);
+    if (geteuid() == 0) {
+        chmod(file.c_str(), 0644);
+        ASSERT_EQ(0, chown(file.c_str(), 1, 1));
+        tcaReadMailProg(file.c_str(), out, sizeof(out));
+        EXPECT_STREQ("", out);
+    }
+    tcaReadMailProg((std::string(dir) + "/none").c_str(), out, sizeof(out));
+    EXPECT_STREQ("", out);
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+} // namespace

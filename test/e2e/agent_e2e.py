@@ -1,0 +1,615 @@
+#!/usr/bin/env python3
+# The set-uid agent hvktca carrying an ordinary user's session: sign-on, secrets, password renewal, refusals, orphans, user paths, signals, long events and the owner rule.
+#
+#   agent_e2e.py BUILD-DIR CASE
+#   agent_e2e.py BUILD-DIR gtest BINARY-IN-BUILD [GTEST-FILTER] [PASSWORD]
+#
+# Cases run as root (CI does) and use the throw-away user hvkagtu that the fixture case
+# user_setup creates; as any other user every case exits 77 (skipped). Each case installs the
+# test build of the agent set-uid root into a fresh 0755 directory with copies of what the user
+# runs, so that a checkout only root can read still works.
+import ctypes
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2epty import Pty, check  # noqa: E402
+
+USER = "hvkagtu"
+SKIP = 77
+BUILD = None
+NODE, PASSWORD = "NODE1", "AgtSecret1"
+
+
+def user_ids():
+    import pwd
+    try:
+        p = pwd.getpwnam(USER)
+    except KeyError:
+        raise AssertionError("no user %s: the fixture e2e-agent/user-setup makes it" % USER)
+    return p.pw_uid, p.pw_gid
+
+
+def ipc_of(uid):
+    """The shared-memory and semaphore ids whose creator is uid."""
+    found = []
+    for kind in ("-m", "-s"):
+        out = subprocess.run(["ipcs", kind, "-c"], stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) >= 3 and f[0].isdigit():
+                creator = f[2]
+                if creator == str(uid) or creator == USER:
+                    found.append((kind, f[0]))
+    return found
+
+
+class Agent:
+    """A server of its own, the agent installed set-uid in a directory the user can read, the
+    node password stored by root for the test build's password directory, and the user's
+    options (PASSWORDACCESS generate)."""
+
+    def __init__(self, extra_user_options="", password=None):
+        self.uid, self.gid = user_ids()
+        self.server = None
+        self.dir = tempfile.mkdtemp(prefix="agent-e2e-", dir="/tmp")
+        os.chmod(self.dir, 0o755)
+        self.servername = "AGT%d" % os.getpid()
+        self.pwdir = os.path.join(BUILD, "agent", "test-passwords") + "/"
+        try:
+            self.store = os.path.join(self.dir, "store")
+            self._start()
+            self.password = password or PASSWORD
+            self.ctl("node", "add", NODE, self.password)
+            self._install()
+            self.write_options(extra_user_options)
+            self.store_password(self.password)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        for _ in range(40):
+            port = random.randint(20000, 32767)
+            log = open(os.path.join(self.dir, "server.log"), "ab")
+            proc = subprocess.Popen([self.bin("server/hvkserv"), "run", "--store", self.store,
+                                     "--port", str(port)], stdout=subprocess.PIPE, stderr=log)
+            log.close()
+            if proc.stdout.readline().decode().startswith("port "):
+                self.server, self.port = proc, port
+                return
+            proc.wait()
+        raise RuntimeError("the stand-in server did not start")
+
+    @staticmethod
+    def bin(rel):
+        return os.path.join(BUILD, rel)
+
+    def ctl(self, *args, out=False):
+        p = subprocess.run([self.bin("server/hvkserv"), "ctl", "--store", self.store] + list(args),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return (p.returncode, p.stdout) if out else p.returncode
+
+    def _install(self):
+        d = self.dir
+        subprocess.run(["install", "-o", "root", "-g", "root", "-m", "4755",
+                        self.bin("agent/hvktca-test"), os.path.join(d, "hvktca")], check=True)
+        for rel, name in (("client/clc/hvkc", "hvkc"), ("test/tools/tcaprobe/tcaprobe", "tcaprobe"),
+                          ("test/tools/api/api_backup", "api_backup"),
+                          ("test/tools/api/api_query", "api_query"), ("api/libApiHV.so", "libApiHV.so")):
+            shutil.copy(self.bin(rel), os.path.join(d, name))
+            os.chmod(os.path.join(d, name), 0o755)
+        os.makedirs(os.path.join(d, "en_US"))
+        shutil.copy(os.path.join(BUILD, "holv", "en_US", "hvkclientV3.cat"), os.path.join(d, "en_US"))
+        os.chmod(os.path.join(d, "en_US"), 0o755)
+        os.chmod(os.path.join(d, "en_US", "hvkclientV3.cat"), 0o644)
+        st = os.stat(os.path.join(d, "hvktca"))
+        check(st.st_uid == 0 and st.st_mode & 0o4000, "hvktca is installed set-uid root")
+        self.userdir = os.path.join(d, "user")
+        os.makedirs(self.userdir)
+        os.chown(self.userdir, self.uid, self.gid)
+
+    def write_options(self, extra=""):
+        with open(os.path.join(self.dir, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME %s\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % (self.servername, self.port))
+            f.write("NODENAME %s\nPASSWORDACCESS generate\n%s" % (NODE, extra))
+        with open(os.path.join(self.dir, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME %s\n" % self.servername)
+        for n in ("hvk.sys", "hvk.opt"):
+            os.chmod(os.path.join(self.dir, n), 0o644)
+
+    def store_password(self, password=PASSWORD):
+        """Root signs on once with PASSWORDDIR naming the test build's password directory and
+        types the password on a pseudo-terminal; the client stores it."""
+        root = os.path.join(self.dir, "root")
+        os.makedirs(root, exist_ok=True)
+        os.chmod(root, 0o700)
+        shutil.copy(os.path.join(self.dir, "hvk.opt"), root)
+        with open(os.path.join(self.dir, "hvk.sys")) as f:
+            sysopts = f.read()
+        with open(os.path.join(root, "hvk.sys"), "w") as f:
+            f.write(sysopts + "PASSWORDDIR %s\n" % self.pwdir)
+        if not os.path.exists(os.path.join(root, "en_US")):
+            os.symlink(os.path.join(self.dir, "en_US"), os.path.join(root, "en_US"))
+        env = dict(os.environ, HVK_DIR=root, HVK_CONFIG=os.path.join(root, "hvk.opt"), LANG="C")
+
+        class RootRun:
+            dir = root
+
+            @staticmethod
+            def env():
+                return env
+        p = Pty(os.path.join(self.dir, "hvkc"), RootRun, ["query", "session"], timeout=30)
+        p.expect("assword")
+        p.wait_echo_off()
+        p.send(password.encode() + b"\r")
+        rc, out = p.finish()
+        check(rc == 0 and os.path.exists(self.password_file()),
+              "root stores the node password", out)
+
+    def password_file(self):
+        return self.pwdir + self.servername
+
+    def user_env(self, extra=None):
+        e = {"HVK_DIR": self.dir, "HVK_CONFIG": os.path.join(self.dir, "hvk.opt"),
+             "HVKI_DIR": self.dir, "HVKI_CONFIG": os.path.join(self.dir, "hvk.opt"),
+             "HVKI_LOG": self.userdir, "HVK_LOG": self.userdir, "LANG": "C",
+             "LD_LIBRARY_PATH": self.dir, "PATH": "/usr/bin:/bin", "HOME": self.userdir}
+        e.update(extra or {})
+        return e
+
+    def user_cmd(self, args, extra_env=None):
+        env = ["%s=%s" % kv for kv in sorted(self.user_env(extra_env).items())]
+        prog = args[0] if args[0].startswith("/") else os.path.join(self.dir, args[0])
+        return ["runuser", "-u", USER, "--", "env", "-i"] + env + [prog] + list(args[1:])
+
+    def run_user(self, args, stdin=b"", timeout=60, extra_env=None):
+        p = subprocess.run(self.user_cmd(args, extra_env), input=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=timeout, cwd=self.userdir)
+        return p.returncode, p.stdout.decode(errors="replace")
+
+    def probe(self, *args, timeout=60):
+        return self.run_user(["tcaprobe", "--port", str(self.port), "--node", NODE,
+                              "--server", self.servername] + list(args), timeout=timeout)
+
+    def close(self):
+        if self.server is not None:
+            self.server.send_signal(signal.SIGTERM)
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server.stdout.close()
+            self.server = None
+        try:
+            os.unlink(self.password_file())
+        except OSError:
+            pass
+        # Only this user's own objects, never anybody else's.
+        for kind, ident in ipc_of(self.uid):
+            subprocess.run(["ipcrm", kind, ident], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def agents_running(ag):
+    """The agents of this case (their program is the case's copy): other work on the machine may
+    run agents of its own."""
+    found = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            exe = os.readlink("/proc/%s/exe" % d)
+        except OSError:
+            continue
+        if exe.startswith(ag.dir + "/"):
+            with open("/proc/%s/comm" % d) as f:
+                if f.read().strip() == "hvktca":
+                    found.append(int(d))
+    return found
+
+
+def no_agent_left(ag):
+    return agents_running(ag) == []
+
+
+def children_of(pid):
+    kids = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % d) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/comm" % d) as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            kids.append((int(d), comm))
+    return kids
+
+
+# ---------------------------------------------------------------- cases
+
+def case_signon_and_cleanup(ag):
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0 and "VEQ1368I" in out and USER in out, "query session as %s signs on" % USER, out)
+    # A command loop holds the session: the agent is the client's child meanwhile.
+    p = subprocess.Popen(ag.user_cmd(["hvkc", "loop"]), stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
+    try:
+        p.stdin.write(b"query session\n")
+        p.stdin.flush()
+        seen = []
+        end = time.time() + 20
+        client = None
+        while time.time() < end and not seen:
+            for pid, comm in children_of(p.pid) + [k for c in children_of(p.pid) for k in children_of(c[0])]:
+                if comm == "hvkc":
+                    client = pid
+            if client is not None:
+                seen = [k for k in children_of(client) if k[1] == "hvktca"]
+            time.sleep(0.1)
+        check(bool(seen), "hvktca runs as the child of hvkc during the loop")
+        p.stdin.write(b"quit\n")
+        p.stdin.flush()
+        out, _ = p.communicate(timeout=30)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    check(p.returncode == 0, "the loop ends with 0", out.decode(errors="replace"))
+    end = time.time() + 5
+    while not no_agent_left(ag) and time.time() < end:
+        time.sleep(0.1)
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
+    check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
+
+
+def case_secrets_not_in_segment(ag):
+    rc, out = ag.probe("--secret", PASSWORD)
+    check(rc == 0 and "secret found=0 key-zero=1 password-zero=1" in out,
+          "the segment holds neither the password nor the session key", out)
+    # A full trace of a session through the agent (the agent writes into the client's trace
+    # file) and the error log hold no password either.
+    u = ag.userdir
+    useropt = os.path.join(u, "hvk.opt")
+    with open(useropt, "w") as f:
+        f.write("SERVERNAME %s\nTRACEFILE %s\nTRACEFLAGS ALL\n" % (ag.servername, os.path.join(u, "trace.txt")))
+    os.chown(useropt, ag.uid, ag.gid)
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env={"HVK_CONFIG": useropt})
+    check(rc == 0 and os.path.getsize(os.path.join(u, "trace.txt")) > 0, "a traced session", out)
+    with open(os.path.join(u, "trace.txt"), "rb") as f:
+        check(b"TCA:" in f.read(), "the agent wrote into the client's trace")
+    # Nor does anything else the user can read.
+    for root, _, names in os.walk(ag.userdir):
+        for n in names:
+            with open(os.path.join(root, n), "rb") as f:
+                data = f.read().upper()
+            check(PASSWORD.upper().encode() not in data, "no password in %s" % n)
+
+
+def case_expired_password_renewed(ag):
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0, "the expired password is renewed and the sign-on goes on", out)
+    st = os.stat(ag.password_file())
+    check(st.st_uid == 0 and (st.st_mode & 0o777) == 0o600,
+          "the renewed file is root's with mode 0600: %o uid %d" % (st.st_mode, st.st_uid))
+    check(ag.ctl("password", "check", NODE, PASSWORD) == 1, "the old password no longer works")
+    rc, out = ag.run_user(["hvkc", "query", "session"])
+    check(rc == 0, "the next run signs on with the new password", out)
+    leftovers = [n for n in os.listdir(ag.pwdir) if n.startswith(ag.servername + ".")]
+    check(leftovers == [], "no temporary password file remains: %s" % leftovers)
+
+
+def case_wrong_marker(ag):
+    rc, out = ag.run_user([os.path.join(ag.dir, "hvktca"), "1", "X" * 32, "0"])
+    lines = [l for l in out.splitlines() if l.strip()]
+    check(rc == 255 and len(lines) == 3 and "not for general use" in lines[1],
+          "a wrong marker gives 255 and the three lines", out)
+    rc, out = ag.run_user([os.path.join(ag.dir, "hvktca")])
+    check(rc == 255, "no arguments gives 255", out)
+
+
+def case_no_setuid_bit(ag):
+    plain = os.path.join(ag.dir, "plain")
+    os.makedirs(plain)
+    shutil.copy(os.path.join(ag.dir, "hvktca"), os.path.join(plain, "hvktca"))
+    os.chmod(os.path.join(plain, "hvktca"), 0o755)
+    os.chmod(plain, 0o755)
+    rc, out = ag.run_user([os.path.join(plain, "hvktca"), "1", "X" * 32, "0"])
+    check(rc == 138 and out == "", "without the set-uid bit: 138 and nothing printed", out)
+
+
+def case_foreign_segments(ag):
+    for what, args, as_root in (("mode 0644", ["--mode", "644"], False),
+                                ("a parent that is not the creator", ["--foreign-parent"], False),
+                                ("root's segment", ["--root-segment", str(ag.uid)], True)):
+        if as_root:
+            p = subprocess.run([os.path.join(ag.dir, "tcaprobe"), "--port", str(ag.port), "--node", NODE,
+                                "--server", ag.servername] + args, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, env=ag.user_env(), cwd=ag.userdir, timeout=60)
+            rc, out = p.returncode, p.stdout.decode(errors="replace")
+        else:
+            rc, out = ag.probe(*args)
+        check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
+    # Started without root (no_new_privs keeps the set-uid bit from taking effect), the agent
+    # ends with 138 at once and the client reports the agent's end: 294.
+    rc, out = ag.probe("--no-new-privs")
+    check("signon rc=294 result=138" in out, "an agent without root ends with 138", out)
+
+
+def case_odd_request_ids(ag):
+    rc, out = ag.probe("--ids", "0,8,11")
+    for i in (0, 8, 11):
+        check("id %d rc=295" % i in out, "id %d gets 295" % i, out)
+    check(rc == 0 and "ping rc=0" in out, "the next request works", out)
+
+
+def case_killed_client(ag):
+    # As the subreaper this test gets the orphaned agent: its parent is then not init, and the
+    # agent must still notice that its client is gone.
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_CHILD_SUBREAPER = 36
+    check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "subreaper set")
+    p = subprocess.Popen(ag.user_cmd(["tcaprobe", "--port", str(ag.port), "--node", NODE,
+                                      "--server", ag.servername, "--hold", "60"]),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
+    line, agent = b"", None
+    end = time.time() + 30
+    while time.time() < end and agent is None:
+        line = p.stdout.readline()
+        if line.startswith(b"holding agent="):
+            agent = int(line.split(b"=")[1])
+        if not line:
+            break
+    check(agent is not None, "the probe holds its session", line.decode(errors="replace"))
+    # The probe is runuser's child; kill the probe itself.
+    probe_pid = None
+    for pid, comm in children_of(p.pid):
+        if comm == "env" or comm == "tcaprobe":
+            probe_pid = pid
+    check(probe_pid is not None, "the probe process is found")
+    os.kill(probe_pid, signal.SIGKILL)
+    killed = time.time()
+    status = None
+    while time.time() - killed < 10:
+        pid, st = os.waitpid(-1, os.WNOHANG)
+        if pid == agent:
+            status = st
+            break
+        time.sleep(0.05)
+    took = time.time() - killed
+    p.wait()
+    check(status is not None and os.waitstatus_to_exitcode(status) == 1 and took < 4.0,
+          "the agent exits 1 within 4 s of its client's death (took %.1f s, status %r)" % (took, status))
+
+
+def case_user_paths_ignored(ag):
+    u = ag.userdir
+    marker = os.path.join(u, "mail-ran")
+    mailprog = os.path.join(u, "mailprog.sh")
+    with open(mailprog, "w") as f:
+        f.write("#!/bin/sh\ntouch %s\n" % marker)
+    evil = os.path.join(u, "evil")
+    os.makedirs(evil)
+    errlog = os.path.join(u, "agent-errors.log")
+    # The user's own option files: HVK_DIR names a directory of the user's with a system file.
+    useropt, usersys = os.path.join(u, "hvk.opt"), os.path.join(u, "hvk.sys")
+    with open(os.path.join(ag.dir, "hvk.sys")) as f:
+        sysopts = f.read()
+    with open(usersys, "w") as f:
+        f.write(sysopts + "PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
+    shutil.copy(os.path.join(ag.dir, "hvk.opt"), useropt)
+    os.symlink(os.path.join(ag.dir, "en_US"), os.path.join(u, "en_US"))
+    for path in (mailprog, evil, useropt, usersys):
+        os.chown(path, ag.uid, ag.gid)
+    os.chmod(mailprog, 0o755)
+    os.chmod(evil, 0o700)
+    env = {"HVK_DIR": u, "HVK_CONFIG": useropt}
+    # A renewal writes the password file and mails its notice: the place and the program are
+    # root's, never what the user's options say.
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc == 0, "the session is signed on", out)
+    check(ag.ctl("password", "check", NODE, PASSWORD) == 1, "the password was renewed")
+    time.sleep(0.5)
+    check(os.listdir(evil) == [], "nothing is written under PASSWORDDIR: %s" % os.listdir(evil))
+    check(not os.path.exists(marker), "the user's mail program is not run")
+    owned_by_root = [n for root, _, names in os.walk(u) for n in names
+                     if os.stat(os.path.join(root, n)).st_uid == 0]
+    check(owned_by_root == [], "no root-owned file is left: %s" % owned_by_root)
+    # The root-owned system options beside the agent may name one; it runs with the user's ids.
+    rootmarker = os.path.join(u, "root-mail-ran")
+    rootprog = os.path.join(ag.dir, "rootmail.sh")
+    with open(rootprog, "w") as f:
+        f.write("#!/bin/sh\ntouch %s\n" % rootmarker)
+    os.chmod(rootprog, 0o755)
+    ag.write_options("MAILPROG %s\n" % rootprog)
+    with open(usersys, "w") as f:
+        f.write(sysopts + "ERRORLOGNAME %s\n" % errlog)
+    # The password root stores again, then expired once more.
+    os.unlink(ag.password_file())
+    ag.ctl("node", "password", NODE, PASSWORD)
+    ag.store_password(PASSWORD)
+    check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password expired again")
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc == 0, "renewed again", out)
+    end = time.time() + 5
+    while not os.path.exists(rootmarker) and time.time() < end:
+        time.sleep(0.1)
+    check(os.path.exists(rootmarker) and os.stat(rootmarker).st_uid == ag.uid,
+          "the system file's mail program ran as the user")
+    # A refused connection makes the agent log; the log is the user's.
+    with open(usersys, "w") as f:
+        f.write(sysopts.replace("TCPPORT %d\n" % ag.port, "TCPPORT 1001\n") + "ERRORLOGNAME %s\n" % errlog)
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc != 0, "a sign-on to a closed port fails", out)
+    check(os.path.exists(errlog) and os.stat(errlog).st_uid == ag.uid,
+          "the error log exists and is the user's", out)
+
+
+def case_signals_during_requests(ag):
+    check(ag.ctl("knob", "delay-ms", "500") == 0, "the server answers slowly")
+    rc, out = ag.probe("--signals", "3")
+    check(rc == 0 and out.count("ping rc=0") == 3 and "kept=1" in out,
+          "each request gets its own result while a timer and a child send signals", out)
+    check("alarms=0" not in out and "children=0" not in out, "the signals did arrive", out)
+
+
+def case_long_event(ag):
+    rc, out = ag.probe("--event-bytes", "1490")
+    check(rc == 0 and "event rc=0" in out, "the long event is sent", out)
+    rc, events = ag.ctl("events", out=True)
+    check("E" * 1490 in events, "the event shows in the server's log whole", events[-500:])
+
+
+def case_fromowner_root(ag):
+    rc, out = ag.ctl("filespace", "add", NODE, "/apifs", "API:T", out=True)
+    check(rc == 0, "file space added", out)
+    rc, out = ag.run_user(["api_backup", "/apifs", "/mine", "/a.dat"], stdin=b"user data\n")
+    check(rc == 0, "the user's object is sent through the agent", out)
+    rc, out = ag.ctl("seed", "backup", NODE, "/apifs", "/roots/", "b.dat", "--inserted",
+                     "2026-01-01", "--owner", "root", out=True)
+    check(rc == 0, "root's object seeded", out)
+    rc, out = ag.run_user(["api_query", "backup", "/apifs", "/*", "/*", "-fromowner=root"])
+    check("/mine" in out and "/roots" not in out,
+          "FROMOWNER root run by the user lists only the user's objects", out)
+
+
+def run_gtest_as_user(ag, binary, gtest_filter="*"):
+    """A gtest program of the build run by the user through the agent. It finds the agent's
+    directory and SERVERNAME in HV_E2E_AGENT_DIR and HV_E2E_AGENT_SERVER (apie2e::agentDir()) and
+    the programs it starts, with the catalogue, in HV_E2E_BIN_DIR (apie2e::helperBin())."""
+    bindir = os.path.join(ag.dir, "bin")
+    os.makedirs(os.path.join(bindir, "en_US"))
+    for rel in (binary, "server/hvkserv", "test/tools/hvklzw", "test/tools/api/api_backup",
+                "test/tools/api/api_query"):
+        shutil.copy(ag.bin(rel), bindir)
+        os.chmod(os.path.join(bindir, os.path.basename(rel)), 0o755)
+    shutil.copy(os.path.join(BUILD, "holv", "en_US", "hvkclientV3.cat"), os.path.join(bindir, "en_US"))
+    for top, dirs, names in os.walk(bindir):
+        os.chmod(top, 0o755)
+        for n in names:
+            if n.endswith(".cat"):
+                os.chmod(os.path.join(top, n), 0o644)
+    rc, out = ag.run_user([os.path.join(bindir, os.path.basename(binary)), "--gtest_brief=1",
+                           "--gtest_filter=" + gtest_filter], timeout=300,
+                          extra_env={"HV_E2E_AGENT_DIR": ag.dir, "HV_E2E_AGENT_SERVER": ag.servername,
+                                     "HV_E2E_BIN_DIR": bindir, "TMPDIR": "/tmp"})
+    check(rc == 0 and "PASSED" in out, "%s passes as %s through the agent" % (binary, USER), out[-6000:])
+
+
+def case_api_send_table(ag):
+    # The API's send cases once more, the session carried by the agent for the user.
+    run_gtest_as_user(ag, "test/e2e/e2e_api_send")
+
+
+TESTS = {
+    "signon_and_cleanup": case_signon_and_cleanup,
+    "secrets_not_in_segment": case_secrets_not_in_segment,
+    "expired_password_renewed": case_expired_password_renewed,
+    "wrong_marker": case_wrong_marker,
+    "no_setuid_bit": case_no_setuid_bit,
+    "foreign_segments": case_foreign_segments,
+    "odd_request_ids": case_odd_request_ids,
+    "killed_client": case_killed_client,
+    "user_paths_ignored": case_user_paths_ignored,
+    "signals_during_requests": case_signals_during_requests,
+    "long_event": case_long_event,
+    "fromowner_root": case_fromowner_root,
+    "api_send_table": case_api_send_table,
+}
+
+
+def user_setup():
+    if subprocess.run(["id", USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(["useradd", "-M", "-N", "-s", "/usr/sbin/nologin", USER], check=True)
+    return 0
+
+
+def user_cleanup():
+    if subprocess.run(["id", USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        subprocess.run(["userdel", USER], check=True)
+    return 0
+
+
+def setuid_works(d):
+    """A root run where set-uid cannot take effect fails and says why."""
+    with open("/proc/self/status") as f:
+        if any(l.startswith("NoNewPrivs:") and l.split()[1] != "0" for l in f):
+            return "no_new_privs is set for this process: set-uid cannot take effect"
+    out = subprocess.run(["findmnt", "-n", "-o", "OPTIONS", "--target", d], stdout=subprocess.PIPE,
+                         text=True).stdout
+    if "nosuid" in out.split(","):
+        return "%s is on a nosuid mount: set-uid cannot take effect" % d
+    return None
+
+
+def main():
+    global BUILD
+    if len(sys.argv) < 3:
+        sys.stderr.write("usage: agent_e2e.py BUILD-DIR CASE | gtest BINARY [FILTER] [PASSWORD]\n")
+        return 2
+    BUILD, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    gtest = None
+    if case == "gtest" and len(sys.argv) in (4, 5, 6):
+        # gtest BINARY-IN-BUILD [FILTER] [PASSWORD]: any gtest program through the agent.
+        gtest = (sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "*")
+        password = sys.argv[5] if len(sys.argv) > 5 else None
+    if os.geteuid() != 0:
+        print("skipped: the agent cases need root (set-uid programs and a throw-away user)")
+        return SKIP
+    if case == "user_setup":
+        return user_setup()
+    if case == "user_cleanup":
+        return user_cleanup()
+    if case not in TESTS and gtest is None:
+        sys.stderr.write("unknown case %s\n" % case)
+        return 2
+    why = setuid_works("/tmp")
+    if why:
+        sys.stderr.write("FAILED: %s\n" % why)
+        return 1
+    os.makedirs(os.path.join(BUILD, "agent", "test-passwords"), mode=0o700, exist_ok=True)
+    if gtest is None:
+        password = "Seagull57" if case == "api_send_table" else None
+    try:
+        ag = Agent(password=password)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n" % e)
+        return 1
+    try:
+        if gtest is not None:
+            run_gtest_as_user(ag, *gtest)
+        else:
+            TESTS[case](ag)
+    except AssertionError as e:
+        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
+        try:
+            sys.stderr.write(open(os.path.join(ag.dir, "server.log")).read()[-8000:])
+        except OSError:
+            pass
+        return 1
+    finally:
+        ag.close()
+    left = ipc_of(ag.uid)
+    if left:
+        sys.stderr.write("FAILED: IPC objects of %s remain after the clean-up: %s\n" % (USER, left))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
