@@ -1,5 +1,6 @@
 // API handles and the call-sequence table: creation, lookup and deletion of the handle, and the two-phase state check.
 #include "api/apiint.h"
+#include "api/apiget.h"
 #include "api/apisend.h"
 #include <cstring>
 #include "common/com/sessobj.h"
@@ -132,10 +133,7 @@ int16 anDeleteAnchor(uint32 handle)
             freeBindInfo(blk->bindInfo);
             blk->bindInfo = nullptr;
         }
-        if (blk->restInfo != nullptr) {
-            HV_FREE(blk->restInfo);
-            blk->restInfo = nullptr;
-        }
+        apiFreeGetInfo(blk);
         if (blk->accQryInfo != nullptr) {
             HV_FREE(blk->accQryInfo);
             blk->accQryInfo = nullptr;

@@ -4,6 +4,7 @@
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 #include "common/cu/cucvt.h"
+#include "common/cu/curestvb.h"
 #include "common/cu/cuobjio.h"
 #include "common/cu/cuverbio.h"
 #include "common/cu/cuverbs.h"
@@ -213,4 +214,60 @@ int16 apicuGetBackQryResp(Sess_o *sess, uint32 *fsID, char *path, char *name,
                           hvBool_t *ended)
 {
     return readAnswer(sess, false, fsID, path, name, objInfo, objRec, nullptr, attr, ended);
+}
+
+int16 apicuGetFSQryResp(Sess_o *sess, char *name, uint32 *fsID, char *type, uint8 *info,
+                        uint32 infoSize, uint16 *infoLen, nfDate *backStart, nfDate *backEnd,
+                        uint64 *occupancy, uint64 *capacity, hvBool_t *ended)
+{
+    enum { FSQRYRESP_DATA = 53, FS_TYPE_SIZE = 33 };
+    *ended = bFalse;
+    cuVerbReader r;
+    RetCode rc = cuRecvOne(sess, &r);
+    if (rc != 0) {
+        TRACE(TR_API, "apicuGetFSQryResp: sessRecvVerb rc = %d\n", (int)rc);
+        if (rc != RC_PROTOCOL_ERROR)
+            *ended = bTrue;
+        return (int16)rc;
+    }
+    if (r.code == VB_EndTxn) {
+        uint8 vote, reason;
+        if (cuEndTxnFields(&r, &vote, &reason) != 0)
+            return (int16)RC_PROTOCOL_ERROR;
+        *ended = bTrue;
+        if (vote != VB_VOTE_ABORT)
+            return (int16)RC_FINISHED;
+        return reason != 0 ? (int16)reason : (int16)RC_PROTOCOL_ERROR;
+    }
+    if (r.code != VB_FSQryResp || cuReaderFixed(&r, FSQRYRESP_DATA) != 0) {
+        TRACE(TR_API, "apicuGetFSQryResp: unexpected verb %u\n", (unsigned)r.code);
+        return (int16)RC_PROTOCOL_ERROR;
+    }
+    const uint8 codeSet = sess->sessGetUint8(sess, SATTR_CODESET);
+    uint32 nameLen = 0, typeLen = 0, wireLen = 0;
+    const uint8 *wireInfo = nullptr;
+    if (cuCopyItem(&r, 4, name, HVK_FS_SIZE, &nameLen) != 0 ||
+        cuCopyItem(&r, 12, type, FS_TYPE_SIZE, &typeLen) != 0 ||
+        cuGetItem(&r, 16, &wireInfo, &wireLen) != 0)
+        return (int16)RC_PROTOCOL_ERROR;
+    if (wireLen > infoSize) {
+        // More than any caller of this library stored: the rest of the answer is read first.
+        TRACE(TR_API, "apicuGetFSQryResp: information of %u bytes refused\n", (unsigned)wireLen);
+        if (cuFlushServerStream(sess) == 0)
+            *ended = bTrue;
+        return (int16)RC_PROTOCOL_ERROR;
+    }
+    Cvt2ClientCS(codeSet, reinterpret_cast<uint8 *>(name), nameLen);
+    Cvt2ClientCS(codeSet, reinterpret_cast<uint8 *>(type), typeLen);
+    if (wireLen > 0)
+        memcpy(info, wireInfo, wireLen);
+    *infoLen = (uint16)wireLen;
+    *fsID = cuGetU32(&r, 8);
+    if (backStart != nullptr)
+        cuGetDate(&r, 23, backStart);
+    if (backEnd != nullptr)
+        cuGetDate(&r, 30, backEnd);
+    *occupancy = cuGetU64(&r, 37);
+    *capacity = cuGetU64(&r, 45);
+    return r.rc != 0 ? (int16)RC_PROTOCOL_ERROR : (int16)0;
 }

@@ -46,13 +46,23 @@ static bool typeOk(uint8 objType)
     return objType == HVK_OBJ_FILE || objType == HVK_OBJ_DIRECTORY || objType == HVK_OBJ_ANY;
 }
 
+void apiFreeSaveArea(ApiQueryInfo *qi)
+{
+    if (qi->saveArea == nullptr)
+        return;
+    if (qi->queryType == HVK_QRY_MGMTCLASS)
+        apiFreeMCSave(qi->saveArea);
+    else
+        HV_FREE(qi->saveArea);
+    qi->saveArea = nullptr;
+}
+
 void apiFreeQueryInfo(ApiSessBlock *blk)
 {
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     if (qi == nullptr)
         return;
-    if (qi->saveArea != nullptr)
-        HV_FREE(qi->saveArea);
+    apiFreeSaveArea(qi);
     if (qi->savedName != nullptr)
         HV_FREE(qi->savedName);
     if (qi->spec != nullptr)
@@ -72,10 +82,7 @@ static int16 InitQueryInfo(ApiSessBlock *blk)
     }
     qi->answerEnded = 0;
     qi->lastActiveId = 0;
-    if (qi->saveArea != nullptr) {
-        HV_FREE(qi->saveArea);
-        qi->saveArea = nullptr;
-    }
+    apiFreeSaveArea(qi);
     return 0;
 }
 
@@ -253,8 +260,11 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
     rc = InitQueryInfo(blk);
     if (rc != 0)
         return rc;
-    if (queryBuffer == nullptr && queryType <= HVK_QRY_ACTIVEBACKUP)
+    if (queryBuffer == nullptr && queryType <= HVK_QRY_MGMTCLASS)
         return (int16)API_RC_NO_DATABLK;
+    ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
+    // The save area a begin makes is its type's, also for its release after a failure.
+    qi->queryType = queryType;
     const uint16 version = queryBuffer != nullptr ? *static_cast<const uint16 *>(queryBuffer) : 0;
     switch (queryType) {
     case HVK_QRY_ARCHIVE:
@@ -271,13 +281,20 @@ extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *quer
                  ? BeginActiveQueryBackup(blk, static_cast<const ApiActiveBackQry *>(queryBuffer))
                  : (int16)API_RC_BAD_VERSION;
         break;
+    case HVK_QRY_FILESPACE:
+        rc = version == 1 ? beginQueryFS(blk, static_cast<const ApiFSQry *>(queryBuffer))
+                          : (int16)API_RC_BAD_VERSION;
+        break;
+    case HVK_QRY_MGMTCLASS:
+        rc = version == 1 ? BeginQueryMC(qi, blk->sess, static_cast<ApiMCQry *>(queryBuffer))
+                          : (int16)API_RC_BAD_VERSION;
+        break;
     default:
         rc = (int16)API_RC_BAD_QRYTYPE;
     }
     TRACE(TR_API, "hvkBeginQuery for %s\n", queryName(queryType));
     if (rc != 0)
         return rc;
-    ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     qi->queryType = queryType;
     qi->answerEnded = 0;
     TRACE(TR_API, "hvkBeginQuery: completed for type = %d\n", (int)queryType);
@@ -310,6 +327,28 @@ static void fillU64(hvkUint64 *out, uint64 value)
     out->lo = (uint32)value;
 }
 
+// The fields backup and archive records share, from one answer.
+template <class Rec>
+static void fillObjectRecord(ApiSessBlock *blk, Rec *rec, uint32 fsID, const ApiQryObjRec &objRec,
+                             const ApiQryServerAttr &attr, const ApiQryObjInfo &objInfo)
+{
+    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
+    fillClass(blk->sess, rec->mcName, attr.mcId);
+    rec->copyGroup = attr.cgId;
+    copyName(rec->owner, sizeof(rec->owner), attr.owner);
+    rec->objName.objType = objRec.objType;
+    fillU64(&rec->objId, objRec.objId);
+    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
+    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
+    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
+    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
+    rec->mediaClass = attr.mediaClass;
+    Date2HvkDate(&objRec.insDate, &rec->insDate);
+    Date2HvkDate(&objRec.expDate, &rec->expDate);
+    rec->objInfolen = objInfo.length;
+    memcpy(rec->objInfo, objInfo.buffer, objInfo.length);
+}
+
 // One answer record of each query into a full-size record of the library's; the caller copies
 // as many bytes as the version asks for.
 static int16 ArchQueryRespOne(ApiSessBlock *blk, ApiArchQryResp *rec, hvBool_t *ended)
@@ -327,21 +366,7 @@ static int16 ArchQueryRespOne(ApiSessBlock *blk, ApiArchQryResp *rec, hvBool_t *
     }
     if (blk->corrTable == nullptr)
         return (int16)API_RC_BAD_QRYTYPE;
-    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
-    fillClass(blk->sess, rec->mcName, attr.mcId);
-    rec->copyGroup = attr.cgId;
-    copyName(rec->owner, sizeof(rec->owner), attr.owner);
-    rec->objName.objType = objRec.objType;
-    fillU64(&rec->objId, objRec.objId);
-    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
-    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
-    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
-    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
-    rec->mediaClass = attr.mediaClass;
-    Date2HvkDate(&objRec.insDate, &rec->insDate);
-    Date2HvkDate(&objRec.expDate, &rec->expDate);
-    rec->objInfolen = objInfo.length;
-    memcpy(rec->objInfo, info, objInfo.length);
+    fillObjectRecord(blk, rec, fsID, objRec, attr, objInfo);
     return 0;
 }
 
@@ -360,24 +385,10 @@ static int16 BackQueryRespOne(ApiSessBlock *blk, ApiBackQryResp *rec, hvBool_t *
     }
     if (blk->corrTable == nullptr)
         return (int16)API_RC_BAD_QRYTYPE;
-    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
     copyName(rec->objName.hl, sizeof(rec->objName.hl), path);
     copyName(rec->objName.ll, sizeof(rec->objName.ll), name);
-    fillClass(blk->sess, rec->mcName, attr.mcId);
-    rec->copyGroup = attr.cgId;
-    copyName(rec->owner, sizeof(rec->owner), attr.owner);
-    rec->objName.objType = objRec.objType;
-    fillU64(&rec->objId, objRec.objId);
-    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
-    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
-    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
-    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
-    rec->mediaClass = attr.mediaClass;
+    fillObjectRecord(blk, rec, fsID, objRec, attr, objInfo);
     rec->objState = objRec.objState;
-    Date2HvkDate(&objRec.insDate, &rec->insDate);
-    Date2HvkDate(&objRec.expDate, &rec->expDate);
-    rec->objInfolen = objInfo.length;
-    memcpy(rec->objInfo, info, objInfo.length);
     if (objRec.objState == HVK_STATE_ACTIVE)
         static_cast<ApiQueryInfo *>(blk->qryInfo)->lastActiveId = objRec.objId;
     return 0;
@@ -485,6 +496,16 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
             memcpy(dataBlk->bufferPtr, &rec, size);
         break;
     }
+    case HVK_QRY_FILESPACE:
+        TRACE(TR_API, "hvkGetNextQObj for Filespace\n");
+        rc = getNextFS(blk, dataBlk, &size, &ended);
+        break;
+    case HVK_QRY_MGMTCLASS:
+        TRACE(TR_API, "hvkGetNextQObj for Mgmt Class\n");
+        rc = GetNextMC(qi, blk->sess, dataBlk);
+        if (rc == (int16)HVK_RC_MORE_DATA || rc == (int16)RC_FINISHED)
+            anFinishStateMachine(anchor);
+        return rc;
     default:
         TRACE(TR_API, "hvkGetNextQObj: invalid type= %d\n", (int)qi->queryType);
         return (int16)API_RC_BAD_QRYTYPE;
@@ -517,11 +538,8 @@ extern "C" int16_t hvkEndQuery(uint32_t handle)
     ApiQueryInfo *qi = static_cast<ApiQueryInfo *>(blk->qryInfo);
     int16 drained = 0;
     if (qi != nullptr) {
-        if (qi->saveArea != nullptr) {
-            HV_FREE(qi->saveArea);
-            qi->saveArea = nullptr;
-        }
-        if (!qi->answerEnded && qi->queryType <= HVK_QRY_ACTIVEBACKUP) {
+        apiFreeSaveArea(qi);
+        if (!qi->answerEnded && qi->queryType <= HVK_QRY_FILESPACE) {
             drained = (int16)cuFlushServerStream(blk->sess);
             if (drained == 0)
                 qi->answerEnded = 1;

@@ -44,7 +44,7 @@ static size_t fieldLen(const char *text, size_t width)
     return strnlen(text, width);
 }
 
-static int16 ParmSyntaxCheck(const ApiObjName *name, const ApiObjAttr *attr,
+int16 ParmSyntaxCheck(const ApiObjName *name, const ApiObjAttr *attr,
                              const ApiSndArchiveData *archive, uint8 sendType,
                              const clientOptions *opts)
 {

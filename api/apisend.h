@@ -68,7 +68,7 @@ struct ApiSendInfo {
 
 struct ApiQueryInfo {
     uint32 queryType;
-    void *saveArea;                    // active-backup query: ApiActiveSave
+    void *saveArea;                    // active-backup query: ApiActiveSave; class query: its own
     uint32 answerEnded;                // the closing EndTxn was read, or receiving failed
     ApiObjName *savedName;
     uint64 lastActiveId;
@@ -80,12 +80,38 @@ struct ApiActiveSave {
     uint8 objType;
 };
 
+// Query type 4: the management classes of the session's policy set (sends nothing).
+int16 BeginQueryMC(ApiQueryInfo *qi, Sess_o *sess, ApiMCQry *record);
+int16 GetNextMC(ApiQueryInfo *qi, Sess_o *sess, DataBlk *block);
+void apiFreeMCSave(void *save);
+// Query type 3: the node's file spaces.
+int16 beginQueryFS(ApiSessBlock *blk, const ApiFSQry *record);
+// One ApiFSQryResp into the block's buffer: 0 with its size in *size, or the reader's result.
+int16 getNextFS(ApiSessBlock *blk, DataBlk *block, uint32 *size, hvBool_t *ended);
+// The file-space information header the library puts before what a caller registers.
+enum { API_FSINFO_HDR_LEN = 12, API_FSINFO_BUF = 512 };
+extern const uint8 apiFsInfoHeader[API_FSINFO_HDR_LEN];
+// One FSQryResp: name (1025 bytes), type (33), information (infoSize bytes, its length in
+// *infoLen), dates (may be null), occupancy and capacity. 0; 121 at the end of the answer; the
+// server's reason when it aborted (2: nothing matched); 136 an unexpected verb or fields that
+// leave the verb or do not fit; the receive's failure. *ended as the other readers'.
+int16 apicuGetFSQryResp(Sess_o *sess, char *name, uint32 *fsID, char *type, uint8 *info,
+                        uint32 infoSize, uint16 *infoLen, nfDate *backStart, nfDate *backEnd,
+                        uint64 *occupancy, uint64 *capacity, hvBool_t *ended);
+
 // Release of what a transaction, an object and a query hold (each takes null).
 void apiEndTxn(ApiSessBlock *blk);
 void apiFreeSendInfo(ApiSessBlock *blk);
 void apiFreeQueryInfo(ApiSessBlock *blk);
+// The query's save area, whichever query type made it.
+void apiFreeSaveArea(ApiQueryInfo *qi);
 
 // The send path.
+struct clientOptions;
+// The checks of a send's name, attributes, archive data and send type: 0 or the first code.
+int16 ParmSyntaxCheck(const ApiObjName *name, const ApiObjAttr *attr,
+                      const ApiSndArchiveData *archive, uint8 sendType,
+                      const clientOptions *opts);
 int16 apiSendObj(Anchor *anchor, DataBlk *data);
 int16 apiSendData(Sess_o *sess, int16 compressionMode, uint32 *taken, DataBlk *data,
                   Anchor *anchor);

@@ -282,6 +282,163 @@ typedef struct {
     char objInfo[256];
 } ApiActiveBackQryResp;
 
+/* Query types of the file-space and management-class queries. */
+enum { HVK_QRY_FILESPACE = 3, HVK_QRY_MGMTCLASS = 4 };
+
+/*
+ * Restore and retrieve. hvkBeginGetData asks for objects by the ids the queries delivered; the
+ * server answers with one stream holding them in the order asked. Per object: hvkGetObj, then
+ * hvkGetData while it returns 2200, then hvkEndGetObj; at last hvkEndGetData, which may come at
+ * any time and reads what is left of the stream. A block may be of any size down to 1 byte.
+ */
+enum { HVK_GET_BACKUP = 0, HVK_GET_ARCHIVE = 1 };
+enum { HVK_GETLIST_VERSION = 2, HVK_GETLIST_PARTIAL_VERSION = 3 };
+/* Most ids in one hvkBeginGetData (2029 beyond): 4080, or 1300 with ranges. */
+enum { HVK_GET_MAX_OBJ = 4080, HVK_GET_MAX_PARTIAL = 1300 };
+
+/* One range of one object: offset 0 and length 0 ask for the whole object. */
+typedef struct {
+    uint16_t reserved;                    /* not read */
+    hvkUint64 partialObjOffset;
+    hvkUint64 partialObjLength;
+} ApiPartialObj;
+
+/* The objects of hvkBeginGetData: version 1 or 2, or 3 with one range per object. */
+typedef struct {
+    uint16_t version;
+    uint32_t numObjId;                    /* at least 1 */
+    hvkUint64 *objId;
+    ApiPartialObj *partialObj;            /* read in version 3 only */
+} hvkGetList;
+
+/* The management-class query (type 4), version 1. className must be writable: the call
+ * upper-cases it in place. Empty: every class. detail 1 asks for ApiMCQryRespDetail records. */
+typedef struct {
+    uint16_t version;
+    char *className;                      /* at most 31 characters */
+    uint32_t detail;
+} ApiMCQry;
+
+typedef struct {
+    uint16_t version;                     /* 1 */
+    char className[HVK_MC_SIZE];
+    char description[257];
+} ApiMCQryResp;
+
+/* A copy group's details; all zero when the class has none of that kind. Serialization: 1
+ * static, 2 shared static, 3 shared dynamic, 4 dynamic. Mode: 1 modified, 2 absolute. */
+typedef struct {
+    char cgName[HVK_MC_SIZE];
+    uint16_t frequency;
+    uint16_t retainVersion;
+    uint8_t serialization;
+    uint8_t mode;
+    char destination[HVK_MC_SIZE];
+} ApiArchCGDetail;
+
+typedef struct {
+    char cgName[HVK_MC_SIZE];
+    uint16_t frequency;
+    uint16_t verDataExst;
+    uint16_t verDataDltd;
+    uint16_t retXtraVers;
+    uint16_t retOnlyVers;
+    uint8_t serialization;
+    uint8_t mode;
+    char destination[HVK_MC_SIZE];
+} ApiBackCGDetail;
+
+typedef struct {
+    uint16_t version;                     /* 1 */
+    char className[HVK_MC_SIZE];
+    char description[257];
+    ApiArchCGDetail archDet;
+    ApiBackCGDetail backDet;
+} ApiMCQryRespDetail;
+
+/* File spaces. The library marks the ones it registers ("API:" before the type, a 12-byte
+ * header before the information) and its query takes both off again. */
+enum { HVK_FSINFO_REG_MAX = 480, HVK_FSINFO_UPD_MAX = 500, HVK_FSTYPE_MAX = 27 };
+enum { HVK_FSQRYRESP_V1_SIZE = 1580, HVK_FSQRYRESP_V2_SIZE = 1596 };
+/* hvkDeleteFS's repositories. */
+enum { HVK_REPOS_ALL = 1, HVK_REPOS_ARCHIVE = 10, HVK_REPOS_BACKUP = 11 };
+/* hvkUpdateFS's actions: at least one of 0x02 to 0x40. */
+enum {
+    HVK_FSUPD_TYPE = 0x02, HVK_FSUPD_INFO = 0x04, HVK_FSUPD_BACKSTART = 0x08,
+    HVK_FSUPD_BACKCOMPLETE = 0x10, HVK_FSUPD_OCCUPANCY = 0x20, HVK_FSUPD_CAPACITY = 0x40
+};
+
+/* hvkRegisterFS, version 1. fsType holds at most 27 characters (2106 beyond). */
+typedef struct {
+    uint16_t version;
+    char *fsName;                         /* begins with '/' */
+    char *fsType;
+    hvkUint64 occupancy;
+    hvkUint64 capacity;
+    uint16_t fsInfoLength;                /* at most 480 */
+    char fsInfo[HVK_FSINFO_REG_MAX];
+} ApiRegFSData;
+
+/* hvkUpdateFS, version 1. The type goes as given (without "API:"); NULL leaves it out. */
+typedef struct {
+    uint16_t version;
+    char *fsType;
+    hvkUint64 occupancy;
+    hvkUint64 capacity;
+    uint16_t fsInfoLength;                /* at most 500 */
+    char fsInfo[HVK_FSINFO_UPD_MAX];
+} ApiUpdFSData;
+
+/* The file-space query (type 3), version 1: the name pattern goes to the server as given. */
+typedef struct {
+    uint16_t version;
+    char *fsName;
+} ApiFSQry;
+
+/* Version 1 fills 1580 bytes and gives the type without "API:"; version 2 fills 1596 bytes
+ * and keeps the type as the server holds it. */
+typedef struct {
+    uint16_t version;
+    char fsName[HVK_FS_SIZE];
+    char fsType[33];
+    hvkUint64 occupancy;
+    hvkUint64 capacity;
+    uint16_t fsInfoLength;
+    char fsInfo[502];
+    ApiDate backStartDate;                /* version 2 */
+    ApiDate backCompleteDate;             /* version 2 */
+} ApiFSQryResp;
+
+/* hvkDeleteObj's types and its record, passed by value. */
+enum { HVK_DEL_ARCHIVE = 0, HVK_DEL_BACKUP = 1 };
+typedef struct {
+    uint16_t version;                     /* 1 */
+    ApiObjName *objNameP;
+    uint32_t copyGroup;                   /* the answer's copy group; not 0 */
+} hvkDelBack;
+typedef struct {
+    uint16_t version;                     /* 1 */
+    hvkUint64 objId;
+} hvkDelArch;
+typedef union {
+    hvkDelBack backInfo;
+    hvkDelArch archInfo;
+} ApiDelInfo;
+
+/* hvkUpdateObj's actions: bit 1 the owner, bit 2 the object information. */
+enum { HVK_UPD_OWNER = 1, HVK_UPD_INFO = 2 };
+
+/* Access rules. */
+enum { HVK_ACCESS_BACKUP = 0, HVK_ACCESS_ARCHIVE = 1 };
+typedef struct {
+    uint16_t version;                     /* 1 */
+    char node[HVK_NAME_SIZE];
+    char owner[HVK_NAME_SIZE];            /* "root": every user */
+    ApiObjName objName;                   /* objType 0 */
+    uint32_t accessType;                  /* HVK_ACCESS_BACKUP or HVK_ACCESS_ARCHIVE */
+    uint32_t ruleNumber;                  /* the argument of hvkDeleteAccess */
+} ApiAccessRule;
+
 /* Callers compiled against other layouts would read the wrong bytes: hold the sizes here. */
 #ifdef __cplusplus
 #define HVK_ASSERT_SIZE(type, size) static_assert(sizeof(type) == (size), #type " size")
@@ -297,6 +454,13 @@ HVK_ASSERT_SIZE(ApiMcBindKey, 108);
 HVK_ASSERT_SIZE(ApiBackQryResp, 2732);
 HVK_ASSERT_SIZE(ApiArchQryResp, 2988);
 HVK_ASSERT_SIZE(ApiActiveBackQryResp, 2680);
+HVK_ASSERT_SIZE(ApiPartialObj, 20);
+HVK_ASSERT_SIZE(ApiMCQryResp, 290);
+HVK_ASSERT_SIZE(ApiArchCGDetail, 70);
+HVK_ASSERT_SIZE(ApiBackCGDetail, 76);
+HVK_ASSERT_SIZE(ApiMCQryRespDetail, 436);
+HVK_ASSERT_SIZE(ApiFSQryResp, 1596);
+HVK_ASSERT_SIZE(ApiAccessRule, 2448);
 #if defined(__x86_64__) || defined(__LP64__)
 HVK_ASSERT_SIZE(ApiEnvSetUp, 3856);
 HVK_ASSERT_SIZE(ApiObjAttr, 104);
@@ -306,6 +470,12 @@ HVK_ASSERT_SIZE(ApiLogEvent, 16);
 HVK_ASSERT_SIZE(ApiArchQry, 64);
 HVK_ASSERT_SIZE(ApiBackQry, 40);
 HVK_ASSERT_SIZE(ApiActiveBackQry, 16);
+HVK_ASSERT_SIZE(hvkGetList, 24);
+HVK_ASSERT_SIZE(ApiMCQry, 24);
+HVK_ASSERT_SIZE(ApiRegFSData, 528);
+HVK_ASSERT_SIZE(ApiUpdFSData, 536);
+HVK_ASSERT_SIZE(ApiFSQry, 16);
+HVK_ASSERT_SIZE(ApiDelInfo, 24);
 #endif
 #undef HVK_ASSERT_SIZE
 
@@ -368,11 +538,53 @@ int16_t hvkEndTxn(uint32_t handle, uint8_t vote, uint16_t *reason);
  * hvkEndQuery, which reads what is left of the answer. An answer without any object ends with
  * the server's reason 2 (nothing matched) on the first hvkGetNextQObj; a longer one ends with
  * 121. 122: an object stored by a backup-archive client, not by this library; the next call
- * goes on with the next object.
+ * goes on with the next object. Type 3 (ApiFSQry) lists file spaces into ApiFSQryResp records;
+ * type 4 (ApiMCQry) lists the session's management classes without asking the server, 2025 at
+ * the first hvkGetNextQObj for a class that does not exist.
  */
 int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *queryBuffer);
 int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk);
 int16_t hvkEndQuery(uint32_t handle);
+
+/*
+ * Restore and retrieve (see hvkGetList). 2029: too many ids; 2231: the server offers no ranges.
+ * hvkGetObj and hvkGetData return 2200 when the buffer was filled and the object has more,
+ * 121 when its last bytes are in the buffer; numBytes tells how many were filled. hvkGetObj with
+ * a NULL block, or one without buffer or length, only positions: 2200, and hvkGetData delivers
+ * from the first byte. An object the stream has already passed, or one it does not hold, gives
+ * 121 at once. 150: data this library did not store; another code: the server cut the object.
+ */
+int16_t hvkBeginGetData(uint32_t handle, uint32_t mountWait, uint32_t getType,
+                        hvkGetList *getList);
+int16_t hvkGetObj(uint32_t handle, hvkUint64 *objId, DataBlk *dataBlk);
+int16_t hvkGetData(uint32_t handle, DataBlk *dataBlk);
+int16_t hvkEndGetObj(uint32_t handle);
+int16_t hvkEndGetData(uint32_t handle);
+
+/* Changes the owner (HVK_UPD_OWNER) and the information (HVK_UPD_INFO) of the active backup
+ * version of an object, in a transaction of its own on an idle handle. A size estimate of 0
+ * in objAttr is replaced by the active version's. sendType HVK_SEND_BACKUP or _MOUNTWAIT. */
+int16_t hvkUpdateObj(uint32_t handle, uint32_t sendType, void *sendBuff, ApiObjName *objName,
+                     ApiObjAttr *objAttr, uint32_t updAction);
+/* Inside a transaction: expires a backup version by name (backInfo) or deletes an archived
+ * object by id (archInfo). */
+int16_t hvkDeleteObj(uint32_t handle, uint32_t delType, ApiDelInfo delInfo);
+
+/* File spaces, each in a transaction of its own. hvkRegisterFS: 2062 when already registered.
+ * hvkDeleteFS: only a process authorised for the stored password (root) may (2300). */
+int16_t hvkRegisterFS(uint32_t handle, ApiRegFSData *regFilespace);
+int16_t hvkUpdateFS(uint32_t handle, char *fsName, ApiUpdFSData *updFilespace,
+                    uint32_t fsUpdAct);
+int16_t hvkDeleteFS(uint32_t handle, char *fsName, uint8_t repository);
+
+/* Access rules. hvkSetAccess: fs "*" grants the whole server; an owner of "root" stands for
+ * every user and is sent empty, and the call empties the caller's owner text in place (it must
+ * be writable). hvkQueryAccess: the rules stay valid until the next hvkQueryAccess or the end
+ * of the handle; no rule gives 0 with a count of 0. */
+int16_t hvkSetAccess(uint32_t handle, uint32_t accessType, ApiObjName *objName, char *node,
+                     char *owner);
+int16_t hvkDeleteAccess(uint32_t handle, uint32_t ruleNum);
+int16_t hvkQueryAccess(uint32_t handle, ApiAccessRule **accessList, uint16_t *numberOfRules);
 
 /*
  * Obfuscation, not encryption: DES in CBC mode over one 64-byte block with a fixed

@@ -17,7 +17,7 @@ namespace srv {
 const std::vector<KnobDef> &knobDefs()
 {
     static const std::vector<KnobDef> defs = {
-        {"function-map-bit", KnobKind::setting, "on|off (bits 0-127; 4, 5, 6 on by default)"},
+        {"function-map-bit", KnobKind::setting, "on|off (bits 0-127; 3, 4, 5, 6 on by default)"},
         {"large-buffers", KnobKind::setting, "on|off (function-map bit 5)"},
         {"auth", KnobKind::setting, "on|off (SignOnResp byte 15)"},
         {"open-registration", KnobKind::setting, "on|off"},
@@ -58,6 +58,10 @@ const std::vector<KnobDef> &knobDefs()
          "TEXT|off (objects whose name holds TEXT need a mount: reason 9 unless the retrieve may wait)"},
         {"rtrv-unavailable", KnobKind::setting,
          "TEXT|off (objects whose name holds TEXT end their retrieve with reason 14)"},
+        {"rtrv-chunk", KnobKind::setting,
+         "1-65536 (most payload bytes per data verb of a retrieve answer)"},
+        {"rtrv-confirm", KnobKind::setting,
+         "1-1000000 (a Confirm before every Nth data verb of a retrieve answer)"},
         {"rtrv-foreign-id", KnobKind::oneShot,
          "on (the next ObjRtrv answer begins with an object the client did not ask for)"},
         {"query-path", KnobKind::oneShot,
@@ -162,6 +166,12 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
                 return bad();
         } else if (name == "rtrv-offline" || name == "rtrv-unavailable") {
             if (value.empty())
+                return bad();
+        } else if (name == "rtrv-chunk") {
+            if (!parseUnsigned(value, 65536, n) || n == 0)
+                return bad();
+        } else if (name == "rtrv-confirm") {
+            if (!parseUnsigned(value, 1000000, n) || n == 0)
                 return bad();
         } else if (name == "adm-split") {
             if (!parseUnsigned(value, 32772, n) || n == 0)

@@ -209,6 +209,30 @@ bool decodeObjRtrv(const Verb &v, ObjRtrvVerb &out, std::string &why)
     return true;
 }
 
+bool decodeObjRtrvPartial(const Verb &v, ObjRtrvPartialVerb &out, std::string &why)
+{
+    constexpr size_t data = 10;
+    if (!haveFixed(v, data, why))
+        return false;
+    WireReader r(v.image.data(), v.image.size());
+    out.copyType = r.u8(4);
+    out.flag = r.u8(5);
+    Bytes list = r.item(6, data);
+    if (!finishRead(r, why))
+        return false;
+    if (list.empty() || list.size() % 24 != 0) {
+        why = "range item of " + std::to_string(list.size()) + " bytes";
+        return false;
+    }
+    out.ranges.clear();
+    auto u64At = [&](size_t at) {
+        return static_cast<uint64_t>(getU32(&list[at])) << 32 | getU32(&list[at + 4]);
+    };
+    for (size_t at = 0; at < list.size(); at += 24)
+        out.ranges.push_back(RtrvRange{u64At(at), u64At(at + 8), u64At(at + 16)});
+    return true;
+}
+
 bool decodeAuthDef(const Verb &v, AuthDefVerb &out, std::string &why)
 {
     constexpr size_t data = 25;
@@ -345,6 +369,10 @@ bool decodeObjectVerb(const Verb &v, std::string &why)
     case vObjRtrv: {
         ObjRtrvVerb s;
         return decodeObjRtrv(v, s, why);
+    }
+    case vObjRtrvPartial: {
+        ObjRtrvPartialVerb s;
+        return decodeObjRtrvPartial(v, s, why);
     }
     case vAuthDef: {
         AuthDefVerb s;
@@ -518,6 +546,15 @@ Bytes buildData(const uint8_t *p, size_t n, bool extended)
     VerbBuilder b(extended ? vExtendedData : vData, 4);
     b.append(p, n);
     return b.finish(extended);
+}
+
+Bytes buildPartialObjData(const uint8_t *p, size_t n)
+{
+    if (n > kDataPayloadMax)
+        throw std::length_error("data payload above the verb's limit");
+    VerbBuilder b(vPartialObjData, 4);
+    b.append(p, n);
+    return b.finish();
 }
 
 }  // namespace srv

@@ -106,6 +106,18 @@ struct ObjRtrvVerb {
     std::vector<uint64_t> ids;
 };
 
+// One range of ObjRtrvPartial: the offset counts from 1; 0 with length 0 is the whole object.
+struct RtrvRange {
+    uint64_t id = 0;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+};
+struct ObjRtrvPartialVerb {
+    uint8_t copyType = 0;
+    uint8_t flag = 0;
+    std::vector<RtrvRange> ranges;
+};
+
 struct AuthDefVerb {
     uint8_t kind = 0;  // 11 backup, 10 archive
     std::string node;
@@ -152,6 +164,7 @@ bool decodeBackActiveQry(const Verb &v, BackActiveQryVerb &out, std::string &why
 bool decodeArchQry(const Verb &v, ArchQryVerb &out, std::string &why);
 bool decodeArchDescQry(const Verb &v, ArchDescQryVerb &out, std::string &why);
 bool decodeObjRtrv(const Verb &v, ObjRtrvVerb &out, std::string &why);
+bool decodeObjRtrvPartial(const Verb &v, ObjRtrvPartialVerb &out, std::string &why);
 bool decodeAuthDef(const Verb &v, AuthDefVerb &out, std::string &why);
 bool decodeAuthDel(const Verb &v, uint32_t &ruleId, std::string &why);
 bool decodeNoQueryRestore(const Verb &v, NoQueryRestoreVerb &out, std::string &why);
@@ -221,6 +234,8 @@ Bytes buildBeginObjData(uint64_t objectId);
 Bytes buildEndObjData(uint64_t objectId, uint8_t status);
 // Data (short header, at most 32,764 payload bytes) or ExtendedData.
 Bytes buildData(const uint8_t *p, size_t n, bool extended);
+// Plain object bytes of a range (at most kDataPayloadMax).
+Bytes buildPartialObjData(const uint8_t *p, size_t n);
 inline constexpr size_t kDataPayloadMax = 32764;
 inline constexpr size_t kExtendedDataPayloadMax = 65536;
 

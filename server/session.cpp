@@ -89,6 +89,7 @@ const std::array<Session::Handler, 257> &Session::verbTable()
         t[vArchQry] = &Session::onArchQry;
         t[vArchDescQry] = &Session::onArchDescQry;
         t[vObjRtrv] = &Session::onObjRtrv;
+        t[vObjRtrvPartial] = &Session::onObjRtrvPartial;
         t[vNoQueryRestore] = &Session::onNqrRestore;
         t[vVBRestoreQry] = &Session::onNqrRestoreQry;
         t[vCancelRestore] = &Session::onNqrCancelRestore;

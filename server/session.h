@@ -167,7 +167,18 @@ private:
     void onArchQry(const Verb &v);
     void onArchDescQry(const Verb &v);
     void onObjRtrv(const Verb &v);
+    void onObjRtrvPartial(const Verb &v);
+    // The objects of a retrieve, in the order asked; partial: ranges of their content.
+    void retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, uint8_t flag,
+                  bool partial);
     bool sendObjectData(uint64_t id, const StoredData &d, uint8_t &status);
+    // A range of an object's content in PartialObjData verbs; status 131 when its stored
+    // payload does not decode.
+    bool sendObjectRange(uint64_t id, const StoredData &d, const RtrvRange &range,
+                         uint8_t &status);
+    // Before each data verb of a retrieve answer: the rtrv-confirm Confirm when it is due.
+    // False when the session ended.
+    bool confirmIfDue();
     // An object's stored data as Data verbs; cutAfterFirst ends the session after the first
     // one (a test knob). False when the session ended.
     bool sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status, bool cutAfterFirst);
@@ -228,6 +239,11 @@ private:
     bool mapFixed_ = false;
     bool largeBuffers_ = false;
     uint64_t verbCount_ = 0;
+    // The rtrv-chunk and rtrv-confirm settings of the retrieve answer being sent (0: none),
+    // and its data verbs so far.
+    size_t rtrvChunk_ = 0;
+    uint64_t rtrvConfirm_ = 0;
+    uint64_t rtrvDataVerbs_ = 0;
     // When the catalogue was last asked whether it changed (milliseconds).
     int64_t knobsLookedAt_ = 0;
     // The session's pack and its row (0 until a commit named it).

@@ -6,6 +6,7 @@
 
 #include "server/knobs.h"
 #include "server/pattern.h"
+#include "server/rtrvdecode.h"
 #include "server/session.h"
 #include "server/verbcodes.h"
 
@@ -318,11 +319,17 @@ bool Session::sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status,
         // Never larger than the client's buffer: short Data verbs, or ExtendedData of
         // at most 64 KB when large buffers were agreed.
         size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
+        if (rtrvChunk_ != 0 && rtrvChunk_ < chunk)
+            chunk = rtrvChunk_;
         size_t unflushed = 0;
         bool lost = false;
         std::string why;
         bool ok = readStoredData(store_.dataDir(), d, chunk,
                                  [&](const uint8_t *p, size_t n) {
+                                     if (!confirmIfDue()) {
+                                         lost = true;
+                                         return false;
+                                     }
                                      send(buildData(p, n, largeBuffers_));
                                      unflushed += n;
                                      if (unflushed >= kRetrieveFlushBytes) {
@@ -372,20 +379,110 @@ void Session::onObjRtrv(const Verb &v)
     std::string why;
     if (!decodeObjRtrv(v, r, why))
         return protocolError(v, why);
+    std::vector<RtrvRange> ranges;
+    for (uint64_t id : r.ids)
+        ranges.push_back(RtrvRange{id, 0, 0});
+    retrieve(ranges, r.copyType, r.flag, false);
+}
+
+void Session::onObjRtrvPartial(const Verb &v)
+{
+    if (!gate(v, kForNode))
+        return;
+    ObjRtrvPartialVerb r;
+    std::string why;
+    if (!decodeObjRtrvPartial(v, r, why))
+        return protocolError(v, why);
+    retrieve(r.ranges, r.copyType, r.flag, true);
+}
+
+bool Session::confirmIfDue()
+{
+    if (rtrvConfirm_ == 0 || ++rtrvDataVerbs_ % rtrvConfirm_ != 0)
+        return !ended_;
+    send(buildHeaderOnly(vConfirm));
+    t_.flush();
+    Verb answer;
+    if (!readVerb(answer)) {
+        ended_ = true;
+        return false;
+    }
+    verbCount_++;
+    if (answer.code != vConfirmResp || answer.image.size() < 5) {
+        protocolError(answer, "ConfirmResp expected");
+        return false;
+    }
+    return !ended_;
+}
+
+bool Session::sendObjectRange(uint64_t id, const StoredData &d, const RtrvRange &range,
+                              uint8_t &status)
+{
+    send(buildBeginObjData(id));
+    status = kObjComplete;
+    Bytes payload, content;
+    std::string why;
+    bool ok = d.none() ||
+              readStoredData(store_.dataDir(), d, kDataPayloadMax,
+                             [&](const uint8_t *p, size_t n) {
+                                 payload.insert(payload.end(), p, p + n);
+                                 return true;
+                             },
+                             why, &packReader_);
+    if (ok)
+        ok = decodeStoredPayload(payload, content, why);
+    if (!ok) {
+        srvLog("session %lld: range of object %llu cannot be served: %s",
+               static_cast<long long>(number_), static_cast<unsigned long long>(id),
+               why.c_str());
+        status = kReasonServerError;
+    } else {
+        // Offsets count from 1; 0 and 0 stand for the whole object. A range is cut at the
+        // object's end, and one that starts past it has no data.
+        const bool whole = range.offset == 0 && range.length == 0;
+        uint64_t from = whole || range.offset == 0 ? 0 : range.offset - 1;
+        uint64_t to = whole ? content.size() : from + range.length;
+        if (to < from || to > content.size())
+            to = content.size();
+        size_t chunk = rtrvChunk_ != 0 && rtrvChunk_ < kDataPayloadMax ? rtrvChunk_
+                                                                        : kDataPayloadMax;
+        for (uint64_t at = from; at < to && !ended_;) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, to - at));
+            if (!confirmIfDue())
+                return false;
+            send(buildPartialObjData(content.data() + at, n));
+            at += n;
+        }
+    }
+    send(buildEndObjData(id, status));
+    return !ended_;
+}
+
+void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, uint8_t flag,
+                       bool partial)
+{
+    rtrvChunk_ = static_cast<size_t>(knobNumber(store_, "rtrv-chunk", 0));
+    rtrvConfirm_ = knobNumber(store_, "rtrv-confirm", 0);
+    rtrvDataVerbs_ = 0;
+    struct Reset {
+        Session *s;
+        ~Reset() { s->rtrvChunk_ = 0; s->rtrvConfirm_ = 0; }
+    } reset{this};
     uint8_t firstFailure = 0;
-    if (!r.ids.empty() && takeKnobFlag(store_, "rtrv-foreign-id")) {
+    if (!ranges.empty() && takeKnobFlag(store_, "rtrv-foreign-id")) {
         // An object nobody asked for: the client must stop reading and say so.
-        uint64_t foreign = r.ids.back() + 1000003;
+        uint64_t foreign = ranges.back().id + 1000003;
         send(buildBeginObjData(foreign));
         send(buildEndObjData(foreign, kObjNoData));
     }
     std::map<std::pair<std::string, uint8_t>, Grant> grants;
-    for (uint64_t id : r.ids) {
+    for (const RtrvRange &range : ranges) {
+        const uint64_t id = range.id;
         std::optional<BackupVersionRecord> b;
         std::optional<ArchiveCopyRecord> a;
-        if (r.copyType == kKindBackup || r.copyType == 12 || r.copyType == 1)
+        if (copyType == kKindBackup || copyType == 12 || copyType == 1)
             b = store_.backupVersion(id);
-        if (!b && (r.copyType == kKindArchive || r.copyType == 12 || r.copyType == 1))
+        if (!b && (copyType == kKindArchive || copyType == 12 || copyType == 1))
             a = store_.archiveCopy(id);
         if (a && !unexpired(*a, now()))
             a.reset();
@@ -404,11 +501,13 @@ void Session::onObjRtrv(const Verb &v)
                 // not wait for the mount (reason 9); one whose data is gone stops any (14).
                 const ObjectKey &k = b ? b->key : a->key;
                 std::string full = k.hl + k.ll;
-                if (r.flag != 2 && knobTextIn(store_, "rtrv-offline", full))
+                if (flag != 2 && knobTextIn(store_, "rtrv-offline", full))
                     return answerQueryEnd(2, kReasonMountNeeded);
                 if (knobTextIn(store_, "rtrv-unavailable", full))
                     return answerQueryEnd(2, kReasonDataUnavailable);
-                if (!sendObjectData(id, b ? storedData(*b) : storedData(*a), status))
+                const StoredData d = b ? storedData(*b) : storedData(*a);
+                if (!(partial ? sendObjectRange(id, d, range, status)
+                              : sendObjectData(id, d, status)))
                     return;
                 if (status != kObjComplete && status != kObjNoData && !firstFailure)
                     firstFailure = status;

@@ -42,7 +42,7 @@ void Session::onIdentify(const Verb &v)
         for (unsigned bit = 0; bit < 128; bit++)
             setMapBit(serverMap_, bit,
                       knobOn(store_, "function-map-bit" + std::to_string(bit),
-                             bit == 4 || bit == 5 || bit == 6));
+                             bit == 3 || bit == 4 || bit == 5 || bit == 6));
         mapFixed_ = true;
     }
     IdentifyRespFields f;

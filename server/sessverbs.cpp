@@ -24,7 +24,7 @@ bool goodFsName(const std::string &s)
 
 // The client reads a file-space type through a 36-byte buffer.
 constexpr size_t kFsTypeMax = 35;
-constexpr size_t kFsInfoMax = 255;
+constexpr size_t kFsInfoMax = 512;
 // An option value the client can take, and "keyword value" within its 511 characters.
 constexpr size_t kOptionValueMax = 1023;
 constexpr size_t kEventVerbMax = 3030;

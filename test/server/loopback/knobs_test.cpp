@@ -37,7 +37,7 @@ TEST_F(Live, ClassicServerWithoutBit6AnswersSignOnDirectly)
     SignOnOutcome o = signOnNode(c, "NODE1", "secret");
     ASSERT_TRUE(o.ok) << o.failure;
     EXPECT_FALSE(o.gotEResp);
-    EXPECT_EQ(o.identifyResp.u8(29), 0x08);  // bit 4 only
+    EXPECT_EQ(o.identifyResp.u8(29), 0x18);  // bits 3 and 4 only
     // Without large buffers an extended verb above 32 KB ends the session.
     Bytes big(12 + 40000, 0);
     big[2] = 8;

@@ -20,7 +20,7 @@ TEST_F(Live, SignOnWithAuthenticationRightPassword)
     EXPECT_EQ(id.u8(5), 21);  // ASCII: no conversion on either side
     EXPECT_GE(id.u16(6), 2024);
     EXPECT_EQ(id.text(13, 45), "HVKSERV");
-    EXPECT_EQ(id.u8(29), 0x0E);  // function map bits 4, 5 and 6, nothing else
+    EXPECT_EQ(id.u8(29), 0x1E);  // function map bits 3, 4, 5 and 6, nothing else
     for (size_t i = 30; i < 45; i++)
         EXPECT_EQ(id.u8(i), 0) << i;
 
