@@ -34,7 +34,7 @@ static const char trSrcFile[] = "dcgbackrun.cpp";
 namespace {
 // Outcome boxes of a run.
 enum { MSG_DONE = 5014, MSG_ENGINE_ERROR = 5012, MSG_STOPPED = 5011, MSG_NO_MEMORY = 5013, MSG_NO_BACKUP_CG = 5006,
-       MSG_EMPTY_DOMAIN = 5073 };
+       MSG_EMPTY_DOMAIN = 1149 };
 // Codes of the run that are this controller's own.
 enum { RC_FS_DUPLICATE = 600, RC_FS_UNUSABLE = 601, RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162,
        RC_ENGINE_ERROR = 11, RC_FS_UNAVAILABLE = 170 };

@@ -1,0 +1,116 @@
+// Fakes of the run windows for controller and statistics tests: progress windows that record every update and answer from a script, and a failed-objects window.
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgctrl.h"
+#include "client/comgui/dcgrecords.h"
+#include "client/comgui/guiseams.h"
+#include "test/client/comgui/guifakes.h"
+
+struct RecordedUpdate {
+    DcgBackupStatus record;
+    unsigned int flags;
+};
+
+class FakeActivityWindow : public ActivityWindowIf {
+public:
+    FakeActivityWindow(std::string k, std::vector<std::string> *log) : kind(std::move(k)), calls(log) {}
+    ~FakeActivityWindow() override { calls->push_back(kind + " destroyed"); }
+    void ciHideWindow() override { calls->push_back(kind + " hide"); }
+    void ciShowWindow() override { calls->push_back(kind + " show"); }
+    void ciWindowToFront() override {}
+    int ciListenToInforms(unsigned short, void *) override { return 0; }
+    void ciSetController(DcgBaseController *c) override { controller = c; }
+    int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) override
+    {
+        updates.push_back({record, flags});
+        if (during) {
+            auto d = during;
+            during = nullptr;
+            d();
+        }
+        if (!answers.empty()) {
+            int a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return 140;
+    }
+    void ciActionComplete() override
+    {
+        state.complete = 1;
+        calls->push_back(kind + " complete");
+    }
+    void ciAdjustNLS(int operation) override { this->operation = operation; }
+    void ciSessionFeedBack(uint32_t s) override { lights.push_back(s); }
+    DActivStatusVariables ciGetState() override { return state; }
+    void ciSetState(DActivStatusVariables s) override { state = s; }
+
+    std::string kind;
+    std::vector<std::string> *calls;
+    DcgBaseController *controller = nullptr;
+    std::vector<RecordedUpdate> updates;
+    std::deque<int> answers;
+    // Runs once inside the next update, as a button pressed while the update processes events.
+    std::function<void()> during;
+    int operation = -1;
+    std::vector<uint32_t> lights;
+    DActivStatusVariables state{};
+};
+
+class FakeFailedList : public FailedListIf {
+public:
+    explicit FakeFailedList(std::vector<std::string> *log) : calls(log) {}
+    ~FakeFailedList() override { calls->push_back("failed destroyed"); }
+    void ciHideWindow() override {}
+    void ciShowWindow() override {}
+    void ciWindowToFront() override { calls->push_back("failed front"); }
+    int ciListenToInforms(unsigned short, void *) override { return 0; }
+    void ciSetController(DcgBaseController *c) override { controller = c; }
+    void ciInitListView(LinkedList_t *list) override;
+    void ciInsertItemToListView(FailedObjInfo *row) override { rows.push_back(row->objectName); texts.push_back(row->messageText); }
+    std::vector<std::string> *calls;
+    DcgBaseController *controller = nullptr;
+    std::vector<std::string> rows, texts;
+};
+
+class RunWindows : public RecordingWindows {
+public:
+    ActivityWindowIf *createActivityHigh(GuiWindow *owner) override { return make("high", owner); }
+    ActivityWindowIf *createActivityLow(GuiWindow *owner) override { return make("low", owner); }
+    FailedListIf *createFailedList(GuiWindow *) override
+    {
+        calls.push_back("failed made");
+        lastFailed = new FakeFailedList(&calls);
+        return lastFailed;
+    }
+    FakeActivityWindow *make(const std::string &kind, GuiWindow *owner)
+    {
+        calls.push_back(kind + " made");
+        lastOwner = owner;
+        last = new FakeActivityWindow(kind, &calls);
+        if (onMake)
+            onMake(last);
+        return last;
+    }
+    std::vector<std::string> calls;
+    FakeActivityWindow *last = nullptr;
+    FakeFailedList *lastFailed = nullptr;
+    GuiWindow *lastOwner = nullptr;
+    std::function<void(FakeActivityWindow *)> onMake;
+};
+
+// Records the informs that reach it.
+class InformSink : public DcgBaseController {
+public:
+    int cgListenToInforms(unsigned short code, void *data) override
+    {
+        codes.push_back(code);
+        return handler ? handler(code, data) : 0;
+    }
+    std::vector<unsigned short> codes;
+    std::function<int(unsigned short, void *)> handler;
+};
