@@ -197,9 +197,14 @@ TEST_F(BackupControllerTest, EstimateNeedsASelectionAndStatusInformsReachTheWind
     int on = 1;
     c.cgListenToInforms(3603, text);
     c.cgListenToInforms(3610, &on);
-    // The run comes with its own issue: 3201 changes nothing here.
-    c.cgListenToInforms(BACKUP_RUN, nullptr);
     EXPECT_EQ((std::vector<std::string>{"status Opened /d1", "filter 1"}), factory->calls);
+    // A run without a server: the sign-on fails, its box is shown and the function closes.
+    size_t boxes = estimating->shown.size();
+    c.cgListenToInforms(BACKUP_RUN, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"status Opened /d1", "filter 1", "destroyed"}), factory->calls);
+    EXPECT_EQ(boxes + 1, estimating->shown.size());
+    EXPECT_EQ(1, estimating->shown.back().kind);
+    EXPECT_EQ(nullptr, c.cgGetActivity());
 }
 
 TEST_F(BackupControllerTest, ForcedMaskFromTheServersCompressionAndForcedOptions)
