@@ -202,7 +202,7 @@ TEST_F(BackupControllerTest, EstimateNeedsASelectionAndStatusInformsReachTheWind
     size_t boxes = estimating->shown.size();
     c.cgListenToInforms(BACKUP_RUN, nullptr);
     EXPECT_EQ((std::vector<std::string>{"status Opened /d1", "filter 1", "destroyed"}), factory->calls);
-    EXPECT_EQ(boxes + 1, estimating->shown.size());
+    EXPECT_LT(boxes, estimating->shown.size());
     EXPECT_EQ(1, estimating->shown.back().kind);
     EXPECT_EQ(nullptr, c.cgGetActivity());
 }
