@@ -114,3 +114,35 @@ public:
     std::vector<unsigned short> codes;
     std::function<int(unsigned short, void *)> handler;
 };
+
+// A backup selection window that hands out the options a test set.
+class FakeRunBackupWindow : public BackupWindowIf {
+public:
+    explicit FakeRunBackupWindow(std::vector<std::string> *log) : calls(log) {}
+    ~FakeRunBackupWindow() override { calls->push_back("backup destroyed"); }
+    void ciHideWindow() override { calls->push_back("backup hide"); }
+    void ciShowWindow() override { calls->push_back("backup show"); }
+    void ciWindowToFront() override {}
+    int ciListenToInforms(unsigned short, void *) override { return 0; }
+    void ciSetController(DcgBaseController *c) override { controller = c; }
+    void ciInitializeOptions(DcgBaOptions o) override { options = o; }
+    DcgBaOptions ciGetOptions() override { return options; }
+    void ciInitializeWindowItems() override {}
+    void ciInitializeListboxes(DcgClientFileSystemTree *t) override { tree = t; }
+    void ciStatusMessage(char *) override {}
+    void ciUpdateFilterStatusButton(int) override {}
+    std::vector<std::string> *calls;
+    DcgBaseController *controller = nullptr;
+    DcgBaOptions options{};
+    DcgClientFileSystemTree *tree = nullptr;
+};
+
+class RunAndBackupWindows : public RunWindows {
+public:
+    BackupWindowIf *createBackupWindow() override
+    {
+        backup = new FakeRunBackupWindow(&calls);
+        return backup;
+    }
+    FakeRunBackupWindow *backup = nullptr;
+};

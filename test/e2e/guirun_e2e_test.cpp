@@ -1,0 +1,491 @@
+// The GUI's backup runs against the stand-in server: the real backup controller, engine and statistics with fake windows and scripted prompts; what the GUI sends is what hvkc queries and restores.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcursor.h"
+#include "common/com/commobj.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/nls/nlmsg.h"
+#include "common/opt/optobj.h"
+#include "common/ut/trace.h"
+#include "test/client/comgui/runfakes.h"
+#include "test/tools/srvclient/clientopts.h"
+
+namespace {
+
+std::string sh(const std::string &cmd, int *status = nullptr)
+{
+    std::string out;
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+
+void spit(const std::string &path, const std::string &data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+}
+
+class Parent : public DcgBaseController {
+public:
+    int cgListenToInforms(unsigned short code, void *) override
+    {
+        codes.push_back(code);
+        return 0;
+    }
+    std::vector<unsigned short> codes;
+};
+
+class GuiRunE2E : public ::testing::Test {
+protected:
+    struct Server {
+        std::string dir, store;
+        pid_t pid = -1;
+        int portNo = 0;
+        bool start(const std::string &where)
+        {
+            dir = where;
+            store = where + "/store";
+            std::mt19937 rng(unsigned(getpid()) ^ unsigned(time(nullptr)));
+            for (int attempt = 0; attempt < 40 && pid < 0; attempt++) {
+                int p = 20000 + int(rng() % 12768);
+                int fds[2];
+                if (pipe(fds) != 0)
+                    return false;
+                pid_t child = fork();
+                if (child == 0) {
+                    prctl(PR_SET_PDEATHSIG, SIGTERM);
+                    dup2(fds[1], 1);
+                    int logFd = open((where + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                    dup2(logFd, 2);
+                    close(fds[0]);
+                    execl(HVKSERV_BIN, HVKSERV_BIN, "run", "--store", store.c_str(), "--port", std::to_string(p).c_str(),
+                          (char *)nullptr);
+                    _exit(127);
+                }
+                close(fds[1]);
+                char line[64] = {0};
+                ssize_t n = read(fds[0], line, sizeof line - 1);
+                close(fds[0]);
+                if (n > 5 && strncmp(line, "port ", 5) == 0) {
+                    pid = child;
+                    portNo = p;
+                } else {
+                    int st;
+                    waitpid(child, &st, 0);
+                }
+            }
+            return pid > 0;
+        }
+        void stop()
+        {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                int st;
+                waitpid(pid, &st, 0);
+                pid = -1;
+            }
+        }
+        int port() const { return portNo; }
+        struct Result {
+            int status;
+            std::string out;
+        };
+        Result ctl(const std::vector<std::string> &args) const
+        {
+            std::string cmd = std::string(HVKSERV_BIN) + " ctl --store '" + store + "'";
+            for (const std::string &a : args)
+                cmd += " '" + a + "'";
+            Result r{-1, ""};
+            r.out = sh(cmd, &r.status);
+            return r;
+        }
+        std::string serverLogText() const
+        {
+            std::ifstream f(dir + "/server.log");
+            return std::string(std::istreambuf_iterator<char>(f), {});
+        }
+    } server;
+    std::string dir, vm;
+    optionObject *opt = nullptr;
+    Sess_o *sess = nullptr;
+    DCursor cursor;
+    DcgAppState state;
+    ScriptedPrompts *prompts = nullptr;
+    RunAndBackupWindows *windows = nullptr;
+    CountingApp app;
+    Parent parent;
+    std::vector<std::string> extraOptions;
+
+    void SetUp() override
+    {
+        memset(Trace, 0, sizeof(Trace));
+        char tmpl[] = "/tmp/guirun-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+        ASSERT_TRUE(server.start(dir)) << server.serverLogText();
+        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
+        loadPolicy(true);
+        vm = dir + "/fs";
+        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
+        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port()) +
+                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
+                                   "\n");
+        spit(dir + "/hvk.opt", "SERVERNAME TEST\n");
+        sh("mkdir -p '" + vm + "/sub/deeper'");
+        spit(vm + "/one.txt", std::string(100, 'a'));
+        spit(vm + "/two.txt", "two");
+        spit(vm + "/sub/three.txt", std::string(5000, 'c'));
+        spit(vm + "/sub/deeper/four.txt", "four");
+        std::string big(1 << 20, '\0');
+        for (size_t i = 0; i < big.size(); i++)
+            big[i] = char(i * 7 + i / 4096);
+        spit(vm + "/big.bin", big);
+        ASSERT_EQ(0, symlink("one.txt", (vm + "/link").c_str()));
+        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup[GSOUP_APPSTATE] = &state;
+        // Made last: these are the seams in use.
+        windows = new RunAndBackupWindows;
+        prompts = new ScriptedPrompts;
+    }
+
+    void TearDown() override
+    {
+        app.runDeferred();
+        closeSession();
+        server.stop();
+        delete prompts;
+        delete windows;
+        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup[GSOUP_APPSTATE] = nullptr;
+        if (HasFailure())
+            std::cerr << "--- server log ---\n" << server.serverLogText();
+        if (!dir.empty())
+            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
+    }
+
+    void loadPolicy(bool withBackupGroup)
+    {
+        std::string p = "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
+                        "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
+                        "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
+                        "class STANDARD\n  id 2\n  description Default management class\n  space-management none\n";
+        if (withBackupGroup)
+            p += "  backup-group STANDARD\n    id 21\n    frequency 0\n    versions 10\n    versions-deleted 10\n"
+                 "    retain-extra 100\n    retain-only 100\n    serialization shared-static\n    mode modified\n"
+                 "    destination BACKUPPOOL\n";
+        p += "  archive-group STANDARD\n    id 22\n    frequency 0\n    retention 365\n"
+             "    serialization shared-static\n    mode modified\n    destination ARCHIVEPOOL\n";
+        spit(dir + "/policy", p);
+        auto pol = server.ctl({"policy", "load", dir + "/policy"});
+        ASSERT_EQ(0, pol.status) << pol.out;
+    }
+
+    int hvkc(const std::string &args, std::string *text = nullptr)
+    {
+        int st = -1;
+        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
+                               " " + args,
+                           &st);
+        if (text)
+            *text = o;
+        return st;
+    }
+
+    void openSession()
+    {
+        initGlobalTerminateTable();
+        opt = new_optionObject(ctCLBackup, nullptr);
+        ASSERT_NE(nullptr, opt);
+        optionObjectP = opt;
+        tcli::pointAtServer(opt->values, server.port(), "NODE1", "secret");
+        std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
+        statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
+        for (std::string statement : statements)
+            ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE)) << statement;
+        sess = new_SessionObject(opt->values);
+        ASSERT_NE(nullptr, sess);
+        ASSERT_EQ(0u, CheckSession(sess, 1));
+        state.cgSetCurrentSession(sess);
+    }
+
+    void closeSession()
+    {
+        if (!sess)
+            return;
+        state.cgSetCurrentSession(nullptr);
+        delete_SessionObject(sess);
+        sess = nullptr;
+        delete_optionObject(opt);
+        optionObjectP = nullptr;
+        commGlobalTerminate();
+    }
+
+    // The node of the virtual mount point in the controller's tree.
+    void *fileSpaceNode(DcgClientFileSystemTree *t)
+    {
+        void *m = t->cgGetRoot();
+        for (void *g = t->cgGetChild(m); g; g = t->cgGetSibling(g)) {
+            if (t->cgGetNodeType(g) != DCG_NODE_LOCAL)
+                continue;
+            t->cgLoadNode(g, 1, 0);
+            for (void *v = t->cgGetChild(g); v; v = t->cgGetSibling(v))
+                if (vm == t->cgGetNodeName(v))
+                    return v;
+        }
+        return nullptr;
+    }
+    // A child or pet of node by name, loading it first.
+    static void *below(DcgClientFileSystemTree *t, void *node, const std::string &name)
+    {
+        t->cgLoadNode(node, 1, 0);
+        for (void *c = t->cgGetChild(node); c; c = t->cgGetSibling(c))
+            if (name == t->cgGetNodeName(c))
+                return c;
+        for (void *p = t->cgGetPet(node); p; p = t->cgGetSibling(p))
+            if (name == t->cgGetNodeName(p))
+                return p;
+        return nullptr;
+    }
+
+    // What hvkc lists of the file space's active backup versions: their names under vm.
+    std::set<std::string> queried(const std::string &kind = "backup", const std::string &extra = "")
+    {
+        std::string text;
+        hvkc("query " + kind + " '" + vm + "/*' -subdir=yes " + extra, &text);
+        std::set<std::string> got;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            size_t at = l.find(vm + "/");
+            if (at != std::string::npos)
+                got.insert(l.substr(at + vm.size()));
+        }
+        return got;
+    }
+    // The real run of a backup kind over the marked nodes; the window's options with kind.
+    void run(DcgBackupController &c, int kindIndex)
+    {
+        windows->backup->options.kindIndex = uint8_t(kindIndex);
+        c.cgListenToInforms(BACKUP_RUN, nullptr);
+    }
+    FakeActivityWindow *progress() { return windows->last; }
+    // The message numbers of the boxes shown, and the texts of the text boxes.
+    std::vector<int> boxes() { return prompts->messages(); }
+    std::vector<std::string> textBoxes()
+    {
+        std::vector<std::string> out;
+        for (const ShownPrompt &p : prompts->shown)
+            if (p.call == "alertString")
+                out.push_back(p.text);
+        return out;
+    }
+};
+
+const std::set<std::string> EVERY_OBJECT{"/big.bin", "/link", "/one.txt", "/sub", "/sub/deeper", "/sub/deeper/four.txt",
+                                         "/sub/three.txt", "/two.txt"};
+}  // namespace
+
+TEST_F(GuiRunE2E, IncrementalOfAFileSpaceSendsEveryObjectAndRestoresByteForByte)
+{
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    ASSERT_NE(nullptr, windows->backup);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    void *fs = fileSpaceNode(t);
+    ASSERT_NE(nullptr, fs) << vm;
+    t->cgSetSelectionState(fs, SEL_ALL, 1);
+    run(c, 0);
+    EXPECT_EQ((std::vector<int>{5014}), boxes());
+    ASSERT_NE(nullptr, progress());
+    EXPECT_EQ(1u, progress()->state.complete);
+    const DcgBackupStatus &last = progress()->updates.back().record;
+    EXPECT_EQ(0u, last.failed);
+    std::set<std::string> listed = queried();
+    for (const std::string &o : EVERY_OBJECT)
+        EXPECT_TRUE(listed.count(o)) << o;
+    // Objects sent: every file, directory and link below the file space and its root.
+    EXPECT_GE(last.backedUp, EVERY_OBJECT.size());
+    EXPECT_EQ(std::string(nlmessage(15185)), last.statusText);
+    // The marks are cleared after the file space's run.
+    EXPECT_EQ(SEL_NONE, t->cgGetDataItem(fs)->selState);
+    auto fsList = server.ctl({"filespace", "list", "NODE1"});
+    EXPECT_NE(std::string::npos, fsList.out.find("backup-end")) << fsList.out;
+    auto events = server.ctl({"events"});
+    EXPECT_NE(std::string::npos, events.out.find("msg=14952")) << events.out;
+    EXPECT_NE(std::string::npos, events.out.find("msg=14964")) << events.out;
+    std::string out = dir + "/out";
+    std::string text;
+    EXPECT_EQ(0, hvkc("restore '" + vm + "/*' '" + out + "/' -subdir=yes", &text)) << text;
+    int st = -1;
+    std::string diff = sh("diff -r --no-dereference '" + vm + "' '" + out + "'", &st);
+    EXPECT_EQ(0, st) << diff;
+    // Closing the progress window ends the function (the option is off).
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+    EXPECT_EQ(nullptr, c.cgGetActivity());
+    EXPECT_EQ((std::vector<unsigned short>{3003}), parent.codes);
+}
+
+TEST_F(GuiRunE2E, SelectiveSendsTheMarkedFilesOnlyAndTheSameAsHvkcIncremental)
+{
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    void *fs = fileSpaceNode(t);
+    ASSERT_NE(nullptr, fs);
+    void *sub = below(t, fs, "/sub");
+    ASSERT_NE(nullptr, sub);
+    void *three = below(t, sub, "/three.txt");
+    void *two = below(t, fs, "/two.txt");
+    ASSERT_TRUE(three && two);
+    t->cgSetSelectionState(three, SEL_FULL, 1);
+    t->cgSetSelectionState(two, SEL_FULL, 1);
+    run(c, 2);
+    EXPECT_EQ((std::vector<int>{5014}), boxes());
+    std::set<std::string> files;
+    for (const std::string &o : queried())
+        if (o.find(".txt") != std::string::npos || o.find(".bin") != std::string::npos)
+            files.insert(o);
+    EXPECT_EQ((std::set<std::string>{"/sub/three.txt", "/two.txt"}), files);
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+
+    // The rest through the GUI's incremental equals hvkc's incremental of the same tree.
+    void *fs2 = fileSpaceNode(t);
+    t->cgSetSelectionState(fs2, SEL_ALL, 1);
+    DcgBackupController c2(&parent, &app, nullptr, sess);
+    c2.cgListenToInforms(BACKUP_OPEN, nullptr);
+    void *fs3 = fileSpaceNode(c2.cgGetTree());
+    c2.cgGetTree()->cgSetSelectionState(fs3, SEL_ALL, 1);
+    run(c2, 0);
+    std::set<std::string> gui = queried();
+    std::string text;
+    EXPECT_EQ(0, hvkc("incremental '" + vm + "/'", &text)) << text;
+    EXPECT_EQ(gui, queried());
+    EXPECT_EQ(EVERY_OBJECT.size(), gui.size() - (gui.count("/") ? 1 : 0)) << testing::PrintToString(gui);
+}
+
+TEST_F(GuiRunE2E, WithoutABackupCopyGroupTheFunctionCloses)
+{
+    loadPolicy(false);
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    t->cgSetSelectionState(fileSpaceNode(t), SEL_ALL, 1);
+    run(c, 0);
+    EXPECT_EQ((std::vector<int>{5006}), boxes());
+    EXPECT_EQ(nullptr, windows->last);
+    EXPECT_EQ((std::vector<unsigned short>{3003}), parent.codes);
+    EXPECT_TRUE(queried().empty());
+}
+
+TEST_F(GuiRunE2E, AStopGivesItsBoxAndTheSelectionWindowReturns)
+{
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    t->cgSetSelectionState(fileSpaceNode(t), SEL_ALL, 1);
+    // The progress window answers Stop at its fifth update.
+    windows->onMake = [](FakeActivityWindow *w) {
+        for (int i = 0; i < 4; i++)
+            w->answers.push_back(140);
+        w->answers.push_back(101);
+    };
+    run(c, 0);
+    EXPECT_EQ((std::vector<int>{5011}), boxes());
+    EXPECT_EQ(std::string(nlmessage(15186)), progress()->updates.back().record.statusText);
+    EXPECT_LT(queried().size(), EVERY_OBJECT.size());
+    windows->calls.clear();
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "backup show"));
+    EXPECT_TRUE(parent.codes.empty());
+    // The next run follows the option again.
+    EXPECT_EQ(0u, c.cgGetShowTreeAfterRun());
+}
+
+TEST_F(GuiRunE2E, ADirectoryWhosePathIsTooLongEndsTheRunWithNothingInItsPlace)
+{
+    std::string deep = vm;
+    std::vector<std::string> parts;
+    for (int i = 0; i < 6; i++) {
+        parts.push_back("/" + std::string(200, char('a' + i)));
+        deep += parts.back();
+    }
+    ASSERT_EQ(0, std::system(("mkdir -p '" + deep + "'").c_str()));
+    spit(deep + "/leaf.txt", "leaf");
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    void *n = fileSpaceNode(t);
+    for (const std::string &p : parts) {
+        ASSERT_NE(nullptr, n);
+        n = below(t, n, p);
+    }
+    ASSERT_NE(nullptr, n);
+    t->cgSetSelectionState(n, SEL_ALL, 1);
+    run(c, 2);
+    ASSERT_EQ(1u, boxes().size());
+    EXPECT_NE(5014, boxes()[0]);
+    EXPECT_TRUE(queried().empty());
+}
+
+TEST_F(GuiRunE2E, DefaultDomainSkipsABadEntryAndEndsWithTheErrorWhenAllAreBad)
+{
+    extraOptions = {"DOMAIN " + vm + " " + dir + "/no*where/x"};
+    openSession();
+    {
+        DcgBackupController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(BACKUP_DEFAULT_DOMAIN, nullptr);
+        std::vector<std::string> texts = textBoxes();
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_NE(std::string::npos, texts[0].find("1071")) << texts[0];
+        EXPECT_EQ((std::vector<int>{5014}), boxes());
+        EXPECT_TRUE(queried().count("/sub/three.txt"));
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        EXPECT_EQ((std::vector<unsigned short>{3003}), parent.codes);
+    }
+    closeSession();
+    prompts->shown.clear();
+    extraOptions = {"DOMAIN " + dir + "/no*where/x"};
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_DEFAULT_DOMAIN, nullptr);
+    EXPECT_TRUE(boxes().empty());
+    std::vector<std::string> texts = textBoxes();
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ(texts[0], texts[1]);
+}
