@@ -55,6 +55,12 @@ void anyMatchName(fileSpec_t *spec)
     fmSetFileName(spec, delim);
     fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
 }
+bool namesFileSpace(const fileSpec_t *spec)
+{
+    const char *hl = spec->hl ? spec->hl : "";
+    const char *ll = spec->ll ? spec->ll : "";
+    return hl[0] == '\0' && (ll[0] == '\0' || strcmp(ll, "/") == 0 || strcmp(ll, "/*") == 0);
+}
 }  // namespace
 
 void DcgBackupController::spin(hvBool_t on)
@@ -345,7 +351,8 @@ void DcgBackupController::cgBackupDefaultDomain()
     };
     for (DomainEntry_t *d = values->domainList; d; d = d->nextP) {
         fileSpec_t *spec = parseBackOperand(d->name);
-        if (!spec || !spec->fs || !spec->fs[0]) {
+        // A domain entry names a whole file space; a path below one is not a domain entry.
+        if (!spec || !spec->fs || !spec->fs[0] || !namesFileSpace(spec)) {
             if (spec)
                 fmDeleteFileSpec(spec);
             nlsprintf(text, 1071, d->name);

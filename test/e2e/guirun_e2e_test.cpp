@@ -22,11 +22,14 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcursor.h"
 #include "common/com/commobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
+#include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
 #include "common/ut/trace.h"
 #include "test/client/comgui/runfakes.h"
@@ -151,6 +154,10 @@ protected:
     void SetUp() override
     {
         memset(Trace, 0, sizeof(Trace));
+        // The texts the boxes and the progress window show come from the built catalogue.
+        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
+        char repository[NL_REPOSITORY_NAME_SIZE] = "";
+        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
         char tmpl[] = "/tmp/guirun-e2e-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir = tmpl;
@@ -187,6 +194,8 @@ protected:
         server.stop();
         delete prompts;
         delete windows;
+        nlterm();
+        destroyNlsGlobalObject();
         gSoup[GSOUP_CURSOR] = nullptr;
         gSoup[GSOUP_APPSTATE] = nullptr;
         if (HasFailure())
@@ -288,7 +297,9 @@ protected:
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);) {
             size_t at = l.find(vm + "/");
-            if (at != std::string::npos)
+            // Only the object lines: they begin with the size.
+            size_t first = l.find_first_not_of(' ');
+            if (at != std::string::npos && first != std::string::npos && isdigit((unsigned char)l[first]))
                 got.insert(l.substr(at + vm.size()));
         }
         return got;
@@ -370,8 +381,8 @@ TEST_F(GuiRunE2E, SelectiveSendsTheMarkedFilesOnlyAndTheSameAsHvkcIncremental)
     void *three = below(t, sub, "/three.txt");
     void *two = below(t, fs, "/two.txt");
     ASSERT_TRUE(three && two);
-    t->cgSetSelectionState(three, SEL_FULL, 1);
-    t->cgSetSelectionState(two, SEL_FULL, 1);
+    t->cgSetSelectionState(three, SEL_ALL, 1);
+    t->cgSetSelectionState(two, SEL_ALL, 1);
     run(c, 2);
     EXPECT_EQ((std::vector<int>{5014}), boxes());
     std::set<std::string> files;
@@ -382,8 +393,6 @@ TEST_F(GuiRunE2E, SelectiveSendsTheMarkedFilesOnlyAndTheSameAsHvkcIncremental)
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
 
     // The rest through the GUI's incremental equals hvkc's incremental of the same tree.
-    void *fs2 = fileSpaceNode(t);
-    t->cgSetSelectionState(fs2, SEL_ALL, 1);
     DcgBackupController c2(&parent, &app, nullptr, sess);
     c2.cgListenToInforms(BACKUP_OPEN, nullptr);
     void *fs3 = fileSpaceNode(c2.cgGetTree());
@@ -450,17 +459,32 @@ TEST_F(GuiRunE2E, ADirectoryWhosePathIsTooLongEndsTheRunWithNothingInItsPlace)
     DcgBackupController c(&parent, &app, nullptr, sess);
     c.cgListenToInforms(BACKUP_OPEN, nullptr);
     DcgClientFileSystemTree *t = c.cgGetTree();
-    void *n = fileSpaceNode(t);
-    for (const std::string &p : parts) {
+    void *fs = fileSpaceNode(t);
+    void *n = fs;
+    for (size_t i = 0; i + 1 < parts.size(); i++) {
         ASSERT_NE(nullptr, n);
-        n = below(t, n, p);
+        n = below(t, n, parts[i]);
     }
     ASSERT_NE(nullptr, n);
-    t->cgSetSelectionState(n, SEL_ALL, 1);
+    // The sixth directory's path (1206 bytes below the file space) is put in as the view would.
+    std::string last = parts.back();
+    DcgBaseNode *d = t->cgCreateDirNode(last.data(), nullptr, nullptr, 1, SEL_NONE);
+    ASSERT_NE(nullptr, d);
+    void *tooLong = t->cgInsChild(n, d);
+    ASSERT_NE(nullptr, tooLong);
+    // A file marked before it: its backup stays, and nothing is sent in the long one's place.
+    void *two = below(t, fs, "/two.txt");
+    t->cgSetSelectionState(two, SEL_ALL, 1);
+    t->cgSetSelectionState(tooLong, SEL_ALL, 1);
     run(c, 2);
-    ASSERT_EQ(1u, boxes().size());
-    EXPECT_NE(5014, boxes()[0]);
-    EXPECT_TRUE(queried().empty());
+    char expected[NL_MSGTEXT_SIZE];
+    ASSERT_EQ((std::vector<int>{DpsRCMap::ciMap(128)}), boxes());
+    (void)expected;
+    std::set<std::string> files;
+    for (const std::string &o : queried())
+        if (o.find(".txt") != std::string::npos)
+            files.insert(o);
+    EXPECT_EQ((std::set<std::string>{"/two.txt"}), files);
 }
 
 TEST_F(GuiRunE2E, DefaultDomainSkipsABadEntryAndEndsWithTheErrorWhenAllAreBad)
@@ -471,8 +495,8 @@ TEST_F(GuiRunE2E, DefaultDomainSkipsABadEntryAndEndsWithTheErrorWhenAllAreBad)
         DcgBackupController c(&parent, &app, nullptr, sess);
         c.cgListenToInforms(BACKUP_DEFAULT_DOMAIN, nullptr);
         std::vector<std::string> texts = textBoxes();
-        ASSERT_EQ(1u, texts.size());
-        EXPECT_NE(std::string::npos, texts[0].find("1071")) << texts[0];
+        ASSERT_EQ(1u, texts.size()) << testing::PrintToString(boxes()) << testing::PrintToString(texts);
+        EXPECT_EQ(0u, texts[0].find("VEQ1071E")) << texts[0];
         EXPECT_EQ((std::vector<int>{5014}), boxes());
         EXPECT_TRUE(queried().count("/sub/three.txt"));
         c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
