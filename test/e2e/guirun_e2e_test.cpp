@@ -513,3 +513,127 @@ TEST_F(GuiRunE2E, DefaultDomainSkipsABadEntryAndEndsWithTheErrorWhenAllAreBad)
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(texts[0], texts[1]);
 }
+
+TEST_F(GuiRunE2E, IncrementalByDateSendsOnlyWhatChangedAndNeedsTheServersFileSpace)
+{
+    std::string other = dir + "/fs2";
+    sh("mkdir -p '" + other + "'");
+    spit(other + "/o.txt", "o");
+    extraOptions = {"VIRTUALMOUNTPOINT " + other};
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    t->cgSetSelectionState(fileSpaceNode(t), SEL_ALL, 1);
+    run(c, 0);
+    ASSERT_EQ((std::vector<int>{5014}), boxes());
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+    // Changed after the server's completion date: a later modification time.
+    sleep(1);
+    spit(vm + "/two.txt", "two, changed");
+    struct timespec later[2] = {{time(nullptr) + 5, 0}, {time(nullptr) + 5, 0}};
+    utimensat(AT_FDCWD, (vm + "/two.txt").c_str(), later, 0);
+    prompts->shown.clear();
+    DcgBackupController d(&parent, &app, nullptr, sess);
+    d.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *u = d.cgGetTree();
+    u->cgSetSelectionState(fileSpaceNode(u), SEL_ALL, 1);
+    run(d, 1);
+    EXPECT_EQ((std::vector<int>{5014}), boxes());
+    EXPECT_EQ(1u, progress()->updates.back().record.backedUp);
+    std::string text;
+    hvkc("query backup '" + vm + "/two.txt' -inactive", &text);
+    EXPECT_NE(std::string::npos, text.find(" I ")) << text;
+    d.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+
+    // A file space the server does not have yet has no completion date.
+    prompts->shown.clear();
+    DcgBackupController e(&parent, &app, nullptr, sess);
+    e.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *w = e.cgGetTree();
+    void *fs2 = nullptr;
+    for (void *g = w->cgGetChild(w->cgGetRoot()); g && !fs2; g = w->cgGetSibling(g)) {
+        w->cgLoadNode(g, 1, 0);
+        for (void *v = w->cgGetChild(g); v; v = w->cgGetSibling(v))
+            if (other == w->cgGetNodeName(v))
+                fs2 = v;
+    }
+    ASSERT_NE(nullptr, fs2);
+    w->cgSetSelectionState(fs2, SEL_ALL, 1);
+    run(e, 1);
+    EXPECT_EQ((std::vector<int>{DpsRCMap::ciMap(133)}), boxes());
+    EXPECT_EQ(std::string::npos, server.ctl({"filespace", "list", "NODE1"}).out.find(other));
+}
+
+TEST_F(GuiRunE2E, TwoFileSpacesRunOneAfterTheOtherWithFinalFiguresAfterEach)
+{
+    std::string other = dir + "/fs2";
+    sh("mkdir -p '" + other + "'");
+    spit(other + "/o.txt", "o");
+    extraOptions = {"VIRTUALMOUNTPOINT " + other};
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    int marked = 0;
+    for (void *g = t->cgGetChild(t->cgGetRoot()); g; g = t->cgGetSibling(g)) {
+        t->cgLoadNode(g, 1, 0);
+        for (void *v = t->cgGetChild(g); v; v = t->cgGetSibling(v))
+            if (vm == t->cgGetNodeName(v) || other == t->cgGetNodeName(v)) {
+                t->cgSetSelectionState(v, SEL_ALL, 1);
+                marked++;
+            }
+    }
+    ASSERT_EQ(2, marked);
+    run(c, 0);
+    EXPECT_EQ((std::vector<int>{5014}), boxes());
+    int finals = 0;
+    for (const RecordedUpdate &u : progress()->updates)
+        if (u.flags == 0x109e1u)
+            finals++;
+    EXPECT_EQ(2, finals);
+    std::string text;
+    hvkc("query backup '" + other + "/*'", &text);
+    EXPECT_NE(std::string::npos, text.find("o.txt")) << text;
+    EXPECT_TRUE(queried().count("/big.bin"));
+}
+
+TEST_F(GuiRunE2E, MountPromptAnsweredWaitCompletesAndCancelStops)
+{
+    class MountPrompts : public ScriptedPrompts {
+    public:
+        int doMountPrompt(const char *, const char *, const char *, hvBool_t, hvBool_t, GuiWindow *) override
+        {
+            asked++;
+            return answer;
+        }
+        int answer = 908;
+        int asked = 0;
+    };
+    for (int answer : {908, 101}) {
+        SCOPED_TRACE(answer);
+        delete prompts;
+        auto *mount = new MountPrompts;
+        mount->answer = answer;
+        prompts = mount;
+        ASSERT_EQ(0, server.ctl({"knob", "obj-txn-vote2", "9"}).status);
+        extraOptions = {"TAPEPROMPT yes"};
+        openSession();
+        DcgBackupController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(BACKUP_OPEN, nullptr);
+        DcgClientFileSystemTree *t = c.cgGetTree();
+        void *two = below(t, fileSpaceNode(t), "/two.txt");
+        t->cgSetSelectionState(two, SEL_ALL, 1);
+        run(c, 2);
+        EXPECT_EQ(1, mount->asked);
+        if (answer == 908) {
+            EXPECT_EQ((std::vector<int>{5014}), boxes());
+            EXPECT_TRUE(queried().count("/two.txt"));
+        } else {
+            EXPECT_EQ((std::vector<int>{5011}), boxes());
+        }
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        closeSession();
+        server.ctl({"knob", "clear"});
+    }
+}
