@@ -1,5 +1,6 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
+#include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dconninfo.h"
 #include "client/unx/motif/destim.h"
@@ -64,3 +65,7 @@ int MotifPrompts::doEstimation(GuiWindow *parent, DcgFileSystemTree *tree)
 }
 
 BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCreateBackupByTree(dApplication(), nullptr); }
+
+ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivityHigh::ciCreateActivityHigh(nullptr, nullptr); }
+
+ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }

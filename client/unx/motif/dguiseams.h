@@ -26,4 +26,6 @@ public:
     GuiWindow *createHubSmall(void *data) override;
     GuiTraceWindow *createTraceWindow() override;
     BackupWindowIf *createBackupWindow() override;
+    ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
+    ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
 };
