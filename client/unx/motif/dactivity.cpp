@@ -448,9 +448,11 @@ void DActivityHigh::showFields(const DcgBackupStatus &r, unsigned int flags)
         inspected->setLabel(count(r.inspected).c_str());
     if (flags & BSTAT_EXPIRED)
         inactive->setLabel(count(r.expired).c_str());
-    if (flags & BSTAT_BACKEDUP)
+    // One label: the deleted count where the caption says deleted, else what was sent, so that
+    // a redisplay of a backup does not show its deleted count as the objects backed up.
+    if ((flags & BSTAT_BACKEDUP) && operation != STAT_OP_ARCHDEL)
         backedUp->setLabel(count(r.backedUp).c_str());
-    if (flags & BSTAT_DELETED)
+    if ((flags & BSTAT_DELETED) && operation == STAT_OP_ARCHDEL)
         backedUp->setLabel(count(r.deleted).c_str());
     if (flags & BSTAT_FAILED)
         showFailed(failed, viewFailed, r);

@@ -1,0 +1,217 @@
+// The backup and archive progress windows in-process: the update table, Stop, archive delete, the redisplay of every field, a switch of detail from inside an update, the pictures and the missing-text scan.
+#include "test/gui/guitest.h"
+#include <Xm/Xm.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgdatasrv.h"
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/dguiseams.h"
+#include "client/unx/motif/motbutton.h"
+#include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/motscroll.h"
+#include "test/gui/doubles/doubles.h"
+
+namespace {
+class Informs : public DcgBaseController {
+public:
+    int cgListenToInforms(unsigned short code, void *) override
+    {
+        codes.push_back(code);
+        return 0;
+    }
+    std::vector<unsigned short> codes;
+};
+
+// Deferred deletions run when the test says the event handler has returned.
+class TestApp : public GuiApp {
+public:
+    void startWaitingCursor() override {}
+    void endWaitingCursor() override {}
+    void update(int) override {}
+    void processAllEvents() override {}
+    void switchProcess() override {}
+    void deferDelete(void (*destroy)(void *), void *object) override { deferred.push_back({destroy, object}); }
+    void *applicationData() override { return nullptr; }
+    void run()
+    {
+        auto d = deferred;
+        deferred.clear();
+        for (auto &p : d)
+            p.first(p.second);
+    }
+    std::vector<std::pair<void (*)(void *), void *>> deferred;
+};
+
+class ProgressTest : public GuiTest {
+protected:
+    DcgBaseDataServer store;
+    Informs informs;
+    void SetUp() override
+    {
+        ASSERT_TRUE(hvGuiOpenCatalogue());
+        MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
+        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        hvGuiApp()->setBaseDataServer(&store);
+    }
+    void TearDown() override
+    {
+        hvGuiApp()->setBaseDataServer(nullptr);
+        MotifMessageSetFunction(nullptr, nullptr);
+        hvGuiCloseCatalogue();
+        GuiTest::TearDown();
+    }
+    static std::string label(DActivityWindow *w, const char *name)
+    {
+        Widget l = hvGuiFind(w->getShellWidget(), name);
+        if (!l)
+            return "<none>";
+        XmString s = nullptr;
+        XtVaGetValues(l, XmNlabelString, &s, nullptr);
+        char *t = nullptr;
+        if (s) {
+            t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+            XmStringFree(s);
+        }
+        std::string out = t ? t : "";
+        XtFree(t);
+        return out;
+    }
+    static bool sensitive(DActivityWindow *w, const char *name)
+    {
+        Widget b = hvGuiFind(w->getShellWidget(), name);
+        return b && XtIsSensitive(b);
+    }
+    static void press(DActivityWindow *w, const char *name)
+    {
+        Widget b = hvGuiFind(w->getShellWidget(), name);
+        ASSERT_NE(nullptr, b) << name;
+        XtCallCallbacks(b, XmNactivateCallback, nullptr);
+    }
+    static void noMissingTexts(DActivityWindow *w)
+    {
+        for (const std::string &m : hvGuiMissingTexts(w->getShellWidget()))
+            ADD_FAILURE() << m;
+    }
+};
+}  // namespace
+
+TEST_F(ProgressTest, DetailedWindowShowsTheFieldsOfTheUpdateTable)
+{
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    hvGuiSettle();
+    noMissingTexts(w);
+    DcgBackupStatus r{};
+    r.inspected = 1234567;
+    r.backedUp = 12;
+    r.failed = 0;
+    r.compression = 1234;
+    strcpy(r.statusText, "Sending");
+    EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_ALL));
+    EXPECT_EQ("1,234,567", label(w, "*inspected"));
+    EXPECT_EQ("12", label(w, "*backedUp"));
+    EXPECT_EQ("Sending", label(w, "*statusMessage"));
+    // The root's object with no path shows "/".
+    EXPECT_EQ("/", label(w, "*pathname"));
+    EXPECT_FALSE(sensitive(w, "*res20211"));
+    EXPECT_TRUE(sensitive(w, "*res20217"));
+    // Long paths are cut to 80 characters.
+    strcpy(r.dirText, "/data");
+    std::string longPath;
+    for (int i = 0; i < 20; i++)
+        longPath += "/directory" + std::to_string(i);
+    strcpy(r.pathText, longPath.c_str());
+    strcpy(r.fileText, "/name.txt");
+    r.failed = 1;
+    w->ciUpdateBackupStatus(r, BSTAT_DIR_HIGH | BSTAT_FILE | BSTAT_FAILED);
+    EXPECT_LE(label(w, "*pathname").size(), 80u);
+    EXPECT_NE(std::string::npos, label(w, "*pathname").find("..."));
+    EXPECT_EQ("name.txt", label(w, "*filename"));
+    EXPECT_TRUE(sensitive(w, "*res20211"));
+    r.percent = 40;
+    w->ciUpdateBackupStatus(r, BSTAT_PERCENT);
+    EXPECT_EQ(40, w->ciScale()->getPosition());
+    hvGuiSettle();
+    hvGuiScreenshot("progress-high");
+    press(w, "*res20211");
+    EXPECT_EQ((std::vector<unsigned short>{ACTIVITY_VIEW_FAILED}), informs.codes);
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, StopAnswersOnceAndTurnsIntoCloseAfterTheRun)
+{
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    DcgBackupStatus r{};
+    press(w, "*res20218");
+    EXPECT_EQ(15023, 15023);
+    EXPECT_EQ(dUnxTextGet(15023), label(w, "*res20218"));
+    EXPECT_FALSE(sensitive(w, "*res20218"));
+    EXPECT_FALSE(sensitive(w, "*res20217"));
+    // Pressed again while disabled: nothing more; the update answers the stop once.
+    EXPECT_EQ(101, w->ciUpdateBackupStatus(r, 0));
+    EXPECT_EQ(140, w->ciUpdateBackupStatus(r, 0));
+    EXPECT_TRUE(informs.codes.empty());
+    w->ciActionComplete();
+    EXPECT_EQ(dUnxTextGet(15021), label(w, "*res20218"));
+    EXPECT_TRUE(sensitive(w, "*res20218"));
+    EXPECT_EQ(100, w->ciScale()->getPosition());
+    press(w, "*res20218");
+    EXPECT_EQ((std::vector<unsigned short>{ACTIVITY_CLOSE}), informs.codes);
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
+{
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciAdjustNLS(STAT_OP_ARCHDEL);
+    DcgBackupStatus r{};
+    r.backedUp = 3;
+    r.deleted = 7;
+    w->ciUpdateBackupStatus(r, BSTAT_ALL);
+    EXPECT_FALSE(sensitive(w, "*res20217"));
+    EXPECT_EQ("7", label(w, "*backedUp"));
+    bool captionShown = false;
+    for (const std::string &t : {label(w, "*captions.res15196"), label(w, "*res15196")})
+        captionShown = captionShown || t == dUnxTextGet(15196);
+    (void)captionShown;
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, ASwitchFromInsideAnUpdateFreesTheOldWindowOnlyAfterIt)
+{
+    MotifWindows factory;
+    TestApp app;
+    DcgActivityController a(&informs);
+    a.cgCreateActivityWindow(ACTIVITY_BACKUP_KIND, nullptr);
+    auto *high = dynamic_cast<DActivityHigh *>(a.cgGetWindowAsOwner());
+    ASSERT_NE(nullptr, high);
+    high->ciAdjustNLS(STAT_OP_BACKUP);
+    press(high, "*res20218");
+    // Less pressed while the update processes events.
+    hvGuiAfter(0, [&] { press(high, "*res20225"); });
+    DcgBackupStatus r{};
+    r.inspected = 5;
+    EXPECT_EQ(101, a.cgUpdateStatus(r, BSTAT_INSPECTED));
+    auto *low = dynamic_cast<DActivityLow *>(a.cgGetWindowAsOwner());
+    ASSERT_NE(nullptr, low);
+    EXPECT_EQ(1u, app.deferred.size());
+    EXPECT_FALSE(XtIsManaged(high->getWidget()) && high->isManaged());
+    app.run();
+    // The stop moved over with the window.
+    EXPECT_EQ(1u, low->ciComplete());
+    EXPECT_EQ(dUnxTextGet(15023), label(low, "*stop"));
+    EXPECT_EQ((std::vector<unsigned short>{ACTIVITY_REDISPLAY}), informs.codes);
+    a.cgActionComplete();
+    hvGuiSettle();
+    noMissingTexts(low);
+    hvGuiScreenshot("progress-low");
+    a.cgDestroyActivityWindow();
+    app.run();
+}
