@@ -380,7 +380,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     filename = valueRow(c3, v3, 15160, "filename", "");
     objectSize = dAddText(c3, "", "MMMMMMMMMMMM", 'L');
     objectSize->setLabel("");
-    scale = new MotifScale(v3, "fileSizeScale", 'H', 0, 1);
+    scale = new MotifScale(v3, "fileSizeScale", 'R', 0, 1);
     *v3 += scale;
     c3->Arrange(-1);
     v3->Arrange(-1);
