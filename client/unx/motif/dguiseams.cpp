@@ -2,6 +2,7 @@
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/dbackwin.h"
+#include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dconninfo.h"
 #include "client/unx/motif/destim.h"
 #include "client/unx/motif/dguiseams.h"
@@ -69,3 +70,5 @@ BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCre
 ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivityHigh::ciCreateActivityHigh(nullptr, nullptr); }
 
 ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }
+
+FailedListIf *MotifWindows::createFailedList(GuiWindow *) { return DFailedListView::ciCreateListView(nullptr, nullptr); }

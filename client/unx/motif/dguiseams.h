@@ -28,4 +28,5 @@ public:
     BackupWindowIf *createBackupWindow() override;
     ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
+    FailedListIf *createFailedList(GuiWindow *owner) override;
 };

@@ -9,7 +9,10 @@
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dguiseams.h"
+#include "client/unx/motif/dlistbox.h"
+#include "common/ut/hvlnklst.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motmsg.h"
@@ -214,4 +217,28 @@ TEST_F(ProgressTest, ASwitchFromInsideAnUpdateFreesTheOldWindowOnlyAfterIt)
     hvGuiScreenshot("progress-low");
     a.cgDestroyActivityWindow();
     app.run();
+}
+
+TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
+{
+    FailedObjInfo first{5036, const_cast<char *>("The server refused the request (reason 8)."), const_cast<char *>("/fs/bad.dat")};
+    FailedObjInfo later{5036, const_cast<char *>("The server refused the request (reason 8)."), const_cast<char *>("/fs/worse.dat")};
+    LinkedList_t *list = new_LinkedList(nullptr);
+    list->llInsertAtBottom(list, &first);
+    DFailedListView *w = DFailedListView::ciCreateListView(nullptr, nullptr);
+    w->ciSetController(&informs);
+    w->ciInitListView(list);
+    EXPECT_EQ(1, w->ciGetListBox()->getNumberOfCells());
+    w->ciInsertItemToListView(&later);
+    EXPECT_EQ(2, w->ciGetListBox()->getNumberOfCells());
+    hvGuiSettle();
+    for (const std::string &m : hvGuiMissingTexts(w->getShellWidget()))
+        ADD_FAILURE() << m;
+    hvGuiScreenshot("failed-list");
+    Widget close = hvGuiFind(w->getShellWidget(), "*CLOSEBUTTON");
+    ASSERT_NE(nullptr, close);
+    XtCallCallbacks(close, XmNactivateCallback, nullptr);
+    EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
+    hvGuiSettle();
+    delete_LinkedList(list);
 }
