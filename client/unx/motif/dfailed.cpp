@@ -20,7 +20,8 @@ DFailedListView::DFailedListView(MotifComponent *parent, MotifApplication *appli
 {
     setTitel(15900);
     MotifLineForm *form = getForm();
-    box = new DReasonListBox(form, "FailedListView", application, 0, 0);
+    // Sized for the usual fixed font; the columns follow the font's own width below.
+    box = new DReasonListBox(form, "FailedListView", application, LIST_CHARS * 8, 240);
     *form += box;
     int charWidth = MotUtilTextWidth(box->getDrawingContext(), "0");
     if (charWidth <= 0)
@@ -28,7 +29,6 @@ DFailedListView::DFailedListView(MotifComponent *parent, MotifApplication *appli
     box->ciAddColHeader(new DcgColHeadItem(dUnxTextGet(15902), unsigned(REASON_CHARS * charWidth), 1, CG_COL_TEXT, 1));
     box->ciAddColHeader(new DcgColHeadItem(dUnxTextGet(15903), unsigned(20 * charWidth), 1, CG_COL_NAME, 1));
     box->ciForceSizeRecalc();
-    XtVaSetValues(box->getWidget(), XmNwidth, LIST_CHARS * charWidth, XmNheight, 12 * 20, nullptr);
     form->Arrange(-1);
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("CLOSEBUTTON", 15901, CloseCb, this, 0);
