@@ -3,6 +3,7 @@
 #include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
+#include "client/unx/motif/dmount.h"
 #include "client/unx/motif/dconninfo.h"
 #include "client/unx/motif/destim.h"
 #include "client/unx/motif/dguiseams.h"
@@ -63,6 +64,13 @@ int MotifPrompts::doEstimation(GuiWindow *parent, DcgFileSystemTree *tree)
 {
     MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
     return DEstimationDialog::ciDoEstimationDialog(owner ? owner : dApplication(), owner, tree);
+}
+
+int MotifPrompts::doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t third, hvBool_t fourth,
+                                GuiWindow *parent)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DMountPromptDialog::ciDoMountPrompt(name, text1, text2, third, fourth, owner ? owner : dApplication(), nullptr);
 }
 
 BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCreateBackupByTree(dApplication(), nullptr); }

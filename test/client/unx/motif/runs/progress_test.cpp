@@ -12,6 +12,8 @@
 #include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dlistbox.h"
+#include "client/unx/motif/dmount.h"
+#include "client/unx/motif/motradio.h"
 #include "common/ut/hvlnklst.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
@@ -241,4 +243,34 @@ TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
     EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
     hvGuiSettle();
     delete_LinkedList(list);
+}
+
+TEST_F(ProgressTest, MountPromptAnswersByTheChosenButtonWithTwoAnswersNotOffered)
+{
+    struct Case {
+        int button;
+        int code;
+    } const cases[] = {{-1, 908}, {1, 909}, {4, 912}, {5, 101}};
+    static int choose;
+    static bool thirdOpen, fourthOpen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        choose = c.button;
+        DMountPromptDialog::ciSetShownHook([](DMountPromptDialog *d) {
+            thirdOpen = XtIsSensitive(d->ciRadioBox()->getButton(2)->getWidget());
+            fourthOpen = XtIsSensitive(d->ciRadioBox()->getButton(3)->getWidget());
+            hvGuiSettle();
+            for (const std::string &m : hvGuiMissingTexts(d->getShellWidget()))
+                ADD_FAILURE() << m;
+            if (choose == -1)
+                hvGuiScreenshot("mount-prompt");
+            else
+                d->ciRadioBox()->setActiveButton(choose);
+            hvGuiAfter(0, [d] { d->ciPressOk(); });
+        });
+        EXPECT_EQ(c.code, DMountPromptDialog::ciDoMountPrompt("//fs/dir/file", "VOL1", "note", 0, 0, nullptr, nullptr));
+        EXPECT_FALSE(thirdOpen);
+        EXPECT_FALSE(fourthOpen);
+    }
+    DMountPromptDialog::ciSetShownHook(nullptr);
 }
