@@ -281,12 +281,12 @@ DActivityLow::DActivityLow(MotifComponent *parent, MotifApplication *application
     viewFailed = new MotifPushButton(failedRow->getWidget(), "res20211", dUnxTextGet(15171), InformCb, this);
     *failedRow += viewFailed;
     viewFailed->insensitive();
-    failedRow->Arrange(-1);
+    failedRow->Arrange(-2);
     statusMessage = valueRow(captions, values, 15174, "statusMessage", "---------------");
     captions->Arrange(-1);
     values->Arrange(-1);
     row->Arrange(values);
-    form->Arrange(-1);
+    form->Arrange(-2);
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("res20224", dUnxTextGet(15155), InformCb, this, 0);
     addStopButton("stop");
@@ -366,7 +366,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     viewFailed = new MotifPushButton(failedRow->getWidget(), "res20211", dUnxTextGet(15171), InformCb, this);
     *failedRow += viewFailed;
     viewFailed->insensitive();
-    failedRow->Arrange(-1);
+    failedRow->Arrange(-2);
     lastError = valueRow(c2, v2, 15172, "lastErrorMessage", "");
     updated = valueRow(c2, v2, 15175, "updated", "0");
     rebound = valueRow(c2, v2, 15176, "rebound", "0");
@@ -385,7 +385,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     c3->Arrange(-1);
     v3->Arrange(-1);
     object->Arrange(v3);
-    form->Arrange(-1);
+    form->Arrange(-2);
 
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("res20225", dUnxTextGet(15154), InformCb, this, 0);

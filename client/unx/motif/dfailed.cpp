@@ -29,7 +29,7 @@ DFailedListView::DFailedListView(MotifComponent *parent, MotifApplication *appli
     box->ciAddColHeader(new DcgColHeadItem(dUnxTextGet(15902), unsigned(REASON_CHARS * charWidth), 1, CG_COL_TEXT, 1));
     box->ciAddColHeader(new DcgColHeadItem(dUnxTextGet(15903), unsigned(20 * charWidth), 1, CG_COL_NAME, 1));
     box->ciForceSizeRecalc();
-    form->Arrange(-1);
+    form->Arrange(-2);
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("CLOSEBUTTON", 15901, CloseCb, this, 0);
     area->Arrange();

@@ -31,16 +31,19 @@ DMountPromptDialog::DMountPromptDialog(MotifComponent *parent, MotifApplication 
 {
     setTitel(15610);
     MotifLineForm *form = getForm();
-    MotifLineForm *top = dAddRow(form, "heading");
+    // One column of rows: the heading, the values, the answers.
+    MotifLineForm *column = nullptr;
+    form->addColumnForm(column, "rows");
+    MotifLineForm *top = dAddRow(column, "heading");
     *top += new MotifIcon(top, "prompt", "prompt", application);
     top->addCharSpace(2);
     MotifLineForm *headings = nullptr;
     top->addColumnForm(headings, "offline-Required");
     dAddLabel(headings, "offline-Required", 15611, 'L');
     dAddLabel(headings, "res3803", 15612, 'L');
-    headings->Arrange(-1);
-    top->Arrange(-1);
-    MotifLineForm *rows = dAddRow(form, "values");
+    headings->Arrange(-2);
+    top->Arrange(-2);
+    MotifLineForm *rows = dAddRow(column, "values");
     MotifLineForm *captions = nullptr, *texts = nullptr;
     rows->addColumnForm(captions, "captions");
     rows->addCharSpace(1);
@@ -52,7 +55,7 @@ DMountPromptDialog::DMountPromptDialog(MotifComponent *parent, MotifApplication 
     captions->Arrange(-1);
     texts->Arrange(-1);
     rows->Arrange(texts);
-    MotifLineForm *frame = dAddRow(form, "res3803");
+    MotifLineForm *frame = dAddRow(column, "res3803");
     frame->setBorder(1);
     MotifLineForm *inner = nullptr;
     frame->addColumnForm(inner, "res3803");
@@ -61,9 +64,10 @@ DMountPromptDialog::DMountPromptDialog(MotifComponent *parent, MotifApplication 
     *inner += answers;
     for (int i = 0; i < 6; i++)
         answers->addRadioButton("res3803", 15617 + i);
-    inner->Arrange(-1);
-    frame->Arrange(-1);
-    form->Arrange(-1);
+    inner->Arrange(-2);
+    frame->Arrange(-2);
+    column->Arrange(-2);
+    form->Arrange(-2);
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("ok-button", 15623, ok_button_cb, this, 0);
     dAddHelpButton(area, "res3800");
