@@ -1,4 +1,4 @@
-// Test doubles of the GUI application's services, for the framework's tests and demo programs only.
+// Test doubles of the GUI application's services and helpers over its real ones, for the framework's tests and demo programs only.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,10 +9,9 @@
 bool hvGuiOpenCatalogue();
 void hvGuiCloseCatalogue();
 
-// The lines of a settings store double, in order; "changed" after an effective setInt.
-std::vector<std::string> &hvDataStoreLines(const DcgBaseDataServer *store);
-bool hvDataStoreChanged(const DcgBaseDataServer *store);
-void hvDataStoreForget(const DcgBaseDataServer *store);
+// The lines of a settings store, in order; and lines planted in place of its own.
+std::vector<std::string> hvDataStoreLines(DcgBaseDataServer *store);
+void hvDataStoreSetLines(DcgBaseDataServer *store, const std::vector<std::string> &lines);
 
 // A small in-memory tree: links are Link records; children and pets are singly linked.
 class TreeDouble : public DcgBaseTree {

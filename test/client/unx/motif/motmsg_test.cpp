@@ -39,27 +39,6 @@ TEST(GuiDoubles, TextFunctionGivesCatalogueTextsOrThePlaceholder)
     hvGuiCloseCatalogue();
 }
 
-TEST(GuiDoubles, SettingsStoreFindsTheFirstLineThatBeginsWithTheKey)
-{
-    DcgBaseDataServer store;
-    int v = 42;
-    EXPECT_EQ(store.getInt((char *)"MotifDialog.OffsetX", &v), 0);
-    EXPECT_EQ(v, 42);
-    EXPECT_EQ(store.setInt((char *)"MotifDialog.OffsetX", 4), 1);
-    EXPECT_EQ(store.setInt((char *)"MotifDialog.OffsetX", 5), 1);
-    EXPECT_EQ(store.setInt((char *)"MotifShell.OffsetY", -3), 1);
-    EXPECT_EQ(hvDataStoreLines(&store), (std::vector<std::string>{"MotifDialog.OffsetX=5", "MotifShell.OffsetY=-3"}));
-    EXPECT_EQ(store.getInt((char *)"MotifShell.OffsetY", &v), 1);
-    EXPECT_EQ(v, -3);
-    // A key that begins another one matches it.
-    EXPECT_EQ(store.getInt((char *)"MotifShell", &v), 1);
-    EXPECT_EQ(store.getInt(nullptr, &v), 0);
-    EXPECT_EQ(store.getInt((char *)"MotifShell.OffsetY", nullptr), 0);
-    EXPECT_EQ(store.setInt(nullptr, 1), 0);
-    EXPECT_TRUE(hvDataStoreChanged(&store));
-    hvDataStoreForget(&store);
-}
-
 TEST(GuiDoubles, TreeSortRelinksChildrenOrPets)
 {
     TreeDouble tree;

@@ -205,7 +205,7 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
     EXPECT_TRUE(hvDataStoreLines(&store).empty());
     delete d;
 
-    hvDataStoreLines(&store) = {"MotifShell.OffsetX=5", "MotifShell.OffsetY=20"};
+    hvDataStoreSetLines(&store, {"MotifShell.OffsetX=5", "MotifShell.OffsetY=20"});
     // Where the toolkit puts a dialog that is given no position.
     d = new MotifDialogShell(app, "placedref", app, 'C');
     d->manage();
@@ -231,7 +231,7 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
     delete d;
 
     // A negative stored offset is ignored.
-    hvDataStoreLines(&store) = {"MotifShell.OffsetX=-5", "MotifShell.OffsetY=20"};
+    hvDataStoreSetLines(&store, {"MotifShell.OffsetX=-5", "MotifShell.OffsetY=20"});
     d = new MotifDialogShell(app, "placed4", app, 'C');
     d->manageAt(100, 100, 0, 0);
     hvGuiSettle();
@@ -240,7 +240,6 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
     EXPECT_EQ(y, 100);
     delete d;
     app->setBaseDataServer(nullptr);
-    hvDataStoreForget(&store);
 }
 
 TEST_F(DialogShellTest, BubbleTableDoublesWhenFull)

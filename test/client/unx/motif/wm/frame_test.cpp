@@ -150,7 +150,6 @@ TEST_F(FrameOffsetTest, FirstPlacementOfAKindMeasuresAndLaterOnesCorrect)
     delete second;
     delete fixed;
     app->setBaseDataServer(nullptr);
-    hvDataStoreForget(&store);
 }
 
 TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
@@ -174,5 +173,4 @@ TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
     EXPECT_EQ(p.clientY, 300);
     delete placed;
     app->setBaseDataServer(nullptr);
-    hvDataStoreForget(&store);
 }

@@ -1,0 +1,48 @@
+// gSoup, the five process-wide GUI objects, and DcgAppState, the session and the node and owner whose data the user works on.
+#pragma once
+#include "common/ut/hvtypes.h"
+
+struct Sess_o;
+class DCursor;
+class DcgTraceController;
+class DcgHelp;
+
+// Slots of gSoup; filled once during start-up and never cleared.
+enum { GSOUP_APPLICATION = 0, GSOUP_APPSTATE = 1, GSOUP_CURSOR = 2, GSOUP_TRACE = 3, GSOUP_HELP = 4, GSOUP_SLOTS = 5 };
+extern void *gSoup[GSOUP_SLOTS];
+
+// Kinds of cgGetDeleteState.
+typedef enum { DELETE_ARCHIVE = 1, DELETE_BACKUP = 2, DELETE_ANY = 3 } deleteState_t;
+
+class DcgAppState {
+public:
+    DcgAppState();
+    virtual ~DcgAppState();
+    DcgAppState(const DcgAppState &) = delete;
+    DcgAppState &operator=(const DcgAppState &) = delete;
+
+    void cgSetCurrentSession(Sess_o *session) { currentSession = session; }
+    Sess_o *cgGetCurrentSession() { return currentSession; }
+    // Keeps copies; a null argument leaves that name unset.
+    void cgSetFromNodeOwner(const char *node, const char *owner);
+    // Copies the names into buffers of 65 bytes; an unset name gives an empty string.
+    void cgGetFromNodeOwner(char *nodeBuf, char *ownerBuf);
+    const char *cgFromNode() const { return fromNode; }
+    const char *cgFromOwner() const { return fromOwner; }
+    // 1 only while signed on as the session's own node and owner and the server allows the kind
+    // of deletion (attribute 13 archive, 14 backup, either for DELETE_ANY).
+    int cgGetDeleteState(deleteState_t kind);
+    // 1 when the session is initialised and the server offers restartable restores.
+    int cgGetRestartableState();
+
+private:
+    Sess_o *currentSession;
+    char *fromNode;
+    char *fromOwner;
+};
+
+// Typed views of the slots (null while empty).
+DcgAppState *soupAppState();
+DCursor *soupCursor();
+DcgTraceController *soupTrace();
+DcgHelp *soupHelp();
