@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcghelp.h"
@@ -121,8 +122,31 @@ uint32 DpsAppInitAndCleanup::ciPostInitialize()
     return 0;
 }
 
+namespace {
+// TRACEFILE and TRACEFLAGS of the command line: taken first, so that the trace shows every argument.
+bool isTraceOption(const std::string &keyword)
+{
+    return Abbrev(keyword.c_str(), "TRACEFILE", 7) || Abbrev(keyword.c_str(), "TRACEFLAGS", 7);
+}
+}  // namespace
+
 uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
 {
+    std::vector<bool> taken(size_t(argc > 0 ? argc : 0), false);
+    for (int i = 1; i < argc && optionObjectP; i++) {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        size_t eq = arg.find('=');
+        std::string keyword = arg.substr(1, eq == std::string::npos ? std::string::npos : eq - 1);
+        StrUpper(keyword.data());
+        if (!isTraceOption(keyword))
+            continue;
+        std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        RetCode rc = optionObjectP->optValidateOption(optionObjectP, value.data(), keyword.data(), 0, 1, OPT_SRC_CMDLINE);
+        if (rc == 0 || rc == 408)
+            taken[size_t(i)] = true;
+    }
     for (int i = 1; i < argc; i++) {
         // Any length: the argument is read whole, not through a fixed buffer.
         std::string arg = argv[i] ? argv[i] : "";
@@ -153,6 +177,8 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
             char *v = argv[i] + eq + 1;
             memset(v, 0, strlen(v));
         }
+        if (taken[size_t(i)])
+            continue;
         RetCode rc = optionObjectP ? optionObjectP->optValidateOption(optionObjectP, value.data(), keyword.data(), 0, 1,
                                                                       OPT_SRC_CMDLINE)
                                    : RC_OPT_ERROR;

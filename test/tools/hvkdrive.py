@@ -103,7 +103,7 @@ class Hvk:
             os.mkfifo(os.path.join(self.chan, n), 0o600)
             os.chmod(os.path.join(self.chan, n), 0o600)
         e = dict(env)
-        e.update(display.env())
+        e["DISPLAY"] = display.name
         e["HVK_TEST_CHANNEL"] = self.chan
         self.stderr_path = os.path.join(work, "hvk-%s.err" % tag)
         self.proc = subprocess.Popen([program] + list(args), env=e, cwd=work, stdout=subprocess.DEVNULL,
@@ -126,8 +126,11 @@ class Hvk:
 
     def ask(self, line, timeout=20):
         """The answer lines of one command (without the closing "end")."""
-        self.to.write(line + "\n")
-        self.to.flush()
+        try:
+            self.to.write(line + "\n")
+            self.to.flush()
+        except BrokenPipeError:
+            raise DriveError("hvk ended (status %s) before %r" % (self.proc.poll(), line))
         lines = []
         deadline = time.time() + timeout
         while True:
@@ -203,7 +206,15 @@ class Hvk:
         x, y, w, h = rect
         self.xdotool("mousemove", x + w // 2, y + h // 2)
         self.xdotool("click", "1")
-        self.idle()
+        self.settle()
+
+    def settle(self):
+        """Waits until hvk is idle again, or has ended (a click may end it)."""
+        try:
+            self.idle()
+        except DriveError:
+            if self.wait(5) is None:
+                raise
 
     def type_into(self, path, text):
         self.click(path)
@@ -212,7 +223,7 @@ class Hvk:
 
     def key(self, *keys):
         self.xdotool("key", *keys)
-        self.idle()
+        self.settle()
 
     def screenshot(self, xid, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -28,7 +28,9 @@ const char *orText(const char *s, const char *otherwise) { return s && s[0] ? s 
 DConnectionInfo::DConnectionInfo(MotifComponent *parent) : DDialog(parent, dApplication(), "res3700"), values(), done(0)
 {
     setTitel(text(15121).c_str());
-    MotifLineForm *form = getForm();
+    // A dialog's control area is a row: the facts stand in a column of their own.
+    MotifLineForm *form = nullptr;
+    getForm()->addColumnForm(form, "facts");
     form->setMargin(8);
     MotifLineForm *top = dAddRow(form, "heading");
     *top += new MotifIcon(top, "icon", "coninfo", getApplication());
@@ -44,7 +46,9 @@ DConnectionInfo::DConnectionInfo(MotifComponent *parent) : DDialog(parent, dAppl
     form->addSeparator('S');
     values[8] = factRow(form, 15117, "res3707");
     values[9] = factRow(form, 15119, "res3708");
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
+    getForm()->Arrange(0);
     getActionArea()->AddButton("ok-button", text(15122).c_str(), okCb, this, 1);
     dAddHelpButton(getActionArea(), "res3700");
     getActionArea()->setDefaultButton(0);
@@ -92,7 +96,8 @@ DPreferencesError::DPreferencesError(MotifComponent *parent) : DModalWindow(pare
     static const char *names[5] = {"file", "text1", "text2", "message", "line"};
     for (int i = 0; i < 5; i++)
         values[i] = factRow(form, 15852 + i, names[i]);
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
     MotifPushButton *ok = getActionArea()->AddButton("ok-button", text(15857).c_str(), doneCb, this, 1);
     if (ok && ok->getWidget())
         XtVaSetValues(ok->getWidget(), XmNuserData, reinterpret_cast<XtPointer>(intptr_t(1)), nullptr);

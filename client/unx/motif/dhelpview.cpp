@@ -72,8 +72,7 @@ void DHelpViewer::build(Pane &pane, const char *name, int titleMsg, bool more)
     pane.text = new MotifText(form, "helptext", 0);
     *form += pane.text;
     if (pane.text->getTextWidget())
-        XtVaSetValues(pane.text->getTextWidget(), XmNrows, more ? 10 : 20, XmNcolumns, more ? 60 : 72, XmNwordWrap, True,
-                      XmNscrollHorizontal, False, nullptr);
+        XtVaSetValues(pane.text->getTextWidget(), XmNrows, more ? 12 : 20, XmNcolumns, 82, nullptr);
     form->Arrange(pane.text);
     MotifDialogBoxActionArea *area = pane.shell->getActionArea();
     if (more)

@@ -101,7 +101,8 @@ DLoginWindow::DLoginWindow(MotifComponent *parent)
     *row += user;
     row->Arrange(user);
     password = passwordRow(form, "passwordrow", 15344, "res2004");
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
     valueButton(this, "res2003", 15346, 1, false);
     valueButton(this, "res1033", 15345, 2, true);
     dAddHelpButton(getActionArea(), "res2000");
@@ -179,7 +180,8 @@ DPassword::DPassword(MotifComponent *parent) : DModalWindow(parent, dApplication
     nodeLabel = dAddText(row, "nodename", "XX");
     row->Arrange(-2);
     password = passwordRow(form, "passwordrow", 15344, "res2004");
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
     valueButton(this, "res2003", 15351, 1, false);
     valueButton(this, "res1033", 15352, 2, true);
     dAddHelpButton(getActionArea(), "res2100");
@@ -232,7 +234,8 @@ DChangePassword::DChangePassword(MotifComponent *parent)
     oldField = passwordRow(form, "oldrow", 15305, "res2201");
     newField = passwordRow(form, "newrow", 15306, "res2202");
     verifyField = passwordRow(form, "verifyrow", 15307, "res2203");
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
     valueButton(this, "res2205", 15300, 1, false);
     valueButton(this, "res1033", 15301, 2, true);
     dAddHelpButton(getActionArea(), "res2200");
@@ -314,7 +317,8 @@ DOpenRegistration::DOpenRegistration(MotifComponent *parent)
     dAddLabel(form, nullptr, 15864);
     password = passwordRow(form, "passwordrow", 15344, "res2802");
     verify = passwordRow(form, "verifyrow", 15307, "res2804");
-    form->Arrange(-1);
+    form->addSpace(1);
+    form->Arrange(-2);
     valueButton(this, "res2803", 15866, 2, false);
     valueButton(this, "cancel", 15865, 1, true);
     dAddHelpButton(getActionArea(), "res2800");

@@ -199,8 +199,9 @@ void DUnxHelp::HandleMenuEntry(DBaseWindow *window, int id, const char *windowKe
             help->cgDisplayHelp(static_cast<const char *>(nullptr));
         break;
     case HELP_MENU_WINDOW:
+        // The quick dialog first: its More button leads to the full one.
         if (help)
-            help->cgDisplayHelp(windowKey);
+            help->cgDisplayHelpSection(windowKey);
         break;
     case HELP_MENU_ITEM:
         if (help && window)

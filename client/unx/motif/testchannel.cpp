@@ -1,5 +1,6 @@
 // The test channel: one command per line on the FIFO "in", answers on "out", each answer ending with "end".
 #include <Xm/Label.h>
+#include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 #include <X11/IntrinsicP.h>
@@ -98,43 +99,68 @@ void rootRect(Widget w, int *x, int *y, int *width, int *height)
     *height = ch;
 }
 
-Widget findIn(Widget root, const std::string &name)
+// The skip-th widget of that name below root, depth first, popups after children.
+Widget findIn(Widget root, const std::string &name, int &skip)
 {
     if (!root)
         return nullptr;
-    if (name == XtName(root))
+    if (name == XtName(root) && skip-- == 0)
         return root;
     if (XtIsComposite(root)) {
         WidgetList children = nullptr;
         Cardinal n = 0;
         XtVaGetValues(root, XmNchildren, &children, XmNnumChildren, &n, nullptr);
         for (Cardinal i = 0; i < n; i++)
-            if (Widget w = findIn(children[i], name))
+            if (Widget w = findIn(children[i], name, skip))
                 return w;
     }
     if (XtIsWidget(root))
         for (Cardinal i = 0; i < root->core.num_popups; i++)
-            if (Widget w = findIn(root->core.popup_list[i], name))
+            if (Widget w = findIn(root->core.popup_list[i], name, skip))
                 return w;
     return nullptr;
 }
 
-// "SHELL/A/B": B below A below the shell; each step a depth-first search by name.
-Widget resolve(const std::string &path)
+// "SHELL/A/B": B below A below the shell; each step a depth-first search by name, "A#N" the
+// (N+1)-th widget of that name.
+Widget resolveIn(MotifDialogShell *shell, const std::string &rest0)
 {
-    size_t slash = path.find('/');
-    MotifDialogShell *shell = shellNamed(path.substr(0, slash));
-    if (!shell)
-        return nullptr;
     Widget w = shell->getShellWidget();
-    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    std::string rest = rest0;
     while (!rest.empty() && w) {
         size_t next = rest.find('/');
         std::string part = rest.substr(0, next);
-        w = findIn(w, part);
+        int skip = 0;
+        size_t hash = part.find('#');
+        if (hash != std::string::npos) {
+            skip = atoi(part.c_str() + hash + 1);
+            part.erase(hash);
+        }
+        w = findIn(w, part, skip);
         rest = next == std::string::npos ? "" : rest.substr(next + 1);
     }
     return w;
+}
+
+// Several windows may bear one name: the first shown one where the path leads somewhere shown,
+// else the first where it leads anywhere.
+Widget resolve(const std::string &path)
+{
+    size_t slash = path.find('/');
+    std::string name = path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    Widget any = nullptr;
+    for (int i = 0; i < channel.app->getShellCount(); i++) {
+        MotifDialogShell *s = dynamic_cast<MotifDialogShell *>(channel.app->getShell(i));
+        if (!s || !s->getName() || name != s->getName())
+            continue;
+        Widget w = resolveIn(s, rest);
+        if (w && viewable(w))
+            return w;
+        if (w && !any)
+            any = w;
+    }
+    return any;
 }
 
 void collectTexts(Widget w, std::vector<std::string> &out)
@@ -142,6 +168,22 @@ void collectTexts(Widget w, std::vector<std::string> &out)
     std::string t = labelText(w);
     if (!t.empty())
         out.push_back(t);
+    // A text area's lines, each on its own (a password field shows only stars).
+    if (XmIsText(w)) {
+        char *value = XmTextGetString(w);
+        std::string all = value ? value : "";
+        XtFree(value);
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t nl = all.find('\n', start);
+            std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty())
+                out.push_back(line);
+            if (nl == std::string::npos)
+                break;
+            start = nl + 1;
+        }
+    }
     if (XtIsComposite(w)) {
         WidgetList children = nullptr;
         Cardinal n = 0;
