@@ -128,6 +128,19 @@ bool isTraceOption(const std::string &keyword)
 {
     return Abbrev(keyword.c_str(), "TRACEFILE", 7) || Abbrev(keyword.c_str(), "TRACEFLAGS", 7);
 }
+
+// The option layer reuses the keyword's buffer for the value's tokens: it must hold
+// OPT_KEYWORD_BUF_SIZE bytes.
+RetCode validate(const std::string &keyword, std::string &value)
+{
+    if (!optionObjectP || keyword.size() >= OPT_KEYWORD_BUF_SIZE)
+        return RC_OPT_ERROR;
+    char buffer[OPT_KEYWORD_BUF_SIZE];
+    snprintf(buffer, sizeof buffer, "%s", keyword.c_str());
+    RetCode rc = optionObjectP->optValidateOption(optionObjectP, value.data(), buffer, 0, 1, OPT_SRC_CMDLINE);
+    explicit_bzero(buffer, sizeof buffer);
+    return rc;
+}
 }  // namespace
 
 uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
@@ -143,7 +156,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         if (!isTraceOption(keyword))
             continue;
         std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        RetCode rc = optionObjectP->optValidateOption(optionObjectP, value.data(), keyword.data(), 0, 1, OPT_SRC_CMDLINE);
+        RetCode rc = validate(keyword, value);
         if (rc == 0 || rc == 408)
             taken[size_t(i)] = true;
     }
@@ -157,11 +170,11 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         bool isPassword = name.size() > 1 && Abbrev(name.c_str() + 1, "PASSWORD", 3) != 0;
         if (Trace[TR_GENERAL]) {
             // A password is never traced.
-            trPrintf(trSrcFile, __LINE__, "Argument %d is: '%s'", i, name.c_str());
             if (value.empty())
-                trPrintf(trSrcFile, __LINE__, "\n");
+                trPrintf(trSrcFile, __LINE__, "Argument %d is: '%s'\n", i, name.c_str());
             else
-                trPrintf(trSrcFile, __LINE__, "   value: %s\n", isPassword ? "****" : value.c_str());
+                trPrintf(trSrcFile, __LINE__, "Argument %d is: '%s'   value: %s\n", i, name.c_str(),
+                         isPassword ? "****" : value.c_str());
         }
         if (arg.empty() || arg[0] != '-') {
             nlfprintf(stderr, 11314, arg.c_str());
@@ -179,9 +192,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         }
         if (taken[size_t(i)])
             continue;
-        RetCode rc = optionObjectP ? optionObjectP->optValidateOption(optionObjectP, value.data(), keyword.data(), 0, 1,
-                                                                      OPT_SRC_CMDLINE)
-                                   : RC_OPT_ERROR;
+        RetCode rc = validate(keyword, value);
         if (isPassword)
             explicit_bzero(value.data(), value.size());
         if (rc == RC_OPT_OPTFILE) {
