@@ -276,6 +276,10 @@ def test_help_and_trace(fx):
     h.click("helpquick/more")
     h.wait_window("helpfull")
     check("The Main Window" in h.texts("helpfull"), "More shows the same section in full")
+    # The viewers may stand over the hub's menu bar.
+    h.click("helpfull/close")
+    h.click("helpquick/close")
+    h.wait_window("helpquick", gone=True)
 
     menu(h, HELP, "res1035")
     about = [w for w in h.windows() if w[1] == "About the Backup Client"]
