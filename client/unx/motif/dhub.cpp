@@ -1,5 +1,6 @@
 // The hub's two forms: what their menu entries and buttons send.
 #include <Xm/Xm.h>
+#include <algorithm>
 #include <string>
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgctrl.h"
@@ -214,7 +215,10 @@ DHubSmallView::DHubSmallView(void *d) : DBaseWindow(dApplication(), dApplication
         const SmallRow &r = smallRows[i];
         buttons[i] = new MotifIconButton(row, r.name, r.icon, r.pressed, nullptr, getApplication(), buttonCb, this);
         *row += buttons[i];
-        addToBubble(buttons[i], text(r.bubble).c_str());
+        // The menu texts carry their mnemonic mark, which a bubble does not show.
+        std::string bubble = text(r.bubble);
+        bubble.erase(std::remove(bubble.begin(), bubble.end(), '&'), bubble.end());
+        addToBubble(buttons[i], bubble.c_str());
     }
     row->Arrange(-1);
     form->Arrange(-1);
