@@ -327,6 +327,28 @@ static void fillU64(hvkUint64 *out, uint64 value)
     out->lo = (uint32)value;
 }
 
+// The fields backup and archive records share, from one answer.
+template <class Rec>
+static void fillObjectRecord(ApiSessBlock *blk, Rec *rec, uint32 fsID, const ApiQryObjRec &objRec,
+                             const ApiQryServerAttr &attr, const ApiQryObjInfo &objInfo)
+{
+    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
+    fillClass(blk->sess, rec->mcName, attr.mcId);
+    rec->copyGroup = attr.cgId;
+    copyName(rec->owner, sizeof(rec->owner), attr.owner);
+    rec->objName.objType = objRec.objType;
+    fillU64(&rec->objId, objRec.objId);
+    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
+    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
+    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
+    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
+    rec->mediaClass = attr.mediaClass;
+    Date2HvkDate(&objRec.insDate, &rec->insDate);
+    Date2HvkDate(&objRec.expDate, &rec->expDate);
+    rec->objInfolen = objInfo.length;
+    memcpy(rec->objInfo, objInfo.buffer, objInfo.length);
+}
+
 // One answer record of each query into a full-size record of the library's; the caller copies
 // as many bytes as the version asks for.
 static int16 ArchQueryRespOne(ApiSessBlock *blk, ApiArchQryResp *rec, hvBool_t *ended)
@@ -344,21 +366,7 @@ static int16 ArchQueryRespOne(ApiSessBlock *blk, ApiArchQryResp *rec, hvBool_t *
     }
     if (blk->corrTable == nullptr)
         return (int16)API_RC_BAD_QRYTYPE;
-    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
-    fillClass(blk->sess, rec->mcName, attr.mcId);
-    rec->copyGroup = attr.cgId;
-    copyName(rec->owner, sizeof(rec->owner), attr.owner);
-    rec->objName.objType = objRec.objType;
-    fillU64(&rec->objId, objRec.objId);
-    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
-    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
-    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
-    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
-    rec->mediaClass = attr.mediaClass;
-    Date2HvkDate(&objRec.insDate, &rec->insDate);
-    Date2HvkDate(&objRec.expDate, &rec->expDate);
-    rec->objInfolen = objInfo.length;
-    memcpy(rec->objInfo, info, objInfo.length);
+    fillObjectRecord(blk, rec, fsID, objRec, attr, objInfo);
     return 0;
 }
 
@@ -377,24 +385,10 @@ static int16 BackQueryRespOne(ApiSessBlock *blk, ApiBackQryResp *rec, hvBool_t *
     }
     if (blk->corrTable == nullptr)
         return (int16)API_RC_BAD_QRYTYPE;
-    copyName(rec->objName.fs, sizeof(rec->objName.fs), fsNameOf(blk, fsID));
     copyName(rec->objName.hl, sizeof(rec->objName.hl), path);
     copyName(rec->objName.ll, sizeof(rec->objName.ll), name);
-    fillClass(blk->sess, rec->mcName, attr.mcId);
-    rec->copyGroup = attr.cgId;
-    copyName(rec->owner, sizeof(rec->owner), attr.owner);
-    rec->objName.objType = objRec.objType;
-    fillU64(&rec->objId, objRec.objId);
-    rec->restoreOrderExt[0] = objRec.restoreOrder[3];
-    rec->restoreOrderExt[1] = objRec.restoreOrder[4];
-    memcpy(rec->restoreOrder, objRec.restoreOrder, sizeof(rec->restoreOrder));
-    fillU64(&rec->sizeEstimate, attr.sizeEstimate);
-    rec->mediaClass = attr.mediaClass;
+    fillObjectRecord(blk, rec, fsID, objRec, attr, objInfo);
     rec->objState = objRec.objState;
-    Date2HvkDate(&objRec.insDate, &rec->insDate);
-    Date2HvkDate(&objRec.expDate, &rec->expDate);
-    rec->objInfolen = objInfo.length;
-    memcpy(rec->objInfo, info, objInfo.length);
     if (objRec.objState == HVK_STATE_ACTIVE)
         static_cast<ApiQueryInfo *>(blk->qryInfo)->lastActiveId = objRec.objId;
     return 0;

@@ -14,11 +14,10 @@ import re
 import sys
 
 RANGES = ((1000, 1999), (5000, 5199), (14000, 14999), (15000, 15999))
-# The owner of a section when its first class is not the one that shows the texts.
-OWNERS = {
-    "10.101": "DcgAppInitAndCleanup", "10.104": "DGuiUtil", "10.105": "DUnxHelp", "10.109": "DcgRCLog",
-    "11.102": "DLoginWindow", "11.104": "DcgRCMap",
-}
+# A section's first class, where another class of it shows the texts.
+OWNERS = {"DHvkApplication": "DcgAppInitAndCleanup"}
+# Bases named before the class a section is about.
+BASES = {"DBaseWindow", "DDialog", "DcgBaseController", "DcgHelp"}
 # Numbers that are no messages: entry ids, codes, sizes.
 NOT_MESSAGES = re.compile(r"(entry|id|code|inform|request|size|rc|return code|bytes|byte|flag)s? $|\[$|to $|(x|/|\*) $")
 # Nor those followed by a unit.
@@ -33,23 +32,23 @@ def in_ranges(n):
 
 def sections(text):
     """(section number, body) of the GUI's sections (subsystems 10 and 11)."""
-    parts = re.split(r"^# Part (1[01]\.\d+):[^\n]*\n", text, flags=re.M)
+    parts = re.split(r"^# \w+ (1[01]\.\d+):[^\n]*\n", text, flags=re.M)
     for i in range(1, len(parts), 2):
         yield parts[i], parts[i + 1]
 
 
-def owner_of(number, body):
-    if number in OWNERS:
-        return OWNERS[number]
-    m = re.search(r"`((?:Dcg|Dps|D)[A-Z][A-Za-z]+)`", body)
-    return m.group(1) if m else "gsLoginCallback"
+def owner_of(body):
+    names = [m.group(1) for m in re.finditer(r"`((?:Dcg|Dps|D)[A-Z][A-Za-z]+)(?:`|::)", body)]
+    own = [n for n in names if n not in BASES]
+    first = own[0] if own else (names[0] if names else "gsLoginCallback")
+    return OWNERS.get(first, first)
 
 
 def inventory(out, designs):
     entries = {}
     for path in designs:
         for number, body in sections(open(path, encoding="utf-8").read()):
-            owner = owner_of(number, body)
+            owner = owner_of(body)
             for m in re.finditer(r"(?<![\w.\-])(\d{4,5})(?![\w.])", body):
                 n = int(m.group(1))
                 before = body[max(0, m.start() - 24):m.start()].lower()
