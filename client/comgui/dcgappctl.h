@@ -65,7 +65,7 @@ public:
     DcgBaseController *cgGetController(DcgFunction function);
     int cgIsBusy() const { return busy; }
 
-    // Issues that build a function register its controller here; until then the function's
+    // Each function registers its controller here once it is built; until then its
     // opening codes do nothing and the hub shows its entries insensitive.
     static void cgRegisterFunction(DcgFunction function, DcgControllerFactory factory);
     static int cgIsFunctionRegistered(DcgFunction function);

@@ -27,8 +27,10 @@ public:
 };
 
 // The trace console.
-class GuiTraceWindow : public GuiWindow {
+class GuiTraceWindow {
 public:
+    virtual ~GuiTraceWindow() = default;
+    virtual void ciSetController(DcgBaseController *controller) = 0;
     virtual void ciInitializeConsole() = 0;
     virtual void ciOutputString(const char *text) = 0;
 };

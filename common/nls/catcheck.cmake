@@ -97,7 +97,8 @@ if(DEFINED SRCDIR)
     nlprintf:0 nlcprintf:0 nlmessage:0 nlMessage:0 nlresponse:0 nlapimsg:0 GetMsg:0
     nlfprintf:1 nlvfprintf:1 nlsprintf:1 nlvsprintf:1 TRACE_NLS:1
     nlsnprintf:2 nlvsnprintf:2 trNlsPrintf:2
-    trNlsTracePoint:3 trNlsLogPrintf:3 trNlsvLogPrintf:3)
+    trNlsTracePoint:3 trNlsLogPrintf:3 trNlsvLogPrintf:3
+    msgAlertBoxNLS:0 alertNLS:0 ciGetNLSMessage:0 dUnxTextGet:0 ciSetNLSWidgetTextFromID:1)
   # One argument: anything but a comma, with at most one level of parentheses inside.
   set(arg "([^,`(){}]|\\([^()]*\\))*,[ \t\n]*")
 
@@ -114,7 +115,7 @@ if(DEFINED SRCDIR)
   set(used "")
   foreach(src IN LISTS sources)
     file(READ "${src}" content)
-    if(NOT content MATCHES "(nl|Nls|NLS|GetMsg)")
+    if(NOT content MATCHES "(nl|Nls|NLS|GetMsg|TextGet)")
       continue()
     endif()
     string(REPLACE ";" "`" content "${content}")

@@ -37,6 +37,11 @@ enum { PS_CMD_EXEC_FAILED = 127 };
 // returns 0 at once. RC_CMD_FORK_FAILED (901) after "Schedule command fork error " when no
 // child can be made. Only for commands a user configured, never for names the server sent.
 int psCmdExecute(const char *command, int wait);
+// The same without waiting, the child's pid into *pid: 0, or RC_CMD_FORK_FAILED.
+int psCmdStart(const char *command, int *pid);
+// Collects the status of a child started by psCmdStart without waiting: 1 when it has ended
+// (or is no child of ours), 0 while it runs.
+int psCmdReap(int pid);
 
 // One byte from the terminal on standard input without waiting (settings restored at once):
 // 1 with *key, else 0 (also when standard input is no terminal).

@@ -135,6 +135,28 @@ int psCmdExecute(const char *command, int wait)
     return status;
 }
 
+int psCmdStart(const char *command, int *pidOut)
+{
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("Schedule command fork error ");
+        return (int)RC_CMD_FORK_FAILED;
+    }
+    if (pid == 0)
+        runCommandChild(command);
+    TRACE(TR_GENERAL, "psCmdStart: child %d runs \"%s\"\n", (int)pid, command);
+    if (pidOut)
+        *pidOut = (int)pid;
+    return 0;
+}
+
+int psCmdReap(int pid)
+{
+    int status = 0;
+    pid_t r = waitpid((pid_t)pid, &status, WNOHANG);
+    return r == 0 ? 0 : 1;
+}
+
 // ---------------------------------------------------------------- signals and semaphores
 
 int pkInstallSignalHandler(int signal, psSigHandler_t handler)

@@ -84,10 +84,6 @@ public:
 
 class FakeTraceWindow : public GuiTraceWindow {
 public:
-    void ciHideWindow() override {}
-    void ciShowWindow() override {}
-    void ciWindowToFront() override {}
-    int ciListenToInforms(unsigned short, void *) override { return 0; }
     void ciSetController(DcgBaseController *c) override { controller = c; }
     void ciInitializeConsole() override { initialised++; }
     void ciOutputString(const char *text) override { output += text; }

@@ -1,0 +1,27 @@
+// DAboutDialog: the start-up box with its message line, and the modal about box.
+#pragma once
+#include <X11/Intrinsic.h>
+#include "client/comgui/guiseams.h"
+#include "common/ut/hvtypes.h"
+
+class DBaseWindow;
+class MotifLabel;
+
+class DAboutDialog : public GuiStartupBox {
+public:
+    // about 1: the modal about box, answered null after OK. about 0: the start-up box, answered
+    // at once and shown until ciDestroyAboutDialog.
+    static DAboutDialog *ciDoAboutBox(hvBool_t about);
+    static void ciDestroyAboutDialog(DAboutDialog *box);
+    // Shows the text at once.
+    void ciChangeMsgLine(const char *text) override;
+    ~DAboutDialog() override;
+    DBaseWindow *getWindow() { return window; }
+
+private:
+    explicit DAboutDialog(hvBool_t about);
+    static void okCb(Widget w, XtPointer data, XtPointer call);
+    DBaseWindow *window;
+    MotifLabel *msgLine;
+    int done;
+};

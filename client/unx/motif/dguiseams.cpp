@@ -1,0 +1,56 @@
+// The real prompts and window factory.
+#include "client/unx/motif/dabout.h"
+#include "client/unx/motif/dconninfo.h"
+#include "client/unx/motif/dguiseams.h"
+#include "client/unx/motif/dguiutil.h"
+#include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dlogin.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/dtracewin.h"
+#include "client/unx/motif/dunxhelp.h"
+
+int MotifPrompts::alertString(const char *text, int kind, const char *title) { return msgAlertBoxString(text, kind, title); }
+
+int MotifPrompts::alertNLS(unsigned short msgno, int kind, const char *title) { return msgAlertBoxNLS(msgno, kind, title); }
+
+int MotifPrompts::doLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword)
+{
+    return DoLoginDialog(user, userSize, password, passwordSize, wantPassword);
+}
+
+int MotifPrompts::doPassword(const char *node, char *password, uint16 size) { return DoPassword(node, password, size); }
+
+int MotifPrompts::doChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired)
+{
+    return DoChangePassword(node, oldPassword, newPassword, size, expired);
+}
+
+int MotifPrompts::doOpenRegistration(const char *node, char *password, uint16 size, char *contact, uint16 contactSize)
+{
+    return DoOpenRegDialog(node, password, size, contact, contactSize);
+}
+
+int MotifPrompts::doConnectionInfo(loginStruct_t *block) { return DoConnectionInfo(block); }
+
+void MotifPrompts::doPreferencesError(const char *fileName, const char *text1, const char *text2, const char *message,
+                                      const char *lineNumber)
+{
+    DPreferencesError::ciDoPreferencesError(fileName, text1, text2, message, lineNumber, dApplication());
+}
+
+void MotifPrompts::doAboutBox() { DAboutDialog::ciDoAboutBox(1); }
+
+int MotifPrompts::selectPath(char *path, const char *second) { return DGuiUtil::ciSelectPath(path, second); }
+
+GuiStartupBox *MotifWindows::createStartupBox() { return DAboutDialog::ciDoAboutBox(0); }
+
+DcgHelp *MotifWindows::createHelp(const char *volumePattern, const char *gettingStartedPattern)
+{
+    return new DUnxHelp(volumePattern, gettingStartedPattern);
+}
+
+GuiWindow *MotifWindows::createHubLarge(void *data) { return DHubNormalView::ciCreateHubNormalView(data); }
+
+GuiWindow *MotifWindows::createHubSmall(void *data) { return DHubSmallView::ciCreateHubSmallView(data); }
+
+GuiTraceWindow *MotifWindows::createTraceWindow() { return DTraceWindow::ciCreateTraceWindow(dApplication()); }

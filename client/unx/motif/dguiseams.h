@@ -1,0 +1,27 @@
+// The real seams of hvk: prompts that run the Motif dialogs and the factory of its windows.
+#pragma once
+#include "client/comgui/guiseams.h"
+
+class MotifPrompts : public GuiPrompts {
+public:
+    int alertString(const char *text, int kind, const char *title) override;
+    int alertNLS(unsigned short msgno, int kind, const char *title) override;
+    int doLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword) override;
+    int doPassword(const char *node, char *password, uint16 size) override;
+    int doChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired) override;
+    int doOpenRegistration(const char *node, char *password, uint16 size, char *contact, uint16 contactSize) override;
+    int doConnectionInfo(loginStruct_t *block) override;
+    void doPreferencesError(const char *fileName, const char *text1, const char *text2, const char *message,
+                            const char *lineNumber) override;
+    void doAboutBox() override;
+    int selectPath(char *path, const char *second) override;
+};
+
+class MotifWindows : public GuiWindows {
+public:
+    GuiStartupBox *createStartupBox() override;
+    DcgHelp *createHelp(const char *volumePattern, const char *gettingStartedPattern) override;
+    GuiWindow *createHubLarge(void *data) override;
+    GuiWindow *createHubSmall(void *data) override;
+    GuiTraceWindow *createTraceWindow() override;
+};

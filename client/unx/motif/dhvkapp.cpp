@@ -1,0 +1,77 @@
+// DHvkApplication.
+#include <X11/Intrinsic.h>
+#include "client/comgui/dcgappctl.h"
+#include "client/comgui/dcgappinit.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgdatasrv.h"
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dhvkapp.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/motmsg.h"
+#include "common/ut/switchp.h"
+
+namespace {
+struct Deferred {
+    void (*destroy)(void *);
+    void *object;
+};
+
+void runDeferred(XtPointer data, XtIntervalId *)
+{
+    Deferred *d = static_cast<Deferred *>(data);
+    d->destroy(d->object);
+    delete d;
+}
+}  // namespace
+
+DHvkApplication::DHvkApplication(int *ac, char **av)
+    : MotifApplication(ac, av, "HOLV"), dataServer(nullptr), controller(nullptr), argc(ac ? *ac : 0), argv(av)
+{
+    char path[DATA_SERVER_PATH_SIZE];
+    DcgBaseDataServer::cgSettingsPath(path);
+    dataServer = new DcgBaseDataServer(path);
+    setBaseDataServer(dataServer);
+    MotifMessageSetFunction(dUnxTextGetCB, this);
+    applicationBaseWidget = getTopLevel();
+    DcgAppInitAndCleanup::cgSetMessageHooks(msgInfoString, msgAlertString);
+}
+
+DHvkApplication::~DHvkApplication()
+{
+    if (dataServer)
+        dataServer->saveAllData();
+    setBaseDataServer(nullptr);
+    delete dataServer;
+    dataServer = nullptr;
+}
+
+int DHvkApplication::StartUp()
+{
+    controller = new DcgApplicationController(this);
+    uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
+    if (rc != 0)
+        return int(rc);
+    controller->cgListenToInforms(3000, applicationData());
+    return 0;
+}
+
+int DHvkApplication::ObeyCommand(int command, void *)
+{
+    if (!controller)
+        return 1;
+    if (command == 2001)
+        controller->cgListenToInforms(3002, applicationData());
+    else if (command == 2021)
+        controller->cgListenToInforms(3021, applicationData());
+    return 1;
+}
+
+void DHvkApplication::ciExitApplication(int code) { DcgAppInitAndCleanup::cgExitApplication(code); }
+
+void DHvkApplication::switchProcess() { SwitchProcess(0); }
+
+void DHvkApplication::deferDelete(void (*destroy)(void *), void *object)
+{
+    if (destroy)
+        XtAppAddTimeOut(getAppContext(), 0, runDeferred, new Deferred{destroy, object});
+}

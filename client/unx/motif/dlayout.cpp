@@ -1,0 +1,37 @@
+// The layout helpers.
+#include <cstdio>
+#include <string>
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/dunxhelp.h"
+
+MotifLabel *dAddLabel(MotifLineForm *form, const char *name, int msgno, char alignment)
+{
+    char own[16];
+    if (!name) {
+        snprintf(own, sizeof own, "res%d", msgno);
+        name = own;
+    }
+    MotifLabel *l = new MotifLabel(form, name, std::string(dUnxTextGet(msgno)).c_str(), alignment);
+    *form += l;
+    return l;
+}
+
+MotifLabel *dAddText(MotifLineForm *form, const char *name, const char *text, char alignment)
+{
+    MotifLabel *l = new MotifLabel(form, name, text ? text : "", alignment);
+    *form += l;
+    return l;
+}
+
+MotifLineForm *dAddRow(MotifLineForm *form, const char *name)
+{
+    MotifLineForm *row = nullptr;
+    form->addRowForm(row, name);
+    return row;
+}
+
+MotifPushButton *dAddHelpButton(MotifDialogBoxActionArea *area, const char *windowName)
+{
+    return area->AddButton(windowName, std::string(dUnxTextGet(15820)).c_str(), DUnxHelp::HelpButtonCb, nullptr, 0);
+}

@@ -1,0 +1,369 @@
+// The login dialogs and their drivers.
+#include <Xm/Xm.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/dlogin.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/motint.h"
+#include "client/unx/motif/mottext.h"
+#include "common/ut/switchp.h"
+#include "common/ut/vequtil.h"
+
+namespace {
+std::string text(int msgno) { return dUnxTextGet(msgno); }
+
+MotifTextPassword *passwordRow(MotifLineForm *form, const char *rowName, int labelMsg, const char *fieldName)
+{
+    MotifLineForm *row = dAddRow(form, rowName);
+    MotifLabel *l = dAddLabel(row, nullptr, labelMsg);
+    (void)l;
+    MotifTextPassword *field = new MotifTextPassword(row, fieldName, 0, nullptr, nullptr);
+    *row += field;
+    row->Arrange(field);
+    return field;
+}
+
+void header(MotifLineForm *form, MotifApplication *app, const char *icon, int headingMsg, MotifLabel **heading)
+{
+    MotifLineForm *top = dAddRow(form, "heading");
+    *top += new MotifIcon(top, "icon", icon, app);
+    top->addCharSpace(2);
+    MotifLabel *h = dAddLabel(top, nullptr, headingMsg);
+    if (heading)
+        *heading = h;
+    top->Arrange(-2);
+}
+
+// Wipes a work buffer that held a password.
+void wipe(char *buffer, size_t size) { explicit_bzero(buffer, size); }
+
+}  // namespace
+
+DModalWindow::DModalWindow(MotifComponent *parent, MotifApplication *application, const char *name)
+    : DBaseWindow(parent, application, name), done(0), closeValue(2)
+{
+}
+
+void DModalWindow::doneCb(Widget w, XtPointer data, XtPointer)
+{
+    DModalWindow *window = static_cast<DModalWindow *>(data);
+    // Each button carries its value in its user data.
+    XtPointer value = nullptr;
+    XtVaGetValues(w, XmNuserData, &value, nullptr);
+    int v = int(reinterpret_cast<intptr_t>(value));
+    // The window manager's close comes through the action area, which carries no value.
+    window->done = v ? v : window->closeValue;
+}
+
+int DModalWindow::execute(const char *positionKey)
+{
+    setApplicationModal();
+    done = 0;
+    if (positionKey)
+        manageAtPosition(positionKey);
+    else
+        manage();
+    return waitAgain();
+}
+
+int DModalWindow::waitAgain()
+{
+    done = 0;
+    MotifApplication *app = getApplication();
+    if (app)
+        app->ProcessEventAndWaitFor(&done);
+    return done;
+}
+
+static void valueButton(DModalWindow *w, const char *name, int msgno, int value, bool closeButton)
+{
+    MotifPushButton *b = w->getActionArea()->AddButton(name, text(msgno).c_str(), DModalWindow::doneCb, w, closeButton);
+    if (b && b->getWidget())
+        XtVaSetValues(b->getWidget(), XmNuserData, reinterpret_cast<XtPointer>(intptr_t(value)), nullptr);
+    if (closeButton)
+        w->closeValue = value;
+}
+
+// ---------------------------------------------------------------- log-on
+
+DLoginWindow::DLoginWindow(MotifComponent *parent)
+    : DModalWindow(parent, dApplication(), "res2000"), user(nullptr), password(nullptr), focusPassword(false)
+{
+    setTitel(text(15340).c_str());
+    MotifLineForm *form = getForm();
+    header(form, getApplication(), "password", 15341, nullptr);
+    MotifLineForm *row = dAddRow(form, "userrow");
+    dAddLabel(row, nullptr, 15343);
+    user = new MotifTextLine(row, "res2002", nullptr, nullptr);
+    *row += user;
+    row->Arrange(user);
+    password = passwordRow(form, "passwordrow", 15344, "res2004");
+    form->addSpace(1);
+    form->Arrange(-2);
+    valueButton(this, "res2003", 15346, 1, false);
+    valueButton(this, "res1033", 15345, 2, true);
+    dAddHelpButton(getActionArea(), "res2000");
+    getActionArea()->setDefaultButton(0);
+    getActionArea()->Arrange();
+}
+
+DLoginWindow::~DLoginWindow() = default;
+
+void DLoginWindow::Popup()
+{
+    setApplicationModal();
+    manageAtPosition("LoginBox");
+}
+
+void DLoginWindow::Popdown() { unmanage(); }
+
+void DLoginWindow::getUsername(char *buffer, int size) { user->getText(buffer, size); }
+
+void DLoginWindow::getPassword(char *buffer, int size) { password->getPassword(buffer, size); }
+
+void DLoginWindow::setUsername(const char *name) { user->setText(name ? name : ""); }
+
+void DLoginWindow::setPasswordActive(hvBool_t on)
+{
+    if (on)
+        password->sensitive();
+    else
+        password->insensitive();
+}
+
+void DLoginWindow::setFocusToPassword(hvBool_t on) { focusPassword = on; }
+
+int DLoginWindow::ProcessAsModalDialog()
+{
+    Popup();
+    if (focusPassword && password->getWidget())
+        XmProcessTraversal(password->getWidget(), XmTRAVERSE_CURRENT);
+    int rc = waitAgain();
+    Popdown();
+    return rc;
+}
+
+int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword)
+{
+    DLoginWindow *w = new DLoginWindow(dApplication());
+    w->setPasswordActive(wantPassword);
+    if (user && user[0]) {
+        w->setUsername(user);
+        w->setFocusToPassword(wantPassword);
+    }
+    int button = w->ProcessAsModalDialog();
+    int rc = button == 1 ? 0 : 101;
+    if (rc == 0)
+        w->getUsername(user, userSize);
+    if (password && passwordSize) {
+        if (wantPassword && rc == 0)
+            w->getPassword(password, passwordSize);
+        else
+            wipe(password, passwordSize);
+    }
+    delete w;
+    return rc;
+}
+
+// ---------------------------------------------------------------- password
+
+DPassword::DPassword(MotifComponent *parent) : DModalWindow(parent, dApplication(), "res2100"), nodeLabel(nullptr), password(nullptr)
+{
+    setTitel(text(15350).c_str());
+    MotifLineForm *form = getForm();
+    header(form, getApplication(), "password", 15353, nullptr);
+    MotifLineForm *row = dAddRow(form, "noderow");
+    dAddLabel(row, "DPassword", 15354);
+    nodeLabel = dAddText(row, "nodename", "XX");
+    row->Arrange(-2);
+    password = passwordRow(form, "passwordrow", 15344, "res2004");
+    form->addSpace(1);
+    form->Arrange(-2);
+    valueButton(this, "res2003", 15351, 1, false);
+    valueButton(this, "res1033", 15352, 2, true);
+    dAddHelpButton(getActionArea(), "res2100");
+    getActionArea()->setDefaultButton(0);
+    getActionArea()->Arrange();
+}
+
+DPassword *DPassword::CreatePassword(MotifComponent *parent) { return new DPassword(parent); }
+
+void DPassword::setName(const char *node) { nodeLabel->setLabel(node ? node : ""); }
+
+void DPassword::getPassword(char *buffer, int size) { password->getPassword(buffer, size); }
+
+int DPassword::execute()
+{
+    int rc = DModalWindow::execute(nullptr);
+    unmanage();
+    return rc;
+}
+
+int DoPassword(const char *node, char *password, uint16 size)
+{
+    DPassword *w = DPassword::CreatePassword(dApplication());
+    w->setName(node);
+    int button = w->execute();
+    int rc = button == 1 ? 0 : 101;
+    if (password && size) {
+        if (rc == 0)
+            w->getPassword(password, size);
+        else
+            wipe(password, size);
+    }
+    delete w;
+    return rc;
+}
+
+// ---------------------------------------------------------------- change password
+
+DChangePassword::DChangePassword(MotifComponent *parent)
+    : DModalWindow(parent, dApplication(), "res2200"), heading(nullptr), nodeLabel(nullptr), oldField(nullptr),
+      newField(nullptr), verifyField(nullptr)
+{
+    setTitel(text(15302).c_str());
+    MotifLineForm *form = getForm();
+    header(form, getApplication(), "passold", 15303, &heading);
+    MotifLineForm *row = dAddRow(form, "noderow");
+    dAddLabel(row, nullptr, 15304);
+    nodeLabel = dAddText(row, "res2204", "-------------");
+    row->Arrange(-2);
+    oldField = passwordRow(form, "oldrow", 15305, "res2201");
+    newField = passwordRow(form, "newrow", 15306, "res2202");
+    verifyField = passwordRow(form, "verifyrow", 15307, "res2203");
+    form->addSpace(1);
+    form->Arrange(-2);
+    valueButton(this, "res2205", 15300, 1, false);
+    valueButton(this, "res1033", 15301, 2, true);
+    dAddHelpButton(getActionArea(), "res2200");
+    getActionArea()->setDefaultButton(0);
+    getActionArea()->Arrange();
+}
+
+DChangePassword *DChangePassword::CreateChangePassword(MotifComponent *parent) { return new DChangePassword(parent); }
+
+void DChangePassword::setExpiredString(const char *t) { heading->setLabel(t ? t : ""); }
+
+void DChangePassword::setNodeName(const char *node) { nodeLabel->setLabel(node ? node : ""); }
+
+int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired)
+{
+    DChangePassword *w = DChangePassword::CreateChangePassword(dApplication());
+    w->setNodeName(node);
+    if (!expired)
+        w->setExpiredString(text(15302).c_str());
+    int rc = 101;
+    int button = w->execute(nullptr);
+    std::string verify(size ? size : 1, '\0');
+    while (button == 1) {
+        w->oldField->getPassword(oldPassword, size);
+        w->newField->getPassword(newPassword, size);
+        w->verifyField->getPassword(verify.data(), int(verify.size()));
+        StrUpper(oldPassword);
+        StrUpper(newPassword);
+        StrUpper(verify.data());
+        if (strcmp(newPassword, verify.c_str()) != 0)
+            msgAlertBoxNLS(5009, 1, nullptr);
+        else if (!newPassword[0])
+            msgAlertBoxNLS(5144, 1, nullptr);
+        else {
+            rc = 0;
+            break;
+        }
+        button = w->waitAgain();
+    }
+    wipe(verify.data(), verify.size());
+    if (rc != 0) {
+        // Cancel hands nothing typed on.
+        wipe(oldPassword, size);
+        wipe(newPassword, size);
+    }
+    w->unmanage();
+    delete w;
+    return rc;
+}
+
+int DoPasswordExpDialog(const char *node, char *oldPassword, char *newPassword, uint16 size)
+{
+    return DoChangePassword(node, oldPassword, newPassword, size, 1);
+}
+
+int DoNewPassword(const char *node, char *oldPassword, char *newPassword, uint16 size)
+{
+    return DoChangePassword(node, oldPassword, newPassword, size, 0);
+}
+
+// ---------------------------------------------------------------- open registration
+
+DOpenRegistration::DOpenRegistration(MotifComponent *parent)
+    : DModalWindow(parent, dApplication(), "res2800"), nodeLabel(nullptr), contact(nullptr), password(nullptr),
+      verify(nullptr)
+{
+    setTitel(text(15860).c_str());
+    MotifLineForm *form = getForm();
+    header(form, getApplication(), "password", 15861, nullptr);
+    MotifLineForm *row = dAddRow(form, "noderow");
+    dAddLabel(row, nullptr, 15862);
+    nodeLabel = dAddText(row, "nodename", "xxxxxxxxx");
+    row->Arrange(-2);
+    MotifLineForm *c = dAddRow(form, "contactrow");
+    dAddLabel(c, nullptr, 15863);
+    contact = new MotifTextLine(c, "res2801", nullptr, nullptr);
+    *c += contact;
+    c->Arrange(contact);
+    dAddLabel(form, nullptr, 15864);
+    password = passwordRow(form, "passwordrow", 15344, "res2802");
+    verify = passwordRow(form, "verifyrow", 15307, "res2804");
+    form->addSpace(1);
+    form->Arrange(-2);
+    valueButton(this, "res2803", 15866, 2, false);
+    valueButton(this, "cancel", 15865, 1, true);
+    dAddHelpButton(getActionArea(), "res2800");
+    getActionArea()->setDefaultButton(0);
+    getActionArea()->Arrange();
+}
+
+DOpenRegistration *DOpenRegistration::CreateOpenRegistration(MotifComponent *parent)
+{
+    return new DOpenRegistration(parent);
+}
+
+int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact, uint16 contactSize)
+{
+    if (!password || !contact)
+        return 101;
+    password[0] = '\0';
+    contact[0] = '\0';
+    DOpenRegistration *w = DOpenRegistration::CreateOpenRegistration(dApplication());
+    w->nodeLabel->setLabel(node ? node : "");
+    int rc = 101;
+    int button = w->execute(nullptr);
+    std::string verify(size ? size : 1, '\0');
+    while (button == 2) {
+        w->password->getPassword(password, size);
+        w->verify->getPassword(verify.data(), int(verify.size()));
+        StrUpper(password);
+        StrUpper(verify.data());
+        if (strcmp(password, verify.c_str()) != 0)
+            msgAlertBoxNLS(5009, 1, nullptr);
+        else if (!password[0])
+            msgAlertBoxNLS(5144, 1, nullptr);
+        else {
+            w->contact->getText(contact, contactSize);
+            rc = 0;
+            break;
+        }
+        button = w->waitAgain();
+    }
+    wipe(verify.data(), verify.size());
+    if (rc != 0)
+        wipe(password, size);
+    w->unmanage();
+    delete w;
+    return rc;
+}
+
+int DoLoginSuccessful() { return 0; }

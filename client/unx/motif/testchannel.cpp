@@ -1,0 +1,337 @@
+// The test channel: one command per line on the FIFO "in", answers on "out", each answer ending with "end".
+#include <Xm/Label.h>
+#include <Xm/Text.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+#include <X11/IntrinsicP.h>
+#include <X11/CoreP.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include "client/unx/motif/motdlg.h"
+#include "client/unx/motif/testchannel.h"
+
+namespace {
+enum { LINE_MAX_BYTES = 1023 };
+
+struct TestChannel {
+    MotifApplication *app = nullptr;
+    int in = -1;
+    int keepOpen = -1;   // a writer of our own, so that a driver closing "in" gives no end of file
+    int out = -1;
+    std::string pending;
+    bool overlong = false;
+    bool idleAsked = false;
+} channel;
+
+void say(const std::string &line)
+{
+    std::string s = line + "\n";
+    const char *p = s.data();
+    size_t n = s.size();
+    while (n > 0) {
+        ssize_t w = write(channel.out, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+bool viewable(Widget w)
+{
+    if (!w || !XtIsRealized(w))
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
+}
+
+std::string labelText(Widget w)
+{
+    if (!XmIsLabel(w))
+        return "";
+    unsigned char type = XmSTRING;
+    XtVaGetValues(w, XmNlabelType, &type, nullptr);
+    // A picture's label string is never shown.
+    if (type == XmPIXMAP)
+        return "";
+    XmString s = nullptr;
+    XtVaGetValues(w, XmNlabelString, &s, nullptr);
+    if (!s)
+        return "";
+    char *t = (char *)XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL);
+    XmStringFree(s);
+    std::string out = t ? t : "";
+    XtFree(t);
+    return out;
+}
+
+// The shown dialog shell of that name, else the last one of that name.
+MotifDialogShell *shellNamed(const std::string &name)
+{
+    MotifDialogShell *found = nullptr;
+    for (int i = 0; i < channel.app->getShellCount(); i++) {
+        MotifDialogShell *s = dynamic_cast<MotifDialogShell *>(channel.app->getShell(i));
+        if (!s || !s->getName() || name != s->getName())
+            continue;
+        found = s;
+        if (viewable(s->getShellWidget()))
+            return s;
+    }
+    return found;
+}
+
+void rootRect(Widget w, int *x, int *y, int *width, int *height)
+{
+    Window child;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), 0, 0, x, y, &child);
+    Dimension cw = 0, ch = 0;
+    XtVaGetValues(w, XmNwidth, &cw, XmNheight, &ch, nullptr);
+    *width = cw;
+    *height = ch;
+}
+
+// The skip-th widget of that name below root, depth first, popups after children.
+Widget findIn(Widget root, const std::string &name, int &skip)
+{
+    if (!root)
+        return nullptr;
+    if (name == XtName(root) && skip-- == 0)
+        return root;
+    if (XtIsComposite(root)) {
+        WidgetList children = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(root, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+        for (Cardinal i = 0; i < n; i++)
+            if (Widget w = findIn(children[i], name, skip))
+                return w;
+    }
+    if (XtIsWidget(root))
+        for (Cardinal i = 0; i < root->core.num_popups; i++)
+            if (Widget w = findIn(root->core.popup_list[i], name, skip))
+                return w;
+    return nullptr;
+}
+
+// "SHELL/A/B": B below A below the shell; each step a depth-first search by name, "A#N" the
+// (N+1)-th widget of that name.
+Widget resolveIn(MotifDialogShell *shell, const std::string &rest0)
+{
+    Widget w = shell->getShellWidget();
+    std::string rest = rest0;
+    while (!rest.empty() && w) {
+        size_t next = rest.find('/');
+        std::string part = rest.substr(0, next);
+        int skip = 0;
+        size_t hash = part.find('#');
+        if (hash != std::string::npos) {
+            skip = atoi(part.c_str() + hash + 1);
+            part.erase(hash);
+        }
+        w = findIn(w, part, skip);
+        rest = next == std::string::npos ? "" : rest.substr(next + 1);
+    }
+    return w;
+}
+
+// Several windows may bear one name: the first shown one where the path leads somewhere shown,
+// else the first where it leads anywhere.
+Widget resolve(const std::string &path)
+{
+    size_t slash = path.find('/');
+    std::string name = path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    Widget any = nullptr;
+    for (int i = 0; i < channel.app->getShellCount(); i++) {
+        MotifDialogShell *s = dynamic_cast<MotifDialogShell *>(channel.app->getShell(i));
+        if (!s || !s->getName() || name != s->getName())
+            continue;
+        Widget w = resolveIn(s, rest);
+        if (w && viewable(w))
+            return w;
+        if (w && !any)
+            any = w;
+    }
+    return any;
+}
+
+void collectTexts(Widget w, std::vector<std::string> &out)
+{
+    std::string t = labelText(w);
+    if (!t.empty())
+        out.push_back(t);
+    // A text area's lines, each on its own (a password field shows only stars).
+    if (XmIsText(w)) {
+        char *value = XmTextGetString(w);
+        std::string all = value ? value : "";
+        XtFree(value);
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t nl = all.find('\n', start);
+            std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty())
+                out.push_back(line);
+            if (nl == std::string::npos)
+                break;
+            start = nl + 1;
+        }
+    }
+    if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+        for (Cardinal i = 0; i < n; i++)
+            collectTexts(children[i], out);
+    }
+    if (XtIsWidget(w))
+        for (Cardinal i = 0; i < w->core.num_popups; i++)
+            collectTexts(w->core.popup_list[i], out);
+}
+
+std::string oneLine(std::string s)
+{
+    for (char &c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+Boolean answerIdle(XtPointer)
+{
+    channel.idleAsked = false;
+    say("idle");
+    say("end");
+    return True;
+}
+
+void command(const std::string &line)
+{
+    std::string verb = line.substr(0, line.find(' '));
+    std::string arg = line.size() > verb.size() + 1 ? line.substr(verb.size() + 1) : "";
+    if (verb == "idle") {
+        // A work procedure runs only when no event, timer or input is waiting.
+        if (!channel.idleAsked) {
+            channel.idleAsked = true;
+            XtAppAddWorkProc(channel.app->getAppContext(), answerIdle, nullptr);
+        }
+        return;
+    }
+    if (verb == "where") {
+        Widget w = resolve(arg);
+        if (w && viewable(w)) {
+            int x, y, width, height;
+            rootRect(w, &x, &y, &width, &height);
+            say(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+        } else {
+            say("none");
+        }
+    } else if (verb == "windows") {
+        for (int i = 0; i < channel.app->getShellCount(); i++) {
+            MotifDialogShell *s = dynamic_cast<MotifDialogShell *>(channel.app->getShell(i));
+            Widget shell = s ? s->getShellWidget() : nullptr;
+            if (!shell || !viewable(shell))
+                continue;
+            char *title = nullptr;
+            XtVaGetValues(shell, XmNtitle, &title, nullptr);
+            unsigned char style = XmDIALOG_MODELESS;
+            if (s->getWidget())
+                XtVaGetValues(s->getWidget(), XmNdialogStyle, &style, nullptr);
+            int x, y, width, height;
+            rootRect(shell, &x, &y, &width, &height);
+            say(std::string(s->getName() ? s->getName() : "") + "|" + oneLine(title ? title : "") + "|" +
+                std::to_string((unsigned long)XtWindow(shell)) + "|" + std::to_string(x) + " " + std::to_string(y) +
+                " " + std::to_string(width) + " " + std::to_string(height) + "|" +
+                (style == XmDIALOG_FULL_APPLICATION_MODAL || style == XmDIALOG_APPLICATION_MODAL ? "modal" : "modeless"));
+        }
+    } else if (verb == "texts") {
+        MotifDialogShell *s = shellNamed(arg);
+        std::vector<std::string> texts;
+        if (s) {
+            collectTexts(s->getShellWidget(), texts);
+            char *title = nullptr;
+            XtVaGetValues(s->getShellWidget(), XmNtitle, &title, nullptr);
+            if (title)
+                texts.insert(texts.begin(), title);
+        }
+        for (const std::string &t : texts)
+            say(oneLine(t));
+    } else if (verb == "state") {
+        Widget w = resolve(arg);
+        if (!w) {
+            say("none");
+        } else {
+            unsigned char set = 0;
+            if (XmIsToggleButton(w))
+                set = XmToggleButtonGetState(w);
+            say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
+                oneLine(labelText(w)));
+        }
+    } else if (verb == "row" || verb == "rows") {
+        // The views come with the selection windows.
+        say("none");
+    } else {
+        say("error");
+    }
+    say("end");
+}
+
+void readCommands(XtPointer, int *fd, XtInputId *)
+{
+    char buffer[512];
+    ssize_t n = read(*fd, buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    for (ssize_t i = 0; i < n; i++) {
+        char c = buffer[i];
+        if (c == '\n') {
+            if (channel.overlong) {
+                say("error");
+                say("end");
+            } else {
+                command(channel.pending);
+            }
+            channel.pending.clear();
+            channel.overlong = false;
+        } else if (!channel.overlong) {
+            if (channel.pending.size() >= LINE_MAX_BYTES) {
+                channel.overlong = true;
+                channel.pending.clear();
+            } else {
+                channel.pending += c;
+            }
+        }
+    }
+}
+
+bool privateFifo(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0777) == 0600;
+}
+}  // namespace
+
+void TestChannelStart(MotifApplication *application)
+{
+    const char *dir = getenv("HVK_TEST_CHANNEL");
+    if (!application || !dir || !dir[0])
+        return;
+    std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
+    if (!privateFifo(in) || !privateFifo(out))
+        return;
+    channel.app = application;
+    channel.in = open(in.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    channel.keepOpen = open(in.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Read-write: opening does not wait for the driver, and writes never fail for want of a reader.
+    channel.out = open(out.c_str(), O_RDWR | O_CLOEXEC);
+    if (channel.in < 0 || channel.out < 0)
+        return;
+    XtAppAddInput(application->getAppContext(), channel.in, (XtPointer)XtInputReadMask, readCommands, nullptr);
+}

@@ -1,0 +1,545 @@
+// Tests of hvk's windows in-process: message boxes, window geometry, the directory chooser, the login dialogs, connection facts, about box, help, trace console and the hub.
+#include "test/gui/guitest.h"
+#include <Xm/FileSB.h>
+#include <Xm/PushB.h>
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgdatasrv.h"
+#include "client/comgui/dcgtrace.h"
+#include "client/comgui/dcgtxtstore.h"
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dabout.h"
+#include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/dconninfo.h"
+#include "client/unx/motif/dguiseams.h"
+#include "client/unx/motif/dguiutil.h"
+#include "client/unx/motif/dhelpview.h"
+#include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dlogin.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/dtracewin.h"
+#include "client/unx/motif/dunxhelp.h"
+#include "client/unx/motif/mot3line.h"
+#include "client/unx/motif/motfsel.h"
+#include "client/unx/motif/motint.h"
+#include "client/unx/motif/motmenu.h"
+#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/motsimple.h"
+#include "client/unx/motif/mottext.h"
+#include "common/com/loginhook.h"
+#include "test/gui/doubles/doubles.h"
+
+namespace {
+
+// Every window a test opened, for the missing-text scan at its end.
+std::vector<std::string> missing;
+std::set<std::string> helpSections;
+
+void scan(Widget w)
+{
+    for (const std::string &m : hvGuiMissingTexts(w))
+        missing.push_back(m);
+}
+
+void press(Widget w)
+{
+    ASSERT_NE(w, nullptr);
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(w, XmNactivateCallback, &cbs);
+}
+
+// The message box shown last (a simple dialog), or null.
+MotifSimpleDialog *topBox()
+{
+    MotifApplication *app = hvGuiApp();
+    for (int i = app->getShellCount() - 1; i >= 0; i--)
+        if (auto *d = dynamic_cast<MotifSimpleDialog *>(app->getShell(i)))
+            return d;
+    return nullptr;
+}
+
+// The shown window of that name made last.
+MotifDialogShell *shellNamed(const char *name)
+{
+    MotifApplication *app = hvGuiApp();
+    for (int i = app->getShellCount() - 1; i >= 0; i--)
+        if (auto *d = dynamic_cast<MotifDialogShell *>(app->getShell(i)))
+            if (d->getName() && strcmp(d->getName(), name) == 0)
+                return d;
+    return nullptr;
+}
+
+std::string title(MotifDialogShell *d)
+{
+    char *t = nullptr;
+    XtVaGetValues(d->getShellWidget(), XmNtitle, &t, nullptr);
+    return t ? t : "";
+}
+
+std::string label(Widget w)
+{
+    XmString s = nullptr;
+    XtVaGetValues(w, XmNlabelString, &s, nullptr);
+    char *t = s ? (char *)XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL) : nullptr;
+    std::string out = t ? t : "";
+    XtFree(t);
+    if (s)
+        XmStringFree(s);
+    return out;
+}
+
+// Answers the next box with its button n, noting what it showed.
+struct BoxSeen {
+    std::string title, button1, button2, text;
+    int shown = 0;
+};
+void answerBox(int button, BoxSeen *seen, unsigned long ms = 100)
+{
+    hvGuiAfter(ms, [button, seen] {
+        MotifSimpleDialog *d = topBox();
+        if (!d) {
+            answerBox(button, seen, 100);
+            return;
+        }
+        seen->shown++;
+        seen->title = title(d);
+        Widget b1 = hvGuiFind(d->getWidget(), "*button1");
+        Widget b2 = hvGuiFind(d->getWidget(), "*button2");
+        seen->button1 = b1 ? label(b1) : "";
+        seen->button2 = b2 ? label(b2) : "";
+        scan(d->getShellWidget());
+        press(button == 1 ? b1 : b2);
+    });
+}
+
+class SpineTest : public GuiTest {
+protected:
+    static MotifPrompts *prompts;
+    static MotifWindows *windows;
+    static DUnxHelp *help;
+    std::string dir;
+
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(hvGuiOpenCatalogue());
+        MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
+        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        applicationBaseWidget = hvGuiApp()->getTopLevel();
+        prompts = new MotifPrompts();
+        windows = new MotifWindows();
+        setenv("HVK_DIR", HV_TEST_CATALOG_DIR, 1);
+        help = new DUnxHelp(HELP_VOLUME_PATTERN, HELP_GETTING_STARTED_PATTERN);
+        gSoup[GSOUP_HELP] = help;
+        for (auto &[location, section] : DHelpReadVolume(help->LocateNLSVolume(help->cgHelpPath())))
+            helpSections.insert(location);
+    }
+
+    static void TearDownTestSuite()
+    {
+        gSoup[GSOUP_HELP] = nullptr;
+        delete help;
+        delete windows;
+        delete prompts;
+        gSoup[GSOUP_APPLICATION] = nullptr;
+        EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+        hvGuiCloseCatalogue();
+    }
+
+    void SetUp() override
+    {
+        std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/hvspine.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        GuiTest::TearDown();
+    }
+};
+MotifPrompts *SpineTest::prompts = nullptr;
+MotifWindows *SpineTest::windows = nullptr;
+DUnxHelp *SpineTest::help = nullptr;
+
+TEST_F(SpineTest, MessageBoxesAnswerByKind)
+{
+    struct Case {
+        int kind, button, answer;
+        const char *b1, *b2;
+    } cases[] = {
+        {1, 1, 1, "OK", ""}, {2, 1, 1, "OK", "Cancel"}, {2, 2, 0, "OK", "Cancel"},
+        {3, 1, 1, "OK", ""}, {4, 1, 1, "Yes", "No"},    {4, 2, 0, "Yes", "No"},
+    };
+    for (const Case &c : cases) {
+        BoxSeen seen;
+        answerBox(c.button, &seen);
+        EXPECT_EQ(msgAlertBoxString("A question or a notice", c.kind, nullptr), c.answer) << c.kind;
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_EQ(seen.title, "Backup Client");
+        EXPECT_EQ(seen.button1, c.b1);
+        EXPECT_EQ(seen.button2, c.b2);
+    }
+    // An empty text or an unknown kind shows nothing.
+    int before = hvGuiApp()->getShellCount();
+    EXPECT_EQ(msgAlertBoxString("", 1, nullptr), 1);
+    EXPECT_EQ(msgAlertBoxString("", 2, nullptr), 0);
+    EXPECT_EQ(msgAlertBoxString("", 3, nullptr), 1);
+    EXPECT_EQ(msgAlertBoxString("", 4, nullptr), 0);
+    EXPECT_EQ(msgAlertBoxString("text", 7, nullptr), 0);
+    EXPECT_EQ(hvGuiApp()->getShellCount(), before);
+
+    // A catalogue message, and the box of a catalogue that cannot be read.
+    BoxSeen nls;
+    answerBox(1, &nls);
+    EXPECT_EQ(msgAlertBoxNLS(5009, 1, "Own title"), 1);
+    EXPECT_EQ(nls.title, "Own title");
+    BoxSeen broken;
+    answerBox(1, &broken);
+    msgAlertString("VEQ0101E The message catalogue cannot be opened.");
+    EXPECT_EQ(broken.title, "error");
+    EXPECT_EQ(broken.button1, "OK");
+    BoxSeen severe;
+    answerBox(1, &severe);
+    msgAlertString("VEQ1038E Not valid here: 'x'");
+    EXPECT_EQ(severe.title, "Error");
+}
+
+TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
+{
+    EXPECT_EQ(DBaseWindowToPixels(500, 1280, 20), 640);
+    EXPECT_EQ(DBaseWindowToPixels(500, 1024, 20), 512);
+    EXPECT_EQ(DBaseWindowToPixels(0, 1280, 20), 20);
+    EXPECT_EQ(DBaseWindowToPixels(-5, 1024, 1), 1);
+    EXPECT_EQ(DBaseWindowToPixels(1500, 1280, 1), 1280);
+    EXPECT_EQ(DBaseWindowToThousandths(640, 1280), 500);
+    EXPECT_EQ(DBaseWindowToThousandths(1, 1280), 1);   // 0.78 rounds up
+    EXPECT_EQ(DBaseWindowToThousandths(0, 1280), 0);
+
+    MotifApplication *app = hvGuiApp();
+    DcgBaseDataServer store;
+    app->setBaseDataServer(&store);
+    hvDataStoreSetLines(&store, {"Win.Width=500", "Win.Height=300", "Win.PositionX=100", "Win.PositionY=50",
+                                 "Half.Width=0", "Half.Height=0", "Half.PositionX=0", "Half.PositionY=2000",
+                                 "Only.Width=400"});
+    DBaseWindow *w = new DBaseWindow(app, app, "geometry");
+    int x, y, width, height;
+    w->ciStoredGeometry("Half", &x, &y, &width, &height);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 20);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1024);
+    w->ciStoredGeometry("Only", &x, &y, &width, &height);
+    EXPECT_EQ(width, -1);   // no height: the natural size
+    EXPECT_EQ(x, -1);
+    w->manageAt("Win");
+    hvGuiSettle();
+    int gx = 0, gy = 0, gw = 0, gh = 0;
+    w->getPosition(&gx, &gy, &gw, &gh);
+    EXPECT_EQ(gw, 640);
+    EXPECT_EQ(gh, 307);
+    EXPECT_EQ(gx, 128);
+    EXPECT_EQ(gy, 51);
+    // Hiding stores where it is.
+    w->ciHideWindow();
+    int stored = 0;
+    EXPECT_EQ(store.getInt("Win.Width", &stored), 1);
+    EXPECT_EQ(stored, 500);
+    EXPECT_EQ(store.getInt("Win.PositionX", &stored), 1);
+    EXPECT_EQ(stored, 100);
+    delete w;
+    app->setBaseDataServer(nullptr);
+}
+
+TEST_F(SpineTest, DirectoryChooser)
+{
+    std::filesystem::create_directories(dir + "/sub");
+    auto answer = [](bool ok) {
+        hvGuiAfter(300, [ok] {
+            MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog();
+            ASSERT_NE(box, nullptr);
+            scan(box->getShellWidget());
+            press(XmFileSelectionBoxGetChild(box->getWidget(), ok ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+        });
+    };
+    char path[1024] = "/";
+    answer(true);
+    EXPECT_EQ(DGuiUtil::ciSelectPath(path, ""), 0);
+    EXPECT_STREQ(path, "");
+    snprintf(path, sizeof path, "%s/sub", dir.c_str());
+    answer(true);
+    EXPECT_EQ(DGuiUtil::ciSelectPath(path, ""), 0);
+    EXPECT_EQ(std::string(path), dir + "/sub");
+    answer(false);
+    EXPECT_EQ(DGuiUtil::ciSelectPath(path, ""), 101);
+    EXPECT_STREQ(path, "");
+}
+
+// Types into a dialog's fields and presses one of its buttons once it shows.
+void fillAndPress(const char *window, std::vector<std::pair<const char *, const char *>> fields, const char *button,
+                  unsigned long ms = 100)
+{
+    hvGuiAfter(ms, [=] {
+        MotifDialogShell *d = shellNamed(window);
+        if (!d || !d->isManagedShell()) {
+            fillAndPress(window, fields, button, 100);
+            return;
+        }
+        scan(d->getShellWidget());
+        for (auto &[name, text] : fields) {
+            Widget f = hvGuiFind(d->getWidget(), (std::string("*") + name).c_str());
+            ASSERT_NE(f, nullptr) << name;
+            XmTextSetString(f, const_cast<char *>(text));
+        }
+        press(hvGuiFind(d->getWidget(), (std::string("*") + button).c_str()));
+    });
+}
+
+TEST_F(SpineTest, LoginDialogsFillTheBuffers)
+{
+    EXPECT_TRUE(helpSections.count("res2000"));
+    char user[LOGIN_NAME_SIZE] = "node1", pw[LOGIN_PASSWORD_SIZE] = "";
+    fillAndPress("res2000", {{"res2004", "MixedCase"}}, "res2003");
+    EXPECT_EQ(DoLoginDialog(user, sizeof user, pw, sizeof pw, 1), 0);
+    EXPECT_STREQ(user, "node1");
+    EXPECT_STREQ(pw, "MixedCase");
+    fillAndPress("res2000", {{"res2004", "typed"}}, "res1033");
+    EXPECT_EQ(DoLoginDialog(user, sizeof user, pw, sizeof pw, 1), 101);
+    for (char c : pw)
+        EXPECT_EQ(c, '\0');
+
+    char node[] = "NODE1";
+    fillAndPress("res2100", {{"res2004", "asTyped"}}, "res2003");
+    EXPECT_EQ(DoPassword(node, pw, sizeof pw), 0);
+    EXPECT_STREQ(pw, "asTyped");
+
+    // Change password: different new passwords show 5009 and keep the dialog, an empty one 5144.
+    char oldPw[LOGIN_PASSWORD_SIZE], newPw[LOGIN_PASSWORD_SIZE];
+    BoxSeen mismatch, empty;
+    fillAndPress("res2200", {{"res2201", "old"}, {"res2202", "one"}, {"res2203", "two"}}, "res2205");
+    answerBox(1, &mismatch, 400);
+    fillAndPress("res2200", {{"res2202", ""}, {"res2203", ""}}, "res2205", 800);
+    answerBox(1, &empty, 1200);
+    fillAndPress("res2200", {{"res2202", "new1"}, {"res2203", "new1"}}, "res2205", 1600);
+    EXPECT_EQ(DoChangePassword(node, oldPw, newPw, sizeof oldPw, 0), 0);
+    EXPECT_EQ(mismatch.shown, 1);
+    EXPECT_EQ(empty.shown, 1);
+    EXPECT_STREQ(oldPw, "OLD");
+    EXPECT_STREQ(newPw, "NEW1");
+    fillAndPress("res2200", {{"res2201", "old"}, {"res2202", "x"}, {"res2203", "x"}}, "res1033");
+    EXPECT_EQ(DoChangePassword(node, oldPw, newPw, sizeof oldPw, 1), 101);
+    EXPECT_STREQ(oldPw, "");
+    EXPECT_STREQ(newPw, "");
+
+    char contact[LOGIN_CONTACT_SIZE];
+    fillAndPress("res2800", {{"res2801", "Jo at 123"}, {"res2802", "pass"}, {"res2804", "pass"}}, "res2803");
+    EXPECT_EQ(DoOpenRegDialog(node, pw, sizeof pw, contact, sizeof contact), 0);
+    EXPECT_STREQ(pw, "PASS");
+    EXPECT_STREQ(contact, "Jo at 123");
+    for (const char *s : {"res2100", "res2200", "res2800"})
+        EXPECT_TRUE(helpSections.count(s)) << s;
+}
+
+TEST_F(SpineTest, ConnectionFactsShowRootForAnEmptyOwner)
+{
+    loginStruct_t b{};
+    b.u.connInfo.serverName = "HVKSERV";
+    b.u.connInfo.serverType = "STAND-IN";
+    b.u.connInfo.serverVersion = "Version 3";
+    b.u.connInfo.lastAccess = "today";
+    b.u.connInfo.backupDelete = "Yes";
+    b.u.connInfo.archiveDelete = "No";
+    b.u.connInfo.nodeName = "NODE1";
+    b.u.connInfo.owner = "";
+    std::vector<std::string> values;
+    hvGuiAfter(200, [&values] {
+        MotifDialogShell *d = shellNamed("res3700");
+        ASSERT_NE(d, nullptr);
+        scan(d->getShellWidget());
+        for (const char *n : {"*res3701", "*res3707", "*res3708"})
+            values.push_back(label(hvGuiFind(d->getWidget(), n)));
+        press(hvGuiFind(d->getWidget(), "*ok-button"));
+    });
+    EXPECT_EQ(DoConnectionInfo(&b), 0);
+    EXPECT_EQ(values, (std::vector<std::string>{"HVKSERV", "NODE1", "root"}));
+    EXPECT_TRUE(helpSections.count("res3700"));
+}
+
+TEST_F(SpineTest, AboutBoxIsModalUntilOk)
+{
+    unsigned char style = 0;
+    std::string line;
+    hvGuiAfter(200, [&] {
+        MotifDialogShell *d = shellNamed("DBaseWindow");
+        ASSERT_NE(d, nullptr);
+        scan(d->getShellWidget());
+        XtVaGetValues(d->getWidget(), XmNdialogStyle, &style, nullptr);
+        line = label(hvGuiFind(d->getWidget(), "*msgline"));
+        press(hvGuiFind(d->getWidget(), "*ok-button"));
+    });
+    EXPECT_EQ(DAboutDialog::ciDoAboutBox(1), nullptr);
+    EXPECT_EQ(style, XmDIALOG_FULL_APPLICATION_MODAL);
+    EXPECT_EQ(line, "Version 3, Release 1, Level 0.6  (Linux)");
+
+    DAboutDialog *start = DAboutDialog::ciDoAboutBox(0);
+    ASSERT_NE(start, nullptr);
+    start->ciChangeMsgLine("Reading Options...");
+    EXPECT_EQ(title(start->getWindow()), "HOLV Startup");
+    scan(start->getWindow()->getShellWidget());
+    DAboutDialog::ciDestroyAboutDialog(start);
+}
+
+TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)
+{
+    DLoginWindow *w = new DLoginWindow(hvGuiApp());
+    Widget field = hvGuiFind(w->getWidget(), "*res2002");
+    Widget unnamed = XtParent(field);   // the row holding the field has no "res" name
+    char section[64];
+    DUnxHelp::ciSectionForWidget(unnamed, "", "", section, sizeof section);
+    EXPECT_STREQ(section, "res2000");
+    DUnxHelp::ciSectionForWidget(field, "", "", section, sizeof section);
+    EXPECT_STREQ(section, "res2002");
+    DUnxHelp::ciSectionForWidget(field, "res2002", "res2000", section, sizeof section);
+    EXPECT_STREQ(section, "res2000");
+    help->cgDisplayHelpOnItem(unnamed);
+    hvGuiSettle();
+    DHelpViewer *viewer = help->getViewer();
+    ASSERT_NE(viewer->getQuick(), nullptr);
+    EXPECT_EQ(viewer->quickLocation(), "res2000");
+    EXPECT_EQ(label(hvGuiFind(viewer->getQuick()->getWidget(), "*helptitle")), "Sign On");
+    press(hvGuiFind(viewer->getQuick()->getWidget(), "*more"));
+    hvGuiSettle();
+    ASSERT_NE(viewer->getFull(), nullptr);
+    EXPECT_EQ(label(hvGuiFind(viewer->getFull()->getWidget(), "*helptitle")), "Sign On");
+    scan(viewer->getQuick()->getShellWidget());
+    scan(viewer->getFull()->getShellWidget());
+    DUnxHelp::HandleMenuEntry(nullptr, HELP_MENU_ON_HELP, "");
+    EXPECT_EQ(label(hvGuiFind(viewer->getFull()->getWidget(), "*helptitle")), "Help on Help");
+    DUnxHelp::HandleMenuEntry(nullptr, HELP_MENU_WINDOW, "res30006");
+    EXPECT_EQ(viewer->quickLocation(), "res30006");
+    for (const char *s : {"_hometopic", "Help4Help", "res30006", "res30000"})
+        EXPECT_TRUE(helpSections.count(s)) << s;
+    delete w;
+
+    // The command runs unchanged, in the background: hvk does not wait for it.
+    std::string pidFile = dir + "/books.pid";
+    auto start = std::chrono::steady_clock::now();
+    int pid = DUnxHelp::ciRunBooks(("echo $$ > " + pidFile + "; sleep 30").c_str());
+    EXPECT_GT(pid, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    for (int i = 0; i < 100 && !std::filesystem::exists(pidFile); i++)
+        usleep(20000);
+    EXPECT_TRUE(std::filesystem::exists(pidFile));
+    if (pid > 0)
+        kill(pid, SIGKILL);
+}
+
+TEST_F(SpineTest, TraceConsoleStartStopSaveAndFailure)
+{
+    DcgTraceController trace(nullptr);
+    ASSERT_EQ(trace.cgMsgInit(trConsInit, nullptr), 0);
+    DTraceWindow *w = static_cast<DTraceWindow *>(trace.cgGetWindow());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(title(w), "Trace Console");
+    trace.cgMsgString(trConsText, (char *)"first line\n");
+    trace.cgMsgString(trConsText, (char *)"second\n");
+    char *shown = XmTextGetString(w->getText()->getTextWidget());
+    EXPECT_STREQ(shown, "first line\nsecond\n");
+    XtFree(shown);
+    EXPECT_EQ(label(w->getStartStop()->getWidget()), "Stop");
+    w->HandleStartStop();
+    EXPECT_EQ(label(w->getStartStop()->getWidget()), "Start");
+    w->HandleStartStop();
+    EXPECT_EQ(label(w->getStartStop()->getWidget()), "Stop");
+    scan(w->getShellWidget());
+
+    std::string saved = dir + "/trace.log";
+    EXPECT_EQ(w->ciSaveTo(saved.c_str()), 0);
+    std::ifstream in(saved);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "first line \nsecond \n\n");
+    struct stat st;
+    ASSERT_EQ(stat(saved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    BoxSeen failed;
+    answerBox(1, &failed);
+    EXPECT_EQ(w->ciSaveTo((dir + "/missing/trace.log").c_str()), -1);
+    EXPECT_EQ(failed.shown, 1);
+}
+
+struct Recorder : DcgBaseController {
+    std::vector<std::pair<unsigned short, void *>> got;
+    int cgListenToInforms(unsigned short code, void *data) override
+    {
+        got.push_back({code, data});
+        return 0;
+    }
+    std::vector<unsigned short> codes() const
+    {
+        std::vector<unsigned short> c;
+        for (auto &g : got)
+            c.push_back(g.first);
+        return c;
+    }
+};
+
+TEST_F(SpineTest, HubFormsSendTheirInforms)
+{
+    MotifApplication *app = hvGuiApp();
+    DcgBaseDataServer store;
+    app->setBaseDataServer(&store);
+    int appObject = 0;
+    DHubNormalView *large = DHubNormalView::ciCreateHubNormalView(&appObject);
+    Recorder rec;
+    large->ciSetController(&rec);
+    hvGuiSettle();
+    scan(large->getShellWidget());
+    EXPECT_EQ(title(large), "Backup Client");
+    // Functions without a controller are greyed; getting started is not.
+    EXPECT_FALSE(XtIsSensitive(large->getTask(0)->getButton()->getWidget()));
+    EXPECT_TRUE(XtIsSensitive(large->getTask(4)->getButton()->getWidget()));
+    EXPECT_FALSE(XtIsSensitive(large->getMenu()->getWidget(HUB_MENU_PREFERENCES)));
+    EXPECT_TRUE(XtIsSensitive(large->getMenu()->getWidget(HUB_MENU_PASSWORD)));
+    large->ciMenuEntry(HUB_MENU_CONNINFO);
+    large->ciMenuEntry(HUB_MENU_PASSWORD);
+    large->ciMenuEntry(HUB_MENU_BACKUP);
+    large->ciMenuEntry(HUB_MENU_RESTARTABLE);
+    press(large->getTask(4)->getButton()->getWidget());
+    press(hvGuiFind(large->getWidget(), "*res15321"));
+    EXPECT_EQ(rec.codes(), (std::vector<unsigned short>{3020, 3021, 3002, 4000, 3010, 3101}));
+    EXPECT_EQ(rec.got[0].second, &appObject);
+    // The window manager's close switches to the small form (storing the position), then ends.
+    rec.got.clear();
+    large->ciWindowClosed();
+    EXPECT_EQ(rec.codes(), std::vector<unsigned short>{3101});
+
+    DHubSmallView *small = DHubSmallView::ciCreateHubSmallView(&appObject);
+    small->ciSetController(&rec);
+    hvGuiSettle();
+    scan(small->getShellWidget());
+    rec.got.clear();
+    for (int i = 0; i < 4; i++)
+        press(small->getButton(i)->getWidget());
+    press(hvGuiFind(small->getWidget(), "*res15311"));
+    small->ciDoCmd_Backup();
+    EXPECT_EQ(rec.codes(), (std::vector<unsigned short>{3002, 3004, 3006, 3008, 3100, 3002}));
+    EXPECT_FALSE(XtIsSensitive(small->getButton(0)->getWidget()));
+    large->ciHideWindow();
+    int x = 0;
+    EXPECT_EQ(store.getInt("HubWindow.PositionX", &x), 1);
+    delete small;
+    delete large;
+    app->setBaseDataServer(nullptr);
+}
+}  // namespace

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+# Click-throughs of hvk on a virtual display with mwm against a stand-in server of its own: sign-on, the hub's forms, passwords, help, trace, option errors, signals.
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import hvkdrive  # noqa: E402
+
+HVK = HVKSERV = CATALOG = HVKC = SHOTS = None
+
+# Menu cascades of the large hub form, all named "res30503", in order.
+FILE, ACTIONS, UTILITIES, HELP = 0, 1, 2, 3
+
+
+def check(cond, what, detail=""):
+    if not cond:
+        raise AssertionError(what + ("\n" + detail if detail else ""))
+
+
+class Fixture:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="hvk-e2e-", dir=os.environ.get("TMPDIR", "/tmp"))
+        self.display = self.server = None
+        self.procs = []
+        try:
+            self.display = hvkdrive.Display(self.dir)
+            self.server = hvkdrive.Server(HVKSERV, self.dir)
+            self.server.ctl("node", "add", "NODE1", "secret")
+            self.holv = os.path.join(self.dir, "holv")
+            os.makedirs(self.holv)
+            os.symlink(os.path.join(CATALOG, "en_US"), os.path.join(self.holv, "en_US"))
+            self.home = os.path.join(self.dir, "home")
+            os.makedirs(self.home)
+            self.write_options()
+        except BaseException:
+            self.close()
+            raise
+
+    def write_options(self, extra=""):
+        with open(os.path.join(self.holv, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % self.server.port)
+            f.write(extra)
+            f.write("NODENAME NODE1\nPASSWORDACCESS prompt\n")
+        with open(os.path.join(self.holv, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME TEST\n")
+
+    def env(self):
+        e = dict(os.environ)
+        e["HVK_DIR"] = self.holv
+        e["HVK_CONFIG"] = os.path.join(self.holv, "hvk.opt")
+        e["HOME"] = self.home
+        e["LANG"] = "C"
+        e.pop("HVK_LOG", None)
+        return e
+
+    def start(self, *args):
+        h = hvkdrive.Hvk(HVK, self.display, self.env(), list(args), self.dir, str(len(self.procs)))
+        self.procs.append(h)
+        return h
+
+    def rc(self):
+        return os.path.join(self.home, ".holvrc")
+
+    def close(self):
+        for h in self.procs:
+            h.close()
+        if self.server:
+            self.server.close()
+        if self.display:
+            self.display.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def shot(h, name, window):
+    check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
+
+
+def sign_on(h, password="secret"):
+    h.wait_window("res2000")
+    h.type_into("res2000/res2004", password)
+    h.click("res2000/res2003")
+    return h.wait_window("res30000")
+
+
+def menu(h, cascade, entry):
+    h.click("res30000/res30503#%d" % cascade)
+    h.click("res30000/" + entry)
+
+
+def answer_box(h, button="button1"):
+    """Presses a button of the message box on top; its texts."""
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        h.idle()
+        boxes = [w for w in h.windows() if w[4] and w[0] not in ("res2000", "res2200", "res3700", "res3900",
+                                                                   "DBaseWindow")]
+        for w in boxes:
+            if h.where("%s/%s" % (w[0], button)):
+                texts = h.texts(w[0])
+                h.click("%s/%s" % (w[0], button))
+                return texts
+        time.sleep(0.1)
+    raise AssertionError("no message box came")
+
+
+def read_rc(fx):
+    values = {}
+    with open(fx.rc()) as f:
+        for line in f:
+            k, _, v = line.rstrip("\n").partition("=")
+            values[k] = v
+    return values
+
+
+def test_startup_login_hub_exit(fx):
+    h = fx.start()
+    login = h.wait_window("res2000")
+    check(any(w[0] == "DBaseWindow" and w[1] == "HOLV Startup" for w in h.windows()), "the start-up box shows")
+    shot(h, "login", login)
+    hub = sign_on(h)
+    check(hub[1] == "Backup Client", "the hub is titled with message 15322", str(hub))
+    check(not any(w[1] == "HOLV Startup" for w in h.windows()), "the start-up box is gone")
+    check(h.state("res30000/res30001").startswith("sensitive 0"), "backup is insensitive",
+          h.state("res30000/res30001"))
+    shot(h, "hub-large", hub)
+    # The backup picture is drawn: the icon's square holds more than the background.
+    x, y, w, hgt = h.where("res30000/res30001")
+    crop = "%dx%d+%d+%d" % (hgt, hgt, x - hub[3][0], y - hub[3][1])
+    colours = subprocess.run(["convert", os.path.join(SHOTS, "hub-large.png"), "-crop", crop, "-format", "%k",
+                              "info:"], stdout=subprocess.PIPE).stdout.decode().strip()
+    check(colours.isdigit() and int(colours) > 3, "the backup icon is drawn (%s colours)" % colours)
+    h.click("res30000/res15321")
+    small = h.wait_window("res30000")
+    h.idle()
+    check(small[3][3] < hub[3][3], "the small form shows", str(small))
+    shot(h, "hub-small", small)
+    h.click("res30000/res15311")
+    back = h.wait_window("res30000")
+    check(back[3][3] == hub[3][3], "the large form is back", str(back))
+    menu(h, FILE, "res1001")
+    rc = h.wait(20)
+    check(rc == 0, "Exit ends hvk with 0, status %s" % rc)
+    values = read_rc(fx)
+    for key in ("LoginBox.PositionX", "HubWindow.PositionX", "HubWindow.PositionY"):
+        check(key in values, "%s is kept" % key, str(values))
+
+    h2 = fx.start()
+    again = sign_on(h2)
+    dx, dy = abs(again[3][0] - back[3][0]), abs(again[3][1] - back[3][1])
+    check(dx <= 2 and dy <= 2, "the hub comes back where it was: %s then %s" % (back[3], again[3]))
+    menu(h2, FILE, "res1001")
+    check(h2.wait(20) == 0, "the second run ends with 0")
+
+
+def test_password_argument(fx):
+    trace = os.path.join(fx.dir, "trace.out")
+    h = fx.start("-password=secret", "-traceflags=general", "-tracefile=" + trace)
+    hub = h.wait_window("res30000")
+    check(not any(w[0] == "res2000" for w in h.windows()), "no login dialog", str(hub))
+    with open("/proc/%d/cmdline" % h.proc.pid, "rb") as f:
+        cmdline = f.read()
+    check(b"secret" not in cmdline, "the argument list holds no password", repr(cmdline))
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+    text = open(trace, errors="replace").read()
+    check(text.count("secret") == 0, "the trace holds no password", text[-3000:])
+    check("value: ****" in text, "the trace shows the masked value", text[-3000:])
+
+
+def test_failed_login(fx):
+    before = os.path.exists(fx.rc())
+    h = fx.start()
+    h.wait_window("res2000")
+    h.click("res2000/res1033")
+    texts = answer_box(h)
+    check(any("cancelled" in t for t in texts), "the mapped error box shows", str(texts))
+    rc = h.wait(20)
+    check(rc not in (None, 0), "a cancelled sign-on ends non-zero, status %s" % rc)
+    check(os.path.exists(fx.rc()) or before, ".holvrc was written")
+
+    fx.server.ctl("knob", "refuse-signon", "3")
+    h = fx.start()
+    sign_on_seen = False
+    h.wait_window("res2000")
+    h.type_into("res2000/res2004", "secret")
+    h.click("res2000/res2003")
+    h.idle()
+    for w in h.windows():
+        sign_on_seen |= w[0] == "res30000"
+    texts = answer_box(h)
+    check(any(t.startswith("VEQ") and "??" not in t for t in texts), "the refusal's mapped text shows", str(texts))
+    rc = h.wait(20)
+    check(rc not in (None, 0), "a refused sign-on ends non-zero, status %s" % rc)
+    check(not sign_on_seen, "no hub was shown")
+
+
+def test_option_error(fx):
+    fx.write_options("TCPPORT 99999999\n")
+    h = fx.start()
+    err = h.wait_window("res3900")
+    texts = h.texts("res3900")
+    sysfile = os.path.join(fx.holv, "hvk.sys")
+    check(any(sysfile in t for t in texts), "the file name shows", str(texts))
+    check("4" in texts, "the line number shows", str(texts))
+    shot(h, "option-error", err)
+    h.click("res3900/ok-button")
+    rc = h.wait(20)
+    check(rc == 400 % 256, "the status is the option error's code modulo 256, %s" % rc)
+
+
+def test_password_and_conninfo(fx):
+    h = fx.start()
+    sign_on(h)
+    menu(h, UTILITIES, "res1011")
+    dlg = h.wait_window("res2200")
+    shot(h, "change-password", dlg)
+    h.type_into("res2200/res2201", "secret")
+    h.type_into("res2200/res2202", "newpass")
+    h.type_into("res2200/res2203", "newpass")
+    h.click("res2200/res2205")
+    h.wait_window("res2200", gone=True)
+    answer_box(h)
+    check(fx.server.ctl("password", "check", "NODE1", "NEWPASS").returncode == 0, "the server has the new password")
+    q = subprocess.run([HVKC, "query", "session", "-password=newpass"], env=fx.env(), cwd=fx.dir,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    check(q.returncode == 0, "hvkc signs on with the new password", q.stdout.decode(errors="replace"))
+
+    menu(h, UTILITIES, "res1011")
+    h.wait_window("res2200")
+    h.type_into("res2200/res2201", "newpass")
+    h.type_into("res2200/res2202", "one")
+    h.type_into("res2200/res2203", "two")
+    h.click("res2200/res2205")
+    texts = answer_box(h)
+    check(any(t.startswith("VEQ5009") for t in texts), "different new passwords show 5009", str(texts))
+    h.wait_window("res2200")
+    h.click("res2200/res1033")
+    h.wait_window("res2200", gone=True)
+    # Cancel is reported as the cancelled change.
+    texts = answer_box(h)
+    check(any("cancelled" in t for t in texts), "the cancel is reported", str(texts))
+
+    menu(h, FILE, "res1045")
+    info = h.wait_window("res3700")
+    texts = h.texts("res3700")
+    check("NODE1" in texts, "the node shows", str(texts))
+    check(any(t and t not in ("NODE1", "root") and t.isupper() for t in texts[8:]), "the server name shows",
+          str(texts))
+    shot(h, "connection-info", info)
+    h.click("res3700/ok-button")
+    h.wait_window("res3700", gone=True)
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+
+
+def test_help_and_trace(fx):
+    h = fx.start("-tracefile=console", "-traceflags=general")
+    hub = sign_on(h)
+    trace = h.wait_window("DBaseWindow")
+    titles = [w[1] for w in h.windows()]
+    check("Trace Console" in titles, "the trace window is listed", str(titles))
+    lines = h.texts("DBaseWindow")
+    check(len(lines) > 5, "the trace window shows lines", str(lines[:10]))
+    shot(h, "trace", [w for w in h.windows() if w[1] == "Trace Console"][0])
+
+    menu(h, HELP, "res1047")
+    quick = h.wait_window("helpquick")
+    texts = h.texts("helpquick")
+    check("The Main Window" in texts, "the hub's section shows", str(texts))
+    shot(h, "help", quick)
+    h.click("helpquick/more")
+    h.wait_window("helpfull")
+    check("The Main Window" in h.texts("helpfull"), "More shows the same section in full")
+    # The viewers may stand over the hub's menu bar.
+    h.click("helpfull/close")
+    h.click("helpquick/close")
+    h.wait_window("helpquick", gone=True)
+
+    menu(h, HELP, "res1035")
+    about = [w for w in h.windows() if w[1] == "About the Backup Client"]
+    deadline = time.time() + 20
+    while not about and time.time() < deadline:
+        h.idle()
+        about = [w for w in h.windows() if w[1] == "About the Backup Client"]
+    check(about and about[0][4], "the about box is modal", str(h.windows()))
+    shot(h, "about", about[0])
+    # The hub takes no input meanwhile.
+    x, y, w, hh = h.where("res30000/res15321")
+    h.xdotool("mousemove", x + w // 2, y + hh // 2)
+    h.xdotool("click", "1")
+    h.idle()
+    check(any(w[0] == "res30000" and w[3][3] == hub[3][3] for w in h.windows()), "the hub stays as it was")
+    h.click("DBaseWindow/ok-button")
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+    del trace
+
+
+def test_signals(fx):
+    with open(fx.rc(), "w") as f:
+        f.write("HubWindow.PositionX=100\nHubWindow.PositionY=100\n")
+    old = os.stat(fx.rc()).st_mtime_ns
+    for at_hub in (True, False):
+        h = fx.start()
+        if at_hub:
+            sign_on(h)
+        else:
+            h.wait_window("res2000")
+        start = time.time()
+        h.proc.send_signal(signal.SIGTERM)
+        rc = h.wait(5)
+        check(rc == 255 and time.time() - start < 2, "SIGTERM ends hvk with 255 in time (%s)" % rc)
+        check(os.stat(fx.rc()).st_mtime_ns == old, ".holvrc is not rewritten")
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+def main():
+    global HVK, HVKSERV, CATALOG, HVKC, SHOTS
+    if len(sys.argv) != 7 or sys.argv[6] not in TESTS:
+        sys.stderr.write("usage: hvk_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % ",".join(TESTS))
+        return 2
+    HVK, HVKSERV, CATALOG, HVKC, SHOTS = sys.argv[1:6]
+    fx = Fixture()
+    try:
+        TESTS[sys.argv[6]](fx)
+    except (AssertionError, hvkdrive.DriveError) as e:
+        sys.stderr.write("FAILED: %s\n" % e)
+        for h in fx.procs:
+            try:
+                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
+            except OSError:
+                pass
+        return 1
+    finally:
+        fx.close()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

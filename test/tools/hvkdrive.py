@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+# Drives hvk on a virtual display of its own: Xvfb, mwm, a stand-in server and hvk's test channel; clicks and types with xdotool, takes screenshots.
+import os
+import random
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class DriveError(Exception):
+    pass
+
+
+class Display:
+    """Xvfb on a free display (-displayfd) with mwm; stopped by pid."""
+
+    def __init__(self, work):
+        self.work = work
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0",
+                                      "1280x1024x24", "-noreset"], pass_fds=(w,),
+                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        os.close(w)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            ready, _, _ = select.select([r], [], [], 1)
+            if ready:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(r)
+        if not number.strip():
+            self.close()
+            raise DriveError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.mwm = subprocess.Popen(["mwm"], env=self.env(), stdout=subprocess.DEVNULL,
+                                    stderr=open(os.path.join(work, "mwm.log"), "w"))
+
+    def env(self):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.name
+        return e
+
+    def close(self):
+        for p in (getattr(self, "mwm", None), getattr(self, "xvfb", None)):
+            if p is not None and p.poll() is None:
+                p.kill() if p is getattr(self, "mwm", None) else p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+
+class Server:
+    """A stand-in server with a fresh store on a free port of the client's port range."""
+
+    def __init__(self, hvkserv, work):
+        self.hvkserv = hvkserv
+        self.store = os.path.join(work, "store")
+        self.proc = None
+        for _ in range(40):
+            port = random.randint(20000, 32767)
+            log = open(os.path.join(work, "server.log"), "ab")
+            proc = subprocess.Popen([hvkserv, "run", "--store", self.store, "--port", str(port)],
+                                    stdout=subprocess.PIPE, stderr=log)
+            log.close()
+            line = proc.stdout.readline().decode()
+            if line.startswith("port "):
+                self.proc, self.port = proc, port
+                return
+            proc.wait()
+        raise DriveError("the stand-in server did not start")
+
+    def ctl(self, *args):
+        return subprocess.run([self.hvkserv, "ctl", "--store", self.store] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def close(self):
+        if self.proc is not None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            self.proc.stdout.close()
+            self.proc = None
+
+
+class Hvk:
+    """One hvk process with its test channel."""
+
+    def __init__(self, program, display, env, args, work, tag):
+        self.chan = tempfile.mkdtemp(prefix="chan-", dir=work)
+        os.chmod(self.chan, 0o700)
+        for n in ("in", "out"):
+            os.mkfifo(os.path.join(self.chan, n), 0o600)
+            os.chmod(os.path.join(self.chan, n), 0o600)
+        e = dict(env)
+        e["DISPLAY"] = display.name
+        e["HVK_TEST_CHANNEL"] = self.chan
+        self.stderr_path = os.path.join(work, "hvk-%s.err" % tag)
+        self.proc = subprocess.Popen([program] + list(args), env=e, cwd=work, stdout=subprocess.DEVNULL,
+                                     stderr=open(self.stderr_path, "w"))
+        self.display = display
+        # Opening "in" for writing waits for hvk to open it for reading.
+        self.to = None
+        self.fro = None
+        deadline = time.time() + 30
+        while self.to is None:
+            try:
+                fd = os.open(os.path.join(self.chan, "in"), os.O_WRONLY | os.O_NONBLOCK)
+                self.to = os.fdopen(fd, "w", buffering=1)
+            except OSError:
+                if self.proc.poll() is not None or time.time() > deadline:
+                    raise DriveError("hvk did not open its channel (status %s)" % self.proc.poll())
+                time.sleep(0.05)
+        self.fro = os.open(os.path.join(self.chan, "out"), os.O_RDONLY | os.O_NONBLOCK)
+        self.buffer = b""
+
+    def ask(self, line, timeout=20):
+        """The answer lines of one command (without the closing "end")."""
+        try:
+            self.to.write(line + "\n")
+            self.to.flush()
+        except BrokenPipeError:
+            raise DriveError("hvk ended (status %s) before %r" % (self.proc.poll(), line))
+        lines = []
+        deadline = time.time() + timeout
+        while True:
+            while b"\n" in self.buffer:
+                one, self.buffer = self.buffer.split(b"\n", 1)
+                text = one.decode(errors="replace")
+                if text == "end":
+                    return lines
+                lines.append(text)
+            left = deadline - time.time()
+            if left <= 0:
+                raise DriveError("no answer to %r" % line)
+            if self.proc.poll() is not None:
+                raise DriveError("hvk ended (status %d) before answering %r" % (self.proc.returncode, line))
+            ready, _, _ = select.select([self.fro], [], [], min(left, 0.5))
+            if ready:
+                chunk = os.read(self.fro, 4096)
+                self.buffer += chunk
+
+    def idle(self, timeout=20):
+        self.ask("idle", timeout)
+
+    def windows(self):
+        """[(name, title, xid, (x, y, w, h), modal)] of the shown shells."""
+        out = []
+        for line in self.ask("windows"):
+            parts = line.split("|")
+            if len(parts) != 5:
+                continue
+            geo = tuple(int(v) for v in parts[3].split())
+            out.append((parts[0], parts[1], int(parts[2]), geo, parts[4] == "modal"))
+        return out
+
+    def wait_window(self, name, timeout=30, gone=False):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise DriveError("hvk ended (status %d) waiting for %s" % (self.proc.returncode, name))
+            self.idle()
+            found = [w for w in self.windows() if w[0] == name]
+            if bool(found) != gone:
+                return found[0] if found else None
+            time.sleep(0.1)
+        raise DriveError("window %s %s" % (name, "did not go" if gone else "did not show"))
+
+    def where(self, path):
+        ans = self.ask("where " + path)
+        if not ans or ans[0] == "none":
+            return None
+        return tuple(int(v) for v in ans[0].split())
+
+    def texts(self, shell):
+        return self.ask("texts " + shell)
+
+    def state(self, path):
+        ans = self.ask("state " + path)
+        return ans[0] if ans else "none"
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.display.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def click(self, path, timeout=20):
+        deadline = time.time() + timeout
+        rect = None
+        while rect is None:
+            self.idle()
+            rect = self.where(path)
+            if rect is None:
+                if time.time() > deadline:
+                    raise DriveError("nothing to click at %s" % path)
+                time.sleep(0.1)
+        x, y, w, h = rect
+        self.xdotool("mousemove", x + w // 2, y + h // 2)
+        self.xdotool("click", "1")
+        self.settle()
+
+    def settle(self):
+        """Waits until hvk is idle again, or has ended (a click may end it)."""
+        try:
+            self.idle()
+        except DriveError:
+            if self.wait(5) is None:
+                raise
+
+    def type_into(self, path, text):
+        self.click(path)
+        self.xdotool("type", "--delay", "15", text)
+        self.idle()
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+        self.settle()
+
+    def screenshot(self, xid, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        cmd = "xwd -id %d -silent | convert xwd:- 'png:%s'" % (xid, path)
+        r = subprocess.run(cmd, shell=True, env=self.display.env())
+        return r.returncode == 0 and os.path.exists(path) and os.path.getsize(path) > 0
+
+    def wait(self, timeout=20):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def close(self):
+        for f in (self.to,):
+            try:
+                if f:
+                    f.close()
+            except OSError:
+                pass
+        if self.fro is not None:
+            os.close(self.fro)
+            self.fro = None
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
