@@ -17,6 +17,24 @@ static const char trSrcFile[] = "dcgbackctl.cpp";
 namespace {
 // The session's compression setting that leaves the choice to the client.
 const uint8 COMPRESSION_CLIENT_DECIDES = 3;
+
+// A closed window and its tree, taken down once the event handler that closed them (a button or
+// the window manager's close, inside the window's own callbacks) has returned.
+struct Closed {
+    GuiWindow *window;
+    DcgClientFileSystemTree *tree;
+};
+
+void destroyClosed(void *data)
+{
+    Closed *c = static_cast<Closed *>(data);
+    if (GuiWindows *factory = guiWindows())
+        factory->destroyWindow(c->window);
+    else
+        delete c->window;
+    delete c->tree;
+    delete c;
+}
 }  // namespace
 
 DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
@@ -119,11 +137,16 @@ void DcgBackupController::open()
 void DcgBackupController::close()
 {
     if (window) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(window);
+        // Nothing the window still delivers may reach this controller, which its parent deletes.
+        window->ciSetController(nullptr);
+        window->ciHideWindow();
+        Closed *closed = new Closed{window, tree};
         window = nullptr;
-        delete tree;
         tree = nullptr;
+        if (application)
+            application->deferDelete(destroyClosed, closed);
+        else
+            destroyClosed(closed);
     }
     if (parent)
         parent->cgListenToInforms(APP_CLOSE_BACKUP, this);

@@ -146,7 +146,11 @@ void DcgBaseTree::cgAddDrawingEngine(unsigned char nodeType, DListDrawingEngineB
     assert(nodeType < MAX_DRAWING_ENGINES);
     if (nodeType >= MAX_DRAWING_ENGINES)
         return;
+    // A tree shown by a second window gets that window's engines; the tree owns the ones it had.
+    DListDrawingEngineBase *old = drawingEngines[nodeType];
     drawingEngines[nodeType] = engine;
+    if (old && old != engine && engineDeleter)
+        engineDeleter(old);
 }
 
 void *DcgBaseTree::cgInsChild(void *parent, DcgBaseNode *data)

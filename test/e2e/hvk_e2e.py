@@ -125,8 +125,10 @@ def test_startup_login_hub_exit(fx):
     hub = sign_on(h)
     check(hub[1] == "Backup Client", "the hub is titled with message 15322", str(hub))
     check(not any(w[1] == "HOLV Startup" for w in h.windows()), "the start-up box is gone")
-    check(h.state("res30000/res30001").startswith("sensitive 0"), "backup is insensitive",
+    check(h.state("res30000/res30001").startswith("sensitive 1"), "backup is sensitive",
           h.state("res30000/res30001"))
+    check(h.state("res30000/res30003").startswith("sensitive 0"), "restore is insensitive",
+          h.state("res30000/res30003"))
     shot(h, "hub-large", hub)
     # The backup picture is drawn: the icon's square holds more than the background.
     x, y, w, hgt = h.where("res30000/res30001")
@@ -316,6 +318,184 @@ def test_signals(fx):
         rc = h.wait(5)
         check(rc == 255 and time.time() - start < 2, "SIGTERM ends hvk with 255 in time (%s)" % rc)
         check(os.stat(fx.rc()).st_mtime_ns == old, ".holvrc is not rewritten")
+
+
+def point(text):
+    return None if text == "-" else tuple(int(v) for v in text.split())
+
+
+def view_rows(h, view):
+    """The rows of a view: index, level, name, state, highlight, expanded and the parts' centres."""
+    out = []
+    for line in h.ask("rows " + view):
+        p = line.split("|")
+        if len(p) != 9:
+            continue
+        out.append({"index": int(p[0]), "level": int(p[1]), "name": p[2], "state": int(p[3]), "hl": int(p[4]),
+                    "expanded": int(p[5]), "sel": point(p[6]), "tree": point(p[7]), "folder": point(p[8])})
+    return out
+
+
+def view_row(h, view, name):
+    ans = h.ask("row %s %s" % (view, name))
+    check(ans and ans[0] != "none", "row %s in %s" % (name, view), str(view_rows(h, view)))
+    p = ans[0].split("|")
+    return {"name": p[2], "level": int(p[1]), "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7]),
+            "folder": point(p[8])}
+
+
+def press_at(h, xy, *mods):
+    h.xdotool("mousemove", xy[0], xy[1])
+    if mods:
+        h.xdotool("keydown", *mods)
+    h.xdotool("click", "1")
+    if mods:
+        h.xdotool("keyup", *mods)
+    h.idle()
+
+
+def names_of(rows):
+    return [r["name"] for r in rows]
+
+
+def states(h, view):
+    return {r["name"]: r["state"] for r in view_rows(h, view)}
+
+
+def symbol_pixels(png, origin, centre, size=8):
+    """The raw pixels of a square around a point of the window's picture."""
+    x, y = centre[0] - origin[0] - size // 2, centre[1] - origin[1] - size // 2
+    return subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (size, size, x, y), "-depth", "8", "rgb:-"],
+                          stdout=subprocess.PIPE).stdout
+
+
+def open_backup(h):
+    """The hub's backup button: its picture at the left of the large button."""
+    h.idle()
+    x, y, w, hgt = h.where("res30000/res30001")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+    return h.wait_window("res20000")
+
+
+def test_backup_window(fx):
+    import pwd
+    vm = os.path.join(fx.dir, "vm")
+    sizes = {"d1": {"f1": 1000, "f2": 3000, "f3": 2000}, "d2": {"g1": 500, "g2": 800}, "d3": {"h1": 10}}
+    for d, files in sizes.items():
+        os.makedirs(os.path.join(vm, d))
+        for name, size in files.items():
+            with open(os.path.join(vm, d, name), "wb") as f:
+                f.write(b"x" * size)
+    os.makedirs(os.path.join(vm, "d3", "sub"))
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    tree, files = "res20000/res20001", "res20000/res20002"
+    h = fx.start()
+    sign_on(h)
+    win = open_backup(h)
+    h.wait_window("res30000", gone=True)
+    check([w[0] for w in h.windows()] == ["res20000"], "only the backup window shows", str(h.windows()))
+    rows = view_rows(h, tree)
+    check(len(rows) == 4 and rows[0]["expanded"] == 1 and [r["level"] for r in rows] == [1, 2, 2, 2],
+          "the machine is expanded with its three groups", str(rows))
+    local = view_row(h, tree, "Local")
+    press_at(h, local["tree"])
+    fs = view_row(h, tree, vm)
+    check(fs["level"] == 3, "the virtual mount point is a local file space", str(view_rows(h, tree)))
+    press_at(h, fs["tree"])
+    check([r["name"] for r in view_rows(h, tree) if r["level"] == 4] == ["/d1", "/d2", "/d3"],
+          "the file space shows its directories by name", str(view_rows(h, tree)))
+    press_at(h, view_row(h, tree, "/d1")["folder"])
+    check(sorted(names_of(view_rows(h, files))) == ["/f1", "/f2", "/f3"], "the list shows d1's files",
+          str(view_rows(h, files)))
+    press_at(h, view_row(h, tree, "/d1")["sel"])
+    st = dict(states(h, tree), **states(h, files))
+    check(st["/d1"] == 3 and all(st[f] == 3 for f in ("/f1", "/f2", "/f3")) and st[vm] == 1,
+          "d1 and its files marked, the file space partial", str(st))
+    for button in ("res20005", "res20006"):
+        check(h.state("res20000/" + button).startswith("sensitive 1"), button + " is sensitive",
+              h.state("res20000/" + button))
+    press_at(h, view_row(h, tree, "/d1")["sel"])
+    st = dict(states(h, tree), **states(h, files))
+    check(st["/d1"] == 0 and all(st[f] == 0 for f in ("/f1", "/f2", "/f3")), "d1 and its files unmarked", str(st))
+    for button in ("res20005", "res20006"):
+        check(h.state("res20000/" + button).startswith("sensitive 0"), button + " is insensitive",
+              h.state("res20000/" + button))
+    press_at(h, view_row(h, tree, "/d2")["folder"])
+    for r in view_rows(h, files):
+        press_at(h, r["sel"])
+    check(states(h, tree)["/d2"] == 2, "both files marked in the list: d2 full", str(states(h, tree)))
+    press_at(h, view_row(h, tree, "/d1")["folder"])
+    size = [c for c in h.ask("columns " + files) if c.startswith("Size|")]
+    check(size, "the list has a Size column", str(h.ask("columns " + files)))
+    x, y, w, hh = (int(v) for v in size[0].split("|")[1].split())
+    press_at(h, (x + w // 2, y + 2))
+    check(names_of(view_rows(h, files)) == ["/f2", "/f3", "/f1"], "largest first", str(view_rows(h, files)))
+    press_at(h, view_row(h, tree, "/d1")["sel"])
+    png = os.path.join(SHOTS, "backup-window.png")
+    shot(h, "backup-window", win)
+    st = states(h, tree)
+    check((st["/d3"], st[vm], st["/d2"], st["/d1"]) == (0, 1, 2, 3), "states 0, 1, 2, 3", str(st))
+    origin = h.where("res20000")[:2]
+    pictures = [symbol_pixels(png, origin, view_row(h, tree, n)["sel"]) for n in ("/d3", vm, "/d2", "/d1")]
+    check(all(pictures) and len(set(pictures)) == 4, "the four selection symbols differ")
+
+    # Information on a highlighted file; it follows the highlight.
+    f2 = view_row(h, files, "/f2")
+    press_at(h, (f2["sel"][0] + 60, f2["sel"][1]))
+    h.click("res20000/res2700")
+    info = h.wait_window("res2700")
+    texts = h.texts("res2700")
+    owner = pwd.getpwuid(os.getuid()).pw_name
+    check("f2" in texts and owner in texts and any("2.92 KB" in t for t in texts),
+          "the information shows name, owner and size", str(texts))
+    shot(h, "object-info", info)
+    # Out of the way of the list.
+    h.xdotool("windowmove", info[2], 820, 560)
+    h.idle()
+    f1 = view_row(h, files, "/f1")
+    press_at(h, (f1["sel"][0] + 60, f1["sel"][1]))
+    texts = h.texts("res2700")
+    check("f1" in texts and "f2" not in texts, "the information follows the highlight", str(texts))
+    h.click("res2700/res1041")
+    h.wait_window("res2700", gone=True)
+
+    # The estimate of the marks: d1 and its three files, d2's two files.
+    h.click("res20000/res20006")
+    est = h.wait_window("res3100")
+    texts = h.texts("res3100")
+    check("6" in texts and "No estimate available" in texts, "the estimate counts 6 objects, no history", str(texts))
+    shot(h, "estimate", est)
+    h.click("res3100/res3104")
+    h.wait_window("res3100", gone=True)
+
+    # Menu entry 17: the column layout.
+    h.click("res20000/res30503#2")
+    h.click("res20000/res1053")
+    layout = h.wait_window("res3420")
+    shot(h, "layout", layout)
+    h.click("res3420/res1041")
+    h.wait_window("res3420", gone=True)
+
+    # Alt+F4 closes the window and the hub comes back; opened again, the list sorts by size.
+    h.click("res20000/statusText")
+    h.key("alt+F4")
+    h.wait_window("res20000", gone=True)
+    h.wait_window("res30000")
+    open_backup(h)
+    press_at(h, view_row(h, tree, "Local")["tree"])
+    press_at(h, view_row(h, tree, vm)["tree"])
+    press_at(h, view_row(h, tree, "/d1")["folder"])
+    check(names_of(view_rows(h, files)) == ["/f1", "/f3", "/f2"], "sorted by size again",
+          str(view_rows(h, files)))
+    h.click("res20000/statusText")
+    h.key("alt+F4")
+    h.wait_window("res30000")
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+    values = read_rc(fx)
+    for key, value in (("BackupWindow.Fileview.Name.Width", "25"), ("BackupWindow.Doubleview.Divider", "50"),
+                       ("res20002.ListArrayView.SortField", "SortSize")):
+        check(values.get(key) == value, "%s=%s is kept" % (key, value), str(values))
 
 
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}

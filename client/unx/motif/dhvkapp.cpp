@@ -5,6 +5,7 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
+#include "client/comgui/dcgestim.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -32,6 +33,8 @@ DHvkApplication::DHvkApplication(int *ac, char **av)
     DcgBaseDataServer::cgSettingsPath(path);
     dataServer = new DcgBaseDataServer(path);
     setBaseDataServer(dataServer);
+    // The transfer estimate learns from and reads the history kept with the settings.
+    DcgEstimation::cgSetDataServer(dataServer);
     MotifMessageSetFunction(dUnxTextGetCB, this);
     applicationBaseWidget = getTopLevel();
     DcgAppInitAndCleanup::cgSetMessageHooks(msgInfoString, msgAlertString);
@@ -42,6 +45,7 @@ DHvkApplication::~DHvkApplication()
     if (dataServer)
         dataServer->saveAllData();
     setBaseDataServer(nullptr);
+    DcgEstimation::cgSetDataServer(nullptr);
     delete dataServer;
     dataServer = nullptr;
 }

@@ -47,7 +47,7 @@ DLayoutWindow::DLayoutWindow(MotifComponent *parent, MotifApplication *app, DHie
         addView(form, dirView->ciGetColumnHeaders(), dirEntries, dirCount, "res3421", 15603);
     if (listView)
         addView(form, listView->ciGetColumnHeaders(), listEntries, listCount, "res3422", 15604);
-    form->Arrange(-1);
+    form->Arrange(-2);
     buttons("res3420");
     setTitel(std::string(dUnxTextGet(15600)).c_str());
 }
@@ -62,7 +62,7 @@ DLayoutWindow::DLayoutWindow(MotifComponent *parent, MotifApplication *app, DcgC
     MotifLineForm *form = getForm();
     if (columns)
         addView(form, columns, entries, count, frameName, frameMsg);
-    form->Arrange(-1);
+    form->Arrange(-2);
     buttons(windowName);
     setTitel(std::string(dUnxTextGet(titleMsg)).c_str());
 }

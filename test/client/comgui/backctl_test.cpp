@@ -162,7 +162,13 @@ TEST_F(BackupControllerTest, ClosingDestroysWindowAndTreeAndTellsTheParent)
     c.cgListenToInforms(BACKUP_OPEN, nullptr);
     factory->calls.clear();
     c.cgListenToInforms(BACKUP_CLOSE, nullptr);
-    EXPECT_EQ((std::vector<std::string>{"destroyed"}), factory->calls);
+    // Hidden at once, cut off from the controller, and destroyed with its tree once the handler
+    // that closed it has returned.
+    EXPECT_EQ((std::vector<std::string>{"controller", "hide"}), factory->calls);
+    EXPECT_EQ(nullptr, factory->last->controller);
+    ASSERT_EQ(1u, app.deferred.size());
+    app.runDeferred();
+    EXPECT_EQ((std::vector<std::string>{"controller", "hide", "destroyed"}), factory->calls);
     EXPECT_EQ(nullptr, c.cgGetWindow());
     EXPECT_EQ(nullptr, c.cgGetTree());
     EXPECT_EQ((std::vector<unsigned short>{APP_CLOSE_BACKUP}), parent.codes);

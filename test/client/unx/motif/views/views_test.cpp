@@ -1,6 +1,7 @@
 // The tree view and the file list inside the backup window: rows, expansion, marks, highlights, header sorting and the window's reactions.
 #include "test/client/unx/motif/views/viewfix.h"
 #include <Xm/Xm.h>
+#include "client/comgui/dunxtext.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
@@ -259,4 +260,37 @@ TEST_F(ViewTest, FilterButtonCountLabelAndInformsPassedOn)
     EXPECT_GE(log.count(3603), 1);
     for (const std::string &m : hvGuiMissingTexts(window->getShellWidget()))
         ADD_FAILURE() << m;
+}
+
+TEST_F(ViewTest, KindOfBackupChoiceAndTheDateEntryForEveryDateSort)
+{
+    openWindow();
+    DcgBaOptions o{};
+    o.kinds[0] = {15004, 0};
+    o.kinds[1] = {15005, 1};
+    o.kinds[2] = {15006, 2};
+    o.compression = 1;
+    window->ciInitializeOptions(o);
+    MotifOptionMenu *kinds = window->getKindMenu();
+    ASSERT_EQ(3, kinds->getOptionCount());
+    EXPECT_STREQ(std::string(dUnxTextGet(15006)).c_str(), kinds->getOption(2)->text);
+    // A second record replaces the values, not the texts.
+    o.kinds[0].msgNumber = 15282;
+    o.compression = 0;
+    window->ciInitializeOptions(o);
+    EXPECT_EQ(3, kinds->getOptionCount());
+    EXPECT_STREQ(std::string(dUnxTextGet(15004)).c_str(), kinds->getOption(0)->text);
+    EXPECT_EQ(0u, window->ciGetOptions().compression);
+    kinds->setActualOption(2);
+    window->OptionMenuChanged();
+    EXPECT_EQ(2, window->ciGetOptions().kindIndex);
+    // Sort states 2, 3 and 4 all check the date entry.
+    for (int item : {int(SORT_CREATED), int(SORT_MODIFIED), int(SORT_ACCESSED)}) {
+        window->SortFiles(item);
+        EXPECT_EQ(1, window->getSortEntry(2)->getIndicatorState()) << item;
+        EXPECT_EQ(0, window->getSortEntry(0)->getIndicatorState()) << item;
+    }
+    window->SortFiles(SORT_SIZE);
+    EXPECT_EQ(0, window->getSortEntry(2)->getIndicatorState());
+    EXPECT_EQ(1, window->getSortEntry(1)->getIndicatorState());
 }
