@@ -191,12 +191,13 @@ static void readTrusted(TcaAgent *agent, FILE *sysOptions, const char *sysName, 
     clientOptions *v = agent->options->values;
     snprintf(v->servername, sizeof(v->servername), "%s", server);
     static const uint16 ids[] = {OPT_TCPSERVERADDRESS, OPT_TCPPORT, OPT_MAILPROG};
-    t.rc = optReadStanzaOptions(agent->options, sysOptions, t.file, ids, sizeof(ids) / sizeof(ids[0]), err);
+    t.rc = optReadStanzaOptions(agent->options, sysOptions, t.file, ids, sizeof(ids) / sizeof(ids[0]),
+                                err);
     delete_optError(err);
     if (t.rc == 0 && !tcaServerNameOk(v->servername, sizeof(v->servername)))
         t.rc = RC_OPT_NO_STANZA;
-    if (t.rc == 0 && (strlen(v->tcpserveraddress) >= sizeof(t.address) || strlen(v->mailprog) >= sizeof(t.mailProg)))
-        t.rc = RC_OPT_ERROR;
+    static_assert(sizeof(t.address) >= sizeof(v->tcpserveraddress), "the address fits");
+    static_assert(sizeof(t.mailProg) >= sizeof(v->mailprog), "the mail program fits");
     if (t.rc != 0) {
         TRACE(TR_TRUSTED, "TCA: %s gives no server for '%s' (%d).\n", t.file, server, (int)t.rc);
         return;
@@ -210,10 +211,12 @@ static void readTrusted(TcaAgent *agent, FILE *sysOptions, const char *sysName, 
         n--;
     memcpy(t.mailProg, v->mailprog, n);
     t.mailProg[n] = '\0';
-    TRACE(TR_TRUSTED, "TCA: server %s of %s: %s port %d.\n", t.serverName, t.file, t.address, (int)t.port);
+    TRACE(TR_TRUSTED, "TCA: server %s of %s: %s port %d.\n", t.serverName, t.file, t.address,
+          (int)t.port);
 }
 
-RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir, FILE *sysOptions, const char *sysName)
+RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir, FILE *sysOptions,
+                        const char *sysName)
 {
     snprintf(agent->pswdDir, sizeof(agent->pswdDir), "%s", passwordDir);
     agent->privatePool = mpCreate(64);
@@ -297,7 +300,8 @@ static void noteReplacedServer(TcaAgent *agent, const TcaOptCopy &c)
         return;
     agent->told = 1;
     trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
-                "TCA: the stored password goes only to the server of %s: the session uses %s port %d, not %s port %d of the client's options.\n",
+                "TCA: the stored password goes only to the server of %s: the session uses %s "
+                "port %d, not %s port %d of the client's options.\n",
                 t.file, t.address, (int)t.port, asked, (int)c.tcpPort);
 }
 
@@ -450,7 +454,8 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
         if (!agent->told) {
             agent->told = 1;
             trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
-                        "TCA: the stored password goes only to a server of the system options file %s, which %s: request %u refused.\n",
+                        "TCA: the stored password goes only to a server of the system options "
+                        "file %s, which %s: request %u refused.\n",
                         t.file, untrustedWhy(t.rc), (unsigned)requestId);
         }
         return TCA_RC_BAD_REQUEST;
@@ -510,7 +515,8 @@ FILE *tcaOpenTrustedFile(const char *path)
     struct stat st;
     // Only a file that root owns and nobody else may change decides a command to run or the
     // server the stored password is shown to.
-    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 ||
+        !S_ISREG(st.st_mode)) {
         fclose(f);
         return nullptr;
     }
