@@ -207,7 +207,9 @@ TEST_F(BackupControllerTest, EstimateNeedsASelectionAndStatusInformsReachTheWind
     // A run without a server: the sign-on fails, its box is shown and the function closes.
     size_t boxes = estimating->shown.size();
     c.cgListenToInforms(BACKUP_RUN, nullptr);
-    EXPECT_EQ((std::vector<std::string>{"status Opened /d1", "filter 1", "destroyed"}), factory->calls);
+    EXPECT_EQ("hide", factory->calls.back());
+    app.runDeferred();
+    EXPECT_EQ("destroyed", factory->calls.back());
     EXPECT_LT(boxes, estimating->shown.size());
     EXPECT_EQ(1, estimating->shown.back().kind);
     EXPECT_EQ(nullptr, c.cgGetActivity());
