@@ -154,7 +154,7 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
     if (rc == 0) {
         spec = fmNewFileSpec("", "", "");
         char unusable[NL_MSGTEXT_SIZE];
-        nlsprintf(unusable, 11308);
+        nlsprintf(unusable, 11308, "");
         void *node = nullptr;
         while (spec && tree->cgGetNextSelection(&node, 0) == 1) {
             unsigned char nodeType = 0;
@@ -337,7 +337,7 @@ void DcgBackupController::cgBackupDefaultDomain()
         return;
     }
     char unusable[NL_MSGTEXT_SIZE];
-    nlsprintf(unusable, 11308);
+    nlsprintf(unusable, 11308, "");
     int rc = 0;
     std::string lastName;
     // An entry skipped with its box; when no entry ran, the run ends with that box again.
@@ -367,7 +367,7 @@ void DcgBackupController::cgBackupDefaultDomain()
             if (r == RC_PATH_INVALID)
                 nlsprintf(text, 1071, spec->fs);
             else
-                nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r))));
+                nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r))), "");
             skip(text);
             fmDeleteFileSpec(spec);
             continue;
@@ -391,7 +391,7 @@ void DcgBackupController::cgBackupDefaultDomain()
         r = serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec);
         // Without the server's file space the entry cannot run: it is reported and skipped.
         if (r != 0 || fsID == 0) {
-            nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r ? r : RetCode(RC_FS_NOT_REGISTERED)))));
+            nlsprintf(text, unsigned(DpsRCMap::ciMap(int(r ? r : RetCode(RC_FS_NOT_REGISTERED)))), "");
             skip(text);
             fmDeleteFileSpec(spec);
             continue;

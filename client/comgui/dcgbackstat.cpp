@@ -314,7 +314,8 @@ int DcgBackupStats::msgFailed(TxnBlock *b)
     }
     int msgno = DpsRCMap::ciMap(rc);
     char text[NL_MSGTEXT_SIZE];
-    nlsprintf(text, unsigned(msgno));
+    // A spare insert: a mapped message may expect one.
+    nlsprintf(text, unsigned(msgno), "");
     setLastError(text);
     if (Trace[TR_GENERAL])
         trPrintf(trSrcFile, __LINE__, "cgMsgFailed: lastErrMsg = %s, messageID = %d\n", status.lastError, msgno);
@@ -389,7 +390,7 @@ int DcgBackupStats::msgMediaWait(TxnBlock *b)
     bool rootFs = strcmp(fsName, "/") == 0 && (hl[0] == '\0' || hl[0] == '/');
     snprintf(name, sizeof name, "%s%s%s", rootFs ? "" : fsName, hl, fs && fs->ll ? fs->ll : "");
     char text[NL_MSGTEXT_SIZE];
-    nlsprintf(text, 15662);
+    nlsprintf(text, 15662, "");
     GuiPrompts *prompts = guiPrompts();
     GuiWindow *parent = view ? view->cgGetWindowAsSupervisor() : nullptr;
     lastMountAnswer = prompts ? prompts->doMountPrompt(name, text, text, 0, 0, parent) : BA_NOTIFY_STOP;
@@ -452,7 +453,7 @@ int DcgBackupStats::cgHandleSkipButton(char *name)
     char text[NL_MSGTEXT_SIZE];
     char title[NL_MSGTEXT_SIZE];
     nlsprintf(text, 15192, name ? name : "");
-    nlsprintf(title, 15153);
+    nlsprintf(title, 15153, "");
     GuiPrompts *prompts = guiPrompts();
     skipConfirmed = prompts && prompts->alertString(text, 4, title) == 1 ? 1 : 0;
     return skipConfirmed ? TXN_RC_SKIPPED_BY_USER : 0;
