@@ -1,6 +1,7 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dmount.h"
@@ -71,6 +72,21 @@ int MotifPrompts::doMountPrompt(const char *name, const char *text1, const char 
 {
     MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
     return DMountPromptDialog::ciDoMountPrompt(name, text1, text2, third, fourth, owner ? owner : dApplication(), nullptr);
+}
+
+int MotifPrompts::doBackupOptions(GuiWindow *parent, DcgBaOptions *options)
+{
+    if (!options)
+        return 101;
+    DciBackupOptionsDialogData d{options->forcedMask, options->compression, options->compressAlways,
+                                 options->memoryEfficient};
+    int rc = DBackupOptionsDialog::ciDoBackupOptions(&d, dynamic_cast<MotifComponent *>(parent));
+    if (rc == 0) {
+        options->compression = d.compression;
+        options->compressAlways = d.compressAlways;
+        options->memoryEfficient = d.memoryEfficient;
+    }
+    return rc;
 }
 
 BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCreateBackupByTree(dApplication(), nullptr); }

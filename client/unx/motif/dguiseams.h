@@ -16,6 +16,7 @@ public:
     void doAboutBox() override;
     int selectPath(char *path, const char *second) override;
     int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree) override;
+    int doBackupOptions(GuiWindow *parent, DcgBaOptions *options) override;
     int doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t offerThird, hvBool_t offerFourth,
                       GuiWindow *parent) override;
 };

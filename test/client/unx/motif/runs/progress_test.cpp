@@ -2,6 +2,7 @@
 #include "test/gui/guitest.h"
 #include <Xm/Xm.h>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgactivity.h"
@@ -9,6 +10,8 @@
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/comgui/dcgbaopt.h"
+#include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dlistbox.h"
@@ -273,4 +276,55 @@ TEST_F(ProgressTest, MountPromptAnswersByTheChosenButtonWithTwoAnswersNotOffered
         EXPECT_FALSE(fourthOpen);
     }
     DMountPromptDialog::ciSetShownHook(nullptr);
+}
+
+TEST_F(ProgressTest, BackupOptionsGreyWhatTheServerForcesAndCancelKeepsTheData)
+{
+    static std::function<void(DBackupOptionsDialog *)> during;
+    DBackupOptionsDialog::ciSetShownHook([](DBackupOptionsDialog *d) {
+        hvGuiSettle();
+        for (const std::string &m : hvGuiMissingTexts(d->getShellWidget()))
+            ADD_FAILURE() << m;
+        during(d);
+    });
+    auto clickBox = [](MotifToggleButton *b) {
+        b->setState(!b->getState());
+        XtCallCallbacks(b->getWidget(), XmNvalueChangedCallback, nullptr);
+    };
+    // The server decides compression: its box is grey at its value.
+    DciBackupOptionsDialogData locked{BAOPT_FORCED_COMPRESSION, 1, 0, 0};
+    during = [](DBackupOptionsDialog *d) {
+        EXPECT_FALSE(XtIsSensitive(d->ciCompression()->getWidget()));
+        EXPECT_TRUE(d->ciCompression()->getState());
+        hvGuiScreenshot("backup-options");
+        hvGuiAfter(0, [d] { XtCallCallbacks(hvGuiFind(d->getShellWidget(), "*res1032"), XmNactivateCallback, nullptr); });
+    };
+    EXPECT_EQ(0, DBackupOptionsDialog::ciDoBackupOptions(&locked, nullptr));
+    EXPECT_EQ(1u, locked.compression);
+    // Forced compress always stays grey through compression off and on.
+    DciBackupOptionsDialogData forced{BAOPT_FORCED_COMPRESSALWAYS, 1, 1, 0};
+    during = [&](DBackupOptionsDialog *d) {
+        EXPECT_FALSE(XtIsSensitive(d->ciCompressAlways()->getWidget()));
+        clickBox(d->ciCompression());
+        EXPECT_FALSE(XtIsSensitive(d->ciCompressAlways()->getWidget()));
+        clickBox(d->ciCompression());
+        EXPECT_FALSE(XtIsSensitive(d->ciCompressAlways()->getWidget()));
+        clickBox(d->ciMemoryEfficient());
+        hvGuiAfter(0, [d] { XtCallCallbacks(hvGuiFind(d->getShellWidget(), "*res1033"), XmNactivateCallback, nullptr); });
+    };
+    EXPECT_EQ(101, DBackupOptionsDialog::ciDoBackupOptions(&forced, nullptr));
+    EXPECT_EQ(0u, forced.memoryEfficient);
+    EXPECT_EQ(1u, forced.compressAlways);
+    // Without a lock, compression off greys compress always and OK copies the boxes back.
+    DciBackupOptionsDialogData open{0, 1, 1, 0};
+    during = [&](DBackupOptionsDialog *d) {
+        clickBox(d->ciCompression());
+        EXPECT_FALSE(XtIsSensitive(d->ciCompressAlways()->getWidget()));
+        clickBox(d->ciMemoryEfficient());
+        hvGuiAfter(0, [d] { XtCallCallbacks(hvGuiFind(d->getShellWidget(), "*res1032"), XmNactivateCallback, nullptr); });
+    };
+    EXPECT_EQ(0, DBackupOptionsDialog::ciDoBackupOptions(&open, nullptr));
+    EXPECT_EQ(0u, open.compression);
+    EXPECT_EQ(1u, open.memoryEfficient);
+    DBackupOptionsDialog::ciSetShownHook(nullptr);
 }

@@ -1,0 +1,112 @@
+// The backup options dialog: the three boxes, the compression rule and the forced options.
+#include "client/unx/motif/dbackopt.h"
+#include "client/comgui/dcgbaopt.h"
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/dunxhelp.h"
+#include "client/unx/motif/motapp.h"
+#include "client/unx/motif/motbutton.h"
+
+namespace {
+void (*shownHook)(DBackupOptionsDialog *) = nullptr;
+enum { RESULT_WAITING = 0, RESULT_OK = 1, RESULT_CANCEL = 2 };
+}  // namespace
+
+void DBackupOptionsDialog::ciSetShownHook(void (*hook)(DBackupOptionsDialog *)) { shownHook = hook; }
+
+DBackupOptionsDialog::DBackupOptionsDialog(MotifComponent *parent)
+    : DBaseWindow(parent, dApplication(), "res20100"), data(), compression(nullptr), compressAlways(nullptr),
+      memoryEfficient(nullptr), result(RESULT_WAITING)
+{
+    setTitel(15292);
+    MotifLineForm *form = getForm();
+    MotifLineForm *column = nullptr;
+    form->addColumnForm(column, "rows");
+    MotifLineForm *top = dAddRow(column, "caption");
+    *top += new MotifIcon(top, "option32", "option32", getApplication());
+    top->addCharSpace(1);
+    dAddLabel(top, "", 15292, 'L');
+    top->Arrange(-2);
+    compression = new MotifToggleButton(column, "res22101", 15293, 0, CompressionCb, this, 'L');
+    *column += compression;
+    MotifLineForm *indented = dAddRow(column, "DBackupOptionsDialog");
+    indented->addCharSpace(3);
+    compressAlways = new MotifToggleButton(indented, "res22102", 15294, 0, nullptr, nullptr, 'L');
+    *indented += compressAlways;
+    indented->Arrange(-2);
+    memoryEfficient = new MotifToggleButton(column, "res20101", 15295, 0, nullptr, nullptr, 'L');
+    *column += memoryEfficient;
+    column->Arrange(-2);
+    form->Arrange(-2);
+    MotifDialogBoxActionArea *area = getActionArea();
+    area->AddButton("res1032", 15290, OkCb, this, 0);
+    area->AddButton("res1033", 15291, CancelCb, this, 0);
+    dAddHelpButton(area, "res20100");
+    area->Arrange();
+    setWMStyle(0, 0, 0, 1);
+    DUnxHelp::InstallHelpCallback(getWidget());
+}
+
+DBackupOptionsDialog::~DBackupOptionsDialog() = default;
+
+void DBackupOptionsDialog::ciSetOptions(DciBackupOptionsDialogData d)
+{
+    data = d;
+    compression->setState(d.compression == 1);
+    if (d.compression == 1)
+        compressAlways->sensitive();
+    else
+        compressAlways->insensitive();
+    memoryEfficient->setState(d.memoryEfficient == 1);
+    compressAlways->setState(d.compressAlways == 1);
+    if (d.forcedMask & BAOPT_FORCED_COMPRESSION)
+        compression->insensitive();
+    if (d.forcedMask & BAOPT_FORCED_COMPRESSALWAYS)
+        compressAlways->insensitive();
+    if (d.forcedMask & BAOPT_FORCED_MEMORYEFFICIENT)
+        memoryEfficient->insensitive();
+}
+
+void DBackupOptionsDialog::compressionChanged()
+{
+    if (compression->getState() && !(data.forcedMask & BAOPT_FORCED_COMPRESSALWAYS))
+        compressAlways->sensitive();
+    else
+        compressAlways->insensitive();
+}
+
+int DBackupOptionsDialog::ciDoBackupOptions(DciBackupOptionsDialogData *d, MotifComponent *)
+{
+    auto *dialog = new DBackupOptionsDialog(dApplication());
+    dialog->ciSetOptions(*d);
+    dialog->setApplicationModal();
+    dialog->manage();
+    if (shownHook)
+        shownHook(dialog);
+    if (MotifApplication *app = dialog->getApplication())
+        app->ProcessEventAndWaitFor(&dialog->result);
+    int answer = 101;
+    if (dialog->result == RESULT_OK) {
+        *d = dialog->data;
+        answer = 0;
+    }
+    dialog->unmanage();
+    delete dialog;
+    return answer;
+}
+
+void DBackupOptionsDialog::CompressionCb(Widget, XtPointer p, XtPointer)
+{
+    static_cast<DBackupOptionsDialog *>(p)->compressionChanged();
+}
+
+void DBackupOptionsDialog::OkCb(Widget, XtPointer p, XtPointer)
+{
+    auto *d = static_cast<DBackupOptionsDialog *>(p);
+    d->data.compression = d->compression->getState() ? 1 : 0;
+    d->data.compressAlways = d->compressAlways->getState() ? 1 : 0;
+    d->data.memoryEfficient = d->memoryEfficient->getState() ? 1 : 0;
+    d->result = RESULT_OK;
+}
+
+void DBackupOptionsDialog::CancelCb(Widget, XtPointer p, XtPointer) { static_cast<DBackupOptionsDialog *>(p)->result = RESULT_CANCEL; }

@@ -1,0 +1,39 @@
+// DBackupOptionsDialog: compression, compress always and memory-efficient backup for the next run, with what the server forces greyed.
+#pragma once
+#include <cstdint>
+#include "client/unx/motif/dbasewin.h"
+
+class MotifToggleButton;
+
+struct DciBackupOptionsDialogData {
+    uint32_t forcedMask;
+    uint32_t compression;
+    uint32_t compressAlways;
+    uint32_t memoryEfficient;
+};
+
+class DBackupOptionsDialog : public DBaseWindow {
+public:
+    explicit DBackupOptionsDialog(MotifComponent *parent);
+    ~DBackupOptionsDialog() override;
+    // 0 with data changed on OK; 101 leaving it on Cancel.
+    static int ciDoBackupOptions(DciBackupOptionsDialogData *data, MotifComponent *unused);
+    virtual void ciSetOptions(DciBackupOptionsDialogData data);
+    DciBackupOptionsDialogData ciGetOptions() const { return data; }
+    // Called once the dialog is shown, before it waits (tests answer it from here).
+    static void ciSetShownHook(void (*hook)(DBackupOptionsDialog *));
+    MotifToggleButton *ciCompression() const { return compression; }
+    MotifToggleButton *ciCompressAlways() const { return compressAlways; }
+    MotifToggleButton *ciMemoryEfficient() const { return memoryEfficient; }
+
+private:
+    void compressionChanged();
+    static void CompressionCb(Widget, XtPointer data, XtPointer);
+    static void OkCb(Widget, XtPointer data, XtPointer);
+    static void CancelCb(Widget, XtPointer data, XtPointer);
+    DciBackupOptionsDialogData data;
+    MotifToggleButton *compression;
+    MotifToggleButton *compressAlways;
+    MotifToggleButton *memoryEfficient;
+    int result;
+};
