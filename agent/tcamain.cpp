@@ -175,10 +175,15 @@ int main(int argc, char **argv)
     char dir[PATH_MAX] = "";
     if (psGetProgramDir(dir, sizeof(dir)) != 0)
         return TCA_EXIT_PEER;
+    // The system options beside the agent, root's, name the server the stored password may be
+    // shown to; the client's own options never do.
     char sysFile[PATH_MAX + 16];
     snprintf(sysFile, sizeof(sysFile), "%shvk.sys", dir);
-    tcaReadMailProg(sysFile, agent.mailProg, sizeof(agent.mailProg));
-    if (tcaAgentSession(&agent, TCA_PASSWORD_DIR) != 0) {
+    FILE *sysOptions = tcaOpenTrustedFile(sysFile);
+    RetCode made = tcaAgentSession(&agent, TCA_PASSWORD_DIR, sysOptions, sysFile);
+    if (sysOptions != nullptr)
+        fclose(sysOptions);
+    if (made != 0) {
         area->result = RC_NO_MEMORY;
         return RC_NO_MEMORY;
     }

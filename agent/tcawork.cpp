@@ -2,6 +2,7 @@
 #include "agent/tcawork.h"
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <sys/stat.h>
 #include "common/com/commobj.h"
 #include "common/com/password.h"
@@ -11,7 +12,10 @@
 #include "common/com/signon.h"
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
+#include "common/opt/optids.h"
 #include "common/opt/optobj.h"
+#include "common/opt/opterror.h"
+#include "common/opt/optsrc.h"
 #include "common/unx/psident.h"
 #include "common/unx/pspswd.h"
 #include "common/unx/pstca.h"
@@ -158,7 +162,61 @@ uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid
     return rc;
 }
 
-RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir)
+// Why a system options file gives no server, for the log.
+static const char *untrustedWhy(RetCode rc)
+{
+    switch (rc) {
+    case RC_OPT_FILE_OPEN: return "is missing, or is not root's, or others may write it";
+    case RC_OPT_NO_STANZA: return "has no stanza for the server";
+    case RC_OPT_NO_SERVER_ADDR: return "names no TCPSERVERADDRESS for the server";
+    default: return "cannot be read";
+    }
+}
+
+// The stanza of the client's server (its SERVERNAME chooses among the stanzas root wrote) in the
+// trusted system options: the address, port and mail program the session uses, checked by the
+// agent's own option object as the client checks them.
+static void readTrusted(TcaAgent *agent, FILE *sysOptions, const char *sysName, const char *server)
+{
+    TcaTrusted &t = agent->trusted;
+    memset(&t, 0, sizeof(t));
+    snprintf(t.file, sizeof(t.file), "%s", sysName != nullptr ? sysName : "");
+    t.rc = RC_OPT_FILE_OPEN;
+    optError *err = new_optError();
+    if (sysOptions == nullptr || err == nullptr) {
+        if (err != nullptr)
+            delete_optError(err);
+        return;
+    }
+    clientOptions *v = agent->options->values;
+    snprintf(v->servername, sizeof(v->servername), "%s", server);
+    static const uint16 ids[] = {OPT_TCPSERVERADDRESS, OPT_TCPPORT, OPT_MAILPROG};
+    t.rc = optReadStanzaOptions(agent->options, sysOptions, t.file, ids, sizeof(ids) / sizeof(ids[0]),
+                                err);
+    delete_optError(err);
+    if (t.rc == 0 && !tcaServerNameOk(v->servername, sizeof(v->servername)))
+        t.rc = RC_OPT_NO_STANZA;
+    static_assert(sizeof(t.address) >= sizeof(v->tcpserveraddress), "the address fits");
+    static_assert(sizeof(t.mailProg) >= sizeof(v->mailprog), "the mail program fits");
+    if (t.rc != 0) {
+        TRACE(TR_TRUSTED, "TCA: %s gives no server for '%s' (%d).\n", t.file, server, (int)t.rc);
+        return;
+    }
+    snprintf(t.serverName, sizeof(t.serverName), "%s", v->servername);
+    snprintf(t.address, sizeof(t.address), "%s", v->tcpserveraddress);
+    t.port = v->tcpport;
+    // A program and its arguments; blanks at the end are no part of them.
+    size_t n = strlen(v->mailprog);
+    while (n > 0 && (v->mailprog[n - 1] == ' ' || v->mailprog[n - 1] == '\t'))
+        n--;
+    memcpy(t.mailProg, v->mailprog, n);
+    t.mailProg[n] = '\0';
+    TRACE(TR_TRUSTED, "TCA: server %s of %s: %s port %d.\n", t.serverName, t.file, t.address,
+          (int)t.port);
+}
+
+RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir, FILE *sysOptions,
+                        const char *sysName)
 {
     snprintf(agent->pswdDir, sizeof(agent->pswdDir), "%s", passwordDir);
     agent->privatePool = mpCreate(64);
@@ -193,20 +251,21 @@ RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir)
         return RC_NO_MEMORY;
     optionObjectP = agent->options;
 
-    // The password file: the built-in directory and, when the client's SERVERNAME is a plain
-    // name, that name; else the sign-on appends the hashed name the server reports.
     char serverName[TCA_NAME_SIZE];
     memcpy(serverName, area->options.serverName, sizeof(serverName));
     serverName[sizeof(serverName) - 1] = '\0';
+    readTrusted(agent, sysOptions, sysName, serverName);
+    // The password file: the built-in directory and the name of the trusted stanza. Without
+    // one no request reaches a server, so the file is never read.
+    const TcaTrusted &t = agent->trusted;
     char path[512];
-    snprintf(path, sizeof(path), "%s%s", agent->pswdDir,
-             tcaServerNameOk(serverName, sizeof(serverName)) ? serverName : "");
+    snprintf(path, sizeof(path), "%s%s", agent->pswdDir, t.rc == 0 ? t.serverName : "");
     uint8 key[PS_PSWD_KEY_SIZE];
     if (psSetUpDesKey(key) != 0)
         return RC_NO_MEMORY;
     // Written files belong to root with mode 0600, as the file of a root client does.
     agent->pswdRecord = pswdFIconstructor(sess, agent->privatePool, path,
-                                          agent->mailProg[0] != '\0' ? agent->mailProg : nullptr,
+                                          t.mailProg[0] != '\0' ? t.mailProg : nullptr,
                                           key, 0, 1, 0, 0);
     hvWipe(key, sizeof(key));
     if (agent->pswdRecord == nullptr)
@@ -229,6 +288,23 @@ static bool takeText(char *field, size_t fieldSize, const char *text, size_t wid
     return true;
 }
 
+// The server the client's options name, when it is not the trusted one: told once in the
+// user's error log, since the session goes elsewhere than the user asked.
+static void noteReplacedServer(TcaAgent *agent, const TcaOptCopy &c)
+{
+    const TcaTrusted &t = agent->trusted;
+    char asked[TCA_ADDRESS_SIZE];
+    memcpy(asked, c.tcpServerAddress, sizeof(asked));
+    asked[sizeof(asked) - 1] = '\0';
+    if (agent->told || (strcasecmp(asked, t.address) == 0 && c.tcpPort == t.port))
+        return;
+    agent->told = 1;
+    trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
+                "TCA: the stored password goes only to the server of %s: the session uses %s "
+                "port %d, not %s port %d of the client's options.\n",
+                t.file, t.address, (int)t.port, asked, (int)c.tcpPort);
+}
+
 static RetCode pullOptions(TcaAgent *agent)
 {
     TcaOptCopy c;
@@ -240,8 +316,13 @@ static RetCode pullOptions(TcaAgent *agent)
         !takeText(v->nodeName, sizeof(v->nodeName), c.nodeName, sizeof(c.nodeName)) ||
         !takeText(v->servername, sizeof(v->servername), c.serverName, sizeof(c.serverName)))
         return RC_PROTOCOL_ERROR;
+    // Where the stored password is shown is root's choice alone: the trusted stanza's server.
+    const TcaTrusted &t = agent->trusted;
+    noteReplacedServer(agent, c);
+    snprintf(v->tcpserveraddress, sizeof(v->tcpserveraddress), "%s", t.address);
+    snprintf(v->servername, sizeof(v->servername), "%s", t.serverName);
     v->commmethod = c.commMethod;
-    v->tcpport = c.tcpPort;
+    v->tcpport = t.port;
     v->tcpclientport = c.tcpClientPort;
     v->tcpwindowsize = c.tcpWindowSize;
     v->tcpbuffsize = c.tcpBuffSize;
@@ -254,7 +335,7 @@ static RetCode pullOptions(TcaAgent *agent)
     v->passwordaccess = SESS_PASSWORD_GENERATE;
     v->virtualMachine = 0;
     v->hv_pw[0] = '\0';
-    snprintf(v->mailprog, sizeof(v->mailprog), "%s", agent->mailProg);
+    snprintf(v->mailprog, sizeof(v->mailprog), "%s", t.mailProg);
     return 0;
 }
 
@@ -290,6 +371,10 @@ RetCode tcaAgentPull(TcaAgent *agent)
     RetCode rc = pullOptions(agent);
     if (rc != 0)
         return rc;
+    // The block's copy of the server too, for everything that reads it there.
+    snprintf(agent->texts[3], sizeof(agent->texts[3]), "%s", agent->trusted.address);
+    w.serverAddress = sessOffsetOf(sess, agent->texts[3]);
+    w.serverPort = (uint32)agent->trusted.port;
     w.shmId = agent->shmId;
     w.poolHandle = (uint32)agent->privatePool;
     w.bufferSize = agent->verbSize;
@@ -362,6 +447,19 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
 {
     TcaObj *area = tcaAgentArea(agent);
     Sess_o *sess = agent->sess;
+    // Without a trusted server the stored password goes nowhere: only the session's end is
+    // served, so that the client can finish.
+    const TcaTrusted &t = agent->trusted;
+    if (t.rc != 0 && requestId != TCA_REQ_CLOSE && requestId != TCA_REQ_TERMINATE) {
+        if (!agent->told) {
+            agent->told = 1;
+            trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
+                        "TCA: the stored password goes only to a server of the system options "
+                        "file %s, which %s: request %u refused.\n",
+                        t.file, untrustedWhy(t.rc), (unsigned)requestId);
+        }
+        return TCA_RC_BAD_REQUEST;
+    }
     RetCode rc = tcaAgentPull(agent);
     if (rc != 0)
         return rc;
@@ -409,35 +507,18 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
     return rc;
 }
 
-void tcaReadMailProg(const char *sysFile, char *out, size_t size)
+FILE *tcaOpenTrustedFile(const char *path)
 {
-    out[0] = '\0';
-    FILE *f = fopen(sysFile, "re");
+    FILE *f = fopen(path, "re");
     if (f == nullptr)
-        return;
+        return nullptr;
     struct stat st;
-    // Only a file that root owns and nobody else may change names a command to run.
-    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 || !S_ISREG(st.st_mode)) {
+    // Only a file that root owns and nobody else may change decides a command to run or the
+    // server the stored password is shown to.
+    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 ||
+        !S_ISREG(st.st_mode)) {
         fclose(f);
-        return;
+        return nullptr;
     }
-    char line[512];
-    while (fgets(line, sizeof(line), f) != nullptr) {
-        char *p = line;
-        while (*p == ' ' || *p == '\t')
-            p++;
-        if (strncasecmp(p, "MAILPROG", 8) != 0 || (p[8] != ' ' && p[8] != '\t'))
-            continue;
-        p += 8;
-        while (*p == ' ' || *p == '\t')
-            p++;
-        size_t len = strcspn(p, "\r\n");
-        while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t'))
-            len--;
-        if (len > 0 && len < size) {
-            memcpy(out, p, len);
-            out[len] = '\0';
-        }
-    }
-    fclose(f);
+    return f;
 }

@@ -1,6 +1,7 @@
 // The agent's private working copy of the client's session: attaching and checking the segment, taking the control block in and handing it back, serving one request.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include "common/com/sessobj.h"
 #include "common/tca/tcaproto.h"
 #include "common/ut/hvtypes.h"
@@ -11,6 +12,17 @@ struct pswdFI;
 
 // Room of each pool text the agent copies out of the segment (node, platform, language, address).
 enum { TCA_POOL_TEXT_SIZE = 1025 };
+
+// The server the stored password may be shown to, and the mail program: only from the stanza of
+// a system options file the agent trusts, never from the client.
+struct TcaTrusted {
+    RetCode rc;                        // 0 when a stanza with an address was read
+    char file[512];                    // the system options file it came from
+    char serverName[TCA_NAME_SIZE];    // the stanza's name: also the password file's name
+    char address[TCA_ADDRESS_SIZE];
+    int32 port;
+    char mailProg[128];
+};
 
 // Everything the agent trusts lives here, in its own memory: the facts it checked once at start
 // and the copies it works on. The segment is only read through copies and written from copies.
@@ -33,7 +45,8 @@ struct TcaAgent {
     int privatePool;
     char texts[4][TCA_POOL_TEXT_SIZE];
     char pswdDir[256];                 // the built-in password directory
-    char mailProg[128];                // MAILPROG of the root-owned system options beside the agent
+    TcaTrusted trusted;                // from the root-owned system options beside the agent
+    int told;                          // the replaced or missing server was logged
 };
 
 // The segment attached and checked against the real user and the parent: 0, or TCA_EXIT_PEER.
@@ -46,8 +59,12 @@ uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFact
 TcaObj *tcaAgentArea(TcaAgent *agent);
 
 // Builds the private session, communication object, option object and password record.
-// passwordDir is the build's directory ending in "/". 0, or RC_NO_MEMORY.
-RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir);
+// passwordDir is the build's directory ending in "/". sysOptions is the trusted system options
+// file (tcaOpenTrustedFile), named sysName, or null: its stanza for the client's server names
+// the server, the password file and the mail program; without one the agent serves no request
+// that would reach a server. 0, or RC_NO_MEMORY.
+RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir, FILE *sysOptions,
+                        const char *sysName);
 
 // Takes the client's control block and option copy in: 0, or 136 when a field is malformed (an
 // offset or text outside the segment, an option text without its NUL, an unknown state).
@@ -61,5 +78,7 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done);
 // The password and session key the agent's session uses: private, wiped on request.
 void tcaAgentWipeSecrets();
 
-// MAILPROG of a system options file that root owns and nobody else may write; empty otherwise.
-void tcaReadMailProg(const char *sysFile, char *out, size_t size);
+// The system options file, opened only when it is a regular file that root owns and neither its
+// group nor others may write: the one rule for everything the agent takes from it. Null
+// otherwise.
+FILE *tcaOpenTrustedFile(const char *path);

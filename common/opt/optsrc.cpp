@@ -452,8 +452,25 @@ static RetCode findStanza(optionObject *obj, optError *err, LineReader *r, const
     return RC_OPT_NO_STANZA;
 }
 
+// Which options of a stanza are stored: all of them, or only those of a list.
+struct StanzaFilter {
+    const uint16 *ids;
+    size_t count;
+};
+
+static bool takes(const StanzaFilter &only, uint16 id)
+{
+    if (only.ids == nullptr)
+        return true;
+    for (size_t i = 0; i < only.count; i++)
+        if (only.ids[i] == id)
+            return true;
+    return false;
+}
+
 // The stanza's lines up to the next SERVERNAME line or the end.
-static RetCode readStanza(optionObject *obj, optError *err, LineReader *r, const char *fileName)
+static RetCode readStanza(optionObject *obj, optError *err, LineReader *r, const char *fileName,
+                          const StanzaFilter &only)
 {
     for (;;) {
         RetCode failed;
@@ -462,6 +479,8 @@ static RetCode readStanza(optionObject *obj, optError *err, LineReader *r, const
         uint16 id = optGetOptionId(r->keyword);
         if (id == OPT_SERVERNAME)
             return RC_OK;
+        if (!takes(only, id))
+            continue;
         setValidMode(obj, VALID_SYSTEM);
         RetCode rc = storeLine(obj, r);
         if (rc != RC_OK)
@@ -474,7 +493,8 @@ static RetCode readStanza(optionObject *obj, optError *err, LineReader *r, const
     }
 }
 
-static RetCode readSystemFile(optionObject *obj, optError *err, LineReader *r, const char *name)
+static RetCode readSystemFile(optionObject *obj, optError *err, LineReader *r, const char *name,
+                              const StanzaFilter &only)
 {
     clientOptions *v = obj->values;
     bool sawStanza = false;
@@ -497,7 +517,7 @@ static RetCode readSystemFile(optionObject *obj, optError *err, LineReader *r, c
     r->number = 0;
     rc = findStanza(obj, err, r, name);
     if (rc == RC_OK)
-        rc = readStanza(obj, err, r, name);
+        rc = readStanza(obj, err, r, name, only);
     return rc;
 }
 
@@ -522,7 +542,7 @@ static RetCode optProcSysOptions(optionObject *obj, optError *err, char *name, s
         fclose(f);
         return RC_NO_MEMORY;
     }
-    RetCode rc = readSystemFile(obj, err, r, name);
+    RetCode rc = readSystemFile(obj, err, r, name, StanzaFilter{nullptr, 0});
     closeReader(r);
     if (rc != RC_OK) {
         setValidMode(obj, VALID_USER);
@@ -595,6 +615,32 @@ RetCode optProcessOptions(optionObject *obj, int kind, char *text, size_t textSi
         optErrorSetFileName(err, name);
     err->rc = rc;
     obj->priv->source = savedSource;
+    return rc;
+}
+
+RetCode optReadStanzaOptions(optionObject *obj, FILE *f, const char *fileName, const uint16 *ids,
+                             size_t count, optError *err)
+{
+    if (!optObjectComplete(obj) || f == nullptr || fileName == nullptr || ids == nullptr ||
+        err == nullptr)
+        return RC_INVALID_PARM;
+    LineReader *r = newReader(f);
+    if (r == nullptr)
+        return RC_NO_MEMORY;
+    optErrorSetFileName(err, fileName);
+    const uint8 savedSource = obj->priv->source;
+    obj->priv->source = OPT_SRC_FILE;
+    RetCode rc = readSystemFile(obj, err, r, fileName, StanzaFilter{ids, count});
+    if (rc == RC_OK && takes(StanzaFilter{ids, count}, OPT_TCPSERVERADDRESS) &&
+        isEmpty(obj->values->tcpserveraddress)) {
+        optErrorSetStatementInfo(err, obj->values->servername, "", 0);
+        rc = RC_OPT_NO_SERVER_ADDR;
+    }
+    obj->priv->source = savedSource;
+    setValidMode(obj, VALID_USER);
+    // The caller opened the file and closes it.
+    HV_FREE(r);
+    err->rc = rc;
     return rc;
 }
 

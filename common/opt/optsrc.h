@@ -20,6 +20,15 @@
 // object, a missing err or an unknown kind.
 RetCode optProcessOptions(optionObject *obj, int kind, char *text, size_t textSize, uint8 source,
                           optError *err);
+// For a process that takes a few options from a system options file it opened and trusts: the
+// server and its stanza are found as optProcessOptions finds them (obj's SERVERNAME, else
+// DEFAULTSERVER, else the first stanza, whose name is then stored), the global section is read as
+// always, but of the stanza only the options whose ids are among ids[0..count) are validated and
+// stored; no include/exclude file or file system is read for the others. f stays open. 0, or
+// 409, 410, 400, 406, 405 (the list has TCPSERVERADDRESS and the stanza sets none) or the
+// option's own code, which err describes.
+RetCode optReadStanzaOptions(optionObject *obj, FILE *f, const char *fileName, const uint16 *ids,
+                             size_t count, optError *err);
 // The user options file: name when not empty, else HVK_CONFIG (the API: its record's field,
 // else HVKI_CONFIG; a privileged process takes no name from the environment), else
 // OPT_USER_FILE_DEFAULT; the name used is written back into name. Opened with the real

@@ -1,4 +1,4 @@
-// The agent's checks of what a user hands it: the segment's layout at attach, the control block and option copy taken in, what goes back, and the mail program of the system options.
+// The agent's checks of what a user hands it: the segment's layout at attach, the control block and option copy taken in, what goes back, and the server and mail program of the trusted system options.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,9 +113,21 @@ protected:
         snprintf(seg->area()->options.nodeName, TCA_NAME_SIZE, "NODE1");
         snprintf(seg->area()->options.serverName, TCA_NAME_SIZE, "SRV");
         seg->area()->options.tcpPort = 1500;
-        ASSERT_EQ(0u, tcaAgentSession(&agent, "/nonexistent/pw/"));
+        ASSERT_EQ(0u, session("SERVERNAME SRV\n TCPSERVERADDRESS 127.0.0.1\n TCPPORT 1500\n"));
     }
     void TearDown() override { delete seg; }
+
+    // The private session over a system options file of the given text, taken as trusted.
+    RetCode session(const std::string &sysText)
+    {
+        sysFile = sysText;
+        FILE *f = fmemopen(sysFile.data(), sysFile.size(), "r");
+        RetCode rc = tcaAgentSession(&agent, "/nonexistent/pw/", f, "/opt/hvk/hvk.sys");
+        if (f != nullptr)
+            fclose(f);
+        return rc;
+    }
+    std::string sysFile;
 
     // A text in the segment at offset, named by field.
     void place(intptr_t sessCB_t::*field, uint64 offset, const char *text, size_t n)
@@ -225,33 +237,128 @@ TEST_F(TcaAgentWork, UnknownIdsAndMalformedVerbs)
     EXPECT_EQ(136u, tcaAgentServe(&agent, TCA_REQ_SEND, &done)) << "shorter than its header";
 }
 
-TEST(TcaMailProg, OnlyARootFileNobodyElseWritesNamesTheProgram)
+TEST_F(TcaAgentWork, TheServerComesOnlyFromTheTrustedStanza)
 {
-    char dir[] = "/tmp/tcamail-XXXXXX";
+    const std::string twoServers =
+        "DEFAULTSERVER SRV2\n"
+        "SERVERNAME SRV\n TCPSERVERADDRESS 127.0.0.1\n TCPPORT 1600\n"
+        "   mailprog   /usr/bin/mail -s note root  \n"
+        "SERVERNAME srv2\n TCPSERVERADDRESS trusted.example\n";
+    struct Case {
+        const char *what;
+        std::string file;
+        const char *clientServer;
+        RetCode rc;
+        const char *server, *address;
+        int32 port;
+        const char *mail;
+    };
+    const std::vector<Case> cases = {
+        {"the client's stanza", twoServers, "SRV", 0, "SRV", "127.0.0.1", 1600, "/usr/bin/mail -s note root"},
+        {"another stanza, its default port", twoServers, "SRV2", 0, "SRV2", "TRUSTED.EXAMPLE", 1500, ""},
+        {"no name: the default server", twoServers, "", 0, "SRV2", "TRUSTED.EXAMPLE", 1500, ""},
+        {"a name root wrote no stanza for", twoServers, "ELSEWHERE", 409, "", "", 0, ""},
+        {"a stanza without an address", "SERVERNAME SRV\n TCPPORT 1600\n", "SRV", 405, "", "", 0, ""},
+        {"a port out of range", "SERVERNAME SRV\n TCPSERVERADDRESS h\n TCPPORT 80\n", "SRV", 400, "", "", 0, ""},
+        {"a relative mail program", "SERVERNAME SRV\n TCPSERVERADDRESS h\n MAILPROG mail\n", "SRV", 400, "", "", 0, ""},
+        {"a stanza name unfit for a file", "SERVERNAME ../X\n TCPSERVERADDRESS h\n", "../X", 409, "", "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        snprintf(seg->area()->options.serverName, TCA_NAME_SIZE, "%s", c.clientServer);
+        ASSERT_EQ(0u, session(c.file));
+        EXPECT_EQ(c.rc, agent.trusted.rc);
+        EXPECT_STREQ(c.server, agent.trusted.serverName);
+        EXPECT_STREQ(c.address, agent.trusted.address);
+        EXPECT_EQ(c.port, agent.trusted.port);
+        EXPECT_STREQ(c.mail, agent.trusted.mailProg);
+        EXPECT_STREQ("/opt/hvk/hvk.sys", agent.trusted.file);
+        if (c.rc == 0) {
+            EXPECT_EQ("/nonexistent/pw/" + std::string(c.server), pswdFIgetPath(agent.sess, agent.pswdRecord));
+        }
+    }
+}
+
+TEST_F(TcaAgentWork, TheClientsServerAndPortAreReplaced)
+{
+    ASSERT_EQ(0u, session("SERVERNAME SRV\n TCPSERVERADDRESS 127.0.0.1\n TCPPORT 1600\n"));
+    snprintf(seg->area()->options.tcpServerAddress, TCA_ADDRESS_SIZE, "evil.example");
+    seg->area()->options.tcpPort = 31337;
+    place(&sessCB_t::serverAddress, 60000, "evil.example", 13);
+    seg->scb()->serverPort = 31337;
+    ASSERT_EQ(0u, tcaAgentPull(&agent));
+    clientOptions *v = agent.options->values;
+    EXPECT_STREQ("127.0.0.1", v->tcpserveraddress);
+    EXPECT_EQ(1600, v->tcpport);
+    EXPECT_STREQ("SRV", v->servername);
+    Sess_o *sess = agent.sess;
+    EXPECT_STREQ("127.0.0.1", sess->sessGetString(sess, SATTR_SERVERADDRESS));
+    EXPECT_EQ(1600u, sess->sessGetServerPort(sess));
+    // The client's own texts stay where they were.
+    tcaAgentPush(&agent);
+    EXPECT_EQ(60000, seg->scb()->serverAddress);
+    EXPECT_STREQ("evil.example", reinterpret_cast<char *>(seg->bytes + 60000));
+}
+
+TEST_F(TcaAgentWork, WithoutATrustedServerOnlyTheEndIsServed)
+{
+    seg->scb()->state = 0;
+    FILE *none = nullptr;
+    ASSERT_EQ(0u, tcaAgentSession(&agent, "/nonexistent/pw/", none, "/opt/hvk/hvk.sys"));
+    EXPECT_EQ(406u, agent.trusted.rc);
+    int done = 0;
+    for (uint32 id : {TCA_REQ_INIT, TCA_REQ_OPEN, TCA_REQ_RECV, TCA_REQ_SEND, TCA_REQ_FLUSH,
+                      TCA_REQ_NEGOTIATE, TCA_REQ_PASSEXP})
+        EXPECT_EQ(295u, tcaAgentServe(&agent, id, &done)) << id;
+    EXPECT_EQ(0, done);
+    EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_CLOSE, &done));
+    tcaAgentServe(&agent, TCA_REQ_TERMINATE, &done);
+    EXPECT_EQ(1, done);
+}
+
+TEST(TcaTrustedFile, OnlyARegularFileOfRootThatNobodyElseWrites)
+{
+    char dir[] = "/tmp/tcasys-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     std::string file = std::string(dir) + "/hvk.sys";
     FILE *f = fopen(file.c_str(), "w");
     ASSERT_NE(nullptr, f);
-    fputs("SERVERNAME X\n  mailprog   /usr/bin/mail -s note root  \n", f);
+    fputs("SERVERNAME X\n TCPSERVERADDRESS h\n", f);
     fclose(f);
-    char out[128];
-    chmod(file.c_str(), 0644);
-    tcaReadMailProg(file.c_str(), out, sizeof(out));
-    if (geteuid() == 0)
-        EXPECT_STREQ("/usr/bin/mail -s note root", out);
-    else
-        EXPECT_STREQ("", out) << "a file the tester owns is not root's";
-    chmod(file.c_str(), 0664);
-    tcaReadMailProg(file.c_str(), out, sizeof(out));
-    EXPECT_STREQ("", out);
-    if (geteuid() == 0) {
-        chmod(file.c_str(), 0644);
-        ASSERT_EQ(0, chown(file.c_str(), 1, 1));
-        tcaReadMailProg(file.c_str(), out, sizeof(out));
-        EXPECT_STREQ("", out);
+    auto opens = [](const std::string &path) {
+        FILE *t = tcaOpenTrustedFile(path.c_str());
+        if (t != nullptr)
+            fclose(t);
+        return t != nullptr;
+    };
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char *what;
+        mode_t mode;
+        uid_t owner;
+        bool trusted;
+    } cases[] = {
+        {"root's, mode 0644", 0644, 0, root},
+        {"root's, mode 0600", 0600, 0, root},
+        {"group may write", 0664, 0, false},
+        {"others may write", 0646, 0, false},
+        {"another user's", 0644, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != 0 && !root)
+            continue;
+        if (root) {
+            ASSERT_EQ(0, chown(file.c_str(), c.owner, c.owner));
+        }
+        ASSERT_EQ(0, chmod(file.c_str(), c.mode));
+        EXPECT_EQ(c.trusted, opens(file));
     }
-    tcaReadMailProg((std::string(dir) + "/none").c_str(), out, sizeof(out));
-    EXPECT_STREQ("", out);
+    if (!root) {
+        EXPECT_FALSE(opens(file)) << "a file the tester owns is not root's";
+    }
+    EXPECT_FALSE(opens(std::string(dir) + "/none"));
+    EXPECT_FALSE(opens(dir)) << "a directory";
     unlink(file.c_str());
     rmdir(dir);
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# The set-uid agent hvktca carrying an ordinary user's session: sign-on, secrets, password renewal, refusals, orphans, user paths, signals, long events and the owner rule.
+# The set-uid agent hvktca carrying an ordinary user's session: sign-on, secrets, password renewal, refusals, orphans, user paths, the trusted server, signals, long events and the owner rule.
 #
 #   agent_e2e.py BUILD-DIR CASE
 #   agent_e2e.py BUILD-DIR gtest BINARY-IN-BUILD [GTEST-FILTER] [PASSWORD]
@@ -13,6 +13,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -178,7 +179,7 @@ class Agent:
         return self.run_user(["tcaprobe", "--port", str(self.port), "--node", NODE,
                               "--server", self.servername] + list(args), timeout=timeout)
 
-    def close(self):
+    def stop_server(self):
         if self.server is not None:
             self.server.send_signal(signal.SIGTERM)
             try:
@@ -188,6 +189,23 @@ class Agent:
                 self.server.wait()
             self.server.stdout.close()
             self.server = None
+
+    def user_options(self, sys_text):
+        """The user's own options in the user's directory: HVK_DIR then names a system file of
+        the user's. The environment for the user's runs."""
+        u = self.userdir
+        useropt, usersys = os.path.join(u, "hvk.opt"), os.path.join(u, "hvk.sys")
+        with open(usersys, "w") as f:
+            f.write(sys_text)
+        shutil.copy(os.path.join(self.dir, "hvk.opt"), useropt)
+        if not os.path.lexists(os.path.join(u, "en_US")):
+            os.symlink(os.path.join(self.dir, "en_US"), os.path.join(u, "en_US"))
+        for path in (useropt, usersys):
+            os.chown(path, self.uid, self.gid)
+        return {"HVK_DIR": u, "HVK_CONFIG": useropt}
+
+    def close(self):
+        self.stop_server()
         try:
             os.unlink(self.password_file())
         except OSError:
@@ -196,6 +214,37 @@ class Agent:
         for kind, ident in ipc_of(self.uid):
             subprocess.run(["ipcrm", kind, ident], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Listener:
+    """A socket listening where a user's options point, to see whether anything connects."""
+
+    def __init__(self, address):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        for _ in range(40):
+            try:
+                self.port = random.randint(20000, 32767)
+                self.sock.bind((address, self.port))
+                break
+            except OSError:
+                continue
+        else:
+            raise AssertionError("no free port on %s" % address)
+        self.sock.listen(16)
+        self.sock.setblocking(False)
+
+    def connections(self):
+        n = 0
+        while True:
+            try:
+                c, _ = self.sock.accept()
+            except BlockingIOError:
+                return n
+            c.close()
+            n += 1
+
+    def close(self):
+        self.sock.close()
 
 
 def agents_running(ag):
@@ -405,18 +454,14 @@ def case_user_paths_ignored(ag):
     os.makedirs(evil)
     errlog = os.path.join(u, "agent-errors.log")
     # The user's own option files: HVK_DIR names a directory of the user's with a system file.
-    useropt, usersys = os.path.join(u, "hvk.opt"), os.path.join(u, "hvk.sys")
+    usersys = os.path.join(u, "hvk.sys")
     with open(os.path.join(ag.dir, "hvk.sys")) as f:
         sysopts = f.read()
-    with open(usersys, "w") as f:
-        f.write(sysopts + "PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
-    shutil.copy(os.path.join(ag.dir, "hvk.opt"), useropt)
-    os.symlink(os.path.join(ag.dir, "en_US"), os.path.join(u, "en_US"))
-    for path in (mailprog, evil, useropt, usersys):
+    env = ag.user_options(sysopts + "PASSWORDDIR %s\nERRORLOGNAME %s\nMAILPROG %s\n" % (evil, errlog, mailprog))
+    for path in (mailprog, evil):
         os.chown(path, ag.uid, ag.gid)
     os.chmod(mailprog, 0o755)
     os.chmod(evil, 0o700)
-    env = {"HVK_DIR": u, "HVK_CONFIG": useropt}
     # A renewal writes the password file and mails its notice: the place and the program are
     # root's, never what the user's options say.
     check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
@@ -451,12 +496,76 @@ def case_user_paths_ignored(ag):
     check(os.path.exists(rootmarker) and os.stat(rootmarker).st_uid == ag.uid,
           "the system file's mail program ran as the user")
     # A refused connection makes the agent log; the log is the user's.
-    with open(usersys, "w") as f:
-        f.write(sysopts.replace("TCPPORT %d\n" % ag.port, "TCPPORT 1001\n") + "ERRORLOGNAME %s\n" % errlog)
+    ag.stop_server()
     rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
-    check(rc != 0, "a sign-on to a closed port fails", out)
+    check(rc != 0, "a sign-on to a stopped server fails", out)
     check(os.path.exists(errlog) and os.stat(errlog).st_uid == ag.uid,
           "the error log exists and is the user's", out)
+
+
+def case_user_server_ignored(ag):
+    # The user's options name another address and port: the stored password still goes only to
+    # the server of the root-owned system options beside the agent.
+    u = ag.userdir
+    errlog = os.path.join(u, "agent-errors.log")
+    elsewhere, probe_target = Listener("127.0.0.2"), Listener("127.0.0.1")
+    try:
+        with open(os.path.join(ag.dir, "hvk.sys")) as f:
+            sysopts = f.read()
+        mine = sysopts.replace("TCPSERVERADDRESS 127.0.0.1\n", "TCPSERVERADDRESS 127.0.0.2\n")
+        mine = mine.replace("TCPPORT %d\n" % ag.port, "TCPPORT %d\n" % elsewhere.port)
+        check(mine != sysopts, "the user's options name another server")
+        env = ag.user_options(mine + "ERRORLOGNAME %s\n" % errlog)
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+        check(rc == 0 and "VEQ1368I" in out, "the session is signed on at the trusted server", out)
+        check(elsewhere.connections() == 0, "nothing connected to the user's address and port")
+        with open(errlog) as f:
+            log = f.read()
+        check("not 127.0.0.2 port %d" % elsewhere.port in log and "port %d" % ag.port in log,
+              "the user's error log says which server the session used", log)
+        # The same through the client side directly, with only the port changed.
+        rc, out = ag.run_user(["tcaprobe", "--port", str(probe_target.port), "--node", NODE,
+                               "--server", ag.servername])
+        check(rc == 0 and "signon rc=0 " in out, "the probe's session is signed on at the trusted server", out)
+        check(probe_target.connections() == 0, "nothing connected to the probe's port")
+    finally:
+        elsewhere.close()
+        probe_target.close()
+
+
+def case_untrusted_system_file(ag):
+    # A system file beside the agent that its group may write, or that the user owns, names no
+    # server: the agent refuses, and nothing connects to the server it names.
+    u = ag.userdir
+    errlog = os.path.join(u, "agent-errors.log")
+    bait = Listener("127.0.0.1")
+    sysfile = os.path.join(ag.dir, "hvk.sys")
+    try:
+        with open(sysfile) as f:
+            sysopts = f.read()
+        env = ag.user_options(sysopts + "ERRORLOGNAME %s\n" % errlog)
+        baited = sysopts.replace("TCPPORT %d\n" % ag.port, "TCPPORT %d\n" % bait.port)
+        for what, owner, mode in (("group-writable", 0, 0o664), ("the user's", ag.uid, 0o644)):
+            with open(sysfile, "w") as f:
+                f.write(baited)
+            os.chown(sysfile, owner, 0)
+            os.chmod(sysfile, mode)
+            if os.path.exists(errlog):
+                os.unlink(errlog)
+            rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+            check(rc != 0 and "VEQ1368I" not in out, "%s hvk.sys: no sign-on" % what, out)
+            check(bait.connections() == 0, "%s hvk.sys: nothing connected to the server it names" % what)
+            with open(errlog) as f:
+                log = f.read()
+            check("is not root's, or others may write it" in log and "request 1 refused" in log,
+                  "%s hvk.sys: the user's error log says why" % what, log)
+        # Root's again: the same session signs on.
+        os.unlink(sysfile)
+        ag.write_options()
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+        check(rc == 0 and "VEQ1368I" in out, "with root's hvk.sys the session signs on", out)
+    finally:
+        bait.close()
 
 
 def case_signals_during_requests(ag):
@@ -489,8 +598,9 @@ def case_fromowner_root(ag):
 
 def run_gtest_as_user(ag, binary, gtest_filter="*"):
     """A gtest program of the build run by the user through the agent. It finds the agent's
-    directory and SERVERNAME in HV_E2E_AGENT_DIR and HV_E2E_AGENT_SERVER (apie2e::agentDir()) and
-    the programs it starts, with the catalogue, in HV_E2E_BIN_DIR (apie2e::helperBin())."""
+    directory and SERVERNAME in HV_E2E_AGENT_DIR and HV_E2E_AGENT_SERVER (apie2e::agentDir()), the
+    port its servers must take in HV_E2E_AGENT_PORT (apie2e::agentPort()) and the programs it
+    starts, with the catalogue, in HV_E2E_BIN_DIR (apie2e::helperBin())."""
     bindir = os.path.join(ag.dir, "bin")
     os.makedirs(os.path.join(bindir, "en_US"))
     for rel in (binary, "server/hvkserv", "test/tools/hvklzw", "test/tools/api/api_backup",
@@ -503,9 +613,13 @@ def run_gtest_as_user(ag, binary, gtest_filter="*"):
         for n in names:
             if n.endswith(".cat"):
                 os.chmod(os.path.join(top, n), 0o644)
+    # The agent's sessions go to the server of its own system options: each test's server takes
+    # that port in turn, once the one that stored the password is gone.
+    ag.stop_server()
     rc, out = ag.run_user([os.path.join(bindir, os.path.basename(binary)), "--gtest_brief=1",
                            "--gtest_filter=" + gtest_filter], timeout=300,
                           extra_env={"HV_E2E_AGENT_DIR": ag.dir, "HV_E2E_AGENT_SERVER": ag.servername,
+                                     "HV_E2E_AGENT_PORT": str(ag.port),
                                      "HV_E2E_BIN_DIR": bindir, "TMPDIR": "/tmp"})
     check(rc == 0 and "PASSED" in out, "%s passes as %s through the agent" % (binary, USER), out[-6000:])
 
@@ -525,6 +639,8 @@ TESTS = {
     "odd_request_ids": case_odd_request_ids,
     "killed_client": case_killed_client,
     "user_paths_ignored": case_user_paths_ignored,
+    "user_server_ignored": case_user_server_ignored,
+    "untrusted_system_file": case_untrusted_system_file,
     "signals_during_requests": case_signals_during_requests,
     "long_event": case_long_event,
     "fromowner_root": case_fromowner_root,

@@ -54,6 +54,15 @@ inline const char *agentDir()
     return dir != nullptr && dir[0] != '\0' && getenv("HV_E2E_AGENT_SERVER") != nullptr ? dir : nullptr;
 }
 
+// Through the agent the session goes to the server of the agent's own system options, whatever
+// the test's options say: the driver names that server's port here, and each test's server
+// takes it in turn.
+inline int agentPort()
+{
+    const char *p = getenv("HV_E2E_AGENT_PORT");
+    return agentDir() != nullptr && p != nullptr ? atoi(p) : 0;
+}
+
 // hvkserv on a port the TCPPORT option takes (1000 to 32767), over a store of its own.
 class Server {
 public:
@@ -65,8 +74,15 @@ public:
         store = dir + "/store";
         verbLog = dir + "/verbs.log";
         std::mt19937 rng((unsigned)getpid() ^ (unsigned)time(nullptr));
+        const int fixed = agentPort();
         for (int attempt = 0; attempt < 40; attempt++) {
             int candidate = 20000 + (int)(rng() % 12768);
+            if (fixed != 0) {
+                // The last test's server may still be letting the port go.
+                candidate = fixed;
+                if (attempt > 0)
+                    usleep(100000);
+            }
             int out[2];
             if (pipe(out) != 0)
                 return false;

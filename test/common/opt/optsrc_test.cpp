@@ -361,6 +361,52 @@ TEST_F(OptSources, IncludeExcludeFile)
     }
 }
 
+TEST_F(OptSources, StanzaReadForAFewOptionsOnly)
+{
+    // An include/exclude file that does not exist and an unknown keyword: neither is looked at
+    // when only the server's address and port are asked for.
+    const std::string sys = "DEFAULTSERVER B\n"
+                            "SERVERNAME A\n TCPSERVERADDRESS ha\n"
+                            "SERVERNAME b\n INCLEXCL " + dir + "/none.lst\n TCPSERVERADDRESS hb\n"
+                            " NOSUCHOPTION x\n TCPPORT 1502\n PASSWORDACCESS generate\n";
+    const uint16 ids[] = {OPT_TCPSERVERADDRESS, OPT_TCPPORT};
+    struct Case {
+        const char *server;
+        std::string text;
+        RetCode rc;
+        const char *chosen, *address;
+        int32 port;
+    } cases[] = {
+        {"A", sys, 0, "A", "HA", 1500},
+        {"", sys, 0, "B", "HB", 1502},
+        {"C", sys, RC_OPT_NO_STANZA, "C", "", 1500},
+        {"A", "SERVERNAME A\n TCPPORT 1501\n", RC_OPT_NO_SERVER_ADDR, "A", "", 1501},
+        {"A", "TCPPORT 1501\nSERVERNAME A\n TCPSERVERADDRESS h\n", RC_OPT_NOT_GLOBAL, "A", "", 1500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        makeObject(ctCLBackup);
+        snprintf(obj->values->servername, sizeof(obj->values->servername), "%s", c.server);
+        std::string path = write("trusted.sys", c.text);
+        FILE *f = fopen(path.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        optErrorReset(err);
+        EXPECT_EQ(optReadStanzaOptions(obj, f, path.c_str(), ids, 2, err), c.rc);
+        EXPECT_EQ(err->rc, c.rc);
+        EXPECT_STREQ(obj->values->servername, c.chosen);
+        EXPECT_STREQ(obj->values->tcpserveraddress, c.address);
+        EXPECT_EQ(obj->values->tcpport, c.port);
+        EXPECT_EQ(obj->values->passwordaccess, 0) << "not asked for";
+        EXPECT_EQ(obj->values->fileInExList, nullptr);
+        uint32 mode = 0;
+        obj->optGetValidMode(obj, &mode);
+        EXPECT_EQ(mode, VALID_USER);
+        // The file is the caller's: still open.
+        EXPECT_EQ(fseek(f, 0, SEEK_SET), 0);
+        fclose(f);
+    }
+}
+
 TEST_F(OptSources, DomainWithTheLocalFileSystems)
 {
     const std::string stanza = "SERVERNAME A\n TCPSERVERADDRESS h\n";
