@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "agent/tcawatch.h"
 #include "agent/tcawork.h"
 #include "common/com/hvcore.h"
 #include "common/com/loginhook.h"
@@ -30,7 +31,6 @@ static const char trSrcFile[] = "tcamain.cpp";
 #endif
 
 static TcaAgent agent;
-static volatile sig_atomic_t recordedClient = 0;
 
 // The agent serves no login: a request for one is a failure, never "done, no password".
 uint32 gsLoginCallback(uint16, loginStruct_t *)
@@ -45,34 +45,6 @@ void SwitchProcess(int)
 static bool traceAgent()
 {
     return Trace[TR_TRUSTED] || Trace[TR_GENERAL];
-}
-
-// SIGALRM while the agent waits: a parent other than the client that started it means the client
-// is gone (under a subreaper the orphan's new parent is not init).
-static void CheckForClient(int)
-{
-    if (psGetParentPid() != (int32)recordedClient) {
-        if (traceAgent())
-            trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client terminated, cleaning up and exiting.\n");
-        _exit(TCA_EXIT_ORPHANED);
-    }
-    if (traceAgent())
-        trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client is still around, reinstalling alarm.\n");
-    psAlarm(TCA_CHECK_SECONDS);
-}
-
-static void WaitForClient()
-{
-    psAlarm(TCA_CHECK_SECONDS);
-    for (;;) {
-        int r = pkSemWaitZero(agent.semId, 1);
-        if (r == PS_SEM_OK)
-            break;
-        // The client removed the set: it has ended.
-        if (r == PS_SEM_FAILED && (errno == EIDRM || errno == EINVAL))
-            _exit(TCA_EXIT_ORPHANED);
-    }
-    psAlarm(0);
 }
 
 static void WakeUpClient()
@@ -157,7 +129,7 @@ int main(int argc, char **argv)
     char *programArgv[] = {argv[0], nullptr};
     psInitialization(programArgv);
     int32 parent = psGetParentPid();
-    recordedClient = parent;
+    tcaWatchInit(parent, TCA_CHECK_SECONDS, nullptr);
     if (tcaAgentAttach(&agent, (int32)shmId, scbOffset, psGetRealUid(), parent) != 0)
         return TCA_EXIT_PEER;
     TcaObj *area = tcaAgentArea(&agent);
@@ -211,7 +183,7 @@ int main(int argc, char **argv)
         area->result = TCA_EXIT_NO_MESSAGES;
         return TCA_EXIT_NO_MESSAGES;
     }
-    pkInstallSignalHandler(SIGALRM, CheckForClient);
+    pkInstallSignalHandler(SIGALRM, tcaCheckForClient);
 
     if (pkSemSetVal(agent.semId, 1, 1) != PS_SEM_OK) {
         if (traceAgent())
@@ -226,7 +198,7 @@ int main(int argc, char **argv)
 
     int done = 0;
     while (!done) {
-        WaitForClient();
+        tcaWaitForClient(agent.semId);
         uint32 id = area->requestId;
         RetCode rc = tcaAgentServe(&agent, id, &done);
         area->result = rc;

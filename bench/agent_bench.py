@@ -27,6 +27,12 @@ def main():
     sys.path.insert(0, os.path.join(here, "..", "test", "e2e"))
     import agent_e2e as ae  # noqa: E402
     ae.BUILD = os.path.abspath(a.build)
+    # The e2e cases' clean-up would remove this run's semaphores, and they ours: one at a time.
+    with ae.UserLock():
+        return measure(a, ae)
+
+
+def measure(a, ae):
     made_user = subprocess.run(["id", ae.USER], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode != 0
     if made_user:

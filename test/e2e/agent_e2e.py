@@ -37,6 +37,43 @@ def user_ids():
     return p.pw_uid, p.pw_gid
 
 
+class UserLock:
+    """One run at a time uses the user on this machine, whichever checkout or ctest it comes
+    from. A case's clean-up removes every IPC object the user created and user_cleanup removes
+    the user: done beside another run, they remove that run's semaphores under its live session
+    (its agent ends, its client gets 294) or the user under its cases. CTest's RESOURCE_LOCK
+    orders only the cases of one ctest. The lock is an abstract socket name: it leaves nothing
+    on disk and goes with the process that holds it, however that ends."""
+
+    NAME = b"\0hvkagtu-agent-e2e"
+
+    def __init__(self):
+        self.sock = None
+
+    def try_acquire(self):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.bind(self.NAME)
+        except OSError:
+            s.close()
+            return False
+        self.sock = s
+        return True
+
+    def __enter__(self):
+        if not self.try_acquire():
+            sys.stderr.write("waiting: another run uses the user %s\n" % USER)
+            sys.stderr.flush()
+            while not self.try_acquire():
+                time.sleep(0.5)
+        return self
+
+    def __exit__(self, *exc):
+        self.sock.close()
+        self.sock = None
+        return False
+
+
 def ipc_of(uid):
     """The shared-memory and semaphore ids whose creator is uid."""
     found = []
@@ -321,6 +358,40 @@ def case_signon_and_cleanup(ag):
         time.sleep(0.1)
     check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
     check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
+
+
+def case_one_run_at_a_time(ag):
+    # Another run started meanwhile (another checkout's ctest, the agent bench) waits before it
+    # does anything: its clean-up would remove this session's semaphores, its agent would end
+    # and the client's next request would get 294.
+    p = subprocess.Popen(ag.user_cmd(["hvkc", "loop"]), stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
+    other = None
+    try:
+        p.stdin.write(b"query session\n")
+        p.stdin.flush()
+        end = time.time() + 20
+        while time.time() < end and len(ipc_of(ag.uid)) < 2:
+            time.sleep(0.1)
+        held = ipc_of(ag.uid)
+        check(len(held) >= 2, "the loop's session holds its segment and semaphores: %s" % held)
+        other = subprocess.Popen([sys.executable, os.path.abspath(__file__), BUILD, "no_setuid_bit"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        line = other.stderr.readline().decode(errors="replace")
+        check(line.startswith("waiting: another run uses the user"), "the other run waits", line)
+        check(ipc_of(ag.uid) == held, "the session's IPC objects stay: %s" % ipc_of(ag.uid))
+        other.terminate()
+        other.wait(timeout=10)
+        p.stdin.write(b"query session\nquit\n")
+        p.stdin.flush()
+        out, _ = p.communicate(timeout=30)
+    finally:
+        for proc in (other, p):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                proc.wait()
+    out = out.decode(errors="replace")
+    check(p.returncode == 0 and out.count("VEQ1368I") == 2, "the session's second query works", out)
 
 
 def case_secrets_not_in_segment(ag):
@@ -645,6 +716,7 @@ TESTS = {
     "long_event": case_long_event,
     "fromowner_root": case_fromowner_root,
     "api_send_table": case_api_send_table,
+    "one_run_at_a_time": case_one_run_at_a_time,
 }
 
 
@@ -678,7 +750,7 @@ def main():
         sys.stderr.write("usage: agent_e2e.py BUILD-DIR CASE | gtest BINARY [FILTER] [PASSWORD]\n")
         return 2
     BUILD, case = os.path.abspath(sys.argv[1]), sys.argv[2]
-    gtest = None
+    gtest, password = None, None
     if case == "gtest" and len(sys.argv) in (4, 5, 6):
         # gtest BINARY-IN-BUILD [FILTER] [PASSWORD]: any gtest program through the agent.
         gtest = (sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "*")
@@ -686,13 +758,18 @@ def main():
     if os.geteuid() != 0:
         print("skipped: the agent cases need root (set-uid programs and a throw-away user)")
         return SKIP
-    if case == "user_setup":
-        return user_setup()
-    if case == "user_cleanup":
-        return user_cleanup()
-    if case not in TESTS and gtest is None:
+    if case not in TESTS and gtest is None and case not in ("user_setup", "user_cleanup"):
         sys.stderr.write("unknown case %s\n" % case)
         return 2
+    with UserLock():
+        if case == "user_setup":
+            return user_setup()
+        if case == "user_cleanup":
+            return user_cleanup()
+        return run_case(case, gtest, password)
+
+
+def run_case(case, gtest, password):
     why = setuid_works("/tmp")
     if why:
         sys.stderr.write("FAILED: %s\n" % why)

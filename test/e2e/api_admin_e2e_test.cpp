@@ -44,23 +44,15 @@ protected:
 
     void SetUp() override
     {
-        std::string pat = "/tmp/apiadm-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pat.data()));
-        dir = pat;
-        std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
-                          quote(std::string(HV_CATALOG_DIR) + "/en_US/hvkclientV3.cat") + " " +
-                          quote(dir + "/en_US/");
-        ASSERT_EQ(0, system(cmd.c_str()));
+        dir = makeCaseDir("apiadm");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(server.start(dir)) << readFile(dir + "/server.log");
         std::ofstream(dir + "/hvk.sys") << "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT "
                                         << server.port
                                         << "\nNODENAME NODE1\nPASSWORDACCESS prompt\n";
         std::ofstream(dir + "/hvk.opt") << "SERVERNAME TEST\nTRACEFILE " << dir
                                          << "/trace.txt\nTRACEFLAGS API\n";
-        setenv("HVKI_DIR", dir.c_str(), 1);
-        setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
-        setenv("HVKI_LOG", dir.c_str(), 1);
-        setenv("LANG", "C", 1);
+        useCaseDir(dir);
         ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", kPassword}).status);
     }
 
@@ -70,14 +62,7 @@ protected:
             hvkTerminate(handle);
         hvkCleanUp(0);
         server.stop();
-        if (HasFailure()) {
-            std::string trace = readFile(dir + "/trace.txt");
-            std::cerr << "--- server log ---\n" << readFile(dir + "/server.log")
-                      << "--- trace (tail) ---\n"
-                      << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
-        }
-        std::string cmd = "rm -rf " + quote(dir);
-        EXPECT_EQ(0, system(cmd.c_str()));
+        EXPECT_TRUE(endCaseDir(dir, HasFailure()));
     }
 
     int16_t init()

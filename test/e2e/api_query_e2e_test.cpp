@@ -47,13 +47,8 @@ protected:
 
     void SetUp() override
     {
-        std::string pat = "/tmp/apiqry-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pat.data()));
-        dir = pat;
-        std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
-                          quote(std::string(HV_CATALOG_DIR) + "/en_US/hvkclientV3.cat") + " " +
-                          quote(dir + "/en_US/");
-        ASSERT_EQ(0, system(cmd.c_str()));
+        dir = makeCaseDir("apiqry");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(server.start(dir)) << readFile(dir + "/server.log");
         std::ofstream f(dir + "/hvk.sys");
         f << "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " << server.port
@@ -61,10 +56,7 @@ protected:
         f.close();
         std::ofstream(dir + "/hvk.opt") << "SERVERNAME TEST\nTRACEFILE " << dir
                                          << "/trace.txt\nTRACEFLAGS API\n";
-        setenv("HVKI_DIR", dir.c_str(), 1);
-        setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
-        setenv("HVKI_LOG", dir.c_str(), 1);
-        setenv("LANG", "C", 1);
+        useCaseDir(dir);
         ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", kPassword}).status);
         ASSERT_EQ(0, server.ctl({"filespace", "add", "NODE1", "/apifs", "API:T"}).status);
     }
@@ -75,14 +67,7 @@ protected:
             hvkTerminate(handle);
         hvkCleanUp(0);
         server.stop();
-        if (HasFailure()) {
-            std::string trace = readFile(dir + "/trace.txt");
-            std::cerr << "--- server log ---\n" << readFile(dir + "/server.log")
-                      << "--- trace (tail) ---\n"
-                      << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
-        }
-        std::string cmd = "rm -rf " + quote(dir);
-        EXPECT_EQ(0, system(cmd.c_str()));
+        EXPECT_TRUE(endCaseDir(dir, HasFailure()));
     }
 
     int16_t init(const char *owner = nullptr, const char *options = nullptr)

@@ -54,26 +54,13 @@ protected:
 
     void SetUp() override
     {
-        std::string pat = "/tmp/apisend-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pat.data()));
-        dir = pat;
-        const char *catalog = getenv("HV_E2E_BIN_DIR") != nullptr ? getenv("HV_E2E_BIN_DIR") : HV_CATALOG_DIR;
-        std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
-                          quote(std::string(catalog) + "/en_US/hvkclientV3.cat") + " " +
-                          quote(dir + "/en_US/");
-        ASSERT_EQ(0, system(cmd.c_str()));
-        // Through the agent the library finds hvktca in HVKI_DIR, this directory.
-        if (agentDir() != nullptr) {
-            ASSERT_EQ(0, symlink((std::string(agentDir()) + "/hvktca").c_str(), (dir + "/hvktca").c_str()));
-        }
+        dir = makeCaseDir("apisend");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(server.start(dir)) << readFile(dir + "/server.log");
         writeSystemFile("");
         std::ofstream(dir + "/hvk.opt") << "SERVERNAME " << serverName() << "\nTRACEFILE " << dir
                                          << "/trace.txt\nTRACEFLAGS API\n";
-        setenv("HVKI_DIR", dir.c_str(), 1);
-        setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
-        setenv("HVKI_LOG", dir.c_str(), 1);
-        setenv("LANG", "C", 1);
+        useCaseDir(dir);
         ASSERT_EQ(0, ctl({"node", "add", "NODE1", kPassword}));
         Server::Result fs = server.ctl({"filespace", "add", "NODE1", "/apifs", "API:T"});
         ASSERT_EQ(0, fs.status) << fs.out;
@@ -88,14 +75,7 @@ protected:
         hvkCleanUp(0);
         server.stop();
         EXPECT_EQ(std::string::npos, readFile(dir + "/trace.txt").find(kPassword));
-        if (HasFailure()) {
-            std::string trace = readFile(dir + "/trace.txt");
-            std::cerr << "--- server log ---\n" << readFile(dir + "/server.log")
-                      << "--- trace (tail) ---\n"
-                      << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
-        }
-        std::string cmd = "rm -rf " + quote(dir);
-        EXPECT_EQ(0, system(cmd.c_str()));
+        EXPECT_TRUE(endCaseDir(dir, HasFailure()));
     }
 
     void writeSystemFile(const std::string &extra)

@@ -154,4 +154,47 @@ private:
     pid_t pid_ = -1;
 };
 
+// A case's own directory under /tmp with the catalogue the library reads and, when the driver
+// runs the tests through the trusted agent, hvktca beside it (the library looks in HVKI_DIR).
+// Empty when it could not be made.
+inline std::string makeCaseDir(const char *prefix)
+{
+    std::string dir = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr)
+        return "";
+    const char *bin = getenv("HV_E2E_BIN_DIR");
+    std::string catalog = bin != nullptr && bin[0] != '\0' ? bin : HV_CATALOG_DIR;
+    std::string cmd = "mkdir -p " + quote(dir + "/en_US") + " && cp " +
+                      quote(catalog + "/en_US/hvkclientV3.cat") + " " + quote(dir + "/en_US/");
+    if (system(cmd.c_str()) != 0)
+        return "";
+    if (agentDir() != nullptr &&
+        symlink((std::string(agentDir()) + "/hvktca").c_str(), (dir + "/hvktca").c_str()) != 0)
+        return "";
+    return dir;
+}
+
+// The library's option files, error log and catalogue language for the case in dir.
+inline void useCaseDir(const std::string &dir)
+{
+    setenv("HVKI_DIR", dir.c_str(), 1);
+    setenv("HVKI_CONFIG", (dir + "/hvk.opt").c_str(), 1);
+    setenv("HVKI_LOG", dir.c_str(), 1);
+    setenv("LANG", "C", 1);
+}
+
+// After a case whose server has stopped: the server log and the trace's tail when it failed,
+// then the directory goes. False when it could not be removed.
+inline bool endCaseDir(const std::string &dir, bool failed)
+{
+    if (failed) {
+        std::string trace = readFile(dir + "/trace.txt");
+        fprintf(stderr, "--- server log ---\n%s--- trace (tail) ---\n%s\n",
+                readFile(dir + "/server.log").c_str(),
+                trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0).c_str());
+    }
+    std::string cmd = "rm -rf " + quote(dir);
+    return system(cmd.c_str()) == 0;
+}
+
 }  // namespace apie2e

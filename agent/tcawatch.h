@@ -1,0 +1,23 @@
+// The agent's watch over its client while it waits for a request: the alarm's parent check and the semaphore wait.
+#pragma once
+#include "common/ut/hvtypes.h"
+
+// The platform routines the watch uses; tests swap them.
+struct TcaWatchOps {
+    int32 (*parentPid)();
+    void (*alarm)(uint32 seconds);
+    int (*semWaitZero)(int32 semId, int num);
+    // Ends the agent: its client is gone. The platform's never returns.
+    void (*orphaned)();
+};
+
+// Records the client (the parent that started the agent) and the check's period; ops null takes
+// the platform's routines. Does not install the handler.
+void tcaWatchInit(int32 client, uint32 seconds, const TcaWatchOps *ops);
+// The SIGALRM handler: ends the agent when its parent is no longer the client, and looks again
+// only while the agent waits for the client, never during a request.
+void tcaCheckForClient(int signal);
+// Waits until the client releases the agent (semaphore 1 of semId at 0), looking for the client
+// meanwhile. 0 when released; TCA_EXIT_ORPHANED after calling orphaned when the client removed
+// the set.
+uint32 tcaWaitForClient(int32 semId);
