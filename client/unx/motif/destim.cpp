@@ -169,9 +169,11 @@ int DEstimationDialog::ciSelFilesCb(unsigned int n, uint64_t bytes, void *data)
                 XmUpdateDisplay(d->getWidget());
             d->lastUpdate = now;
         }
-        // The first button must be able to stop a long count.
+        // The first button must be able to stop a long count: what the server has sent is read
+        // (XPending) and handled.
         if (MotifApplication *app = d->getApplication())
-            app->ProcessAllEventsAndReturn();
+            if (XPending(app->getDisplay()))
+                app->ProcessAllEventsAndReturn();
     }
     return d->cancelled ? 101 : 0;
 }

@@ -203,9 +203,13 @@ namespace {
 time_t fakeNow = 1000;
 int clockStep = 0;
 int clockCalls = 0;
+// Run at the first look at the clock, which the count takes as it starts.
+std::function<void()> atCountStart;
 time_t fakeClock(time_t *)
 {
     clockCalls++;
+    if (clockCalls == 1 && atCountStart)
+        atCountStart();
     fakeNow += clockStep;
     return fakeNow;
 }
@@ -214,6 +218,18 @@ void shownHook(DEstimationDialog *d)
 {
     if (onShown)
         onShown(d);
+}
+
+// Runs f once the count is over (the time field is made sensitive again after it), looking every
+// 50 ms: a loaded machine may take longer than any fixed wait.
+void afterCount(DEstimationDialog *d, std::function<void()> f)
+{
+    hvGuiAfter(50, [d, f] {
+        if (XtIsSensitive(d->getTimeLabel()->getWidget()))
+            f();
+        else
+            afterCount(d, f);
+    });
 }
 
 class EstimateTest : public ViewTest {
@@ -230,6 +246,7 @@ protected:
     void TearDown() override
     {
         onShown = nullptr;
+        atCountStart = nullptr;
         DEstimationDialog::ciSetShownHook(nullptr);
         DEstimationDialog::ciSetClock(nullptr);
         DcgEstimation::cgSetDataServer(nullptr);
@@ -264,7 +281,7 @@ TEST_F(EstimateTest, FiguresEveryTenthObjectAtMostOncePerSecond)
         std::string count, timeText;
         bool resetOn = true;
         onShown = [&](DEstimationDialog *d) {
-            hvGuiAfter(300, [&, d] {
+            afterCount(d, [&, d] {
                 updates = d->getDisplayUpdates();
                 count = d->getCountLabel()->getLabel();
                 timeText = d->getTimeLabel()->getLabel();
@@ -290,10 +307,12 @@ TEST_F(EstimateTest, FirstButtonStopsALongCountAtOnce)
 {
     selectFiles(3000);
     openWindow();
-    onShown = [](DEstimationDialog *d) { hvGuiAfter(0, [d] { DEstimationDialog::OkButtonCb(nullptr, d, nullptr); }); };
+    // The button is pressed once the count runs.
+    onShown = [](DEstimationDialog *d) { atCountStart = [d] { DEstimationDialog::OkButtonCb(nullptr, d, nullptr); }; };
     EXPECT_EQ(0, DEstimationDialog::ciDoEstimationDialog(window, window, tree));
-    // One look at the clock at the start and one per ten objects counted: stopped at the first.
-    EXPECT_LE(clockCalls, 3);
+    // The clock is read as the count starts and at every tenth object: the count, begun, stopped
+    // at its next object instead of going through 3000.
+    EXPECT_EQ(1, clockCalls);
 }
 
 TEST_F(EstimateTest, ResetDeletesTheHistoryAndDisablesItself)
@@ -305,7 +324,7 @@ TEST_F(EstimateTest, ResetDeletesTheHistoryAndDisablesItself)
     bool before = false, after = true;
     std::string timeBefore, timeAfter;
     onShown = [&](DEstimationDialog *d) {
-        hvGuiAfter(300, [&, d] {
+        afterCount(d, [&, d] {
             before = XtIsSensitive(d->getResetButton()->getWidget());
             timeBefore = d->getTimeLabel()->getLabel();
             d->ciHandleResetButton();
