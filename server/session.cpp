@@ -340,7 +340,15 @@ void Session::dispatch(const Verb &v)
     // stream look only now and then.
     bool streaming = v.code == vData || v.code == vExtendedData || v.code == vConfirm ||
                      v.code == vBackIns || v.code == vArchIns;
+    // An inventory query (one per directory of a directory operand) reads the catalogue
+    // several times: in one read transaction the read lock is taken once for all. Not while
+    // knobs are set: a counted knob is written when it fires.
+    std::optional<Store::ReadTxn> read;
+    if (v.code == vBackQry && !txn_.pending)
+        read.emplace(store_);
     watchKnobs(!streaming);
+    if (read && store_.hasKnobs())
+        read->end();
     // An object's data ends with the first verb that is neither data nor a confirmation
     // request in the middle of it.
     if (txn_.pending && v.code != vData && v.code != vExtendedData && v.code != vConfirm)

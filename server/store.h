@@ -247,6 +247,21 @@ public:
         bool done_ = false;
     };
 
+    // A read transaction around several reads: the catalogue's read lock is taken once for
+    // all of them, not once per statement. Nothing may be written inside it.
+    class ReadTxn {
+    public:
+        explicit ReadTxn(Store &s);
+        ~ReadTxn() { end(); }
+        ReadTxn(const ReadTxn &) = delete;
+        ReadTxn &operator=(const ReadTxn &) = delete;
+        void end();
+
+    private:
+        Store &s_;
+        bool open_ = false;
+    };
+
     void exec(const char *sql);
     bool inTxn();
 

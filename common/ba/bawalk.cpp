@@ -195,6 +195,15 @@ static RetCode listDirectory(BackupObj *ba, backupSpec_t *spec, int32 dirPool, i
 {
     PolicyObject *policy = sessGetPolicy(ba->sess);
     if (spec->fullIncr == 0 && spec->subdir == 1) {
+        if (spec->anyWild) {
+            // The file list is of the whole directory too (the pattern is matched later): one
+            // scan gives both lists.
+            RetCode rc = fmSetFileName(dirCopy, "");
+            if (rc != 0)
+                return rc;
+            return fioGetDirEntries2(policy, dirPool, filePool, fileCopy, dirList, fileList,
+                                     BIND_INCR, 1, 1, 1, 0);
+        }
         fioGetDirEntries2(policy, dirPool, filePool, fileCopy, nullptr, fileList, BIND_INCR,
                           spec->anyWild, 1, 1, 0);
         RetCode rc = fmSetFileName(dirCopy, "");
