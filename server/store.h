@@ -133,6 +133,7 @@ struct BackupVersionRecord {
     int64_t pack = 0;         // the pack holding the data (0: none)
     std::string packName;
     uint64_t packOffset = 0;  // where the object's header starts in the pack
+    bool firstVersion = false;  // set by addBackupVersion: the object had no row before
 };
 
 struct ArchiveCopyRecord {
