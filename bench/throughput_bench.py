@@ -6,7 +6,7 @@
 # target; asserts nothing.
 #
 #   bench/throughput_bench.py [BUILD_DIR] [--quick] [--media disk,tmpfs] [--cases a,b,...]
-#                             [--reps N] [--disk-dir DIR] [--data DIR]
+#                             [--reps N] [--pick best|median] [--disk-dir DIR] [--data DIR]
 #
 # --quick uses trees a tenth of the size (for development; its figures are not the targets').
 # --data DIR keeps the generated source trees there between runs (they are made again when a
@@ -101,22 +101,28 @@ def reset_hwm(pid):
         return False
 
 
+PICK = ["best"]           # which of a case's runs is shown: "best" or "median"; --pick sets it
+
+
 def best_of(reps, budget, prepare, measure):
-    """Best figure of up to reps runs of measure() (each after prepare()), fewer when one run
+    """The figure of up to reps runs of measure() (each after prepare()), fewer when one run
     takes so long that the repeats would pass the budget in seconds. Figures are Run objects
-    or anything with .secs; the fastest is returned."""
-    best = None
+    or anything with .secs; the fastest is returned, or with --pick median the middle one (on
+    a machine shared with other work the median is steadier than the best)."""
+    runs = []
     spent = 0.0
     for i in range(reps):
         if prepare:
             prepare()
         r = measure()
         spent += r.secs
-        if best is None or r.secs < best.secs:
-            best = r
+        runs.append(r)
         if getattr(r, "stopped", False) or (i + 1 < reps and spent + r.secs > budget):
             break
-    return best
+    if getattr(runs[-1], "stopped", False):
+        return runs[-1]
+    runs.sort(key=lambda r: r.secs)
+    return runs[(len(runs) - 1) // 2] if PICK[0] == "median" else runs[0]
 
 
 # ---------------------------------------------------------------- source trees
@@ -620,6 +626,9 @@ def case_restore(a, rep, srv, peers, trees, medium):
         def empty_out():
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
+            # The seeds and the run before leave the disk writing back gigabytes: each run
+            # starts from a quiet disk, or the first ones measure the writeback of the others.
+            os.sync()
 
         figs = {}
         for label, classic in (("no query", False), ("classic", True)):
@@ -712,6 +721,8 @@ def main():
     ap.add_argument("--media", default="disk,tmpfs")
     ap.add_argument("--cases", default=",".join(CASES))
     ap.add_argument("--reps", type=int, default=3, help="best of N where affordable")
+    ap.add_argument("--pick", choices=("best", "median"), default="best",
+                    help="show the best of a case's runs or their median")
     ap.add_argument("--budget", type=float, default=20.0,
                     help="seconds a case's repeats may take before it stops at fewer")
     ap.add_argument("--disk-dir", default="/var/tmp", help="a directory on a real disk")
@@ -730,6 +741,7 @@ def main():
         if not os.access(os.path.join(build, f), os.X_OK):
             raise SystemExit("build first: cmake --build %s" % build)
     TIMEOUT[0] = a.timeout
+    PICK[0] = a.pick
     SEED_TIMEOUT[0] = a.seed_timeout
     cases = set(a.cases.split(","))
     media = a.media.split(",")
@@ -758,8 +770,9 @@ def main():
                             ("rsync", ["rsync", "--version"], lambda o: o.splitlines()[0])):
         versions.append(cut(run(args).out) if prog in HAVE else prog + " not installed")
     print("  " + "; ".join(versions))
-    print("  best of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
-          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES; borg --compression none" % (a.reps, a.budget))
+    print("  %s of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
+          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES; borg --compression none" %
+          (a.pick, a.reps, a.budget))
     sys.stdout.flush()
     try:
         trees = trees_for(a.quick)

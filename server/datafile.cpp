@@ -97,18 +97,30 @@ void syncDirectory(const std::string &dir)
         throw StoreError("cannot sync " + dir + ": " + strerror(e));
 }
 
-bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
-                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why,
-                    PackReader *packs)
+bool readStoredChunks(const std::string &dataDir, const StoredData &d, uint8_t *buf,
+                      size_t chunk, const std::function<bool(size_t)> &sink, std::string &why,
+                      PackReader *packs)
 {
     if (d.packed) {
+        PackReader own(dataDir);
+        PackReader &r = packs ? *packs : own;
+        if (d.size <= chunk) {
+            // The usual small object: read straight into the caller's buffer.
+            if (!r.read(d.packName, d.packOffset, d.size, buf, why))
+                return false;
+            if (d.size > 0)
+                sink(static_cast<size_t>(d.size));
+            return true;
+        }
         Bytes payload;
-        if (!(packs ? packs->read(d.packName, d.packOffset, d.size, payload, why)
-                    : readPackObject(dataDir, d.packName, d.packOffset, d.size, payload, why)))
+        if (!r.read(d.packName, d.packOffset, d.size, payload, why))
             return false;
-        for (size_t at = 0; at < payload.size(); at += chunk)
-            if (!sink(payload.data() + at, std::min(chunk, payload.size() - at)))
+        for (size_t at = 0; at < payload.size(); at += chunk) {
+            size_t n = std::min(chunk, payload.size() - at);
+            memcpy(buf, payload.data() + at, n);
+            if (!sink(n))
                 return true;
+        }
         return true;
     }
     if (d.file.empty())
@@ -118,19 +130,28 @@ bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chun
         why = "data file " + d.file + " is missing or damaged";
         return false;
     }
-    Bytes buf(chunk);
     uint64_t left = d.size;
     while (left > 0) {
-        long n = in.read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
+        long n = in.read(buf, static_cast<size_t>(std::min<uint64_t>(left, chunk)));
         if (n <= 0) {
             why = "cannot read data file " + d.file;
             return false;
         }
         left -= static_cast<uint64_t>(n);
-        if (!sink(buf.data(), static_cast<size_t>(n)))
+        if (!sink(static_cast<size_t>(n)))
             return true;
     }
     return true;
+}
+
+bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
+                    const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why,
+                    PackReader *packs)
+{
+    Bytes buf(chunk);
+    return readStoredChunks(
+        dataDir, d, buf.data(), chunk, [&](size_t n) { return sink(buf.data(), n); }, why,
+        packs);
 }
 
 DataFileReader::DataFileReader(const std::string &dataDir, const std::string &name)

@@ -64,6 +64,12 @@ private:
 bool readStoredData(const std::string &dataDir, const StoredData &d, size_t chunk,
                     const std::function<bool(const uint8_t *, size_t)> &sink, std::string &why,
                     PackReader *packs = nullptr);
+// The same into the caller's `buf` (room for `chunk` bytes): `sink` is told how many bytes
+// of it the next piece fills. Data files are read straight into it, so a restore copies
+// nothing on the way.
+bool readStoredChunks(const std::string &dataDir, const StoredData &d, uint8_t *buf,
+                      size_t chunk, const std::function<bool(size_t)> &sink, std::string &why,
+                      PackReader *packs = nullptr);
 
 // Syncs a directory, so that the entries of new files in it are durable. Throws StoreError.
 void syncDirectory(const std::string &dir);

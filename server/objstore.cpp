@@ -187,6 +187,7 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
 {
     Txn t(*this);
     std::optional<int64_t> row = objectRow(v.node, v.key);
+    v.firstVersion = !row;
     if (!row) {
         Stmt(*this, "INSERT INTO object(fsid, hl, ll, type) VALUES(?, ?, ?, ?)")
             .bind(1, v.key.fsId)
@@ -197,7 +198,9 @@ uint64_t Store::addBackupVersion(BackupVersionRecord &v)
         row = sqlite3_last_insert_rowid(db_);
     }
     v.objectRow = *row;
-    deactivateBackup(*row, v.inserted);
+    // A new name has no versions (they go with their object row) to make inactive.
+    if (!v.firstVersion)
+        deactivateBackup(*row, v.inserted);
     allocate(v.dataSize, v.objectId, v.position);
     v.volume = kBackupVolume;
     v.active = true;

@@ -1,6 +1,7 @@
 // Decoders and builders of the object, access-rule and restore verbs.
 #include "server/objverbs.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "server/verbcodes.h"
@@ -539,13 +540,32 @@ Bytes buildEndObjData(uint64_t objectId, uint8_t status)
     return b.finish();
 }
 
-Bytes buildData(const uint8_t *p, size_t n, bool extended)
+size_t putDataHeader(uint8_t *verb, size_t n, bool extended)
 {
     if (n > (extended ? kExtendedDataPayloadMax : kDataPayloadMax))
         throw std::length_error("data payload above the verb's limit");
-    VerbBuilder b(extended ? vExtendedData : vData, 4);
-    b.append(p, n);
-    return b.finish(extended);
+    if (!extended) {
+        putU16(verb, static_cast<uint16_t>(kShortHeader + n));
+        verb[2] = vData;
+        verb[3] = kVerbMagic;
+        return kShortHeader + n;
+    }
+    verb[0] = verb[1] = 0;
+    verb[2] = vExtendedMark;
+    verb[3] = kVerbMagic;
+    putU32(verb + 4, vExtendedData);
+    putU32(verb + 8, static_cast<uint32_t>(kExtendedHeader + n));
+    return kExtendedHeader + n;
+}
+
+Bytes buildData(const uint8_t *p, size_t n, bool extended)
+{
+    size_t head = dataHeaderSize(extended);
+    Bytes out(head + n);
+    putDataHeader(out.data(), n, extended);
+    if (n)
+        memcpy(out.data() + head, p, n);
+    return out;
 }
 
 Bytes buildPartialObjData(const uint8_t *p, size_t n)

@@ -236,6 +236,13 @@ Bytes buildEndObjData(uint64_t objectId, uint8_t status);
 Bytes buildData(const uint8_t *p, size_t n, bool extended);
 // Plain object bytes of a range (at most kDataPayloadMax).
 Bytes buildPartialObjData(const uint8_t *p, size_t n);
+// The header of a Data or ExtendedData verb, written before an n-byte payload that is already
+// in place at verb + dataHeaderSize(extended); returns the verb's whole length.
+inline constexpr size_t dataHeaderSize(bool extended)
+{
+    return extended ? kExtendedHeader : kShortHeader;
+}
+size_t putDataHeader(uint8_t *verb, size_t n, bool extended);
 inline constexpr size_t kDataPayloadMax = 32764;
 inline constexpr size_t kExtendedDataPayloadMax = 65536;
 

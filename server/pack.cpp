@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -257,7 +258,7 @@ int PackReader::open(const std::string &pack, std::string &why)
     return fd;
 }
 
-bool PackReader::read(const std::string &pack, uint64_t offset, uint64_t length, Bytes &out,
+bool PackReader::read(const std::string &pack, uint64_t offset, uint64_t length, uint8_t *dst,
                       std::string &why)
 {
     if (!goodPackName(pack)) {
@@ -271,23 +272,45 @@ bool PackReader::read(const std::string &pack, uint64_t offset, uint64_t length,
     int fd = open(pack, why);
     if (fd < 0)
         return false;
-    // Header and payload in one read.
-    Bytes all(kPackHeader + static_cast<size_t>(length));
-    if (!readAll(fd, all.data(), all.size(), offset)) {
+    // Header and payload in one read, the payload straight to where it goes.
+    uint8_t h[kPackHeader];
+    struct iovec io[2] = {{h, kPackHeader}, {dst, static_cast<size_t>(length)}};
+    size_t want = kPackHeader + static_cast<size_t>(length);
+    ssize_t got;
+    do
+        got = preadv(fd, io, 2, static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    bool whole = got == static_cast<ssize_t>(want);
+    if (!whole && got >= 0) {
+        size_t g = static_cast<size_t>(got);
+        whole = (g >= kPackHeader || readAll(fd, h + g, kPackHeader - g, offset + g)) &&
+                readAll(fd, dst + (g > kPackHeader ? g - kPackHeader : 0),
+                        want - std::max(g, kPackHeader), offset + std::max(g, kPackHeader));
+    }
+    if (!whole) {
         why = "the pack ends early";
         return false;
     }
-    const uint8_t *h = all.data();
     if (memcmp(h, kMagic, 4) != 0 || getLe64(h + 8) != length) {
         why = "the object header does not match the catalogue";
         return false;
     }
-    if (payloadChecksum(h + kPackHeader, static_cast<size_t>(length)) != getLe32(h + 4)) {
+    if (payloadChecksum(dst, static_cast<size_t>(length)) != getLe32(h + 4)) {
         why = "checksum mismatch";
         return false;
     }
-    out.assign(all.begin() + kPackHeader, all.end());
     return true;
+}
+
+bool PackReader::read(const std::string &pack, uint64_t offset, uint64_t length, Bytes &out,
+                      std::string &why)
+{
+    if (length >= kOwnFileThreshold * 64) {
+        why = "object too large for a pack";
+        return false;
+    }
+    out.resize(static_cast<size_t>(length));
+    return read(pack, offset, length, out.data(), why);
 }
 
 bool readPackObject(const std::string &dataDir, const std::string &pack, uint64_t offset,

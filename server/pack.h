@@ -78,6 +78,9 @@ public:
     // False with the reason in `why` when the object cannot be served intact.
     bool read(const std::string &pack, uint64_t offset, uint64_t length, Bytes &out,
               std::string &why);
+    // The same into `dst`, which has room for `length` bytes.
+    bool read(const std::string &pack, uint64_t offset, uint64_t length, uint8_t *dst,
+              std::string &why);
 
 private:
     int open(const std::string &pack, std::string &why);

@@ -207,18 +207,39 @@ bool Session::readVerb(Verb &v)
     return true;
 }
 
+bool Session::clientTakes(uint32_t code, size_t n)
+{
+    size_t limit = largeBuffers_ ? kLargeVerbLimit : kSmallVerbLimit;
+    if (n <= limit)
+        return true;
+    // The client could not take it; a fault here, never a verb on the wire.
+    endSession("answer " + std::string(verbName(code)) + " of " + std::to_string(n) +
+               " bytes exceeds the client's buffer");
+    return false;
+}
+
+void Session::sendView(const uint8_t *verb, size_t n)
+{
+    if (ended_ || state_ == State::drain)
+        return;
+    watchKnobs(false);
+    if (store_.hasKnobs())
+        return send(Bytes(verb, verb + n));  // a knob may change or hold back the verb
+    uint32_t code = verb[2] == vExtendedMark ? getU32(&verb[4]) : verb[2];
+    if (!clientTakes(code, n))
+        return;
+    if (log_)
+        log_->verb(number_, false, code, verb, n);
+    t_.write(verb, n);
+}
+
 void Session::send(Bytes verb)
 {
     if (ended_ || state_ == State::drain)
         return;
     uint32_t code = verb[2] == vExtendedMark ? getU32(&verb[4]) : verb[2];
-    size_t limit = largeBuffers_ ? kLargeVerbLimit : kSmallVerbLimit;
-    if (verb.size() > limit) {
-        // The client could not take it; a fault here, never a verb on the wire.
-        endSession("answer " + std::string(verbName(code)) + " of " +
-                   std::to_string(verb.size()) + " bytes exceeds the client's buffer");
+    if (!clientTakes(code, verb.size()))
         return;
-    }
     watchKnobs(false);
     bool anyKnob = store_.hasKnobs();
     uint64_t delay = anyKnob ? knobNumber(store_, "delay-ms", 0) : 0;
@@ -319,7 +340,15 @@ void Session::dispatch(const Verb &v)
     // stream look only now and then.
     bool streaming = v.code == vData || v.code == vExtendedData || v.code == vConfirm ||
                      v.code == vBackIns || v.code == vArchIns;
+    // An inventory query (one per directory of a directory operand) reads the catalogue
+    // several times: in one read transaction the read lock is taken once for all. Not while
+    // knobs are set: a counted knob is written when it fires.
+    std::optional<Store::ReadTxn> read;
+    if (v.code == vBackQry && !txn_.pending)
+        read.emplace(store_);
     watchKnobs(!streaming);
+    if (read && store_.hasKnobs())
+        read->end();
     // An object's data ends with the first verb that is neither data nor a confirmation
     // request in the middle of it.
     if (txn_.pending && v.code != vData && v.code != vExtendedData && v.code != vConfirm)

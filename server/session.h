@@ -111,6 +111,9 @@ private:
 
     bool readVerb(Verb &v);
     void send(Bytes verb);
+    // The same for a verb in a buffer of the caller's (large data verbs, not copied).
+    void sendView(const uint8_t *verb, size_t n);
+    bool clientTakes(uint32_t code, size_t n);
     void dispatch(const Verb &v);
     void endSession(const std::string &why);
     void protocolError(const Verb &v, const std::string &why);
@@ -251,6 +254,8 @@ private:
     std::shared_ptr<int64_t> packId_ = std::make_shared<int64_t>(0);
     // Packs kept open for restores.
     PackReader packReader_;
+    // Where the data verbs of a restore are read into and sent from.
+    Bytes dataVerb_;
     std::optional<uint64_t> dropAfter_;
     std::optional<uint64_t> dropInObjTxn_;
     uint64_t objTxnCount_ = 0;

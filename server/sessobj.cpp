@@ -162,7 +162,9 @@ void Session::finishPending()
             r.pack = packId ? *packId : 0;
             r.packOffset = packOffset;
             s.addBackupVersion(r);
-            s.applyBackupRetention(r.objectRow, s.txnPolicy(), r.inserted);
+            // The one active version of a new name outlives every rule but a limit of none.
+            if (!r.firstVersion || backupRules(s.txnPolicy(), r.copyGroup, r.classId).versions == 0)
+                s.applyBackupRetention(r.objectRow, s.txnPolicy(), r.inserted);
             return 0;
         });
         return;

@@ -321,27 +321,32 @@ bool Session::sendDataVerbs(uint64_t id, const StoredData &d, uint8_t &status,
         size_t chunk = largeBuffers_ ? kExtendedDataPayloadMax : kDataPayloadMax;
         if (rtrvChunk_ != 0 && rtrvChunk_ < chunk)
             chunk = rtrvChunk_;
+        size_t head = dataHeaderSize(largeBuffers_);
+        if (dataVerb_.size() < head + chunk)
+            dataVerb_.resize(head + chunk);
+        uint8_t *verb = dataVerb_.data();
         size_t unflushed = 0;
         bool lost = false;
         std::string why;
-        bool ok = readStoredData(store_.dataDir(), d, chunk,
-                                 [&](const uint8_t *p, size_t n) {
-                                     if (!confirmIfDue()) {
-                                         lost = true;
-                                         return false;
-                                     }
-                                     send(buildData(p, n, largeBuffers_));
-                                     unflushed += n;
-                                     if (unflushed >= kRetrieveFlushBytes) {
-                                         unflushed = 0;
-                                         if (!t_.flush()) {
-                                             lost = true;
-                                             return false;
-                                         }
-                                     }
-                                     return !cutAfterFirst && !ended_;
-                                 },
-                                 why, &packReader_);
+        // The data goes from the file into the verb's own buffer and from there out.
+        bool ok = readStoredChunks(store_.dataDir(), d, verb + head, chunk,
+                                   [&](size_t n) {
+                                       if (!confirmIfDue()) {
+                                           lost = true;
+                                           return false;
+                                       }
+                                       sendView(verb, putDataHeader(verb, n, largeBuffers_));
+                                       unflushed += n;
+                                       if (unflushed >= kRetrieveFlushBytes) {
+                                           unflushed = 0;
+                                           if (!t_.flush()) {
+                                               lost = true;
+                                               return false;
+                                           }
+                                       }
+                                       return !cutAfterFirst && !ended_;
+                                   },
+                                   why, &packReader_);
         if (lost) {
             endSession("connection lost while sending object data");
             return false;

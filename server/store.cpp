@@ -417,6 +417,23 @@ Store::Txn::~Txn()
     s_.endTxn(false);
 }
 
+Store::ReadTxn::ReadTxn(Store &s) : s_(s)
+{
+    if (s_.inTxn())
+        return;
+    Stmt(s_, "BEGIN").run();
+    open_ = true;
+}
+
+void Store::ReadTxn::end()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    // Nothing was written: ending it only lets go of the snapshot.
+    sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void Store::Txn::commit()
 {
     done_ = true;

@@ -133,6 +133,7 @@ struct BackupVersionRecord {
     int64_t pack = 0;         // the pack holding the data (0: none)
     std::string packName;
     uint64_t packOffset = 0;  // where the object's header starts in the pack
+    bool firstVersion = false;  // set by addBackupVersion: the object had no row before
 };
 
 struct ArchiveCopyRecord {
@@ -245,6 +246,21 @@ public:
         Store &s_;
         bool nested_ = false;
         bool done_ = false;
+    };
+
+    // A read transaction around several reads: the catalogue's read lock is taken once for
+    // all of them, not once per statement. Nothing may be written inside it.
+    class ReadTxn {
+    public:
+        explicit ReadTxn(Store &s);
+        ~ReadTxn() { end(); }
+        ReadTxn(const ReadTxn &) = delete;
+        ReadTxn &operator=(const ReadTxn &) = delete;
+        void end();
+
+    private:
+        Store &s_;
+        bool open_ = false;
     };
 
     void exec(const char *sql);

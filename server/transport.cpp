@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool SocketTransport::fill()
 
 bool SocketTransport::readFull(uint8_t *p, size_t n)
 {
-    if (!out_.empty() && !flush())
+    if ((failed_ || !out_.empty()) && !flush())
         return false;
     size_t done = 0;
     while (done < n) {
@@ -54,26 +55,50 @@ bool SocketTransport::readFull(uint8_t *p, size_t n)
     return true;
 }
 
-void SocketTransport::write(const uint8_t *p, size_t n) { out_.insert(out_.end(), p, p + n); }
-
-bool SocketTransport::flush()
+// What is queued and then p (when n > 0) go out in as few calls as the socket takes.
+bool SocketTransport::sendAll(const uint8_t *p, size_t n)
 {
-    size_t done = 0;
-    while (done < out_.size()) {
-        if (fd_ < 0)
-            return false;
-        ssize_t r = send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+    size_t queued = out_.size(), done = 0;
+    while (done < queued + n) {
+        if (fd_ < 0 || failed_) {
+            failed_ = true;
+            break;
+        }
+        struct iovec io[2];
+        int parts = 0;
+        if (done < queued)
+            io[parts++] = {out_.data() + done, queued - done};
+        size_t inP = done > queued ? done - queued : 0;
+        if (inP < n)
+            io[parts++] = {const_cast<uint8_t *>(p) + inP, n - inP};
+        struct msghdr m = {};
+        m.msg_iov = io;
+        m.msg_iovlen = static_cast<size_t>(parts);
+        ssize_t r = sendmsg(fd_, &m, MSG_NOSIGNAL);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
-            out_.clear();
-            return false;
+            failed_ = true;
+            break;
         }
         done += static_cast<size_t>(r);
     }
     out_.clear();
-    return true;
+    return !failed_;
 }
+
+void SocketTransport::write(const uint8_t *p, size_t n)
+{
+    // A large piece (restore data) goes out at once behind what is queued instead of being
+    // copied into the queue first; small verbs gather until the flush.
+    if (n >= kDirectWrite) {
+        sendAll(p, n);
+        return;
+    }
+    out_.insert(out_.end(), p, p + n);
+}
+
+bool SocketTransport::flush() { return sendAll(nullptr, 0); }
 
 bool SocketTransport::readable()
 {

@@ -34,7 +34,10 @@ public:
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).
     bool fill();
+    bool sendAll(const uint8_t *p, size_t n);
+    static constexpr size_t kDirectWrite = 16 * 1024;
     int fd_;
+    bool failed_ = false;  // a send failed: the connection is gone
     Bytes out_;
     Bytes in_ = Bytes(256 * 1024);
     size_t inPos_ = 0, inEnd_ = 0;

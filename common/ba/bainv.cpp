@@ -76,7 +76,10 @@ static RetCode readAnswers(BackupObj *ba, int kind, const fileSpec_t *operand, u
     }
 }
 
-RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
+// Sends the queries of one load: BeginTxn, then BackActiveQry or BackQry (for the directories
+// below a partial operand with subdirectories, the first query's answers are read here and the
+// second one sent). *count* goes on to the reading half.
+static RetCode sendFill(BackupObj *ba, int kind, backupSpec_t *spec, uint32 *count)
 {
     Sess_o *sess = ba->sess;
     TRACE(TR_DIROPS, "FillDirTree: Building list with known %s...\n",
@@ -99,7 +102,6 @@ RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
     }
     if (copy->hl[0] == copy->dirDelimiter && copy->hl[1] == '\0')
         rc = fmMPSetPathName(pool, copy, "");
-    uint32 count = 0;
     const char *node = sessGetString(sess, SATTR_NODENAME);
     nfDate lowest;
     dateSetMinusInfinite(&lowest);
@@ -114,7 +116,7 @@ RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
         if (rc == 0 && kind == BA_FILL_DIRS && spec->subdir == 1) {
             // The directories named in the operand's path first, then everything below it.
             if (cuBackQry(sess, node, copy, BA_FILL_DIRS, 0, 0, owner, 1, 2, &lowest) == 0) {
-                RetCode r = readAnswers(ba, BA_FILL_DIRS, copy, &count);
+                RetCode r = readAnswers(ba, BA_FILL_DIRS, copy, count);
                 if (r == RC_NO_MEMORY || (r != RC_FINISHED && r != 2 && (int32)r < 0)) {
                     mpDestroy(pool);
                     return r;
@@ -132,19 +134,32 @@ RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
         if (rc != 0)
             TRACE_NLS(TR_TXN, 21804, (int)rc);
     }
-    if (rc == 0)
-        rc = readAnswers(ba, kind, copy, &count);
     mpDestroy(pool);
+    return rc;
+}
+
+// Reads the answers of the last query sent into the tree.
+static RetCode readFill(BackupObj *ba, int kind, backupSpec_t *spec, uint32 *count)
+{
+    RetCode rc = readAnswers(ba, kind, spec->fileSpec, count);
     if (rc == RC_FINISHED || rc == RC_NOTHING_FOUND) {
-        TRACE_NLS(TR_INCR, 21806, count, kind == BA_FILL_FILES ? "file" : "sub-directory");
+        TRACE_NLS(TR_INCR, 21806, *count, kind == BA_FILL_FILES ? "file" : "sub-directory");
         return 0;
     }
     return rc;
 }
 
-RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec)
+RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec)
 {
-    RetCode first = FillDirTree2(ba, kind, spec);
+    uint32 count = 0;
+    RetCode rc = sendFill(ba, kind, spec, &count);
+    return rc == 0 ? readFill(ba, kind, spec, &count) : rc;
+}
+
+// After a load that failed with the session (below zero): the session opened again and the
+// load repeated while that works; the first failure is the answer when it does not.
+static RetCode retryFill(BackupObj *ba, int kind, backupSpec_t *spec, RetCode first)
+{
     RetCode rc = first;
     while ((int32)rc < 0) {
         RetCode r = ReopenSess(ba->sess, tlHandleReopenCallBack, ba->txn);
@@ -157,4 +172,25 @@ RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec)
     if ((int32)rc < 0 || rc == RC_REOPEN_IMPOSSIBLE)
         return first;
     return rc;
+}
+
+RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec)
+{
+    return retryFill(ba, kind, spec, FillDirTree2(ba, kind, spec));
+}
+
+RetCode baSendFileQuery(BackupObj *ba, backupSpec_t *spec, uint32 *count)
+{
+    *count = 0;
+    RetCode rc = sendFill(ba, BA_FILL_FILES, spec, count);
+    // Out now: the server answers while the directory is listed here.
+    if (rc == 0)
+        rc = ba->sess->sessFlushVerb(ba->sess);
+    return rc;
+}
+
+RetCode baReadFileQuery(BackupObj *ba, backupSpec_t *spec, RetCode sent, uint32 *count)
+{
+    RetCode rc = sent == 0 ? readFill(ba, BA_FILL_FILES, spec, count) : sent;
+    return retryFill(ba, BA_FILL_FILES, spec, rc);
 }

@@ -195,6 +195,15 @@ static RetCode listDirectory(BackupObj *ba, backupSpec_t *spec, int32 dirPool, i
 {
     PolicyObject *policy = sessGetPolicy(ba->sess);
     if (spec->fullIncr == 0 && spec->subdir == 1) {
+        if (spec->anyWild) {
+            // The file list is of the whole directory too (the pattern is matched later): one
+            // scan gives both lists.
+            RetCode rc = fmSetFileName(dirCopy, "");
+            if (rc != 0)
+                return rc;
+            return fioGetDirEntries2(policy, dirPool, filePool, fileCopy, dirList, fileList,
+                                     BIND_INCR, 1, 1, 1, 0);
+        }
         fioGetDirEntries2(policy, dirPool, filePool, fileCopy, nullptr, fileList, BIND_INCR,
                           spec->anyWild, 1, 1, 0);
         RetCode rc = fmSetFileName(dirCopy, "");
@@ -207,8 +216,10 @@ static RetCode listDirectory(BackupObj *ba, backupSpec_t *spec, int32 dirPool, i
                              spec->anyWild, 1, 1, 0);
 }
 
+// prefilled: the server's files of the directory are in the tree already (the load's result).
 static RetCode walkFiles(BackupObj *ba, backupSpec_t *spec, fileSpec_t *fileCopy,
-                         dirEntry_t *fileList, int32 filePool, const nfDate *date)
+                         dirEntry_t *fileList, int32 filePool, const nfDate *date,
+                         const RetCode *prefilled)
 {
     spec->fileSpec = fileCopy;
     if (date != nullptr)
@@ -217,7 +228,7 @@ static RetCode walkFiles(BackupObj *ba, backupSpec_t *spec, fileSpec_t *fileCopy
     dirTree_t *tree = ba->dirTree;
     if (spec->invMode == BA_INV_PERDIR) {
         int32 previous = dtChgMemPool(tree, filePool);
-        RetCode rc = FillDirTree(ba, BA_FILL_FILES, spec);
+        RetCode rc = prefilled != nullptr ? *prefilled : FillDirTree(ba, BA_FILL_FILES, spec);
         if (rc == 0 && !spec->dirsOnly) {
             dtStrtExam(tree, examPath(fileCopy));
             rc = ProcList(ba, spec, CMP_KIND_FILE, fileList, nullptr, BA_MODE_INCR);
@@ -256,6 +267,17 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
     if (baWalkSetUp(operand, &dirPool, &filePool, &dirCopy, &fileCopy) != 0)
         return RC_NO_MEMORY;
     RetCode rc = 0;
+    // The server's files of a directory loaded one directory at a time are asked for before
+    // the directory is listed and read after it: the server answers while the scan runs.
+    // Nothing is sent in between (the listing is local).
+    const bool prefetch = date == nullptr && spec->invMode == BA_INV_PERDIR;
+    RetCode sent = 0, filled = 0;
+    uint32 answers = 0;
+    if (prefetch) {
+        spec->fileSpec = fileCopy;
+        sent = baSendFileQuery(ba, spec, &answers);
+        spec->fileSpec = operand;
+    }
     if (spec->anyWild)
         rc = fmSetFileName(fileCopy, "");
     dirEntry_t *dirList = nullptr, *fileList = nullptr;
@@ -264,8 +286,19 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
     RetCode set = fmSetPathName(fileCopy, operand->hl);
     if (set == 0)
         set = fmSetFileName(fileCopy, operand->ll);
+    if (prefetch) {
+        // The answers are read whatever the listing gave, or the next verb would meet them;
+        // they live in the file pool, which goes with this directory.
+        int32 previous = dtChgMemPool(ba->dirTree, filePool);
+        spec->fileSpec = fileCopy;
+        filled = baReadFileQuery(ba, spec, sent, &answers);
+        spec->fileSpec = operand;
+        dtChgMemPool(ba->dirTree, previous);
+    }
     if (rc != 0 && rc != RC_PATH_NOT_FOUND) {
         TRACE_NLS(TR_INCR, 21808, (int)rc, operand->fs, operand->hl);
+        if (prefetch)
+            forgetDirFiles(ba->dirTree, examPath(fileCopy));
         mpDestroy(filePool);
         mpDestroy(dirPool);
         return (rc == RC_FILE_NOT_FOUND || rc == RC_ACCESS_DENIED) ? 0 : rc;
@@ -285,7 +318,9 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
         }
     }
     if (rc == 0)
-        rc = walkFiles(ba, spec, fileCopy, fileList, filePool, date);
+        rc = walkFiles(ba, spec, fileCopy, fileList, filePool, date, prefetch ? &filled : nullptr);
+    if (prefetch)
+        forgetDirFiles(ba->dirTree, examPath(fileCopy));
     mpDestroy(filePool);
     if (rc == 0 && spec->subdir == 1)
         rc = baWalkSubdirs(ba, spec, operand, dirCopy, dirList, PrivIncrFileSpace, date);

@@ -25,6 +25,10 @@ RetCode PrepareSystemDrive(backupSpec_t *spec, void *corrEntry, BackupObj *ba);
 RetCode baBeginIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t **copy);
 RetCode FillDirTree(BackupObj *ba, int kind, backupSpec_t *spec);
 RetCode FillDirTree2(BackupObj *ba, int kind, backupSpec_t *spec);
+// FillDirTree(BA_FILL_FILES) in two halves around local work that sends nothing: the query
+// goes out (and is flushed) first, its answers are read later, with the same retries.
+RetCode baSendFileQuery(BackupObj *ba, backupSpec_t *spec, uint32 *count);
+RetCode baReadFileQuery(BackupObj *ba, backupSpec_t *spec, RetCode sent, uint32 *count);
 RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date);
 int FilterObjList(BackupObj *ba, dirEntry_t **list, const char *fs, const char *hl,
                   baFilter_t filter);

@@ -1,5 +1,6 @@
 // Directory entry lists with bound attributes, their order, and making the missing directories of local paths.
 #include "common/fio/fiodir.h"
+#include <algorithm>
 #include <cstring>
 #include "common/filem/fmspec.h"
 #include "common/mem/hvkem.h"
@@ -112,8 +113,57 @@ static RetCode append(listEnds *l, const dirEntry_t *entry, uint32 length)
     return InsertNodeInList(l->pool, l->head, &l->tail, entry, length);
 }
 
+// The first eight bytes of a name as one number that orders as strcmp does.
+static uint64 namePrefix(const char *name)
+{
+    uint64 k = 0;
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; i++)
+        k = k << 8 | (uint8)name[i];
+    return i == 0 ? 0 : k << (8 * (8 - i));
+}
+
+struct sortKey {
+    uint64 prefix;
+    dirEntry_t *entry;
+};
+
+static bool keyBefore(const sortKey &a, const sortKey &b)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    return strcmp(a.entry->name, b.entry->name) < 0;
+}
+
 static dirEntry_t *sortList(dirEntry_t *head)
 {
+    if (head == nullptr || head->link.next == nullptr)
+        return head;
+    // In plain byte order the names of one directory never tie, so every sort gives the one
+    // order: an array sort that compares the names' first bytes as numbers is far quicker on a
+    // large directory than the list merge, which stays for the other orders.
+    if (caseSensitive && nls.StrCmp == strcmp) {
+        size_t n = 0;
+        for (ChainLink *p = &head->link; p != nullptr; p = p->next)
+            n++;
+        sortKey *keys = n <= 0x7FFFFFFF / sizeof(sortKey)
+                            ? static_cast<sortKey *>(HV_MALLOC((int32)(n * sizeof(sortKey))))
+                            : nullptr;
+        if (keys != nullptr) {
+            size_t i = 0;
+            for (ChainLink *p = &head->link; p != nullptr; p = p->next, i++) {
+                dirEntry_t *e = reinterpret_cast<dirEntry_t *>(p);
+                keys[i] = {namePrefix(e->name), e};
+            }
+            std::sort(keys, keys + n, keyBefore);
+            for (i = 0; i + 1 < n; i++)
+                keys[i].entry->link.next = &keys[i + 1].entry->link;
+            keys[n - 1].entry->link.next = nullptr;
+            dirEntry_t *first = keys[0].entry;
+            HV_FREE(keys);
+            return first;
+        }
+    }
     return reinterpret_cast<dirEntry_t *>(
         sortBinMerge(reinterpret_cast<ChainLink *>(head), sortCompare, nullptr));
 }

@@ -123,10 +123,10 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
         }
         break;
     case FH_MODE_NEW:
+        // The exclusive create below refuses an existing name itself (RC_FILE_EXISTS), a
+        // dangling link too; asking first would only search the directory once more.
         if (attrib == nullptr)
             return RC_INVALID_PARM;
-        if (isFileKind(attrib) && fioCheckFileAccess(spec, PS_F_OK) == RC_OK)
-            return RC_FILE_EXISTS;
         break;
     case FH_MODE_UNPROTECT:
         if (attrib == nullptr)

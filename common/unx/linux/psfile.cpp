@@ -179,9 +179,32 @@ struct walkResult {
 
 // The file space at the head of buf (len bytes; 0: the root or the working directory) is
 // resolved as usual.
+// The root, opened once: every restored file's walk starts there when its file space is "/".
+// It is lent to the walk, which never closes it (see walkToParent).
+static int rootDir()
+{
+    static std::atomic<int> root{-1};
+    int fd = root.load(std::memory_order_acquire);
+    if (fd >= 0)
+        return fd;
+    int f = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (f < 0)
+        return -1;
+    int none = -1;
+    if (!root.compare_exchange_strong(none, f)) {
+        close(f);
+        return none;
+    }
+    return f;
+}
+
 static int openTrusted(char *buf, size_t len, int *fd)
 {
     int f;
+    if (len == 0 && buf[0] == '/' && (f = rootDir()) >= 0) {
+        *fd = f;
+        return 0;
+    }
     if (len == 0) {
         f = open(buf[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     } else {
@@ -238,9 +261,17 @@ static bool resolveBeneath(char *p, char *end, int *fd)
             haveOpenat2.store(false, std::memory_order_relaxed);
         return false;
     }
-    close(*fd);
+    if (*fd != rootDir())
+        close(*fd);
     *fd = (int)next;
     return true;
+}
+
+// Closes a directory of the walk unless it is the lent root.
+static void closeWalked(int fd)
+{
+    if (fd != rootDir())
+        close(fd);
 }
 
 // Opens the components from p up to end one by one below *fd without following links;
@@ -258,18 +289,18 @@ static int walkComponents(char *p, char *end, int *fdp)
         if (strcmp(p, ".") != 0) {
             if (strcmp(p, "..") == 0) {
                 *slash = '/';
-                close(fd);
+                closeWalked(fd);
                 return EACCES;
             }
             int next = openat(fd, p, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             int e = errno;
             *slash = '/';
             if (next < 0) {
-                close(fd);
+                closeWalked(fd);
                 // A link where a directory belongs is "not a directory", whatever it points to.
                 return e == ELOOP ? ENOTDIR : e;
             }
-            close(fd);
+            closeWalked(fd);
             fd = next;
         } else {
             *slash = '/';
@@ -317,9 +348,12 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
             return err;
     }
     if (strcmp(lastName, "..") == 0 || strcmp(lastName, ".") == 0) {
-        close(fd);
+        closeWalked(fd);
         return EACCES;
     }
+    // The caller closes what it gets: never the lent root itself.
+    if (fd == rootDir() && (fd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0)
+        return errno;
     w->dirFd = fd;
     w->last = lastName;
     return 0;

@@ -110,7 +110,16 @@ TEST(FioDirEntries, OrderMatchesAPlainSortOfTheNames)
         fioSpit(t.path(n), "");
         expect.push_back("/" + n);
     }
-    std::sort(expect.begin(), expect.end());
+    // Names alike in their first eight bytes, or apart only past them, and bytes above 0x7F,
+    // which sort after every ASCII byte as strcmp compares them.
+    for (const char *n : {"abcdefg", "abcdefgh", "abcdefghi", "abcdefgh\xc3\xa9", "abcdefg\xff",
+                          "\xc3\xa9t\xc3\xa9", "zzzzzzzzzzzz1", "zzzzzzzzzzzz0"}) {
+        fioSpit(t.path(n), "");
+        expect.push_back(std::string("/") + n);
+    }
+    std::sort(expect.begin(), expect.end(), [](const std::string &a, const std::string &b) {
+        return strcmp(a.c_str(), b.c_str()) < 0;
+    });
     Lists l = listDir(t.dir);
     ASSERT_EQ(RC_OK, l.rc);
     EXPECT_EQ(expect, l.objs);

@@ -224,6 +224,13 @@ TEST(FioStream, OpeningRules)
     EXPECT_EQ(nullptr, h);
     EXPECT_EQ(RC_INVALID_PARM, fioOpen(spec, nullptr, FH_MODE_REPLACE, 0, &h));
     fmDeleteFileSpec(spec);
+    // A dangling link is a name that exists too: nothing is made where it points.
+    ASSERT_EQ(0, symlink(t.path("nowhere").c_str(), t.path("dangling").c_str()));
+    spec = fioSpecFor(t.path("dangling"));
+    EXPECT_EQ(RC_FILE_EXISTS, fioOpen(spec, &rec, FH_MODE_NEW, 0, &h));
+    EXPECT_EQ(nullptr, h);
+    EXPECT_NE(0, access(t.path("nowhere").c_str(), F_OK));
+    fmDeleteFileSpec(spec);
 
     // Missing directories of a destination are made.
     ASSERT_EQ(RC_OK, streamIn(t.path("a/b/c/f"), mainHeader() + block(2, "deep"), 0, recordFor(4)));
