@@ -1,4 +1,4 @@
-// The stand-in server as the API's end-to-end tests start it: on a port the TCPPORT option takes, over a store of its own, with its verb log; and small file helpers.
+// The stand-in server as the C++ end-to-end tests start it: on a port the TCPPORT option takes, over a store of its own, with its verb log; and small file helpers.
 #pragma once
 #include <fcntl.h>
 #include <sys/wait.h>

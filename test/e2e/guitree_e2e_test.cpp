@@ -36,6 +36,7 @@
 #include "common/unx/psuser.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/e2e/apie2e.h"
 #include "test/tools/srvclient/clientopts.h"
 
 namespace {
@@ -111,74 +112,7 @@ class GuiTreeE2E : public ::testing::Test {
 protected:
     QuietPrompts prompts;
     // The server runs on a port the option files can name (below 32768), so that hvkc reaches it.
-    struct Server {
-        std::string dir, store;
-        pid_t pid = -1;
-        int portNo = 0;
-        bool start(const std::string &where)
-        {
-            dir = where;
-            store = where + "/store";
-            std::mt19937 rng(unsigned(getpid()) ^ unsigned(time(nullptr)));
-            for (int attempt = 0; attempt < 40 && pid < 0; attempt++) {
-                int p = 20000 + int(rng() % 12768);
-                int fds[2];
-                if (pipe(fds) != 0)
-                    return false;
-                pid_t child = fork();
-                if (child == 0) {
-                    prctl(PR_SET_PDEATHSIG, SIGTERM);
-                    dup2(fds[1], 1);
-                    int logFd = open((where + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-                    dup2(logFd, 2);
-                    close(fds[0]);
-                    execl(HVKSERV_BIN, HVKSERV_BIN, "run", "--store", store.c_str(), "--port", std::to_string(p).c_str(),
-                          (char *)nullptr);
-                    _exit(127);
-                }
-                close(fds[1]);
-                char line[64] = {0};
-                ssize_t n = read(fds[0], line, sizeof line - 1);
-                close(fds[0]);
-                if (n > 5 && strncmp(line, "port ", 5) == 0) {
-                    pid = child;
-                    portNo = p;
-                } else {
-                    int st;
-                    waitpid(child, &st, 0);
-                }
-            }
-            return pid > 0;
-        }
-        void stop()
-        {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                int st;
-                waitpid(pid, &st, 0);
-                pid = -1;
-            }
-        }
-        int port() const { return portNo; }
-        struct Result {
-            int status;
-            std::string out;
-        };
-        Result ctl(const std::vector<std::string> &args) const
-        {
-            std::string cmd = std::string(HVKSERV_BIN) + " ctl --store '" + store + "'";
-            for (const std::string &a : args)
-                cmd += " '" + a + "'";
-            Result r{-1, ""};
-            r.out = sh(cmd, &r.status);
-            return r;
-        }
-        std::string serverLogText() const
-        {
-            std::ifstream f(dir + "/server.log");
-            return std::string(std::istreambuf_iterator<char>(f), {});
-        }
-    } server;
+    apie2e::Server server;
     std::string dir, src, vm, out;
     optionObject *opt = nullptr;
     Sess_o *sess = nullptr;
@@ -192,7 +126,7 @@ protected:
         char tmpl[] = "/tmp/guitree-e2e-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir = tmpl;
-        ASSERT_TRUE(server.start(dir)) << server.serverLogText();
+        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
         ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
         // Copy groups that keep every version, so that a file changed twice has three.
         spit(dir + "/policy", "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
@@ -211,7 +145,7 @@ protected:
         vm = src + "/vm";
         out = dir + "/out";
         ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
-        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port()) +
+        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port) +
                                    "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
                                    "\n");
         spit(dir + "/hvk.opt", "SERVERNAME TEST\n");
@@ -233,7 +167,7 @@ protected:
         gSoup[GSOUP_CURSOR] = nullptr;
         gSoup[GSOUP_APPSTATE] = nullptr;
         if (HasFailure())
-            std::cerr << "--- server log ---\n" << server.serverLogText();
+            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
         if (!dir.empty())
             sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
     }
@@ -255,7 +189,7 @@ protected:
         opt = new_optionObject(ctCLBackup, nullptr);
         ASSERT_NE(nullptr, opt);
         optionObjectP = opt;
-        tcli::pointAtServer(opt->values, server.port(), "NODE1", "secret");
+        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
         for (const std::string &e : excludes)
             ASSERT_EQ(0u, opt->optAddIncludeExcludeEntry(opt, 1, e.c_str(), OPT_IE_EXCLUDE, OPT_IE_FUNC_ALL, nullptr));
         // As the system options file says.
