@@ -341,6 +341,10 @@ void Store::forEachVersion(const VersionRange &r,
     }
     if (r.activeOnly)
         sql += "AND v.active = 1 ";
+    // Unary plus: a filter on the index row; as an index term it would make SQLite sort
+    // every page instead of reading it in index order.
+    if (r.type >= 0)
+        sql += "AND +o.type = ?10 ";
     sql += "ORDER BY " + order + ", v.inserted DESC, v.object_id DESC LIMIT ?9";
     // One page of records, used again for every page so that their strings keep their room.
     std::vector<BackupVersionRecord> page;
@@ -363,6 +367,8 @@ void Store::forEachVersion(const VersionRange &r,
                 }
                 s.bindBlob(6, toBytes(curHl)).bindBlob(7, toBytes(curLl)).bind(8, curType);
                 s.bind(9, kPageRows);
+                if (r.type >= 0)
+                    s.bind(10, r.type);
                 // Grown as rows come: a small directory builds a few records, not a page.
                 while (s.step()) {
                     if (n == page.size())

@@ -151,6 +151,8 @@ void Session::onBackQry(const Verb &v)
         range.llRange = !range.llExact && !range.llLow.empty();
     }
     range.activeOnly = !pit && q.state == 1;
+    if (q.q.type != kTypeAny)
+        range.type = q.q.type;
     store_.forEachVersion(range, [&](BackupVersionRecord &r) {
         if (!typeMatches(q.q.type, r.key.type) || !nameMatches(q.q.hl, r.key.hl) ||
             !nameMatches(q.q.ll, r.key.ll) || !matches(q.q.owner, r.owner))

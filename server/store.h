@@ -183,6 +183,8 @@ struct VersionRange {
     bool llExact = false;
     bool llRange = false;
     bool activeOnly = false;
+    // One object type only (-1: any): the others are left in the index, not read.
+    int type = -1;
 };
 // The index range that covers every name a wildcard pattern can match (0x18 any run, 0x19
 // one byte): the bytes before its first wildcard. An empty pattern matches the empty name.

@@ -29,7 +29,7 @@ bool lowestDate(const hvDate_t &d)
 
 DcgServerFileSystemTree::DcgServerFileSystemTree(Sess_o *s, cliFuncState_t fs)
     : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessText(s, SATTR_ACCESSNODE))),
-      queries(0)
+      queries(0), answered(false), lastAnswer{0, 0}
 {
 }
 
@@ -73,18 +73,41 @@ unsigned int DcgServerFileSystemTree::cgAppendVol(void *node, char *fs, void **p
     return 0;
 }
 
+bool DcgServerFileSystemTree::sessionJustUsed()
+{
+    if (!answered)
+        return false;
+    timeValue now;
+    hvClockSource(&now);
+    const int64 us = (now.sec - lastAnswer.sec) * 1000000 + (now.usec - lastAnswer.usec);
+    return us >= 0 && us < 1000000;
+}
+
 unsigned int DcgServerFileSystemTree::cgGetNodeEntries(void *node, unsigned char mode)
 {
-    RetCode rc = CheckSession(session, 0);
-    if (rc)
-        return rc;
+    // The check finds a dead session before a load, at a round trip per directory; while
+    // loads follow one another (a tree opened whole) the last answer has just shown it alive,
+    // and a session lost meanwhile fails the load's query all the same.
+    if (!sessionJustUsed()) {
+        RetCode rc = CheckSession(session, 0);
+        if (rc)
+            return rc;
+    }
+    const unsigned int before = queries;
+    unsigned int rc = 0;
     switch (cgGetNodeType(node)) {
-    case DCG_NODE_MACHINE: return cgGetFilespaceEntries(node);
+    case DCG_NODE_MACHINE: rc = cgGetFilespaceEntries(node); break;
     case DCG_NODE_VOLUME:
     case DCG_NODE_DIRECTORY:
-    case DCG_NODE_FILE: return cgGetFileEntries(node, mode);
+    case DCG_NODE_FILE: rc = cgGetFileEntries(node, mode); break;
     default: return 0;
     }
+    if (queries != before) {
+        answered = rc == 0;
+        if (answered)
+            hvClockSource(&lastAnswer);
+    }
+    return rc;
 }
 
 unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)

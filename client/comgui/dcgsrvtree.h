@@ -1,6 +1,7 @@
 // DcgServerFileSystemTree: the backup versions the server keeps for a node: the machine, its file spaces from the server correlation table, and directories and files read one directory at a time.
 #pragma once
 #include "client/comgui/dcgfstree.h"
+#include "common/ut/timer.h"
 
 struct Sess_o;
 struct CorrSTable;
@@ -45,8 +46,13 @@ protected:
     unsigned int listSubdirectories(void *node, uint32 fsID, const char *path, const char *shown, hvSelState_t state,
                                     int *count);
 
+    // The session answered a load within the last moment: it is alive, no check is needed.
+    bool sessionJustUsed();
+
     Sess_o *session;
     serverTreeQueryAttr_t queryAttr;
     CorrSTable *corrTable;
     unsigned int queries;
+    bool answered;          // the last load was answered whole, at lastAnswer
+    timeValue lastAnswer;
 };
