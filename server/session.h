@@ -38,6 +38,7 @@ enum Reason : uint8_t {
     kReasonNoSpace = 11,         // the store's disk is full
     kReasonDataUnavailable = 14, // the object's data cannot be read
     kReasonExists = 19,          // a file space or node of that name exists already
+    kReasonDeleteRefused = 27,   // the node may not delete that kind of data
     kReasonSelfRule = 28,        // an access rule that names the granting node itself
     kReasonNoRestart = 37,       // the server cannot restart (or run) that restore
     kReasonBadValue = 109,       // a field out of its range

@@ -230,6 +230,15 @@ void Session::onFSDel(const Verb &v)
                         d.kind != 13))
         return failTxn(kReasonBadValue, "FSDel: id 0 or unknown data kind " +
                                             std::to_string(d.kind));
+    // The sign-on told the client whether it may delete backup or archive data (2: it may
+    // not); the client's own check is advisory, so the server holds to it.
+    const bool backupData = d.kind == 1 || d.kind == 11 || d.kind == 12;
+    const bool archiveData = d.kind == 1 || d.kind == 10 || d.kind == 12;
+    if ((backupData && knobNumber(store_, "backup-delete", 1) == 2) ||
+        (archiveData && knobNumber(store_, "archive-delete", 1) == 2))
+        return failTxn(kReasonDeleteRefused, "FSDel of file space " + std::to_string(d.fsId) +
+                                                 " kind " + std::to_string(d.kind) + " by node " +
+                                                 node_ + ": the node may not delete that data");
     std::string node = node_;
     addWork(v, [d, node](Store &s) -> uint8_t {
         if (!s.fileSpace(node, d.fsId))
