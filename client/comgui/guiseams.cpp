@@ -41,6 +41,8 @@ int GuiPrompts::doMountPrompt(const char *, const char *, const char *, hvBool_t
 
 int GuiPrompts::doBackupOptions(GuiWindow *, DcgBaOptions *) { return 101; }
 
+int GuiPrompts::ciDoFilespaceDelete(DcgBaseController *, DcgServerFileSystemTree *) { return 101; }
+
 BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
 
 ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; }

@@ -7,6 +7,7 @@ class DcgBaseController;
 class DcgClientFileSystemTree;
 class DcgFileSystemTree;
 class DcgHelp;
+class DcgServerFileSystemTree;
 struct DcgBackupStatus;
 struct FailedObjInfo;
 struct LinkedList_t;
@@ -128,6 +129,9 @@ public:
                               hvBool_t offerFourth, GuiWindow *parent);
     // The backup options over options: 0 with options changed, 101 leaving them. The base cancels.
     virtual int doBackupOptions(GuiWindow *parent, DcgBaOptions *options);
+    // The file-space delete dialog over the tree (not owned): its Delete sends 3601 to the
+    // controller while the dialog is up, then 0; 101 for Cancel. The base cancels.
+    virtual int ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFileSystemTree *tree);
 };
 
 // The factory of every window and help object the controllers and start-up create.

@@ -4,6 +4,7 @@
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
+#include "client/unx/motif/dfsdel.h"
 #include "client/unx/motif/dmount.h"
 #include "client/unx/motif/dconninfo.h"
 #include "client/unx/motif/destim.h"
@@ -96,3 +97,8 @@ ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivi
 ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }
 
 FailedListIf *MotifWindows::createFailedList(GuiWindow *) { return DFailedListView::ciCreateListView(nullptr, nullptr); }
+
+int MotifPrompts::ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFileSystemTree *tree)
+{
+    return DFilespaceDeleteDialog::ciDoFilespaceDelete(controller, tree, nullptr, nullptr);
+}

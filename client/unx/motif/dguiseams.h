@@ -19,6 +19,7 @@ public:
     int doBackupOptions(GuiWindow *parent, DcgBaOptions *options) override;
     int doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t offerThird, hvBool_t offerFourth,
                       GuiWindow *parent) override;
+    int ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFileSystemTree *tree) override;
 };
 
 class MotifWindows : public GuiWindows {

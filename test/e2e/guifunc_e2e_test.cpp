@@ -1,0 +1,301 @@
+// The file-space delete and policy controllers against the stand-in server: the dialog's marks and answers come from a script, the server's side is read back with hvkserv ctl.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgfsdel.h"
+#include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcursor.h"
+#include "client/comgui/guiseams.h"
+#include "common/com/commobj.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/cu/cufs.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+#include "common/opt/optobj.h"
+#include "common/ut/trace.h"
+#include "test/e2e/apie2e.h"
+#include "test/tools/srvclient/clientopts.h"
+
+namespace {
+
+
+// One thing a prompt showed: a catalogue number, or a formatted text with its kind.
+struct Shown {
+    int msgno;
+    std::string text;
+    int kind;
+};
+
+// Questions (kind 4) answer from a queue (empty: Yes); the file-space dialog runs a script.
+class ScriptPrompts : public GuiPrompts {
+public:
+    std::deque<int> answers;
+    // Questions that name one of these texts are answered No, before the queue is asked.
+    std::vector<std::string> refuse;
+    std::vector<Shown> shown;
+    std::function<int(DcgBaseController *, DcgServerFileSystemTree *)> dialog;
+    int dialogs = 0;
+
+    int alertString(const char *text, int kind, const char *) override
+    {
+        shown.push_back({0, text ? text : "", kind});
+        if (kind != 4 && kind != 2)
+            return 1;
+        for (const std::string &r : refuse)
+            if (std::string(text ? text : "").find(r) != std::string::npos)
+                return 0;
+        int a = answers.empty() ? 1 : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return a;
+    }
+    int alertNLS(unsigned short msgno, int kind, const char *) override
+    {
+        shown.push_back({msgno, "", kind});
+        return 1;
+    }
+    int doLoginDialog(char *, uint16, char *, uint16, hvBool_t) override { return 101; }
+    int doPassword(const char *, char *, uint16) override { return 101; }
+    int doChangePassword(const char *, char *, char *, uint16, hvBool_t) override { return 101; }
+    int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
+    int doConnectionInfo(loginStruct_t *) override { return 0; }
+    void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
+    void doAboutBox() override {}
+    int selectPath(char *, const char *) override { return 101; }
+    int ciDoFilespaceDelete(DcgBaseController *c, DcgServerFileSystemTree *t) override
+    {
+        dialogs++;
+        return dialog ? dialog(c, t) : 101;
+    }
+    std::vector<int> messages() const
+    {
+        std::vector<int> out;
+        for (const Shown &s : shown)
+            if (s.msgno)
+                out.push_back(s.msgno);
+        return out;
+    }
+    int questions() const
+    {
+        int n = 0;
+        for (const Shown &s : shown)
+            n += s.kind == 4;
+        return n;
+    }
+};
+
+bool authorised = true;
+int isAuthorised() { return authorised ? 1 : 0; }
+
+class GuiFuncE2E : public ::testing::Test {
+protected:
+    ScriptPrompts prompts;
+    apie2e::Server server;
+    std::string dir;
+    optionObject *opt = nullptr;
+    Sess_o *sess = nullptr;
+    DCursor cursor;
+    DcgAppState state;
+
+    void SetUp() override
+    {
+        memset(Trace, 0, sizeof(Trace));
+        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
+        char repository[NL_REPOSITORY_NAME_SIZE] = "";
+        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_TEST_CATALOG_DIR), 0);
+        char tmpl[] = "/tmp/guifunc-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
+        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
+        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup[GSOUP_APPSTATE] = &state;
+        authorised = true;
+        const DcgFsDelCalls calls = {CheckSession, cuFSDelCall, isAuthorised};
+        DcgFilespaceDeleteController::cgSetCalls(&calls);
+    }
+
+    static RetCode cuFSDelCall(Sess_o *s, uint32 fsID, uint8 kind);
+
+    void TearDown() override
+    {
+        DcgFilespaceDeleteController::cgSetCalls(nullptr);
+        closeSession();
+        server.stop();
+        nlterm();
+        destroyNlsGlobalObject();
+        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup[GSOUP_APPSTATE] = nullptr;
+        if (HasFailure())
+            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
+        if (!dir.empty())
+            if (system(("rm -rf '" + dir + "'").c_str()) != 0)
+                std::cerr << "could not remove " << dir << "\n";
+    }
+
+    void openSession()
+    {
+        initGlobalTerminateTable();
+        opt = new_optionObject(ctCLBackup, nullptr);
+        ASSERT_NE(nullptr, opt);
+        optionObjectP = opt;
+        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
+        sess = new_SessionObject(opt->values);
+        ASSERT_NE(nullptr, sess);
+        ASSERT_EQ(0u, CheckSession(sess, 1));
+        state.cgSetCurrentSession(sess);
+    }
+
+    void closeSession()
+    {
+        if (!sess)
+            return;
+        state.cgSetCurrentSession(nullptr);
+        delete_SessionObject(sess);
+        sess = nullptr;
+        delete_optionObject(opt);
+        optionObjectP = nullptr;
+        commGlobalTerminate();
+    }
+
+    void addFs(const std::string &name)
+    {
+        auto r = server.ctl({"filespace", "add", "NODE1", name});
+        ASSERT_EQ(0, r.status) << r.out;
+    }
+
+    // The names hvkserv ctl lists for the node, in its order.
+    std::string listed() { return server.ctl({"filespace", "list", "NODE1"}).out; }
+    bool has(const std::string &fs) { return listed().find(fs + " ") != std::string::npos || listed().find(fs + "\n") != std::string::npos; }
+
+    // The dialog marks the named file spaces (the machine itself for "*") and presses Delete.
+    void markAndDelete(std::vector<std::string> names)
+    {
+        prompts.dialog = [names](DcgBaseController *c, DcgServerFileSystemTree *t) {
+            void *root = t->cgGetRoot();
+            for (const std::string &n : names) {
+                if (n == "*") {
+                    t->cgSetSelectionState(root, SEL_ALL, 1);
+                    continue;
+                }
+                for (void *v = t->cgGetChild(root); v; v = t->cgGetSibling(v))
+                    if (n == t->cgGetNodeName(v))
+                        t->cgSetSelectionState(v, SEL_ALL, 1);
+            }
+            c->cgListenToInforms(FSDEL_DELETE, nullptr);
+            return 0;
+        };
+    }
+
+    void run()
+    {
+        DcgFilespaceDeleteController c(nullptr, nullptr, nullptr, sess);
+        c.cgListenToInforms(FSDEL_OPEN, nullptr);
+    }
+};
+
+std::vector<uint32> deleted;
+RetCode GuiFuncE2E::cuFSDelCall(Sess_o *s, uint32 fsID, uint8 kind)
+{
+    deleted.push_back(fsID);
+    return cuFSDel(s, fsID, kind);
+}
+
+}  // namespace
+
+TEST_F(GuiFuncE2E, FileSpaceDeleteAsksPerFileSpaceAndStopsAtNo)
+{
+    for (const char *fs : {"/fsA", "/fsB", "/fsC"})
+        ASSERT_NO_FATAL_FAILURE(addFs(fs));
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    deleted.clear();
+    markAndDelete({"/fsA", "/fsB", "/fsC"});
+    // The file spaces come in the tree's order: whichever is asked second is refused.
+    std::vector<std::string> asked;
+    prompts.answers = {1, 0};
+    run();
+    for (const Shown &sh : prompts.shown)
+        if (sh.kind == 4)
+            for (const char *fs : {"/fsA", "/fsB", "/fsC"})
+                if (sh.text.find(std::string(fs) + " ") != std::string::npos)
+                    asked.push_back(fs);
+    EXPECT_EQ(1, prompts.dialogs);
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(std::vector<int>{5132}, prompts.messages());
+    ASSERT_EQ(4u, prompts.shown.size());
+    // The first is confirmed as deleted by name in an information box.
+    EXPECT_EQ(3, prompts.shown[1].kind);
+    EXPECT_NE(std::string::npos, prompts.shown[1].text.find(asked[0]));
+    EXPECT_EQ(1u, deleted.size());
+    for (const char *fs : {"/fsA", "/fsB", "/fsC"})
+        EXPECT_EQ(fs != asked[0], has(fs)) << fs << "\n" << listed();
+}
+
+TEST_F(GuiFuncE2E, FileSpaceDeleteNeedsAuthorityAndASelection)
+{
+    ASSERT_NO_FATAL_FAILURE(addFs("/fsA"));
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    deleted.clear();
+    // Not the authorised user, no node name of its own: nothing is asked, nothing goes.
+    authorised = false;
+    markAndDelete({"/fsA"});
+    run();
+    EXPECT_EQ(std::vector<int>{5157}, prompts.messages());
+    EXPECT_EQ(0, prompts.questions());
+    // A node name set for this client (the override) lets it go on to the server.
+    opt->values->virtualMachine = 1;
+    prompts.shown.clear();
+    prompts.answers = {0};
+    run();
+    EXPECT_EQ(std::vector<int>{5132}, prompts.messages());
+    opt->values->virtualMachine = 0;
+    authorised = true;
+    // Nothing marked, or only the machine row without its file spaces loaded below it.
+    prompts.shown.clear();
+    markAndDelete({});
+    run();
+    EXPECT_EQ(std::vector<int>{5130}, prompts.messages());
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_TRUE(has("/fsA"));
+}
+
+TEST_F(GuiFuncE2E, FileSpaceDeleteOfTheWholeMachineOffersEachFileSpace)
+{
+    for (const char *fs : {"/fsA", "/fsB"})
+        ASSERT_NO_FATAL_FAILURE(addFs(fs));
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    deleted.clear();
+    markAndDelete({"*"});
+    prompts.answers = {1, 1};
+    run();
+    EXPECT_EQ(2, prompts.questions());
+    EXPECT_EQ(2u, deleted.size());
+    EXPECT_FALSE(has("/fsA"));
+    EXPECT_FALSE(has("/fsB"));
+}
+
+TEST_F(GuiFuncE2E, FileSpaceDeleteRefusedByTheServerShows5134AndGoesOn)
+{
+    for (const char *fs : {"/fsA", "/fsB"})
+        ASSERT_NO_FATAL_FAILURE(addFs(fs));
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    ASSERT_EQ(0, server.ctl({"knob", "backup-delete", "2"}).status);
+    deleted.clear();
+    markAndDelete({"/fsA", "/fsB"});
+    prompts.answers = {1, 1};
+    run();
+    EXPECT_EQ(2, prompts.questions());
+    EXPECT_EQ((std::vector<int>{5134, 5134}), prompts.messages());
+    EXPECT_EQ(2u, deleted.size());
+    EXPECT_TRUE(has("/fsA"));
+    EXPECT_TRUE(has("/fsB"));
+}
