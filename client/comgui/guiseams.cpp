@@ -51,4 +51,6 @@ ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
+PolicyWindowIf *GuiWindows::createPolicyInfo() { return nullptr; }
+
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }

@@ -38,6 +38,13 @@ public:
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
 
+// What the management class controller sees of the policy information window.
+class PolicyWindowIf : public GuiWindow {
+public:
+    // Fills every widget from the controller set before.
+    virtual void ciInitializeWindowItems() = 0;
+};
+
 // A progress window's button state, carried over when the compact and detailed forms switch.
 struct DActivStatusVariables {
     uint32_t stopRequested;
@@ -155,6 +162,8 @@ public:
     virtual ActivityWindowIf *createActivityLow(GuiWindow *owner);
     // The failed-objects window, shown; null when none can be made.
     virtual FailedListIf *createFailedList(GuiWindow *owner);
+    // The policy information window, shown; null when none can be made (the base makes none).
+    virtual PolicyWindowIf *createPolicyInfo();
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

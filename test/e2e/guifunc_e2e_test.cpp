@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgfsdel.h"
+#include "client/comgui/dcgmgmtcl.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
@@ -21,6 +23,8 @@
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
+#include "common/pol/polobj.h"
+#include "common/ut/hvlnklst.h"
 #include "common/ut/trace.h"
 #include "test/e2e/apie2e.h"
 #include "test/tools/srvclient/clientopts.h"
@@ -298,4 +302,135 @@ TEST_F(GuiFuncE2E, FileSpaceDeleteRefusedByTheServerShows5134AndGoesOn)
     EXPECT_EQ(2u, deleted.size());
     EXPECT_TRUE(has("/fsA"));
     EXPECT_TRUE(has("/fsB"));
+}
+
+namespace {
+const char policySet[] =
+    "domain OFFICE\npolicy-set WEEKDAYS\nactivated 2026-03-04 05:06:07\n"
+    "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
+    "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
+    "class STANDARD\n  id 2\n  description Default management class\n"
+    "  space-management none\n  backup-group STANDARD\n    id 21\n    frequency 0\n"
+    "    versions 10000\n    versions-deleted 9999\n    retain-extra 30\n"
+    "    retain-only 60\n    serialization shared-static\n    mode modified\n"
+    "    destination BACKUPPOOL\n  archive-group STANDARD\n    id 22\n    frequency 0\n"
+    "    retention 365\n    serialization shared-static\n    mode absolute\n"
+    "    destination ARCHIVEPOOL\n\n"
+    "class ARCHONLY\n  id 4\n  description Archives only\n  space-management none\n"
+    "  archive-group STANDARD\n    id 42\n    frequency 0\n    retention 10000\n"
+    "    serialization static\n    mode modified\n    destination ARCHIVEPOOL\n\n"
+    "class NOGROUPS\n  id 5\n  description Nothing kept\n  space-management none\n";
+
+// label -> value of the controller's detail lines, and their labels in order.
+std::map<std::string, std::string> lines(DcgMgmtClassController &c, std::vector<std::string> *order = nullptr)
+{
+    std::map<std::string, std::string> out;
+    LinkedList_t *l = c.cgGetDetailLines();
+    for (llNode_t *n = l ? l->llGetNextItem(l, nullptr) : nullptr; n; n = l->llGetNextItem(l, n)) {
+        auto *p = static_cast<DcgPolicyLine *>(l->llGetData(l, n));
+        out[p->label] = p->value;
+        if (order)
+            order->push_back(p->label);
+    }
+    return out;
+}
+
+std::vector<std::string> classes(DcgMgmtClassController &c)
+{
+    std::vector<std::string> out;
+    LinkedList_t *l = c.cgGetClassList();
+    for (llNode_t *n = l ? l->llGetNextItem(l, nullptr) : nullptr; n; n = l->llGetNextItem(l, n))
+        out.push_back(static_cast<const char *>(l->llGetData(l, n)));
+    return out;
+}
+
+std::string msg(unsigned n)
+{
+    char b[NL_MSGTEXT_SIZE];
+    nlsnprintf(b, sizeof b, n);
+    return b;
+}
+}  // namespace
+
+TEST_F(GuiFuncE2E, PolicyTextsFollowTheServersPolicySet)
+{
+    std::ofstream(dir + "/policy") << policySet;
+    auto load = server.ctl({"policy", "load", dir + "/policy"});
+    ASSERT_EQ(0, load.status) << load.out;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgMgmtClassController c(nullptr, nullptr, nullptr, sess);
+    ASSERT_EQ(0, c.cgGetPolicyInfo());
+    EXPECT_STREQ("OFFICE", c.cgGetDomainName());
+    EXPECT_STREQ("WEEKDAYS", c.cgGetPolicySetName());
+    EXPECT_STREQ("STANDARD", c.cgGetDefaultClassName());
+    EXPECT_NE(nullptr, strstr(c.cgGetActivationLine(), "05:06:07")) << c.cgGetActivationLine();
+    EXPECT_EQ((std::vector<std::string>{"ARCHONLY", "NOGROUPS", "STANDARD"}), classes(c));
+    EXPECT_EQ(2, c.cgGetDefaultClassIndex());
+
+    // The default class: 10000 is "no limit", 9999 the number with its separator.
+    ASSERT_EQ(0, c.cgGetMgmtClassInfo(2));
+    std::vector<std::string> order;
+    auto l = lines(c, &order);
+    EXPECT_EQ("STANDARD", l[msg(15925)]);
+    EXPECT_EQ("Default management class", l[msg(15926)]);
+    EXPECT_EQ(msg(15942), l[msg(15931)]);
+    EXPECT_EQ("9,999", l[msg(15932)]);
+    EXPECT_EQ("30 days", l[msg(15933)]);
+    EXPECT_EQ(msg(15946), l[msg(15935)]);
+    EXPECT_EQ(msg(15950), l[msg(15936)]);
+    EXPECT_EQ("ARCHIVEPOOL", l[msg(15937)]);
+    // Class, description, the backup section's eleven lines, the archive section's eight.
+    EXPECT_EQ(21u, order.size());
+
+    // An archive-only class has no backup section; its retention of 10000 has no limit either.
+    ASSERT_EQ(0, c.cgGetMgmtClassInfo(0));
+    order.clear();
+    l = lines(c, &order);
+    EXPECT_EQ(10u, order.size());
+    EXPECT_EQ(msg(15952), l[msg(15929)]);
+    EXPECT_EQ(msg(15942), l[msg(15938)]);
+    EXPECT_EQ(0u, l.count(msg(15931)));
+    // A class without copy groups: its name and description only; past the end nothing.
+    ASSERT_EQ(0, c.cgGetMgmtClassInfo(1));
+    order.clear();
+    lines(c, &order);
+    EXPECT_EQ((std::vector<std::string>{msg(15925), msg(15926)}), order);
+    ASSERT_EQ(0, c.cgGetMgmtClassInfo(7));
+    EXPECT_TRUE(lines(c).empty());
+}
+
+TEST_F(GuiFuncE2E, PolicyDefaultIndexAndLongTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(openSession());
+    DcgMgmtClassController c(nullptr, nullptr, nullptr, sess);
+    ASSERT_EQ(0, c.cgGetPolicyInfo());
+    // A default class the list does not hold selects the first class.
+    PolicyObject *policy = sess->sessGetPolicy(sess);
+    polHdr_t *hdr = policy->psqGetPolHdr(policy, 0);
+    ASSERT_NE(nullptr, hdr);
+    char missing[] = "NOSUCHCLASS";
+    char *was = hdr->defaultMCName;
+    hdr->defaultMCName = missing;
+    ASSERT_EQ(0, c.cgGetPolicyInfo());
+    hdr->defaultMCName = was;
+    EXPECT_EQ(0, c.cgGetDefaultClassIndex());
+    EXPECT_STREQ("NOSUCHCLASS", c.cgGetDefaultClassName());
+
+    // A label text longer than the line's room is cut at 99 bytes, within its buffer.
+    ASSERT_EQ(0, c.cgGetMgmtClassInfo(0));
+    const std::string longText = msg(15882);
+    ASSERT_GT(longText.size(), size_t(MGMT_TEXT_SIZE));
+    c.AddStringLine(15882, "");
+    std::vector<std::string> order;
+    auto l = lines(c, &order);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(longText.substr(0, MGMT_TEXT_SIZE - 1), order.back());
+    // An empty value shows as one blank.
+    EXPECT_EQ(" ", l[order.back()]);
+    // The same for a number's format.
+    c.cgGetMgmtClassInfo(0);
+    c.AddNumLine(15925, 9999, 0, 0, 15882);
+    order.clear();
+    l = lines(c, &order);
+    EXPECT_EQ(longText.substr(0, MGMT_TEXT_SIZE - 1), l[order.back()]);
 }

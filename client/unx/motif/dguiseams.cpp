@@ -13,6 +13,7 @@
 #include "client/unx/motif/dhub.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/dpolicy.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -102,3 +103,5 @@ int MotifPrompts::ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFi
 {
     return DFilespaceDeleteDialog::ciDoFilespaceDelete(controller, tree, nullptr, nullptr);
 }
+
+PolicyWindowIf *MotifWindows::createPolicyInfo() { return DPolicyInfo::ciCreatePolicyInfo(nullptr, nullptr); }

@@ -33,4 +33,5 @@ public:
     ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
+    PolicyWindowIf *createPolicyInfo() override;
 };
