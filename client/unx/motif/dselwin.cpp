@@ -8,6 +8,7 @@
 #include "client/comgui/dcgfstree.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dfind.h"
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/dlistview.h"
@@ -93,16 +94,14 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
     DUnxHelp::CreateHelpMenu(menu, config.helpMsg);
     for (int i = 0; i < menu->getEntryCount(); i++) {
         MotifMenuEntry *e = menu->getEntry(i);
-        // Cut, copy and paste only where the window edits text; find waits for its dialog.
-        if (((e->id == SELWIN_CUT || e->id == SELWIN_COPY || e->id == SELWIN_PASTE) && !config.editEntries) ||
-            e->id == SELWIN_FIND)
+        // Cut, copy and paste only where the window edits text.
+        if ((e->id == SELWIN_CUT || e->id == SELWIN_COPY || e->id == SELWIN_PASTE) && !config.editEntries)
             e->DisableItem();
     }
 
     toolBar = new DToolBar(form, this);
     toolBar->AddButton("tbinfo", config.infoName, info_cb, nullptr);
-    MotifIconButton *find = toolBar->AddButton("tbmagnif", config.findName, find_cb, nullptr);
-    setSensitive(find, false);
+    toolBar->AddButton("tbmagnif", config.findName, find_cb, nullptr);
     toolBar->AddButton("tbsel", "", select_cb, nullptr);
     toolBar->AddButton("tbdesel", "", deselect_cb, nullptr);
     toolBar->Arrange();
@@ -198,6 +197,7 @@ DSelectionFrame::~DSelectionFrame()
             store->setInt(key, paned->getScaleValue());
         }
     }
+    ciDestroyFindDialog();
     delete layoutWindow;
     layoutWindow = nullptr;
     unmanage();
@@ -350,9 +350,8 @@ void DSelectionFrame::UpdateFilterButtonStatus()
 {
     if (!filterButton)
         return;
+    // On, a click shows every file again; off, it opens the find dialog.
     filterButton->setNormalIcon(filterActive ? "filton24" : "fltoff24");
-    // Off, the button would open the find dialog, which comes with its own window.
-    setSensitive(filterButton, filterActive != 0);
 }
 
 void DSelectionFrame::UpdateSortMenu()
@@ -395,7 +394,31 @@ void DSelectionFrame::HandleInfoButton()
 
 void DSelectionFrame::HandleFindButton()
 {
-    // The find dialog comes with its own window; its button and entry stay insensitive here.
+    if (!tree)
+        return;
+    if (!findDialog) {
+        if (!filterEngine)
+            filterEngine = tree->cgGetFilterEngine();
+        if (!filterEngine)
+            return;
+        findDialog = DFindDialog::ciCreateFindDialog(this, this, filterEngine);
+    } else {
+        findDialog->manage();
+    }
+    // The search starts at the highlighted directory, else at the one the file list shows.
+    void *start = treeView->ciGetHighlightedItem();
+    if (!start)
+        start = fileList->ciGetCachedTreeIndex();
+    if (!start)
+        start = tree->cgGetRoot();
+    findDialog->ciSetDirListbox(treeView, unsigned(start ? treeView->ciRowOfNode(start) : 0));
+    findDialog->ciSetStartNode(start);
+}
+
+void DSelectionFrame::ciDestroyFindDialog()
+{
+    delete findDialog;
+    findDialog = nullptr;
 }
 
 void DSelectionFrame::HandleFilterStatusButton()

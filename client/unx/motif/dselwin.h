@@ -9,6 +9,7 @@ class DObjInformation;
 class DToolBar;
 class DcgFileSystemTree;
 class DcgFilterEngine;
+class DFindDialog;
 class MotifIconButton;
 class MotifIconTextButton;
 class MotifLabel;
@@ -70,6 +71,10 @@ public:
     void HandleEstimateButton() { inform(config.estimateInform); }
     void HandleInfoButton();
     void HandleFindButton();
+    // A window whose tree is rebuilt calls this with its other resets: the dialog and its search
+    // engine work on the old tree. The next Find builds a new one.
+    void ciDestroyFindDialog();
+    DFindDialog *getFindDialog() const { return findDialog; }
     void HandleFilterStatusButton();
     void HandleMenu(int id);
     void SortFiles(int item);
@@ -133,6 +138,7 @@ protected:
     DLayoutWindow *layoutWindow;
     DcgFilterEngine *filterEngine;
     int filterActive;
+    DFindDialog *findDialog = nullptr;
     // Layout read from the settings: the directory width, the file-list widths and visibility,
     // the divider.
     int dirWidth;

@@ -231,7 +231,8 @@ TEST_F(ViewTest, FilterButtonCountLabelAndInformsPassedOn)
     openWindow();
     MotifIconButton *filter = window->getFilterButton();
     Pixmap off = filter->getNormalPixmap();
-    EXPECT_FALSE(XtIsSensitive(filter->getWidget()));
+    // Off, the button opens the find dialog; on, it shows every file again.
+    EXPECT_TRUE(XtIsSensitive(filter->getWidget()));
     int on = 1;
     // The tree's filter state reaches the window through the controller, which answers with
     // ciUpdateFilterStatusButton.
@@ -244,7 +245,7 @@ TEST_F(ViewTest, FilterButtonCountLabelAndInformsPassedOn)
     // A click resets the filter and refills the list.
     window->HandleFilterStatusButton();
     EXPECT_EQ(0, window->getFilterActive());
-    EXPECT_FALSE(XtIsSensitive(filter->getWidget()));
+    EXPECT_TRUE(XtIsSensitive(filter->getWidget()));
     // The count label follows the list.
     clickPart(treeView(), "/fs", 't');
     clickPart(treeView(), "/d1", 'f');
