@@ -113,7 +113,8 @@ TEST_F(PolicyWindowTest, DefaultClassChosenAndOtherClassesReplaceTheLines)
     EXPECT_EQ(3, id);
     EXPECT_STREQ("STANDARD", name);
     std::vector<std::string> values = labels(window, true);
-    ASSERT_EQ(21u, values.size());
+    // Name, description and the backup section's eleven lines.
+    ASSERT_EQ(13u, values.size());
     EXPECT_EQ("STANDARD", values[0]);
     EXPECT_EQ(dUnxTextGet(15942), values[6]);   // 10000 versions
     EXPECT_EQ("9,999", values[7]);
