@@ -151,6 +151,104 @@ def test_policy(fx):
     check(h.wait(20) == 0, "Exit ends hvk with 0")
 
 
+def choose_option(h, path, steps):
+    """Posts the option menu at path and clicks the entry steps below the chosen one: the posted
+    menu puts the chosen entry over the button, the others a text line apart."""
+    x, y, w, hgt = h.where(path)
+    press_at(h, (x + w - 10, y + hgt // 2))
+    time.sleep(0.3)
+    line = 21
+    press_at(h, (x + 40, y + hgt // 2 + steps * line))
+    h.idle()
+
+
+def find_expected(root, suffix, min_size):
+    out = []
+    for d, _, files in os.walk(root):
+        for f in files:
+            p = os.path.join(d, f)
+            if f.endswith(suffix) and os.path.getsize(p) >= min_size:
+                out.append(p)
+    return sorted(out)
+
+
+def test_find_backup(fx):
+    vm = os.path.join(fx.dir, "vm")
+    tree_f = os.path.join(vm, "F")
+    files = {"a.c": 2000, "b.c": 500, "c.h": 3000, "s1/d.c": 1500, "s1/e.txt": 5000, "s2/f.c": 1024,
+             "s2/g.c": 1023}
+    for name, size in files.items():
+        p = os.path.join(tree_f, name)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(b"y" * size)
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    tree = "res20000/res20001"
+    h = fx.start()
+    sign_on(h)
+    base.open_backup(h)
+    press_at(h, view_row(h, tree, "Local")["tree"])
+    press_at(h, view_row(h, tree, vm)["tree"])
+    # F highlighted: the search starts there.
+    f = view_row(h, tree, "/F")
+    press_at(h, (f["folder"][0] + 30, f["folder"][1]))
+    h.click("res20000/res2900")
+    dlg = h.wait_window("res2900")
+    # Name "ends with" .c (the fourth mode), size at least 1 KB.
+    choose_option(h, "res2900/res2902#2", 3)
+    h.type_into("res2900/res2902#3", ".c")
+    h.type_into("res2900/res2903#3", "1")
+    shot(h, "find-dialog-hvk", dlg)
+    h.click("res2900/res2910")
+    res = h.wait_window("res3200")
+    rows = view_rows(h, "res3200/res3200#1")
+    got = sorted(os.path.join(vm, "F") + r["name"] for r in rows)
+    want = [p for p in find_expected(tree_f, ".c", 1024)]
+    check(sorted(os.path.basename(p) for p in want) == sorted(r["name"].lstrip("/") for r in rows),
+          "the results list what find lists", "%s\n%s" % (rows, want))
+    texts = h.texts("res3200")
+    check(any(("%d files" % len(want)) in t for t in texts), "the count label shows %d" % len(want), str(texts))
+    shot(h, "find-results-hvk", res)
+
+    # Filter with the same criteria: F's file list keeps a.c alone; the filter button shows every
+    # file again.
+    files = "res20000/res20002"
+    h.click("res3200/res1041")
+    h.wait_window("res3200", gone=True)
+    h.click("res20000/res2900")
+    h.wait_window("res2900")
+    h.click("res2900/res2911")
+    h.wait_window("res2900", gone=True)
+    f = view_row(h, tree, "/F")
+    press_at(h, f["folder"])
+    check(names_of(view_rows(h, files)) == ["/a.c"], "the filter leaves a.c", str(view_rows(h, files)))
+    # The options button bears the same name; the filter button comes second.
+    h.click("res20000/res20004#1")
+    check(sorted(names_of(view_rows(h, files))) == ["/a.c", "/b.c", "/c.h"], "every file again",
+          str(view_rows(h, files)))
+    press_at(h, (f["folder"][0] + 30, f["folder"][1]))
+    h.click("res20000/res2900")
+    h.wait_window("res2900")
+    h.click("res2900/res2910")
+    res = h.wait_window("res3200")
+    rows = view_rows(h, "res3200/res3200#1")
+    check(len(rows) == len(want), "the same files found again", str(rows))
+    # Marked there: the window's Backup button follows, and the backup sends exactly those files.
+    check(h.state("res20000/res20005").startswith("sensitive 0"), "nothing marked yet", h.state("res20000/res20005"))
+    for r in rows:
+        press_at(h, r["sel"])
+    check(h.state("res20000/res20005").startswith("sensitive 1"), "Backup is sensitive after marking",
+          h.state("res20000/res20005"))
+    h.click("res3200/res1041")
+    h.wait_window("res3200", gone=True)
+    h.click("res20000/res20005")
+    done = base.answer_box(h)
+    rc, q = hvkc(fx, "query", "backup", os.path.join(tree_f, "*"), "-subdir=yes")
+    listed_files = sorted(l.split()[-1] for l in q.splitlines()
+                          if l.split() and l.split()[-1].startswith(tree_f + "/") and not os.path.isdir(l.split()[-1]))
+    check(listed_files == want, "the backup sent exactly the files found", "%s\n%s\n%s" % (q, want, done))
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
