@@ -222,6 +222,7 @@ def step_backup(walk):
     walk.scan("res20200")
     box, texts = wait_box(walk)
     check(any(t.startswith("VEQ5014") for t in texts), "the run ends with box 5014", texts)
+    walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5014")][0])
     press_box(h, box)
     # The final figures, with nothing over them.
     progress = h.wait_window("res20200")
@@ -235,6 +236,7 @@ def step_backup(walk):
     check(rc == 0, "hvkc query backup ends with 0", out)
     for name in tree_objects():
         check(walk.w + "/" + name in out, "the server holds %s" % name, out)
+    walk.say("  hvkc query backup \"W/*\" -subdir=yes lists all %d objects of W" % len(tree_objects()))
     # Back to the hub for the next step.
     if any(w[0] == "res20000" for w in h.windows()):
         h.click("res20000/statusText")
@@ -267,6 +269,7 @@ def final_checks(walk):
     ev = walk.server.ctl("events").stdout.decode(errors="replace")
     for number in walk.events:
         check("msg=%d" % number in ev, "the event log holds %d" % number, ev[-3000:])
+    walk.say("the server's event log holds %s" % " ".join(str(n) for n in walk.events))
     rc = os.path.join(walk.home, ".holvrc")
     check(os.path.exists(rc), ".holvrc was written")
     keys = {}
@@ -275,8 +278,10 @@ def final_checks(walk):
             k, _, v = line.rstrip("\n").partition("=")
             keys[k] = v
     for window in walk.geometry:
-        for suffix in (".PositionX", ".PositionY"):
+        # The hub keeps its place; the other windows also their size.
+        for suffix in (".PositionX", ".PositionY") + ((".Width", ".Height") if window != "HubWindow" else ()):
             check(window + suffix in keys, ".holvrc holds %s%s" % (window, suffix), sorted(keys))
+    walk.say(".holvrc keeps the geometry of %s" % " ".join(walk.geometry))
     for path in walk.taken:
         check(os.path.getsize(path) > 0, "%s is written" % path)
 
