@@ -36,6 +36,9 @@
 #include "client/unx/motif/motsimple.h"
 #include "client/unx/motif/mottext.h"
 #include "common/com/loginhook.h"
+#include "common/nls/nllog.h"
+#include "common/nls/veqnls.h"
+#include "common/ut/trace.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {
@@ -213,6 +216,50 @@ TEST_F(SpineTest, MessageBoxesAnswerByKind)
     answerBox(1, &severe);
     msgAlertString("VEQ1038E Not valid here: 'x'");
     EXPECT_EQ(severe.title, "Error");
+}
+
+TEST_F(SpineTest, InformationTextsGoToTheTraceOrElseTheErrorLog)
+{
+    std::string log = dir + "/hvkerror.log";
+    nlResetErrorLogName(log.c_str());
+    nlOptionValues_t v = {};
+    v.clientType = 2;
+    v.errorLogRetention = NL_NO_PRUNING;
+    v.dateFormat = 1;
+    v.timeFormat = 1;
+    nlSetOptionValues(&v);
+    auto slurp = [&] {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    int traced = Trace[TR_GENERAL];
+    Trace[TR_GENERAL] = 0;
+    testing::internal::CaptureStderr();
+    msgInfoString("VEQ0999I Kept in the error log");
+    msgInfoString("");
+    msgInfoString(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(slurp().find("VEQ0999I Kept in the error log"), std::string::npos) << slurp();
+    // While the trace is written the text goes there instead.
+    std::string tracePath = dir + "/trace.out";
+    ASSERT_EQ(new_TraceObject(), 0u);
+    ASSERT_EQ(trBegin(tracePath.c_str()), 0);
+    trStartTracing();
+    Trace[TR_GENERAL] = 1;
+    testing::internal::CaptureStderr();
+    msgInfoString("VEQ0998I Kept in the trace");
+    testing::internal::GetCapturedStderr();
+    trClose();
+    Trace[TR_GENERAL] = traced;
+    std::ifstream t(tracePath);
+    std::stringstream traceText;
+    traceText << t.rdbuf();
+    EXPECT_NE(traceText.str().find("VEQ0998I Kept in the trace"), std::string::npos) << traceText.str();
+    EXPECT_EQ(slurp().find("VEQ0998I"), std::string::npos) << slurp();
+    nlSetOptionValues(nullptr);
+    nlResetErrorLogName(NL_DEFAULT_ERRORLOG);
 }
 
 TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
