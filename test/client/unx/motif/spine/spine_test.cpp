@@ -489,6 +489,16 @@ TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)
     EXPECT_TRUE(std::filesystem::exists(pidFile));
     if (pid > 0)
         kill(pid, SIGKILL);
+    // The ended child is reaped by hvk's own timer: no zombie stays behind.
+    XtAppContext ctx = hvGuiApp()->getAppContext();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (XtAppPending(ctx) & XtIMTimer)
+            XtAppProcessEvent(ctx, XtIMTimer);
+        else
+            usleep(20000);
+    }
+    EXPECT_NE(kill(pid, 0), 0) << "the books command's process was not reaped";
 }
 
 TEST_F(SpineTest, TraceConsoleStartStopSaveAndFailure)
