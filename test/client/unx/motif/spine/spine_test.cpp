@@ -529,6 +529,11 @@ TEST_F(SpineTest, TraceConsoleStartStopSaveAndFailure)
     struct stat st;
     ASSERT_EQ(stat(saved.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Saved over a file others could read, the trace is still the user's alone.
+    ASSERT_EQ(chmod(saved.c_str(), 0644), 0);
+    EXPECT_EQ(w->ciSaveTo(saved.c_str()), 0);
+    ASSERT_EQ(stat(saved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     BoxSeen failed;
     answerBox(1, &failed);
     EXPECT_EQ(w->ciSaveTo((dir + "/missing/trace.log").c_str()), -1);
