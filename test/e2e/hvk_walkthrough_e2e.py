@@ -166,9 +166,12 @@ def press_at(h, xy):
 NOT_BOXES = ("res2000", "res2200", "res3700", "res3900", "res20200", "DBaseWindow")
 
 
-def wait_box(walk, timeout=120):
-    """The modal message box that comes next, scanned: (window, texts)."""
+def wait_box(walk, timeout=120, title=None):
+    """The modal message box that comes next, scanned: (window, texts). With a title that no
+    other shown window bears, waits for its mapping first."""
     h = walk.h
+    if title is not None:
+        h.wait_mapped(title, timeout)
     deadline = time.time() + timeout
     while time.time() < deadline:
         h.idle()
@@ -220,7 +223,8 @@ def step_backup(walk):
     h.click("res20000/res20005")
     h.wait_window("res20200")
     walk.scan("res20200")
-    box, texts = wait_box(walk)
+    # The hub and the backup window are hidden during the run: the only "Backup Client" is the box.
+    box, texts = wait_box(walk, title="Backup Client")
     check(any(t.startswith("VEQ5014") for t in texts), "the run ends with box 5014", texts)
     walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5014")][0])
     press_box(h, box)
@@ -256,8 +260,11 @@ def step_exit(walk):
     check(rc == 0, "Exit ends hvk with 0, status %s" % rc)
 
 
-# The session's steps in order; restore, archive, retrieve and archive delete go between backup
-# and exit, each with its screenshots at their numbers.
+# The session's steps in order. Restore (04-06), archive (07-08), retrieve (09) and archive
+# delete (10-11) go between backup and exit: each is a function of the walk that starts and ends
+# at the hub, scans every window it opens (walk.scan), takes its screenshots at their numbers
+# (walk.shot), adds the events the server's log must hold (walk.events) and the windows whose
+# geometry .holvrc must keep (walk.geometry).
 STEPS = [
     ("hub", step_hub),
     ("backup", step_backup),
