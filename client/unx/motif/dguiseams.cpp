@@ -12,6 +12,7 @@
 #include "client/unx/motif/dhub.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/drestact.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -96,3 +97,13 @@ ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivi
 ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }
 
 FailedListIf *MotifWindows::createFailedList(GuiWindow *) { return DFailedListView::ciCreateListView(nullptr, nullptr); }
+
+RestActivityWindowIf *MotifWindows::createRestActivityHigh(GuiWindow *)
+{
+    return DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+}
+
+RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
+{
+    return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+}

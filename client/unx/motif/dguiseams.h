@@ -32,4 +32,6 @@ public:
     ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
+    RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
+    RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
 };
