@@ -13,6 +13,7 @@
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/drestact.h"
+#include "client/unx/motif/drestwin.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -107,3 +108,5 @@ RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
 {
     return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
 }
+
+RestoreWindowIf *MotifWindows::createRestoreWindow() { return DRestoreByTree::ciCreateRestoreByTree(dApplication(), nullptr); }

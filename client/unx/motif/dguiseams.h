@@ -34,4 +34,5 @@ public:
     FailedListIf *createFailedList(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
+    RestoreWindowIf *createRestoreWindow() override;
 };
