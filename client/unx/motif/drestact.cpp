@@ -87,6 +87,23 @@ void setSensitive(MotifComponent *c, bool on)
     else
         c->insensitive();
 }
+
+// Every event that has arrived, read from the connection (not only those already queued), and
+// the program's other inputs: a press made while the engine keeps this handler busy is seen at
+// the next update.
+void processPending(MotifApplication *app)
+{
+    XtAppContext context = app->getAppContext();
+    if (!context)
+        return;
+    // Bounded: a flood of events must not keep the run from going on.
+    for (int i = 0; i < 1000; i++) {
+        XtInputMask pending = XtAppPending(context) & (XtIMXEvent | XtIMAlternateInput);
+        if (!pending)
+            break;
+        XtAppProcessEvent(context, pending);
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
@@ -151,7 +168,7 @@ int DRestActivityWindow::ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned
     // this returns (its replacement carries the stop). A pending stop answers every update, so
     // the engine sees it however many events it still reports while it winds down.
     if (app)
-        app->ProcessAllEventsAndReturn();
+        processPending(app);
     return stopRequested ? 101 : 140;
 }
 
