@@ -349,6 +349,104 @@ def test_stop(fx):
     exit_hvk(h)
 
 
+def test_original_place_file_exists(fx):
+    fx.make_tree(files=4, big=1000)
+    c = os.path.join(fx.tree, "c")
+    os.makedirs(c)
+    for n in ("x1", "x2", "x3"):
+        with open(os.path.join(c, n), "wb") as f:
+            f.write(os.urandom(3000))
+    rc, out = fx.hvkc("incremental", fx.tree + "/", "-subdir=yes")
+    check(rc == 0, "hvkc backs c up", out)
+    before = {n: open(os.path.join(c, n), "rb").read() for n in ("x1", "x2", "x3")}
+    for n in before:
+        with open(os.path.join(c, n), "wb") as f:
+            f.write(b"changed locally " + n.encode())
+    h = fx.start(os.path.join(fx.dir, "O"))
+    sign_on(h)
+    win = open_restore(h, fx)
+    tree = "res21000/res20001"
+    # Only c: its three files exist here.
+    press_at(h, view_row(h, tree, "/T")["sel"])
+    press_at(h, view_row(h, tree, "/T")["tree"])
+    press_at(h, view_row(h, tree, "/c")["sel"])
+    h.click("res21000/res21002")
+    h.wait_window("res21200")
+    # The original place is the dialog's first choice.
+    h.click("res21200/res21201#0")
+    h.click("res21200/res21207")
+    asked = []
+    for answer in ("replace", "keep", "all"):
+        h.wait_window("res21300")
+        texts = h.texts("res21300")
+        name = [n for n in ("x1", "x2", "x3") if n in texts]
+        check(len(name) == 1, "the dialog names one file", str(texts))
+        asked.append(name[0])
+        if answer == "replace":
+            h.click("res21300/res21309")
+        elif answer == "keep":
+            h.click("res21300/res21310")
+        else:
+            if len(asked) == 3:
+                shot(h, "restore-file-exists-click", h.wait_window("res21300"))
+            h.click("res21300/res21312")
+            h.click("res21300/res21309")
+    texts = answer_box(h)
+    check(any("The restore is complete" in t for t in texts), "box 5017", str(texts))
+    check(not [w for w in h.windows() if w[0] == "res21300"], "no further file-exists dialog")
+    got = {n: open(os.path.join(c, n), "rb").read() for n in ("x1", "x2", "x3")}
+    check(got[asked[0]] == before[asked[0]], "the first is replaced")
+    check(got[asked[1]] == b"changed locally " + asked[1].encode(), "the second keeps its local bytes")
+    check(got[asked[2]] == before[asked[2]], "the third is replaced")
+    close_run(h)
+    exit_hvk(h)
+
+
+def test_restartable_from_hub(fx):
+    fx.make_tree(files=120, big=1000)
+    fx.write_options("COMMRESTARTDURATION 0\nCOMMRESTARTINTERVAL 0\n")
+    fx.server.ctl("knob", "nqr-drop-after", "50")
+    out_dir = os.path.join(fx.dir, "K")
+    rc, out = fx.hvkc("restore", fx.tree + "/*", out_dir + "/", "-subdir=yes")
+    check(rc != 0, "the cut restore fails", out)
+    rc, out = fx.hvkc("query", "restore")
+    check(fx.tree + "/*" in out, "the server keeps the restore", out)
+    h = fx.start(os.path.join(fx.dir, "H"))
+    sign_on(h)
+    h.click("res30000/res30503#%d" % ACTIONS)
+    h.click("res30000/res1046")
+    dlg = h.wait_window("res21600")
+    check(h.state("res21600/res21601").startswith("sensitive 0"), "Restart waits for a row")
+    x, y, w, hgt = h.where("res21600/res21600")
+    for dy in range(8, min(hgt, 120), 6):
+        press_at(h, (x + w // 3, y + dy))
+        if h.state("res21600/res21601").startswith("sensitive 1"):
+            break
+    check(h.state("res21600/res21601").startswith("sensitive 1"), "a row is highlighted")
+    shot(h, "restore-restartable-click", dlg)
+    h.click("res21600/res21601")
+    # The object cut in the middle is there in part: replace it (and whatever else exists).
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        h.idle()
+        names = [w[0] for w in h.windows()]
+        if "res21300" in names:
+            h.click("res21300/res21312")
+            h.click("res21300/res21309")
+            continue
+        if any(w[4] and w[0] not in ("res21400",) for w in h.windows()):
+            break
+        time.sleep(0.1)
+    texts = answer_box(h)
+    check(any("The restore is complete" in t for t in texts), "box 5017", str(texts))
+    close_run(h)
+    exit_hvk(h)
+    rc, out = diff(fx.tree, os.path.join(out_dir, "T"))
+    check(rc == 0, "the restarted restore completes the tree", out)
+    rc, out = fx.hvkc("query", "restore")
+    check(fx.tree + "/*" not in out, "nothing kept any more", out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
