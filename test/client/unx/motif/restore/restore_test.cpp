@@ -149,6 +149,13 @@ protected:
         for (const std::string &m : hvGuiMissingTexts(shell))
             ADD_FAILURE() << m;
     }
+    // An update drawn at once: the window draws at most 25 times a second by itself.
+    static int drawn(DRestActivityWindow *w, const DcgRestoreStatus &r, unsigned int flags)
+    {
+        int answer = w->ciUpdateRestoreStatus(r, flags);
+        w->ciFlushDisplay();
+        return answer;
+    }
     static DcgRestoreStatus record(const char *dir, const char *path, const char *file)
     {
         DcgRestoreStatus r{};
@@ -174,29 +181,29 @@ TEST_F(RestoreGuiTest, DetailedWindowOffersViewFailedAndSkipOnlyWhenTheyMeanSome
     EXPECT_FALSE(sensitive(w->ciStopButton()));
     // The status alone offers no skip before the first object.
     DcgRestoreStatus r = record("", "", "");
-    w->ciUpdateRestoreStatus(r, RSTAT_STATUS);
+    drawn(w, r, RSTAT_STATUS);
     EXPECT_FALSE(sensitive(w->ciSkipButton()));
     // An empty path shows "/".
-    w->ciUpdateRestoreStatus(r, RSTAT_DIR_HIGH);
+    drawn(w, r, RSTAT_DIR_HIGH);
     EXPECT_EQ("/", label(shell, "*pathname"));
     // The first object: Stop and Skip.
     r = record("/data", "/home/user", "/report.txt");
-    EXPECT_EQ(140, w->ciUpdateRestoreStatus(r, 0x53e0));
+    EXPECT_EQ(140, drawn(w, r, 0x53e0));
     EXPECT_TRUE(sensitive(w->ciStopButton()));
     EXPECT_TRUE(sensitive(w->ciSkipButton()));
     EXPECT_EQ("report.txt", label(shell, "*filename"));
     // Restoring after a wait: no skip while that is the status.
     snprintf(r.statusText, sizeof r.statusText, "%s", nlmessage(15181));
-    w->ciUpdateRestoreStatus(r, RSTAT_STATUS | RSTAT_FILE);
+    drawn(w, r, RSTAT_STATUS | RSTAT_FILE);
     EXPECT_FALSE(sensitive(w->ciSkipButton()));
     snprintf(r.statusText, sizeof r.statusText, "%s", nlmessage(15180));
-    w->ciUpdateRestoreStatus(r, RSTAT_STATUS);
+    drawn(w, r, RSTAT_STATUS);
     EXPECT_TRUE(sensitive(w->ciSkipButton()));
     // The first failure opens View failed.
     r.failed = 1;
     r.processed = 3;
     r.restored = 2;
-    w->ciUpdateRestoreStatus(r, RSTAT_FAILED | RSTAT_PROCESSED | RSTAT_RESTORED);
+    drawn(w, r, RSTAT_FAILED | RSTAT_PROCESSED | RSTAT_RESTORED);
     EXPECT_TRUE(sensitive(w->ciViewFailedButton()));
     EXPECT_EQ("1", label(shell, "*failed"));
     EXPECT_EQ("2", label(shell, "*restored"));
@@ -204,7 +211,7 @@ TEST_F(RestoreGuiTest, DetailedWindowOffersViewFailedAndSkipOnlyWhenTheyMeanSome
     std::string longPath = "/" + std::string(40, 'a') + "/" + std::string(20, 'b') + "/" + std::string(18, 'c');
     ASSERT_EQ(81u, longPath.size());
     r = record("", longPath.c_str(), "/x");
-    w->ciUpdateRestoreStatus(r, RSTAT_DIR_HIGH);
+    drawn(w, r, RSTAT_DIR_HIGH);
     std::string shown = label(shell, "*pathname");
     EXPECT_LE(shown.size(), 80u) << shown;
     EXPECT_NE(std::string::npos, shown.find("...")) << shown;
@@ -216,9 +223,9 @@ TEST_F(RestoreGuiTest, DetailedWindowOffersViewFailedAndSkipOnlyWhenTheyMeanSome
     r.networkMicros = 1e6;
     r.elapsedMicros = 2e6;
     snprintf(r.statusText, sizeof r.statusText, "%s", nlmessage(15185));
-    w->ciUpdateRestoreStatus(r, RSTAT_ALL);
+    drawn(w, r, RSTAT_ALL);
     w->ciActionComplete();
-    w->ciUpdateRestoreStatus(r, RSTAT_STATUS | RSTAT_FILE);
+    drawn(w, r, RSTAT_STATUS | RSTAT_FILE);
     EXPECT_FALSE(sensitive(w->ciSkipButton()));
     EXPECT_EQ(dUnxTextGet(15021), label(shell, "*res20218"));
     EXPECT_EQ(100, w->ciScale()->getPosition());
@@ -234,7 +241,7 @@ TEST_F(RestoreGuiTest, StopPressedTwiceSendsNoCloseBeforeTheRunIsComplete)
     DRestActivityHigh *w = DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
     w->ciSetController(&informs);
     DcgRestoreStatus r = record("/data", "/home", "/f");
-    w->ciUpdateRestoreStatus(r, RSTAT_FILE);
+    drawn(w, r, RSTAT_FILE);
     Widget stop = w->ciStopButton()->getWidget();
     XtCallCallbacks(stop, XmNactivateCallback, nullptr);
     EXPECT_EQ(dUnxTextGet(15023), label(w->getShellWidget(), "*res20218"));
@@ -242,8 +249,8 @@ TEST_F(RestoreGuiTest, StopPressedTwiceSendsNoCloseBeforeTheRunIsComplete)
     XtCallCallbacks(stop, XmNactivateCallback, nullptr);
     EXPECT_TRUE(informs.codes.empty());
     // Every update answers the stop until the engine is done.
-    EXPECT_EQ(101, w->ciUpdateRestoreStatus(r, RSTAT_PROCESSED));
-    EXPECT_EQ(101, w->ciUpdateRestoreStatus(r, RSTAT_PROCESSED));
+    EXPECT_EQ(101, drawn(w, r, RSTAT_PROCESSED));
+    EXPECT_EQ(101, drawn(w, r, RSTAT_PROCESSED));
     w->ciActionComplete();
     EXPECT_TRUE(XtIsSensitive(stop));
     XtCallCallbacks(stop, XmNactivateCallback, nullptr);
@@ -256,7 +263,7 @@ TEST_F(RestoreGuiTest, SkipConfirmedWaitsForTheNextObject)
     DRestActivityHigh *w = DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
     w->ciSetController(&informs);
     DcgRestoreStatus r = record("/data", "/home", "/big");
-    w->ciUpdateRestoreStatus(r, 0x53e0);
+    drawn(w, r, 0x53e0);
     informs.skipAnswer = 159;
     XtCallCallbacks(w->ciSkipButton()->getWidget(), XmNactivateCallback, nullptr);
     EXPECT_EQ(1u, w->ciSkipping());
@@ -264,7 +271,7 @@ TEST_F(RestoreGuiTest, SkipConfirmedWaitsForTheNextObject)
     EXPECT_FALSE(sensitive(w->ciStopButton()));
     EXPECT_EQ(dUnxTextGet(15025), label(w->getShellWidget(), "*res20217"));
     r = record("/data", "/home", "/next");
-    w->ciUpdateRestoreStatus(r, 0x13e0);
+    drawn(w, r, 0x13e0);
     EXPECT_EQ(0u, w->ciSkipping());
     EXPECT_TRUE(sensitive(w->ciSkipButton()));
     EXPECT_TRUE(sensitive(w->ciStopButton()));
@@ -394,4 +401,29 @@ TEST_F(RestoreGuiTest, PointInTimeButtonIsInsensitiveOnAClassicServer)
     w->ciInitializeWindowItems(&date, &pitOn, 0);
     EXPECT_FALSE(sensitive(w->getPitButton()));
     DRestoreByTree::ciDestroyRestoreByTree(w);
+}
+
+TEST_F(RestoreGuiTest, LabelsOfAFastRunAreDrawnAtMost25TimesASecondButNeverLost)
+{
+    DRestActivityHigh *w = DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    DcgRestoreStatus r = record("/data", "/home", "/one");
+    r.processed = 1;
+    w->ciUpdateRestoreStatus(r, RSTAT_FILE | RSTAT_PROCESSED);
+    EXPECT_EQ("1", label(w->getShellWidget(), "*inspected"));
+    // Right after a draw a count waits; a failure is drawn at once, with every field left over.
+    r.processed = 2;
+    w->ciUpdateRestoreStatus(r, RSTAT_PROCESSED);
+    EXPECT_EQ("1", label(w->getShellWidget(), "*inspected"));
+    r.processed = 3;
+    r.failed = 1;
+    w->ciUpdateRestoreStatus(r, RSTAT_FAILED);
+    EXPECT_EQ("3", label(w->getShellWidget(), "*inspected"));
+    EXPECT_EQ("1", label(w->getShellWidget(), "*failed"));
+    // Completion draws the last record.
+    r.processed = 9;
+    w->ciUpdateRestoreStatus(r, RSTAT_PROCESSED);
+    w->ciActionComplete();
+    EXPECT_EQ("9", label(w->getShellWidget(), "*inspected"));
+    delete w;
 }
