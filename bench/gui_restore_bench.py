@@ -69,7 +69,11 @@ def hvk_restore(b, display, hvk, top, name, dest):
         h.xdotool("click", "1")
         # The channel's window list is answered at each status update.
         while True:
-            shells = h.windows()
+            shells = []
+            for line in h.ask("windows", timeout=600):
+                parts = line.split("|")
+                if len(parts) == 5:
+                    shells.append((parts[0], parts[1], int(parts[2]), None, parts[4] == "modal"))
             if any(s[4] and s[0] not in ("res21400", "res21200", "res21000") for s in shells):
                 break
             time.sleep(0.02)

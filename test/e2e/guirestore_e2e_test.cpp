@@ -549,3 +549,47 @@ TEST_F(GuiRestoreE2E, AnUnavailableObjectIsListedAndLoggedOnTheClassicPath)
     EXPECT_NE(std::string::npos, events.out.find("msg=14035")) << events.out;
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
 }
+
+TEST_F(GuiRestoreE2E, TheInactiveVersionOfAChangedFileComesBackByteForByte)
+{
+    std::string first = apie2e::readFile(tree + "/a/f7");
+    spit(tree + "/a/f7", "second version, longer than the first one");
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    // Active versions only: one f7.
+    auto versions = [&](DcgServerFileSystemTree *t, std::vector<void *> *inactive) {
+        void *a = below(t, treeNode(t), "/a");
+        t->cgLoadNode(a, 1, 0);
+        int n = 0;
+        for (void *p = t->cgGetPet(a); p; p = t->cgGetSibling(p))
+            if (std::string("/f7") == t->cgGetNodeName(p)) {
+                n++;
+                auto *d = static_cast<DcgFileNode *>(t->cgGetDataItem(p));
+                if (inactive && d && d->serverAttrib && d->serverAttrib->state != 1)
+                    inactive->push_back(p);
+            }
+        return n;
+    };
+    EXPECT_EQ(1, versions(c.cgGetTree(), nullptr));
+    windows->calls.clear();
+    c.cgListenToInforms(RESTORE_TOGGLE_INACTIVE, nullptr);
+    EXPECT_EQ(1u, c.cgGetShowInactive());
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "clear"));
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "listboxes primed"));
+    std::vector<void *> inactive;
+    EXPECT_EQ(2, versions(c.cgGetTree(), &inactive));
+    ASSERT_EQ(1u, inactive.size());
+    c.cgGetTree()->cgSetSelectionState(inactive[0], SEL_ALL, 1);
+    std::string d = dir + "/I";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 3);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    // Inactive versions go the classic way.
+    EXPECT_EQ(0, c.cgGetLastPath());
+    EXPECT_EQ(first, apie2e::readFile(d + "/f7"));
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
