@@ -67,5 +67,10 @@ ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
 PolicyWindowIf *GuiWindows::createPolicyInfo() { return nullptr; }
+RestActivityWindowIf *GuiWindows::createRestActivityHigh(GuiWindow *) { return nullptr; }
+
+RestActivityWindowIf *GuiWindows::createRestActivityLow(GuiWindow *) { return nullptr; }
 
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }
+
+RestoreWindowIf *GuiWindows::createRestoreWindow() { return nullptr; }

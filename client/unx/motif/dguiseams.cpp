@@ -20,6 +20,8 @@
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dpolicy.h"
+#include "client/unx/motif/drestact.h"
+#include "client/unx/motif/drestwin.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -148,3 +150,14 @@ int MotifPrompts::ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFi
 }
 
 PolicyWindowIf *MotifWindows::createPolicyInfo() { return DPolicyInfo::ciCreatePolicyInfo(nullptr, nullptr); }
+RestActivityWindowIf *MotifWindows::createRestActivityHigh(GuiWindow *)
+{
+    return DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+}
+
+RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
+{
+    return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+}
+
+RestoreWindowIf *MotifWindows::createRestoreWindow() { return DRestoreByTree::ciCreateRestoreByTree(dApplication(), nullptr); }

@@ -42,4 +42,7 @@ public:
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
     PolicyWindowIf *createPolicyInfo() override;
+    RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
+    RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
+    RestoreWindowIf *createRestoreWindow() override;
 };

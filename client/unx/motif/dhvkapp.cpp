@@ -8,6 +8,7 @@
 #include "client/comgui/dcgestim.h"
 #include "client/comgui/dcgfsdel.h"
 #include "client/comgui/dcgmgmtcl.h"
+#include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -58,6 +59,7 @@ int DHvkApplication::StartUp()
     DcgBackupController::cgRegister();
     DcgFilespaceDeleteController::cgRegister();
     DcgMgmtClassController::cgRegister();
+    DcgRestoreController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);
