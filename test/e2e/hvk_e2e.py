@@ -130,7 +130,7 @@ def test_startup_login_hub_exit(fx):
     check(not any(w[1] == "HOLV Startup" for w in h.windows()), "the start-up box is gone")
     check(h.state("res30000/res30001").startswith("sensitive 1"), "backup is sensitive",
           h.state("res30000/res30001"))
-    check(h.state("res30000/res30003").startswith("sensitive 0"), "restore is insensitive",
+    check(h.state("res30000/res30003").startswith("sensitive 1"), "restore is sensitive",
           h.state("res30000/res30003"))
     shot(h, "hub-large", hub)
     # The backup picture is drawn: the icon's square holds more than the background.
