@@ -186,6 +186,19 @@ def test_delete_filespace(fx):
     check(rc == 0 and shown(out, 1119, "I") and shown(out, 1121, "I"), "deleted, rc %d" % rc, out)
     left = filespaces(fx)
     check("/alpha" in left and "/beta" not in left, "only /beta is gone", left)
+    # While the node may not delete backup data the server refuses (27): 1120 and 1126, and
+    # /alpha stays.
+    check(fx.ctl("knob", "backup-delete", "2") == 0, "knob set")
+    p = base.Pty(fx, ["delete", "filespace"])
+    p.expect("or Q to quit: ")
+    p.send(b"1\n")
+    p.expect("(Yes/No)")
+    p.send(b"y\n")
+    rc, out = p.finish()
+    check(rc != 0 and shown(out, 1120, "E") and shown(out, 1126, "E"), "refused with 1120 and 1126, rc %d" % rc,
+          out)
+    check("/alpha" in filespaces(fx), "/alpha stays after the refusal", filespaces(fx))
+    check(fx.ctl("knob", "backup-delete", "1") == 0, "knob back")
     # An ordinary user (no stored-password right, no virtual node name) is refused before
     # any server contact.
     if os.geteuid() == 0 and shutil.which("setpriv"):
