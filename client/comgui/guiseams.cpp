@@ -49,4 +49,6 @@ ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
+ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
+
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }

@@ -7,6 +7,7 @@ class DcgBaseController;
 class DcgClientFileSystemTree;
 class DcgFileSystemTree;
 class DcgHelp;
+class DcgServerFileSystemTree;
 struct DcgBackupStatus;
 struct FailedObjInfo;
 struct LinkedList_t;
@@ -33,6 +34,16 @@ public:
     virtual void ciInitializeWindowItems() = 0;
     // Installs the tree (not owned) and shows the window.
     virtual void ciInitializeListboxes(DcgClientFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// What the archive-delete controller sees of its selection window.
+class ArchiveDeleteWindowIf : public GuiWindow {
+public:
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
     virtual void ciStatusMessage(char *text) = 0;
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
@@ -151,6 +162,9 @@ public:
     virtual ActivityWindowIf *createActivityLow(GuiWindow *owner);
     // The failed-objects window, shown; null when none can be made.
     virtual FailedListIf *createFailedList(GuiWindow *owner);
+    // The archive-delete selection window, not yet shown; deleted by destroyWindow. Null when it
+    // cannot be made (the base makes none).
+    virtual ArchiveDeleteWindowIf *createArchiveDeleteWindow();
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

@@ -32,4 +32,5 @@ public:
     ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
+    ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
 };
