@@ -76,7 +76,9 @@ void DArchiveDeleteByTree::addDrawingEngines(DcgFileSystemTree *t)
     t->cgAddDrawingEngine(DCG_NODE_DESCRIPTION, new DListDrawingBaseNode);
 }
 
-void DArchiveDeleteByTree::ciInitializeListboxes(DcgServerFileSystemTree *t)
+void DArchiveDeleteByTree::ciInitializeListboxes(DcgServerFileSystemTree *t) { installTree(t); }
+
+void DArchiveDeleteByTree::installTree(DcgFileSystemTree *t)
 {
     initializeListboxes(t);
     // The archive tree's loads report nothing in the status line here.

@@ -18,6 +18,8 @@ public:
     int ciListenToInforms(unsigned short code, void *data) override;
     void ciInitializeWindowItems() override {}
     void ciInitializeListboxes(DcgServerFileSystemTree *tree) override;
+    // The same over any file-system tree.
+    void installTree(DcgFileSystemTree *tree);
     void ciStatusMessage(char *text) override { DSelectionFrame::ciStatusMessage(text); }
     void ciUpdateFilterStatusButton(int active) override { DSelectionFrame::ciUpdateFilterStatusButton(active); }
     void ciHideWindow() override { DSelectionFrame::ciHideWindow(); }
