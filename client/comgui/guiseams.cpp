@@ -41,6 +41,22 @@ int GuiPrompts::doMountPrompt(const char *, const char *, const char *, hvBool_t
 
 int GuiPrompts::doBackupOptions(GuiWindow *, DcgBaOptions *) { return 101; }
 
+int GuiPrompts::ciDoFileExists(const char *, const char *, const char *, const char *, const char *, const char *,
+                               const char *, hvBool_t, GuiWindow *)
+{
+    return 101;
+}
+
+int GuiPrompts::ciDoRestoreDestination(DcgRestoreDestOptions *, GuiWindow *) { return 101; }
+
+int GuiPrompts::ciDoRestoreOptions(DcgRestOptions *, GuiWindow *) { return 101; }
+
+int GuiPrompts::ciDoPitRestore(DcgDateTime *, hvBool_t &, GuiWindow *) { return 101; }
+
+int GuiPrompts::ciDoRestartable(LinkedList_t *, unsigned int *, GuiWindow *) { return 101; }
+
+int GuiPrompts::ciDoSetDateDialog(GuiWindow *, nfDate *, const char *, unsigned char *) { return 0; }
+
 BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
 
 ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; }

@@ -1,10 +1,12 @@
 // The seams between the GUI's controllers and its windows: the prompts, the window factory and the application interface.
 #pragma once
 #include "client/comgui/dcgbaopt.h"
+#include "client/comgui/dcgrestopt.h"
 #include "common/ut/hvtypes.h"
 
 class DcgBaseController;
 class DcgClientFileSystemTree;
+class DcgDateTime;
 class DcgFileSystemTree;
 class DcgHelp;
 class DcgServerFileSystemTree;
@@ -12,6 +14,7 @@ struct DcgBackupStatus;
 struct FailedObjInfo;
 struct LinkedList_t;
 struct loginStruct_t;
+struct nfDate;
 
 // What a controller sees of a top-level window.
 class GuiWindow {
@@ -139,6 +142,29 @@ public:
                               hvBool_t offerFourth, GuiWindow *parent);
     // The backup options over options: 0 with options changed, 101 leaving them. The base cancels.
     virtual int doBackupOptions(GuiWindow *parent, DcgBaOptions *options);
+    // The file-exists prompt of a restore or retrieve (with accessDenied, the write-protected
+    // form): 141 replace, 142 do not replace, 904 and 905 the same for every later object, 101
+    // stop. The local side names the file that exists, the server side the server's object.
+    // The base stops.
+    virtual int ciDoFileExists(const char *fileName, const char *localDir, const char *localDate,
+                               const char *localSize, const char *serverName, const char *serverDate,
+                               const char *serverSize, hvBool_t accessDenied, GuiWindow *parent);
+    // The destination dialog over options (operation 6: the retrieve texts): 0 with the record
+    // rewritten, 101 leaving it byte for byte. The base cancels.
+    virtual int ciDoRestoreDestination(DcgRestoreDestOptions *options, GuiWindow *parent);
+    // The restore options dialog (operation 6: the retrieve texts): 0 with the record rewritten,
+    // 101 leaving it. What forcedMask names cannot be changed. The base cancels.
+    virtual int ciDoRestoreOptions(DcgRestOptions *options, GuiWindow *parent);
+    // The point-in-time dialog: 0 with date (second 59) and pitOn set, 101 leaving both. The base
+    // cancels.
+    virtual int ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, GuiWindow *parent);
+    // The restartable restores, rows of RestartSessionRow: 0 restart, 923 delete, each with the
+    // chosen row's index in *index; 101 cancel. The base cancels.
+    virtual int ciDoRestartable(LinkedList_t *rows, unsigned int *index, GuiWindow *parent);
+    // The date-range dialog over dates[0] and dates[1] and the date mode (1-5): OK writes the two
+    // dates (seconds 0 and 59) and the mode, Cancel nothing; 0 either way. The base leaves them.
+    virtual int ciDoSetDateDialog(GuiWindow *parent, nfDate *dates, const char *caption,
+                                  unsigned char *dateMode);
 };
 
 // The factory of every window and help object the controllers and start-up create.
