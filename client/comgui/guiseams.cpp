@@ -67,4 +67,6 @@ FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
 ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
 
+RetrieveWindowIf *GuiWindows::createRetrieveWindow() { return nullptr; }
+
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }

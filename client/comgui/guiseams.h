@@ -51,6 +51,19 @@ public:
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
 
+// What the retrieve controller sees of its selection window.
+class RetrieveWindowIf : public GuiWindow {
+public:
+    // The controller's record (not owned); the options button edits it through a copy.
+    virtual void ciInitializeOptions(DcgRestOptions *options) = 0;
+    virtual DcgRestOptions *ciGetOptions() = 0;
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
 // A progress window's button state, carried over when the compact and detailed forms switch.
 struct DActivStatusVariables {
     uint32_t stopRequested;
@@ -191,6 +204,9 @@ public:
     // The archive-delete selection window, not yet shown; deleted by destroyWindow. Null when it
     // cannot be made (the base makes none).
     virtual ArchiveDeleteWindowIf *createArchiveDeleteWindow();
+    // The retrieve selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual RetrieveWindowIf *createRetrieveWindow();
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

@@ -2,6 +2,7 @@
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/dardelwin.h"
+#include "client/unx/motif/drtrvwin.h"
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
@@ -102,3 +103,5 @@ ArchiveDeleteWindowIf *MotifWindows::createArchiveDeleteWindow()
 {
     return DArchiveDeleteByTree::ciCreateArchiveDeleteByTree(dApplication(), nullptr);
 }
+
+RetrieveWindowIf *MotifWindows::createRetrieveWindow() { return DRetrieveByTree::ciCreateRetrieveByTree(dApplication(), nullptr); }

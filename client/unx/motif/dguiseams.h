@@ -33,4 +33,5 @@ public:
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
     ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
+    RetrieveWindowIf *createRetrieveWindow() override;
 };

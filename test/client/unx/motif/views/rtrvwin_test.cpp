@@ -1,10 +1,14 @@
 // The archive-delete and retrieve selection windows over an archive-like tree: descriptions above file spaces, their menu ids, engines, keys, buttons, load texts, pictures and texts.
 #include "test/client/unx/motif/views/viewfix.h"
+#include "test/client/comgui/guifakes.h"
 #include <Xm/Xm.h>
+#include <cstring>
 #include <string>
+#include <typeinfo>
 #include "client/comgui/dcgfstree.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dardelwin.h"
+#include "client/unx/motif/drtrvwin.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/dobjinfo.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
@@ -167,4 +171,133 @@ TEST_F(ArchiveWindowTest, ArchiveDeletePictureAndTexts)
     EXPECT_TRUE(hvGuiScreenshot("archive-delete-window"));
     for (const std::string &m : hvGuiMissingTexts(adel->getShellWidget()))
         ADD_FAILURE() << m;
+}
+
+namespace {
+// Answers the restore options dialog: the record it was given is changed, then OK or Cancel.
+class OptionsPrompts : public ScriptedPrompts {
+public:
+    int ciDoRestoreOptions(DcgRestOptions *o, GuiWindow *parent) override
+    {
+        calls++;
+        shownParent = parent;
+        o->filesOnly = 1;
+        o->filesAndDirs = 0;
+        o->ifNewer = 1;
+        return answer;
+    }
+    int answer = 101;
+    int calls = 0;
+    GuiWindow *shownParent = nullptr;
+};
+
+class RetrieveWindowTest : public ArchiveWindowTest {
+protected:
+    DRetrieveByTree *rtrv = nullptr;
+    void TearDown() override
+    {
+        if (rtrv)
+            DRetrieveByTree::ciDestroyRetrieveByTree(rtrv);
+        rtrv = nullptr;
+        hvGuiSettle();
+        ArchiveWindowTest::TearDown();
+    }
+    void openRetrieve(DcgRestOptions *options)
+    {
+        rtrv = DRetrieveByTree::ciCreateRetrieveByTree(hvGuiApp(), nullptr);
+        rtrv->ciSetController(&log);
+        rtrv->ciInitializeOptions(options);
+        rtrv->ciInitializeWindowItems();
+        rtrv->installTree(atree);
+        hvGuiSettle();
+    }
+};
+}  // namespace
+
+TEST_F(RetrieveWindowTest, KeysDefaultsEnginesSortEntryAndInforms)
+{
+    DcgRestOptions options{};
+    openRetrieve(&options);
+    Widget shell = rtrv->getShellWidget();
+    EXPECT_EQ(0u, std::string(XtName(shell)).rfind("res23000", 0));
+    char *title = nullptr;
+    XtVaGetValues(shell, XmNtitle, &title, nullptr);
+    EXPECT_EQ(std::string(dUnxTextGet(15914)), title ? title : "");
+    for (const char *w : {"*res23002", "*res20006", "*res23001", "*res2700", "*res2900"})
+        EXPECT_NE(nullptr, hvGuiFind(shell, w)) << w;
+    ASSERT_NE(nullptr, rtrv->getOptionsButton());
+    EXPECT_TRUE(XtIsSensitive(rtrv->getOptionsButton()->getWidget()));
+    MotifMenu *m = rtrv->getMenu();
+    for (int id : {SELWIN_CUT, SELWIN_COPY, SELWIN_PASTE})
+        EXPECT_FALSE(XtIsSensitive(entryWithId(m, id)->widget)) << id;
+    EXPECT_NE(nullptr, entryWithId(m, SELWIN_INFO));
+    // Six columns, the server's date among them, at their default widths.
+    int w = hvGuiApp()->getAverageCharWidth();
+    DcgColumnHeaderList *cols = rtrv->getFileList()->ciGetColumnHeaders();
+    int widths[] = {25, 16, 20, 20, 20, 12}, kinds[] = {CG_COL_NAME, CG_COL_SIZE, CG_COL_MODIFIED, CG_COL_ACCESSED,
+                                                         CG_COL_DATE, CG_COL_MGMTCLASS};
+    int i = 0;
+    cols->cgPrimeIterator();
+    while (DcgColHeadItem *c = cols->cgGetNextColumn()) {
+        ASSERT_LT(i, 6);
+        EXPECT_EQ(unsigned(widths[i] * w), c->width) << i;
+        EXPECT_EQ(kinds[i], int(c->itemType)) << i;
+        i++;
+    }
+    EXPECT_EQ(6, i);
+    // Descriptions and the machine draw with the base-node engine, file spaces as directories.
+    void *home = atree->cgGetChild(d1);
+    EXPECT_EQ(typeid(DListDrawingBaseNode), typeid(*atree->cgGetDrawingEngine(atree->cgGetDataItem(d1))));
+    EXPECT_EQ(typeid(DListDrawingBaseNode), typeid(*atree->cgGetDrawingEngine(atree->cgGetDataItem(atree->cgGetRoot()))));
+    EXPECT_EQ(typeid(DListDrawingDirectory), typeid(*atree->cgGetDrawingEngine(atree->cgGetDataItem(home))));
+    // The server's date sort checks the date entry too.
+    rtrv->SortFiles(SORT_BACKUP_DATE);
+    EXPECT_EQ(1, rtrv->getSortEntry(2)->getIndicatorState());
+    rtrv->SortFiles(SORT_NAME);
+    EXPECT_EQ(0, rtrv->getSortEntry(2)->getIndicatorState());
+    rtrv->HandleRetrieveButton();
+    rtrv->HandleRetrieveEstimateButton();
+    rtrv->HandleMenu(SELWIN_CLOSE);
+    EXPECT_EQ(1, log.count(3601));
+    EXPECT_EQ(1, log.count(3206));
+    EXPECT_EQ(1, log.count(3602));
+    clickPart(rtrv->getTreeView(), "first archive", 't');
+    clickPart(rtrv->getTreeView(), "/home", 't');
+    clickPart(rtrv->getTreeView(), "/ann", 'f');
+    clickPart(rtrv->getTreeView(), "second archive", 's');
+    EXPECT_TRUE(hvGuiScreenshot("retrieve-window"));
+    for (const std::string &t : hvGuiMissingTexts(shell))
+        ADD_FAILURE() << t;
+    DRetrieveByTree::ciDestroyRetrieveByTree(rtrv);
+    rtrv = nullptr;
+    int v = -1;
+    EXPECT_TRUE(store.getInt("RetrieveWindow.Fileview.Archived.Width", &v));
+    EXPECT_EQ(20, v);
+    EXPECT_TRUE(store.getInt("RetrieveWindow.Fileview.Archived.Visible", &v));
+    EXPECT_EQ(1, v);
+    EXPECT_TRUE(store.getInt("RetrieveWindow.Fileview.Accessed.Width", &v));
+    EXPECT_EQ(20, v);
+}
+
+TEST_F(RetrieveWindowTest, OptionsDialogWorksOnACopyAndOnlyOkKeepsIt)
+{
+    OptionsPrompts prompts;
+    DcgRestOptions options{};
+    options.operation = 6;
+    options.filesAndDirs = 1;
+    openRetrieve(&options);
+    const DcgRestOptions before = options;
+    // Cancel: the dialog changed its copy, the controller's record is as it was.
+    XtCallCallbacks(rtrv->getOptionsButton()->getWidget(), XmNactivateCallback, nullptr);
+    EXPECT_EQ(1, prompts.calls);
+    EXPECT_EQ(static_cast<GuiWindow *>(static_cast<RetrieveWindowIf *>(rtrv)), prompts.shownParent);
+    EXPECT_EQ(0, memcmp(&before, &options, sizeof options));
+    EXPECT_EQ(&options, rtrv->ciGetOptions());
+    // OK: the record takes the dialog's values.
+    prompts.answer = 0;
+    rtrv->HandleRetrieveOptionsButton();
+    EXPECT_EQ(1u, options.filesOnly);
+    EXPECT_EQ(0u, options.filesAndDirs);
+    EXPECT_EQ(1u, options.ifNewer);
+    EXPECT_EQ(6u, options.operation);
 }
