@@ -69,4 +69,10 @@ ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr;
 
 RetrieveWindowIf *GuiWindows::createRetrieveWindow() { return nullptr; }
 
+RestActivityWindowIf *GuiWindows::createRestActivityHigh(GuiWindow *) { return nullptr; }
+
+RestActivityWindowIf *GuiWindows::createRestActivityLow(GuiWindow *) { return nullptr; }
+
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }
+
+RestoreWindowIf *GuiWindows::createRestoreWindow() { return nullptr; }

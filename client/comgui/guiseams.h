@@ -6,11 +6,13 @@
 
 class DcgBaseController;
 class DcgClientFileSystemTree;
+class DcgServerFileSystemTree;
 class DcgDateTime;
 class DcgFileSystemTree;
 class DcgHelp;
 class DcgServerFileSystemTree;
 struct DcgBackupStatus;
+struct DcgRestoreStatus;
 struct FailedObjInfo;
 struct LinkedList_t;
 struct loginStruct_t;
@@ -64,6 +66,24 @@ public:
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
 
+// What the restore controller sees of its selection window.
+class RestoreWindowIf : public GuiWindow {
+public:
+    // The controller's record (not owned); the options button edits it through a copy.
+    virtual void ciInitializeOptions(DcgRestOptions *options) = 0;
+    virtual DcgRestOptions *ciGetOptions() = 0;
+    // The point-in-time date and its in-use flag (the controller's, not owned) and whether the
+    // server can restore a point in time.
+    virtual void ciInitializeWindowItems(DcgDateTime *date, hvBool_t *inUse, hvBool_t allowed) = 0;
+    // Installs the tree (not owned): the first time (primed 0) with the layout read and the
+    // window shown, afterwards a refill of the lists of the shown window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree, hvBool_t primed) = 0;
+    // Forgets the tree and everything kept of it, before the controller deletes it.
+    virtual void ciClearListboxes() = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
 // A progress window's button state, carried over when the compact and detailed forms switch.
 struct DActivStatusVariables {
     uint32_t stopRequested;
@@ -81,6 +101,22 @@ public:
     // Stop becomes Close.
     virtual void ciActionComplete() = 0;
     // Titles, labels and help by operation (2 backup, 3 archive, 4 archive delete).
+    virtual void ciAdjustNLS(int operation) = 0;
+    // 1 sending, 2 receiving, 0 idle.
+    virtual void ciSessionFeedBack(uint32_t state) = 0;
+    virtual DActivStatusVariables ciGetState() = 0;
+    virtual void ciSetState(DActivStatusVariables state) = 0;
+};
+
+// What the activity controller sees of a restore-kind progress window (compact or detailed),
+// shared by restore and retrieve. The state words are stop requested, finished and skipping.
+class RestActivityWindowIf : public GuiWindow {
+public:
+    // As ciUpdateBackupStatus, for the restore record.
+    virtual int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) = 0;
+    // Stop becomes OK; the next press closes.
+    virtual void ciActionComplete() = 0;
+    // Titles, labels and help by operation (5 restore, 6 retrieve).
     virtual void ciAdjustNLS(int operation) = 0;
     // 1 sending, 2 receiving, 0 idle.
     virtual void ciSessionFeedBack(uint32_t state) = 0;
@@ -207,6 +243,14 @@ public:
     // The retrieve selection window, not yet shown; deleted by destroyWindow. Null when it cannot
     // be made (the base makes none).
     virtual RetrieveWindowIf *createRetrieveWindow();
+    // The restore-kind progress windows, detailed and compact, shown; null when none can be made
+    // (the base makes none). Deleted by destroyWindow.
+    virtual RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner);
+    virtual RestActivityWindowIf *createRestActivityLow(GuiWindow *owner);
+    // The restore selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual RestoreWindowIf *createRestoreWindow();
+
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

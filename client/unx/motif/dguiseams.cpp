@@ -14,6 +14,7 @@
 #include "client/unx/motif/dhub.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/drestact.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -105,3 +106,13 @@ ArchiveDeleteWindowIf *MotifWindows::createArchiveDeleteWindow()
 }
 
 RetrieveWindowIf *MotifWindows::createRetrieveWindow() { return DRetrieveByTree::ciCreateRetrieveByTree(dApplication(), nullptr); }
+
+RestActivityWindowIf *MotifWindows::createRestActivityHigh(GuiWindow *)
+{
+    return DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+}
+
+RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
+{
+    return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+}

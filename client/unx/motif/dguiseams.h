@@ -34,4 +34,6 @@ public:
     FailedListIf *createFailedList(GuiWindow *owner) override;
     ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
     RetrieveWindowIf *createRetrieveWindow() override;
+    RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
+    RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
 };
