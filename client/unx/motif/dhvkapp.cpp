@@ -7,6 +7,7 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
+#include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -56,6 +57,7 @@ int DHvkApplication::StartUp()
     controller = new DcgApplicationController(this);
     DcgBackupController::cgRegister();
     DcgArchiveDeleteController::cgRegister();
+    DcgRetrieveController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);
