@@ -22,8 +22,8 @@ BASES = {"DBaseWindow", "DDialog", "DcgBaseController", "DcgHelp"}
 NOT_MESSAGES = re.compile(r"(entry|id|code|inform|request|size|rc|return code|bytes|byte|flag)s? $|\[$|to $|(x|/|\*) $")
 # Nor those followed by a unit.
 UNITS = re.compile(r"^(-| )?(bytes?|pixels?|characters?|thousandths?|kb|mb)\b|^\]|^ ?/")
-# Read by hand: numbers of the design that are sizes or values, not messages.
-NOT_MESSAGE_NUMBERS = {1000, 1280}
+# Read by hand: numbers of the design that are sizes or values (the date lines' years), not messages.
+NOT_MESSAGE_NUMBERS = {1000, 1280, 1970, 1997}
 
 
 def in_ranges(n):

@@ -6,6 +6,12 @@
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
+#include "client/unx/motif/dfexist.h"
+#include "client/unx/motif/dpitrest.h"
+#include "client/unx/motif/drestart.h"
+#include "client/unx/motif/drestdst.h"
+#include "client/unx/motif/drestopt.h"
+#include "client/unx/motif/dsetdate.h"
 #include "client/unx/motif/dmount.h"
 #include "client/unx/motif/dconninfo.h"
 #include "client/unx/motif/destim.h"
@@ -90,6 +96,43 @@ int MotifPrompts::doBackupOptions(GuiWindow *parent, DcgBaOptions *options)
         options->memoryEfficient = d.memoryEfficient;
     }
     return rc;
+}
+
+int MotifPrompts::ciDoFileExists(const char *fileName, const char *localDir, const char *localDate,
+                                 const char *localSize, const char *serverName, const char *serverDate,
+                                 const char *serverSize, hvBool_t accessDenied, GuiWindow *parent)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DFileExistsDialog::ciDoFileExists(fileName, localDir, localDate, localSize, serverName, serverDate,
+                                             serverSize, accessDenied, owner, owner);
+}
+
+int MotifPrompts::ciDoRestoreDestination(DcgRestoreDestOptions *options, GuiWindow *parent)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DRestoreDestinationDialog::ciDoRestoreDestination(options, owner, owner);
+}
+
+int MotifPrompts::ciDoRestoreOptions(DcgRestOptions *options, GuiWindow *parent)
+{
+    return DRestoreOptionsDialog::ciDoRestoreOptions(options, dynamic_cast<MotifComponent *>(parent));
+}
+
+int MotifPrompts::ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, GuiWindow *parent)
+{
+    return DPitRestore::ciDoPitRestore(date, pitOn, dynamic_cast<MotifComponent *>(parent));
+}
+
+int MotifPrompts::ciDoRestartable(LinkedList_t *rows, unsigned int *index, GuiWindow *parent)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DRestartableDialog::ciDoRestartable(owner, owner, rows, index);
+}
+
+int MotifPrompts::ciDoSetDateDialog(GuiWindow *parent, nfDate *dates, const char *caption, unsigned char *dateMode)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    return DSetDateDialog::ciDoSetDateDialog(owner ? owner : dApplication(), dates, caption, dateMode);
 }
 
 BackupWindowIf *MotifWindows::createBackupWindow() { return DBackupByTree::ciCreateBackupByTree(dApplication(), nullptr); }

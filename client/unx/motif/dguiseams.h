@@ -19,6 +19,14 @@ public:
     int doBackupOptions(GuiWindow *parent, DcgBaOptions *options) override;
     int doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t offerThird, hvBool_t offerFourth,
                       GuiWindow *parent) override;
+    int ciDoFileExists(const char *fileName, const char *localDir, const char *localDate, const char *localSize,
+                       const char *serverName, const char *serverDate, const char *serverSize, hvBool_t accessDenied,
+                       GuiWindow *parent) override;
+    int ciDoRestoreDestination(DcgRestoreDestOptions *options, GuiWindow *parent) override;
+    int ciDoRestoreOptions(DcgRestOptions *options, GuiWindow *parent) override;
+    int ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, GuiWindow *parent) override;
+    int ciDoRestartable(LinkedList_t *rows, unsigned int *index, GuiWindow *parent) override;
+    int ciDoSetDateDialog(GuiWindow *parent, nfDate *dates, const char *caption, unsigned char *dateMode) override;
 };
 
 class MotifWindows : public GuiWindows {

@@ -1,0 +1,103 @@
+// The point-in-time dialog: a note, the switch and one date line over the restore's point-in-time date.
+#include "client/unx/motif/dpitrest.h"
+#include <string>
+#include "client/comgui/dcgdateln.h"
+#include "client/comgui/dcgdatetm.h"
+#include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/dunxhelp.h"
+#include "client/unx/motif/motapp.h"
+#include "client/unx/motif/motbutton.h"
+#include "client/unx/motif/motlabel.h"
+
+namespace {
+void (*shownHook)(DPitRestore *) = nullptr;
+enum { RESULT_OPEN = 0, RESULT_OK = 1, RESULT_CANCEL = 2 };
+enum { NOTE_PERCENT = 25 };
+}  // namespace
+
+void DPitRestore::ciSetShownHook(void (*hook)(DPitRestore *)) { shownHook = hook; }
+
+DPitRestore::DPitRestore(MotifComponent *parent)
+    : DDialog(parent ? parent : dApplication(), dApplication(), "res21500"), toggle(nullptr),
+      dateLine(new DSetDateDialog(0)), result(RESULT_OPEN)
+{
+    setTitel(15141);
+    MotifLineForm *form = getForm();
+    MotifLineForm *main = nullptr;
+    form->addRowForm(main, "main");
+    *main += new MotifIcon(main, "point32", "point32", getApplication());
+    main->addCharSpace(1);
+    MotifLineForm *column = nullptr;
+    main->addColumnForm(column, "rows");
+    dAddLabel(column, "restartwindow", 15142, 'L');
+    *column += new MotifMultiLineLabel(column, "PIT-NOTE", std::string(dUnxTextGet(15143)).c_str(), getApplication(),
+                                       NOTE_PERCENT);
+    toggle = new MotifToggleButton(column, "res21501", 15144, 0, nullptr, nullptr, 'L');
+    *column += toggle;
+    std::string lead = dUnxTextGet(15739), time = dUnxTextGet(15740);
+    DateLineSpec_t spec = {lead.c_str(), time.c_str(), "res3011", "res3010", "res3012", "res3013", "res3014", "ampm",
+                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    dateLine->ciCreateDateLineOnly(column, &spec, nullptr);
+    column->Arrange(-2);
+    main->Arrange(-2);
+    form->Arrange(-2);
+    MotifDialogBoxActionArea *area = getActionArea();
+    area->AddButton("res1032", 15146, ok_cb, this, 0);
+    area->AddButton("res1033", 15145, cancel_cb, this, 1);
+    dAddHelpButton(area, "res21500");
+    area->setDefaultButton(0);
+    area->Arrange();
+    setWMStyle(0, 0, 0, 0);
+    DUnxHelp::InstallHelpCallback(getWidget());
+}
+
+DPitRestore::~DPitRestore() { delete dateLine; }
+
+void DPitRestore::ciSetData(DcgDateTime *date, hvBool_t pitOn)
+{
+    if (date) {
+        hvDate_t v = date->cgGetDateTime();
+        nfDate d;
+        dateHvdateToNfdate(&v, &d);
+        dateLine->ciPutDateSettings(&d);
+    }
+    toggle->setState(pitOn ? 1 : 0);
+}
+
+void DPitRestore::ciGetData(DcgDateTime *date, hvBool_t &pitOn)
+{
+    if (date) {
+        nfDate d;
+        dateLine->ciGetDateSettings(&d, DATELINE_SECOND_END);
+        hvDate_t v;
+        dateNfdateToHvdate(&d, &v);
+        date->cgSetDateTime(v);
+    }
+    pitOn = toggle->getState() ? 1 : 0;
+}
+
+int DPitRestore::ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, MotifComponent *parent)
+{
+    auto *d = new DPitRestore(parent);
+    d->ciSetData(date, pitOn);
+    d->setApplicationModal();
+    d->manage();
+    if (shownHook)
+        shownHook(d);
+    if (MotifApplication *app = d->getApplication())
+        app->ProcessEventAndWaitFor(&d->result);
+    int answer = 101;
+    if (d->result == RESULT_OK) {
+        d->ciGetData(date, pitOn);
+        answer = 0;
+    }
+    d->unmanage();
+    delete d;
+    return answer;
+}
+
+void DPitRestore::ok_cb(Widget, XtPointer p, XtPointer) { static_cast<DPitRestore *>(p)->result = RESULT_OK; }
+
+void DPitRestore::cancel_cb(Widget, XtPointer p, XtPointer) { static_cast<DPitRestore *>(p)->result = RESULT_CANCEL; }

@@ -1,0 +1,50 @@
+// DRestoreDestinationDialog: where a restore or retrieve puts the objects, and how much of their path it keeps.
+#pragma once
+#include "client/comgui/dcgrestopt.h"
+#include "client/unx/motif/dbasewin.h"
+
+class MotifFileWithSelectionButton;
+class MotifLabel;
+class MotifPushButton;
+class MotifRadioBox;
+class MotifToggleButton;
+
+class DRestoreDestinationDialog : public DBaseWindow {
+public:
+    // operation 6 builds the retrieve form ("res23200"), anything else the restore form ("res21200").
+    DRestoreDestinationDialog(MotifComponent *parent, int operation);
+    ~DRestoreDestinationDialog() override;
+    // 0 with options holding the choices after OK; 101 after Cancel, options untouched. The two
+    // components are not used.
+    static int ciDoRestoreDestination(DcgRestoreDestOptions *options, MotifComponent *, MotifComponent *);
+    // Shows the record, which ciGetOptions writes.
+    virtual void ciSetOptions(DcgRestoreDestOptions *options);
+    virtual void ciGetOptions();
+    // Called once the dialog is shown, before it waits (tests answer it from here).
+    static void ciSetShownHook(void (*hook)(DRestoreDestinationDialog *));
+    MotifRadioBox *ciLocationBox() const { return locationBox; }
+    MotifRadioBox *ciPathBox() const { return pathBox; }
+    MotifFileWithSelectionButton *ciPathEntry() const { return pathEntry; }
+    MotifLineForm *ciPathForm() const { return pathForm; }
+
+private:
+    void HandleRestoreRadioButton();
+    static void restore_radio_cb(Widget, XtPointer data, XtPointer);
+    static void ok_cb(Widget, XtPointer data, XtPointer);
+    static void cancel_cb(Widget, XtPointer data, XtPointer);
+    DcgRestoreDestOptions *options;
+    MotifFileWithSelectionButton *pathEntry;
+    MotifRadioBox *locationBox;
+    MotifRadioBox *pathBox;
+    MotifLineForm *pathForm;
+    MotifLineForm *locationBorder;
+    MotifToggleButton *pathButtons[3];
+    MotifLabel *topLabel;
+    MotifLabel *locationTitle;
+    MotifPushButton *okButton;
+    int result;
+    int operation;
+    // The path as set: the entry holds fewer bytes than a destination may, so a path the user did
+    // not change is taken from here rather than from the entry's cut copy.
+    char shownPath[RESTDEST_PATH_SIZE];
+};
