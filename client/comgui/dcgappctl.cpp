@@ -189,8 +189,12 @@ int DcgApplicationController::openFunction(unsigned short code, DcgFunction func
             hideHub();
         break;
     case HUB_FIRST_BACK_ON_FAIL:
-        if (answer == -1)
+        if (answer == -1) {
+            // Nothing ran: the controller has no window that would ever close it.
+            delete slot;
+            slot = nullptr;
             showHub();
+        }
         break;
     case HUB_FIRST:
     case HUB_UNCHANGED:

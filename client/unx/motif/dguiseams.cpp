@@ -21,6 +21,7 @@
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/drestact.h"
+#include "client/unx/motif/drestwin.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -159,3 +160,5 @@ RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
 {
     return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
 }
+
+RestoreWindowIf *MotifWindows::createRestoreWindow() { return DRestoreByTree::ciCreateRestoreByTree(dApplication(), nullptr); }

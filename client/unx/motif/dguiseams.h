@@ -44,4 +44,5 @@ public:
     RetrieveWindowIf *createRetrieveWindow() override;
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
+    RestoreWindowIf *createRestoreWindow() override;
 };

@@ -7,6 +7,7 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
+#include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
@@ -58,6 +59,7 @@ int DHvkApplication::StartUp()
     DcgBackupController::cgRegister();
     DcgArchiveDeleteController::cgRegister();
     DcgRetrieveController::cgRegister();
+    DcgRestoreController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);

@@ -250,13 +250,14 @@ TEST_F(AppControllerTest, HubRulesOfTheOtherCodes)
     EXPECT_TRUE(hub()->visible);
     ctl->cgListenToInforms(APP_CLOSE_ARCHIVE, nullptr);
 
-    // 4000 answered -1: the hub comes back.
+    // 4000 answered -1: nothing ran, the hub comes back and no controller is left behind.
     reg.answers[DCG_FN_RESTORE] = -1;
     ctl->cgListenToInforms(APP_OPEN_RESTARTABLE, nullptr);
-    EXPECT_EQ(controller(DCG_FN_RESTORE)->informs, std::vector<unsigned short>{4000});
+    EXPECT_EQ(controller(DCG_FN_RESTORE), nullptr);
+    ASSERT_FALSE(reg.destroyed.empty());
+    EXPECT_EQ(reg.destroyed.back(), DCG_FN_RESTORE);
     EXPECT_EQ(hub()->hides, 1);
     EXPECT_TRUE(hub()->visible);
-    ctl->cgListenToInforms(APP_CLOSE_RESTORE, nullptr);
 
     // The default domain: hub hidden first, then 3208.
     ctl->cgListenToInforms(APP_OPEN_BACKUP_DOMAIN, nullptr);
