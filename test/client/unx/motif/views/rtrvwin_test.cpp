@@ -8,7 +8,9 @@
 #include "client/comgui/dcgfstree.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dardelwin.h"
+#include "client/unx/motif/drestopt.h"
 #include "client/unx/motif/drtrvwin.h"
+#include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/dobjinfo.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
@@ -300,4 +302,31 @@ TEST_F(RetrieveWindowTest, OptionsDialogWorksOnACopyAndOnlyOkKeepsIt)
     EXPECT_EQ(0u, options.filesAndDirs);
     EXPECT_EQ(1u, options.ifNewer);
     EXPECT_EQ(6u, options.operation);
+}
+
+TEST_F(RetrieveWindowTest, TheRealOptionsDialogCancelledLeavesTheControllersRecord)
+{
+    MotifPrompts prompts;
+    DcgRestOptions options{};
+    options.operation = 6;
+    options.filesAndDirs = 1;
+    options.replacePrompt = 1;
+    openRetrieve(&options);
+    const DcgRestOptions before = options;
+    static std::vector<std::string> missing;
+    missing.clear();
+    // The user changes a choice, then cancels.
+    DRestoreOptionsDialog::ciSetShownHook([](DRestoreOptionsDialog *d) {
+        d->ciIfNewer()->setState(1);
+        for (const std::string &m : hvGuiMissingTexts(d->getShellWidget()))
+            missing.push_back(m);
+        hvGuiAfter(0, [d] {
+            if (Widget b = hvGuiFind(d->getShellWidget(), "*res1033"))
+                XtCallCallbacks(b, XmNactivateCallback, nullptr);
+        });
+    });
+    rtrv->HandleRetrieveOptionsButton();
+    DRestoreOptionsDialog::ciSetShownHook(nullptr);
+    EXPECT_EQ(0, memcmp(&before, &options, sizeof options));
+    EXPECT_TRUE(missing.empty()) << missing.front();
 }
