@@ -6,6 +6,7 @@
 #include "client/comgui/dcghelp.h"
 #include "client/comgui/dcghubctl.h"
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgsecret.h"
 #include "client/comgui/guiseams.h"
 #include "common/com/password.h"
 #include "common/com/sessattr.h"
@@ -216,11 +217,12 @@ void DcgApplicationController::changePassword()
     Sess_o *s = session();
     if (!s)
         return;
-    char current[SESS_PASSWORD_SIZE];
-    const char *held = s->sessGetPasswordAddr(s);
-    snprintf(current, sizeof current, "%s", held ? held : "");
-    RetCode rc = calls.newPassword(s, current, nullptr);
-    explicit_bzero(current, sizeof current);
+    RetCode rc;
+    {
+        // The copy handed on is wiped as soon as the change is done.
+        DcgSecretCopy<SESS_PASSWORD_SIZE> current(s->sessGetPasswordAddr(s));
+        rc = calls.newPassword(s, current.get(), nullptr);
+    }
     if (rc != 0)
         if (GuiPrompts *prompts = guiPrompts())
             prompts->alertNLS(uint16(DpsRCMap::ciMap(int(rc))), 1, nullptr);

@@ -369,6 +369,8 @@ TEST_F(GuiRunE2E, AStopGivesItsBoxAndTheSelectionWindowReturns)
     };
     run(c, 0);
     EXPECT_EQ((std::vector<int>{5011}), boxes());
+    // A stopped run is ended in its progress window too, so Stop becomes Close.
+    EXPECT_EQ(1u, progress()->state.complete);
     EXPECT_EQ(std::string(nlmessage(15186)), progress()->updates.back().record.statusText);
     EXPECT_LT(queried().size(), EVERY_OBJECT.size());
     windows->calls.clear();
@@ -414,6 +416,8 @@ TEST_F(GuiRunE2E, ADirectoryWhosePathIsTooLongEndsTheRunWithNothingInItsPlace)
     char expected[NL_MSGTEXT_SIZE];
     ASSERT_EQ((std::vector<int>{DpsRCMap::ciMap(128)}), boxes());
     (void)expected;
+    ASSERT_NE(nullptr, progress());
+    EXPECT_EQ(1u, progress()->state.complete);
     std::set<std::string> files;
     for (const std::string &o : queried())
         if (o.find(".txt") != std::string::npos)
@@ -446,6 +450,35 @@ TEST_F(GuiRunE2E, DefaultDomainSkipsABadEntryAndEndsWithTheErrorWhenAllAreBad)
     std::vector<std::string> texts = textBoxes();
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(texts[0], texts[1]);
+    // Nothing ran, yet the progress window is told the run is over.
+    ASSERT_NE(nullptr, progress());
+    EXPECT_EQ(1u, progress()->state.complete);
+}
+
+TEST_F(GuiRunE2E, DefaultDomainEntryWhoseFileSpaceIsNotRegisteredIsSkippedAndTheNextRuns)
+{
+    std::string vm2 = dir + "/fs2";
+    sh("mkdir -p '" + vm2 + "'");
+    spit(vm2 + "/five.txt", "five");
+    extraOptions = {"VIRTUALMOUNTPOINT " + vm2, "DOMAIN " + vm + " " + vm2};
+    openSession();
+    // The server refuses the first commit: the first entry's file-space registration.
+    auto knob = server.ctl({"knob", "txn-vote2", "1", "1"});
+    ASSERT_EQ(0, knob.status) << knob.out;
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_DEFAULT_DOMAIN, nullptr);
+    std::vector<std::string> texts = textBoxes();
+    ASSERT_EQ(1u, texts.size()) << testing::PrintToString(boxes());
+    // The refusal's own mapped text.
+    EXPECT_EQ(0u, texts[0].find("VEQ5029E")) << texts[0];
+    EXPECT_EQ((std::vector<int>{5014}), boxes());
+    ASSERT_NE(nullptr, progress());
+    EXPECT_EQ(1u, progress()->state.complete);
+    // The refused entry sent nothing; the next one ran whole.
+    EXPECT_TRUE(queried().empty());
+    std::string text;
+    hvkc("query backup '" + vm2 + "/*' -subdir=yes", &text);
+    EXPECT_NE(std::string::npos, text.find(vm2 + "/five.txt")) << text;
 }
 
 TEST_F(GuiRunE2E, IncrementalByDateSendsOnlyWhatChangedAndNeedsTheServersFileSpace)

@@ -77,6 +77,9 @@ class Fixture:
 
 
 def shot(h, name, window):
+    # Every window photographed also shows no missing text.
+    bad = hvkdrive.missing_texts(h.texts(window[0]))
+    check(not bad, "window %s shows missing texts %s" % (window[0], bad))
     check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
 
 

@@ -4,11 +4,17 @@
 #include <Xm/Xm.h>
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
+#include <cstring>
 
 namespace {
+// A label's text; a picture's label string is never shown, so it counts as none.
 std::string labelText(Widget w)
 {
     if (!XmIsLabel(w))
+        return "";
+    unsigned char type = XmSTRING;
+    XtVaGetValues(w, XmNlabelType, &type, nullptr);
+    if (type == XmPIXMAP)
         return "";
     XmString s = nullptr;
     XtVaGetValues(w, XmNlabelString, &s, nullptr);
@@ -37,11 +43,33 @@ bool looksMissing(const std::string &t)
     return false;
 }
 
+// A widget named after its message ("res" and the number) was given one.
+bool namedForAMessage(const char *name)
+{
+    if (!name || strncmp(name, "res", 3) != 0 || !name[3])
+        return false;
+    for (const char *p = name + 3; *p; p++)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+bool emptyGivenLabel(Widget w)
+{
+    if (!XmIsLabel(w) || !namedForAMessage(XtName(w)))
+        return false;
+    unsigned char type = XmSTRING;
+    XtVaGetValues(w, XmNlabelType, &type, nullptr);
+    return type != XmPIXMAP && labelText(w).empty();
+}
+
 void collectMissing(Widget w, std::vector<std::string> &out)
 {
     std::string text = labelText(w);
     if (looksMissing(text))
         out.push_back(std::string(XtName(w)) + ": " + text);
+    else if (emptyGivenLabel(w))
+        out.push_back(std::string(XtName(w)) + ": (empty)");
     if (XtIsComposite(w)) {
         WidgetList children = nullptr;
         Cardinal n = 0;

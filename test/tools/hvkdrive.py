@@ -2,6 +2,7 @@
 # Drives hvk on a virtual display of its own: Xvfb, mwm, a stand-in server and hvk's test channel; clicks and types with xdotool, takes screenshots.
 import os
 import random
+import re
 import select
 import shutil
 import signal
@@ -12,6 +13,17 @@ import time
 
 class DriveError(Exception):
     pass
+
+
+# The missing-text markers: the GUI's "??%05d??", the widget framework's "?%d?" and the
+# catalogue's "?????".
+MISSING = re.compile(r"\?+[0-9]+\?+|\?{5}")
+
+
+def missing_texts(lines):
+    """The lines of a "texts" answer that show a missing text; an empty line is a label left
+    empty although named for its message."""
+    return [line for line in lines if line == "" or MISSING.search(line)]
 
 
 class Display:
@@ -164,7 +176,19 @@ class Hvk:
             out.append((parts[0], parts[1], int(parts[2]), geo, parts[4] == "modal"))
         return out
 
-    def wait_window(self, name, timeout=30, gone=False):
+    def wait_mapped(self, title, timeout=30):
+        """Waits until a window of that title is mapped (xdotool search --sync); its ids."""
+        try:
+            r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                               env=self.display.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise DriveError("no window titled %r came" % title)
+        return [int(v) for v in r.stdout.split()]
+
+    def wait_window(self, name, timeout=30, gone=False, title=None):
+        if title is not None and not gone:
+            self.wait_mapped(title, timeout)
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.proc.poll() is not None:

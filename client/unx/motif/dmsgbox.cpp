@@ -7,6 +7,7 @@
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motsimple.h"
+#include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
@@ -73,11 +74,17 @@ void msgAlertString(const char *message)
     msgAlertBoxString(cut(message).c_str(), 1, title.c_str());
 }
 
+// No box for an information text; it is kept in the trace when one is written, else in the
+// error log, so that nothing the engine said is lost.
 void msgInfoString(const char *message)
 {
     fputs("msginfostring\n", stderr);
-    if (message && Trace[TR_GENERAL])
+    if (!message || !message[0])
+        return;
+    if (Trace[TR_GENERAL])
         trPrintf(trSrcFile, __LINE__, "%s%s", message, strchr(message, '\n') ? "" : "\n");
+    else
+        LogMsg(message);
 }
 
 void SwitchProcess(int)

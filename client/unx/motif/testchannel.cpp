@@ -1,5 +1,6 @@
 // The test channel: one command per line on the FIFO "in", answers on "out", each answer ending with "end".
 #include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -49,20 +50,26 @@ void say(const std::string &line)
 
 bool viewable(Widget w)
 {
+    // A gadget has no window of its own: shown when managed in a shown parent.
+    if (w && !XtIsWidget(w))
+        return XtIsManaged(w) && viewable(XtParent(w));
     if (!w || !XtIsRealized(w))
         return false;
     XWindowAttributes a;
     return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
 }
 
-std::string labelText(Widget w)
+bool isPicture(Widget w)
 {
-    if (!XmIsLabel(w))
-        return "";
     unsigned char type = XmSTRING;
     XtVaGetValues(w, XmNlabelType, &type, nullptr);
+    return type == XmPIXMAP;
+}
+
+std::string labelText(Widget w)
+{
     // A picture's label string is never shown.
-    if (type == XmPIXMAP)
+    if (!(XmIsLabel(w) || XmIsLabelGadget(w)) || isPicture(w))
         return "";
     XmString s = nullptr;
     XtVaGetValues(w, XmNlabelString, &s, nullptr);
@@ -93,7 +100,11 @@ MotifDialogShell *shellNamed(const std::string &name)
 void rootRect(Widget w, int *x, int *y, int *width, int *height)
 {
     Window child;
-    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), 0, 0, x, y, &child);
+    Position gx = 0, gy = 0;
+    if (!XtIsWidget(w))
+        XtVaGetValues(w, XmNx, &gx, XmNy, &gy, nullptr);
+    XTranslateCoordinates(XtDisplayOfObject(w), XtWindowOfObject(w), DefaultRootWindow(XtDisplayOfObject(w)), gx, gy,
+                          x, y, &child);
     Dimension cw = 0, ch = 0;
     XtVaGetValues(w, XmNwidth, &cw, XmNheight, &ch, nullptr);
     *width = cw;
@@ -164,11 +175,26 @@ Widget resolve(const std::string &path)
     return any;
 }
 
+// A widget named "res" and a message number was given that message's text.
+bool namedForAMessage(const char *name)
+{
+    if (!name || strncmp(name, "res", 3) != 0 || !name[3])
+        return false;
+    for (const char *p = name + 3; *p; p++)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+// Label texts in tree order; a label named for its message but left empty gives an empty line,
+// which the driver's scan rejects.
 void collectTexts(Widget w, std::vector<std::string> &out)
 {
     std::string t = labelText(w);
     if (!t.empty())
         out.push_back(t);
+    else if ((XmIsLabel(w) || XmIsLabelGadget(w)) && namedForAMessage(XtName(w)) && !isPicture(w))
+        out.push_back("");
     // A text area's lines, each on its own (a password field shows only stars).
     if (XmIsText(w)) {
         char *value = XmTextGetString(w);

@@ -1,9 +1,11 @@
 // Tests of the application controller's table with fake function controllers and a scripted session check.
 #include "test/client/comgui/comguifix.h"
 #include <map>
+#include <new>
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcghubctl.h"
+#include "client/comgui/dcgsecret.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 
@@ -314,5 +316,17 @@ TEST_F(AppControllerTest, PasswordConnectionInfoAndGettingStarted)
     ctl->cgListenToInforms(APP_GETTING_STARTED, nullptr);
     gSoup[GSOUP_HELP] = nullptr;
     EXPECT_EQ(help.calls, std::vector<std::string>{"gettingstarted"});
+}
+// The change-password work copy holds the password while it is handed on and nothing after.
+TEST(SecretCopyTest, HoldsTheTextBoundedAndIsWipedWhenDone)
+{
+    alignas(DcgSecretCopy<8>) unsigned char storage[sizeof(DcgSecretCopy<8>)];
+    auto *copy = new (storage) DcgSecretCopy<8>("SECRET-PASSWORD");
+    EXPECT_STREQ(copy->get(), "SECRET-");
+    copy->~DcgSecretCopy<8>();
+    for (unsigned char b : storage)
+        EXPECT_EQ(b, 0);
+    DcgSecretCopy<8> none(nullptr);
+    EXPECT_STREQ(none.get(), "");
 }
 }  // namespace

@@ -50,12 +50,19 @@ TEST_F(GalleryTest, EveryPictureShownWithCatalogueTexts)
     Range where = hvGuiWhere(backup);
     EXPECT_GT(where.width, 40);
     EXPECT_TRUE(hvGuiMissingTexts(shell).empty());
-    // The scan finds each missing-text form.
-    for (const char *bad : {"?123?", "??00020??", "?????"}) {
-        XmString s = XmStringCreateLocalized((char *)bad);
-        Widget w = XtVaCreateManagedWidget("bad", xmLabelWidgetClass, grid, XmNlabelString, s, nullptr);
+    // The scan finds each missing-text form, and a label named for its message but left empty;
+    // an empty label of another name is no fault (a value not yet known).
+    struct Case {
+        const char *name, *text;
+        size_t found;
+    };
+    for (const Case &c : {Case{"bad", "?123?", 1}, Case{"bad", "??15999??", 1}, Case{"bad", "??00020??", 1},
+                          Case{"bad", "?????", 1}, Case{"res15999", "", 1}, Case{"res15641", "", 1},
+                          Case{"value", "", 0}, Case{"res15641x", "", 0}, Case{"res15641", "OK", 0}}) {
+        XmString s = XmStringCreateLocalized((char *)c.text);
+        Widget w = XtVaCreateManagedWidget(c.name, xmLabelWidgetClass, grid, XmNlabelString, s, nullptr);
         XmStringFree(s);
-        EXPECT_EQ(hvGuiMissingTexts(shell).size(), 1u) << bad;
+        EXPECT_EQ(hvGuiMissingTexts(shell).size(), c.found) << c.name << " " << c.text;
         XtDestroyWidget(w);
     }
     hvGuiSettle();

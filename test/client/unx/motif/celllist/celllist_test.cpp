@@ -11,11 +11,11 @@
 namespace {
 class CellWindow {
 public:
-    CellWindow(int w, int h, bool withDraw = false)
+    CellWindow(int w, int h, bool withDraw = false, const char *name = "list")
     {
         shell = XtAppCreateShell("cells", "hvk", topLevelShellWidgetClass, hvGuiDisplay(), nullptr, 0);
         holder = new MotifLineForm(shell, "holder");
-        list = new MotifCellList(holder, "list", hvGuiApp(), w, h);
+        list = new MotifCellList(holder, name, hvGuiApp(), w, h);
         *holder += list;
         holder->Arrange(0);
         if (withDraw)
@@ -107,6 +107,21 @@ TEST_F(CellListTest, GeometryOfAreasAndCells)
         EXPECT_STREQ(XtName(win.list->getHorizontalScrollbar()->getWidget()), "list.BottomScrollbar");
         EXPECT_STREQ(XtName(win.list->getHeaderArea()->getWidget()), "list.LabelDA");
     }
+}
+
+TEST_F(CellListTest, PartNamesOfALongListNameAreCutAt199Bytes)
+{
+    std::string name(300, 'n');
+    CellWindow win(100, 100, false, name.c_str());
+    for (Widget w : {win.list->getCellArea()->getWidget(), win.list->getVerticalScrollbar()->getWidget(),
+                     win.list->getHorizontalScrollbar()->getWidget(), win.list->getHeaderArea()->getWidget()}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(std::string(XtName(w)), std::string(199, 'n'));
+    }
+    // A name that leaves room keeps its suffix whole.
+    std::string fits(199 - std::string(".GraphicDA").size(), 'f');
+    CellWindow exact(100, 100, false, fits.c_str());
+    EXPECT_EQ(std::string(XtName(exact.list->getCellArea()->getWidget())), fits + ".GraphicDA");
 }
 
 TEST_F(CellListTest, VerticalScrollbarFollowsCountRowsAndPosition)

@@ -3,6 +3,7 @@
 #include <Xm/List.h>
 #include <Xm/Xm.h>
 #include <X11/Shell.h>
+#include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motdraw.h"
@@ -131,6 +132,21 @@ TEST_F(WidgetsTest, DrawingAreaMinimumFillsPicturesFunctionsAndChildren)
     for (int i = 0; i < 11; i++)
         EXPECT_EQ(*plain += new MotifComponent(), i);
     EXPECT_EQ(plain->getChildCapacity(), 20);
+    // A child that finds no room when the list cannot grow is refused and not stored: the
+    // caller keeps it (a stored one would be deleted twice).
+    for (int i = 11; i < 20; i++)
+        EXPECT_EQ(*plain += new MotifComponent(), i);
+    MotifComponent *extra = new MotifComponent();
+    testing::internal::CaptureStderr();
+    MemSetSingleMaximum(8);
+    int at = (*plain += extra);
+    MemSetSingleMaximum(0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(plain->getChildCount(), 20);
+    EXPECT_NE(said.find("new list is NULL\n"), std::string::npos) << said;
+    EXPECT_EQ(plain->getChildCapacity(), 20);
+    delete extra;
 }
 
 TEST_F(WidgetsTest, MultiIconSizesStatesAndPainting)

@@ -228,10 +228,11 @@ TEST(Sorter, EdgeCases)
 }
 
 namespace {
+int hugeMagnitude = 70000;
 int hugeCompare(const char *a, const char *b)
 {
     int r = std::strcmp(a, b);
-    return r < 0 ? -70000 : r > 0 ? 70000 : 0;
+    return r < 0 ? -hugeMagnitude : r > 0 ? hugeMagnitude : 0;
 }
 }  // namespace
 
@@ -239,15 +240,19 @@ TEST(Sorter, LargeComparisonResultsStillSortCorrectly)
 {
     nlsStrCmp_t saved = nls.StrCmp;
     nls.StrCmp = hugeCompare;
-    Files f(500, 9);
-    std::vector<TreeDouble::Link *> expected = f.links();
-    std::sort(expected.begin(), expected.end(),
-              [](TreeDouble::Link *a, TreeDouble::Link *b) { return std::strcmp(a->node.name, b->node.name) < 0; });
-    SortBaseMode byName{0, SORT_NAME};
-    DSortNodeClass s;
-    s.Sort(&f.tree, &byName, f.dir->pet, 0);
+    // Cut to 16 bits, 65536 reads as equal, 32768 as less and INT_MIN + 1 as greater.
+    for (int magnitude : {70000, 65536, 32768, 0x7FFFFFFF}) {
+        hugeMagnitude = magnitude;
+        Files f(500, 9);
+        std::vector<TreeDouble::Link *> expected = f.links();
+        std::sort(expected.begin(), expected.end(),
+                  [](TreeDouble::Link *a, TreeDouble::Link *b) { return std::strcmp(a->node.name, b->node.name) < 0; });
+        SortBaseMode byName{0, SORT_NAME};
+        DSortNodeClass s;
+        s.Sort(&f.tree, &byName, f.dir->pet, 0);
+        EXPECT_EQ(f.links(), expected) << magnitude;
+    }
     nls.StrCmp = saved;
-    EXPECT_EQ(f.links(), expected);
 }
 
 namespace {

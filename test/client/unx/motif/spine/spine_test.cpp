@@ -36,6 +36,9 @@
 #include "client/unx/motif/motsimple.h"
 #include "client/unx/motif/mottext.h"
 #include "common/com/loginhook.h"
+#include "common/nls/nllog.h"
+#include "common/nls/veqnls.h"
+#include "common/ut/trace.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {
@@ -213,6 +216,50 @@ TEST_F(SpineTest, MessageBoxesAnswerByKind)
     answerBox(1, &severe);
     msgAlertString("VEQ1038E Not valid here: 'x'");
     EXPECT_EQ(severe.title, "Error");
+}
+
+TEST_F(SpineTest, InformationTextsGoToTheTraceOrElseTheErrorLog)
+{
+    std::string log = dir + "/hvkerror.log";
+    nlResetErrorLogName(log.c_str());
+    nlOptionValues_t v = {};
+    v.clientType = 2;
+    v.errorLogRetention = NL_NO_PRUNING;
+    v.dateFormat = 1;
+    v.timeFormat = 1;
+    nlSetOptionValues(&v);
+    auto slurp = [&] {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    int traced = Trace[TR_GENERAL];
+    Trace[TR_GENERAL] = 0;
+    testing::internal::CaptureStderr();
+    msgInfoString("VEQ0999I Kept in the error log");
+    msgInfoString("");
+    msgInfoString(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(slurp().find("VEQ0999I Kept in the error log"), std::string::npos) << slurp();
+    // While the trace is written the text goes there instead.
+    std::string tracePath = dir + "/trace.out";
+    ASSERT_EQ(new_TraceObject(), 0u);
+    ASSERT_EQ(trBegin(tracePath.c_str()), 0);
+    trStartTracing();
+    Trace[TR_GENERAL] = 1;
+    testing::internal::CaptureStderr();
+    msgInfoString("VEQ0998I Kept in the trace");
+    testing::internal::GetCapturedStderr();
+    trClose();
+    Trace[TR_GENERAL] = traced;
+    std::ifstream t(tracePath);
+    std::stringstream traceText;
+    traceText << t.rdbuf();
+    EXPECT_NE(traceText.str().find("VEQ0998I Kept in the trace"), std::string::npos) << traceText.str();
+    EXPECT_EQ(slurp().find("VEQ0998I"), std::string::npos) << slurp();
+    nlSetOptionValues(nullptr);
+    nlResetErrorLogName(NL_DEFAULT_ERRORLOG);
 }
 
 TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
@@ -442,6 +489,16 @@ TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)
     EXPECT_TRUE(std::filesystem::exists(pidFile));
     if (pid > 0)
         kill(pid, SIGKILL);
+    // The ended child is reaped by hvk's own timer: no zombie stays behind.
+    XtAppContext ctx = hvGuiApp()->getAppContext();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (XtAppPending(ctx) & XtIMTimer)
+            XtAppProcessEvent(ctx, XtIMTimer);
+        else
+            usleep(20000);
+    }
+    EXPECT_NE(kill(pid, 0), 0) << "the books command's process was not reaped";
 }
 
 TEST_F(SpineTest, TraceConsoleStartStopSaveAndFailure)
@@ -470,6 +527,11 @@ TEST_F(SpineTest, TraceConsoleStartStopSaveAndFailure)
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "first line \nsecond \n\n");
     struct stat st;
+    ASSERT_EQ(stat(saved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Saved over a file others could read, the trace is still the user's alone.
+    ASSERT_EQ(chmod(saved.c_str(), 0644), 0);
+    EXPECT_EQ(w->ciSaveTo(saved.c_str()), 0);
     ASSERT_EQ(stat(saved.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     BoxSeen failed;

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+# One session of the real hvk on a virtual display with mwm against a stand-in server of its own:
+# the hub, a backup of a tree W, the outcome box, the server's view of it through hvkc, exit; the
+# event log, the kept geometry, the texts of every window opened and a screenshot of each step.
+#
+# usage: hvk_walkthrough_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR [--demo]
+#   --demo  prints each step and the screenshots as they are written (scripts/gui-demo).
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import hvkdrive  # noqa: E402
+
+# Menu cascades of the large hub form, all named "res30503", in order.
+FILE = 0
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def check(cond, what, detail=""):
+    if not cond:
+        raise CheckFailed(what + ("\n" + str(detail) if detail else ""))
+
+
+# The tree W: files of several sizes, an empty file, a subdirectory two deep, a link and a name
+# with a blank.
+TREE = {
+    "one.txt": b"one\n",
+    "empty": b"",
+    "blank name.txt": b"a name with a blank\n",
+    "sub/two.bin": bytes((i * 7 + i // 251) & 0xFF for i in range(70000)),
+    "sub/deeper/three.txt": b"three\n" * 1000,
+}
+LINKS = {"link": "one.txt"}
+
+
+class Walk:
+    """The session: its programs, the server, hvk and what the steps leave for the final checks."""
+
+    def __init__(self, hvk, hvkserv, catalog, hvkc, shots, demo):
+        self.hvk_program, self.hvkserv, self.catalog, self.hvkc = hvk, hvkserv, catalog, hvkc
+        self.shots, self.demo = shots, demo
+        self.dir = tempfile.mkdtemp(prefix="hvk-walk-", dir=os.environ.get("TMPDIR", "/tmp"))
+        self.display = self.server = self.h = None
+        self.taken = []          # screenshots written, in order
+        self.events = []         # message numbers the event log must hold at the end
+        self.geometry = ["HubWindow"]   # windows whose geometry keys .holvrc must hold
+        self.scanned = set()
+        try:
+            self.display = hvkdrive.Display(self.dir)
+            self.server = hvkdrive.Server(hvkserv, self.dir)
+            self.server.ctl("node", "add", "NODE1", "secret")
+            self.holv = os.path.join(self.dir, "holv")
+            os.makedirs(self.holv)
+            os.symlink(os.path.join(catalog, "en_US"), os.path.join(self.holv, "en_US"))
+            self.home = os.path.join(self.dir, "home")
+            os.makedirs(self.home)
+            self.w = os.path.join(self.dir, "W")
+            make_tree(self.w)
+            with open(os.path.join(self.holv, "hvk.sys"), "w") as f:
+                f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % self.server.port)
+                f.write("NODENAME NODE1\nPASSWORDACCESS prompt\nVIRTUALMOUNTPOINT %s\n" % self.w)
+            with open(os.path.join(self.holv, "hvk.opt"), "w") as f:
+                f.write("SERVERNAME TEST\n")
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self):
+        e = dict(os.environ)
+        e["HVK_DIR"] = self.holv
+        e["HVK_CONFIG"] = os.path.join(self.holv, "hvk.opt")
+        e["HOME"] = self.home
+        e["LANG"] = "C"
+        e.pop("HVK_LOG", None)
+        return e
+
+    def say(self, text):
+        if self.demo:
+            print(text, flush=True)
+
+    def start(self):
+        # The password comes as an argument, so no password field is ever photographed.
+        self.h = hvkdrive.Hvk(self.hvk_program, self.display, self.env(), ["-password=secret"], self.dir, "walk")
+        return self.h
+
+    def scan(self, name):
+        """Every window the walkthrough opens: no missing-text marker, no empty given label."""
+        lines = self.h.texts(name)
+        check(lines, "window %s has texts" % name)
+        bad = hvkdrive.missing_texts(lines)
+        check(not bad, "window %s shows missing texts %s" % (name, bad), lines)
+        self.scanned.add(name)
+
+    def shot(self, number, label, window):
+        path = os.path.join(self.shots, "%02d-%s.png" % (number, label))
+        check(self.h.screenshot(window[2], path), "screenshot %s" % path)
+        self.taken.append(path)
+        self.say("  screenshot %s" % path)
+
+    def hvkc_run(self, *args):
+        r = subprocess.run([self.hvkc] + list(args) + ["-password=secret"], env=self.env(), cwd=self.dir,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        return r.returncode, r.stdout.decode(errors="replace")
+
+    def close(self):
+        if self.h:
+            self.h.close()
+        if self.server:
+            self.server.close()
+        if self.display:
+            self.display.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def make_tree(root):
+    for rel, data in TREE.items():
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    for rel, target in LINKS.items():
+        os.symlink(target, os.path.join(root, rel))
+
+
+def tree_objects():
+    """Every object below W as the server names it below the file space: files, links, directories."""
+    names = set(TREE) | set(LINKS)
+    for rel in list(names):
+        parts = rel.split("/")[:-1]
+        for i in range(1, len(parts) + 1):
+            names.add("/".join(parts[:i]))
+    return sorted(names)
+
+
+# ---------------------------------------------------------------- helpers over the driver
+
+
+def menu(h, window, cascade, entry):
+    h.click("%s/res30503#%d" % (window, cascade))
+    h.click("%s/%s" % (window, entry))
+
+
+def row(h, view, name):
+    ans = h.ask("row %s %s" % (view, name))
+    check(ans and ans[0] != "none", "row %s in %s" % (name, view), h.ask("rows " + view))
+    p = ans[0].split("|")
+    point = lambda t: None if t == "-" else tuple(int(v) for v in t.split())  # noqa: E731
+    return {"name": p[2], "level": int(p[1]), "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7]),
+            "folder": point(p[8])}
+
+
+def press_at(h, xy):
+    h.xdotool("mousemove", xy[0], xy[1])
+    h.xdotool("click", "1")
+    h.idle()
+
+
+# Shells that are never an outcome box.
+NOT_BOXES = ("res2000", "res2200", "res3700", "res3900", "res20200", "DBaseWindow")
+
+
+def wait_box(walk, timeout=120, title=None):
+    """The modal message box that comes next, scanned: (window, texts). With a title that no
+    other shown window bears, waits for its mapping first."""
+    h = walk.h
+    if title is not None:
+        h.wait_mapped(title, timeout)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        h.idle()
+        for w in h.windows():
+            if w[4] and w[0] not in NOT_BOXES and h.where("%s/button1" % w[0]):
+                walk.scan(w[0])
+                return w, h.texts(w[0])
+        # The run goes on: ask again after a short pause (idle answers between its steps).
+        time.sleep(0.1)
+    raise CheckFailed("no message box came")
+
+
+def press_box(h, window, button="button1"):
+    h.click("%s/%s" % (window[0], button))
+    h.wait_window(window[0], gone=True)
+
+
+# ---------------------------------------------------------------- the steps
+
+
+def step_hub(walk):
+    """hvk signs on with the password argument and shows the hub."""
+    h = walk.start()
+    hub = h.wait_window("res30000", title="Backup Client")
+    check(not any(w[0] == "res2000" for w in h.windows()), "no login dialog with -password=")
+    for b in ("res30001",):
+        check(h.state("res30000/" + b).startswith("sensitive 1"), b + " is sensitive", h.state("res30000/" + b))
+    walk.scan("res30000")
+    walk.shot(1, "hub", hub)
+
+
+def step_backup(walk):
+    """The backup window: W marked, an incremental run, box 5014, W on the server."""
+    h = walk.h
+    tree = "res20000/res20001"
+    x, y, w, hgt = h.where("res30000/res30001")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+    win = h.wait_window("res20000")
+    walk.geometry.append("BackupWindow")
+    press_at(h, row(h, tree, "Local")["tree"])
+    fs = row(h, tree, walk.w)
+    press_at(h, fs["sel"])
+    check(row(h, tree, walk.w)["state"] == 3, "W is marked whole", h.ask("rows " + tree))
+    check(h.state("res20000/res20005").startswith("sensitive 1"), "the backup button is sensitive")
+    check("Incremental" in h.state("res20000/res20003/OptionButton"), "the kind is incremental",
+          h.state("res20000/res20003/OptionButton"))
+    walk.scan("res20000")
+    walk.shot(2, "backup-window", win)
+    h.click("res20000/res20005")
+    h.wait_window("res20200")
+    walk.scan("res20200")
+    # The hub and the backup window are hidden during the run: the only "Backup Client" is the box.
+    box, texts = wait_box(walk, title="Backup Client")
+    check(any(t.startswith("VEQ5014") for t in texts), "the run ends with box 5014", texts)
+    walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5014")][0])
+    press_box(h, box)
+    # The final figures, with nothing over them.
+    progress = h.wait_window("res20200")
+    walk.scan("res20200")
+    walk.shot(3, "backup-progress", progress)
+    # The progress window's Stop has become Close.
+    h.click("res20200/stop" if h.where("res20200/stop") else "res20200/res20218")
+    h.wait_window("res20200", gone=True)
+    walk.events.append(14952)
+    rc, out = walk.hvkc_run("query", "backup", walk.w + "/*", "-subdir=yes")
+    check(rc == 0, "hvkc query backup ends with 0", out)
+    for name in tree_objects():
+        check(walk.w + "/" + name in out, "the server holds %s" % name, out)
+    walk.say("  hvkc query backup \"W/*\" -subdir=yes lists all %d objects of W" % len(tree_objects()))
+    # Back to the hub for the next step.
+    if any(w[0] == "res20000" for w in h.windows()):
+        h.click("res20000/statusText")
+        h.key("alt+F4")
+        h.wait_window("res20000", gone=True)
+    h.wait_window("res30000")
+
+
+def step_exit(walk):
+    """The hub once more, then File, Exit: status 0."""
+    h = walk.h
+    hub = h.wait_window("res30000")
+    walk.scan("res30000")
+    walk.shot(12, "exit", hub)
+    menu(h, "res30000", FILE, "res1001")
+    rc = h.wait(30)
+    check(rc == 0, "Exit ends hvk with 0, status %s" % rc)
+
+
+# The session's steps in order. Restore (04-06), archive (07-08), retrieve (09) and archive
+# delete (10-11) go between backup and exit: each is a function of the walk that starts and ends
+# at the hub, scans every window it opens (walk.scan), takes its screenshots at their numbers
+# (walk.shot), adds the events the server's log must hold (walk.events) and the windows whose
+# geometry .holvrc must keep (walk.geometry).
+STEPS = [
+    ("hub", step_hub),
+    ("backup", step_backup),
+    ("exit", step_exit),
+]
+
+
+def final_checks(walk):
+    ev = walk.server.ctl("events").stdout.decode(errors="replace")
+    for number in walk.events:
+        check("msg=%d" % number in ev, "the event log holds %d" % number, ev[-3000:])
+    walk.say("the server's event log holds %s" % " ".join(str(n) for n in walk.events))
+    rc = os.path.join(walk.home, ".holvrc")
+    check(os.path.exists(rc), ".holvrc was written")
+    keys = {}
+    with open(rc) as f:
+        for line in f:
+            k, _, v = line.rstrip("\n").partition("=")
+            keys[k] = v
+    for window in walk.geometry:
+        # The hub keeps its place; the other windows also their size.
+        for suffix in (".PositionX", ".PositionY") + ((".Width", ".Height") if window != "HubWindow" else ()):
+            check(window + suffix in keys, ".holvrc holds %s%s" % (window, suffix), sorted(keys))
+    walk.say(".holvrc keeps the geometry of %s" % " ".join(walk.geometry))
+    for path in walk.taken:
+        check(os.path.getsize(path) > 0, "%s is written" % path)
+
+
+def main(argv):
+    demo = "--demo" in argv
+    args = [os.path.abspath(a) for a in argv if a != "--demo"]
+    if len(args) != 5:
+        sys.stderr.write("usage: hvk_walkthrough_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR [--demo]\n")
+        return 2
+    shots = os.path.join(args[4], "walkthrough")
+    os.makedirs(shots, exist_ok=True)
+    for old in os.listdir(shots):
+        if old.endswith(".png"):
+            os.remove(os.path.join(shots, old))
+    walk = Walk(*args[:4], shots=shots, demo=demo)
+    try:
+        for i, (name, fn) in enumerate(STEPS):
+            walk.say("step %d of %d: %s - %s" % (i + 1, len(STEPS), name, fn.__doc__))
+            fn(walk)
+        final_checks(walk)
+    except (CheckFailed, hvkdrive.DriveError) as e:
+        sys.stderr.write("FAILED: %s\n" % e)
+        if walk.h:
+            try:
+                sys.stderr.write("--- hvk's errors ---\n%s" % open(walk.h.stderr_path).read()[-4000:])
+            except OSError:
+                pass
+        return 1
+    finally:
+        walk.close()
+    walk.say("windows scanned: %s" % " ".join(sorted(walk.scanned)))
+    walk.say("screenshots:")
+    for path in walk.taken:
+        walk.say("  %s" % path)
+    print("GUI walkthrough: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
