@@ -167,8 +167,13 @@ def same_tree(a, b):
 
 
 def retrieve_elsewhere(fx, h, r1):
-    """Retrieve of d1 marked whole into r1 (the destination dialog's path is hvk's directory)."""
-    win = open_from_hub(h, "res1010", "res23000")
+    """Retrieve of d1 marked whole into r1 (the destination dialog's path is hvk's directory), from
+    the hub's Retrieve button."""
+    h.idle()
+    x, y, w, hgt = h.where("res30000/res30004")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+    win = h.wait_window("res23000")
+    shot(h, "retrieve-window-descriptions", win)
     mark(h, TREE["rtrv"], "d1")
     h.click("res23000/res23002")
     dest = h.wait_window("res23200")
