@@ -137,6 +137,12 @@ int DcgActivityController::cgUpdateStatus(const DcgRestoreStatus &record, unsign
     return restoreWindow->ciUpdateRestoreStatus(record, flags);
 }
 
+void DcgActivityController::cgFlushDisplay()
+{
+    if (type == ACTIVITY_RESTORE_KIND && restoreWindow)
+        restoreWindow->ciFlushDisplay();
+}
+
 void DcgActivityController::cgSessionFeedBack(uint32 state, void *data)
 {
     auto *self = static_cast<DcgActivityController *>(data);

@@ -37,6 +37,8 @@ public:
     virtual int cgUpdateStatus(const DcgBackupStatus &record, unsigned int flags);
     // The same for a restore-kind window.
     virtual int cgUpdateStatus(const DcgRestoreStatus &record, unsigned int flags);
+    // The restore-kind window draws what it left undrawn.
+    void cgFlushDisplay();
     void cgSwitchToHigh();
     void cgSwitchToLow();
     // The session's feedback routine; data is the activity controller.

@@ -53,7 +53,7 @@ int optionTreeAfterRun()
 
 DcgRestoreController::DcgRestoreController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
     : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
-      restOptions(), destOptions(), tree(nullptr), stats(nullptr), pitDate(new DcgDateTime), nqrCapable(0), pitOn(0),
+      restOptions(), destOptions(), tree(nullptr), stats(nullptr), pitValue(), pitDate(&pitValue), nqrCapable(0), pitOn(0),
       session(s), treeAfterRun(0), showInactive(0), windowPrimed(0), lastPath(-1)
 {
     nqrCapable = session && session->sessTestFuncMap && session->sessTestFuncMap(session, FUNC_NO_QUERY) ? 1 : 0;
@@ -82,8 +82,6 @@ DcgRestoreController::~DcgRestoreController()
     }
     delete tree;
     tree = nullptr;
-    delete pitDate;
-    pitDate = nullptr;
 }
 
 void DcgRestoreController::cgInitializeController()

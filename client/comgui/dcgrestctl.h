@@ -1,11 +1,11 @@
 // DcgRestoreController: the restore function: its options and destination records, the point in time, its selection window over the server's backup tree, the runs through the engine and the restartable restores the server keeps.
 #pragma once
 #include "client/comgui/dcgctrl.h"
+#include "client/comgui/dcgdatetm.h"
 #include "client/comgui/dcgrestopt.h"
 #include "common/ut/hvtypes.h"
 
 class DcgActivityController;
-class DcgDateTime;
 class DcgRestoreStats;
 class DcgServerFileSystemTree;
 class FailedListIf;
@@ -86,6 +86,7 @@ private:
     DcgRestoreDestOptions destOptions;
     DcgServerFileSystemTree *tree;
     DcgRestoreStats *stats;
+    DcgDateTime pitValue;
     DcgDateTime *pitDate;
     hvBool_t nqrCapable;
     hvBool_t pitOn;

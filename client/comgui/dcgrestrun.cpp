@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgdatetm.h"
@@ -255,6 +256,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     restSpec_t spec;
     memset(&spec, 0, sizeof spec);
     bool specMade = false;
+    std::vector<fileSpec_t *> sources{source};
     rc = tree->cgPrepareNodesForOperation();
     CorrSTable *table = tree->cgGetCorrTable();
     if (rc == 0) {
@@ -262,6 +264,15 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
         while (tree->cgGetNextSelection(&node, 0) == 1) {
             unsigned char kind = 0;
             void *fsIndex = nullptr;
+            // Each node's names in a specification of their own: the restore specification
+            // keeps its copies in that specification's pool, which lives to the end of the run.
+            fileSpec_t *nodeSource = fmNewFileSpec("", "", "");
+            if (!nodeSource) {
+                rc = RC_NO_MEMORY;
+                break;
+            }
+            sources.push_back(nodeSource);
+            source = nodeSource;
             // A name that does not fit would leave the previous node's names in the
             // specification: the run stops before anything is restored.
             rc = int(tree->cgGetAsFileSpec(node, source, &kind, &fsIndex));
@@ -276,8 +287,6 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
             }
             if (kind == DCG_NODE_VOLUME || kind == DCG_NODE_DIRECTORY)
                 anyMatchName(source);
-            if (specMade)
-                rmDestroyRestSpec(&spec);
             rc = int(rmInitDefaultSpec(obj, &spec, source, dest, RM_KIND_RESTORE));
             specMade = true;
             if (rc != 0)
@@ -340,9 +349,9 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     SwitchProcess(1);
     finalBox(rc, 1);
     delete_RestoreObj(obj);
-    if (specMade)
-        rmDestroyRestSpec(&spec);
-    fmDeleteFileSpec(source);
+    // The specification's copies go with the pools they live in.
+    for (fileSpec_t *s : sources)
+        fmDeleteFileSpec(s);
     if (dest)
         fmDeleteFileSpec(dest);
 }

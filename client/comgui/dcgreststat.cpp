@@ -41,8 +41,18 @@ enum { WAKE_PLAIN = 1, WAKE_EXPANDED = 2, WAKE_COMPRESSED = 3 };
 // Codes the failed list names for the events that carry none of their own.
 enum { LIST_DISK_FULL = 111, LIST_UNAVAILABLE = 14, LIST_ACCESS = 106, LIST_TOO_BIG = 166 };
 const int ANSWER_DISK_FULL = 111;
+// The display catches up at most this often (25 times a second) between the window's draws.
+const double SWITCH_MICROS = 40000;
 
-void copyText(char *out, size_t size, const char *text) { snprintf(out, size, "%s", text ? text : ""); }
+void copyText(char *out, size_t size, const char *text)
+{
+    if (size == 0)
+        return;
+    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n)
+        memcpy(out, text, n);
+    out[n] = '\0';
+}
 
 const char *safe(const char *s) { return s ? s : ""; }
 
@@ -67,7 +77,7 @@ std::string megKB(uint64_t value)
 DcgRestoreStats::DcgRestoreStats(DcgBaseController *c, Sess_o *s, cliFuncState_t operation, hvBool_t f,
                                  CorrSTable *table)
     : status(), controller(c), view(nullptr), failedView(nullptr), corrTable(table), threshold(LARGE_OBJECT),
-      startTime(), currentTime(), callbackMicros(0), waitMessage(0), phase(RSTAT_PHASE_NONE), objectSoFar(0),
+      startTime(), currentTime(), lastSwitch(), callbackMicros(0), waitMessage(0), phase(RSTAT_PHASE_NONE), objectSoFar(0),
       showPercent(0), diskFullReported(0), stopped(0), skipConfirmed(0), lastId(0), promptShown(0), flag(f),
       session(s)
 {
@@ -324,6 +334,8 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
         answer = update(RSTAT_STATUS);
         break;
     case RN_RESTART_NOT_POSSIBLE: {
+        if (view)
+            view->cgFlushDisplay();
         GuiPrompts *prompts = guiPrompts();
         answer = prompts && prompts->alertNLS(5145, 4, nullptr) == 1 ? RR_RETRY : RR_CANCEL;
         break;
@@ -340,7 +352,12 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
     callbackMicros += SubTod(&left, &entered);
     if (answer == RR_CANCEL)
         stopped = 1;
-    SwitchProcess(0);
+    // A display round trip per event would cost a run of small files more than the files:
+    // the display catches up as often as the window draws.
+    if (SubTod(&left, &lastSwitch) >= SWITCH_MICROS) {
+        SwitchProcess(0);
+        lastSwitch = left;
+    }
     return answer;
 }
 
@@ -418,6 +435,8 @@ int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied
     }
     GuiPrompts *prompts = guiPrompts();
     GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
+    if (view)
+        view->cgFlushDisplay();
     int answer = prompts ? prompts->ciDoFileExists(shownName, localDir.c_str(), localDate.c_str(), localSize.c_str(),
                                                    serverName.c_str(), serverDate.c_str(), serverSize.c_str(),
                                                    accessDenied, owner)
@@ -470,6 +489,8 @@ int DcgRestoreStats::msgMount(const rCallBackData *d)
     GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
     if (!prompts)
         return RR_CANCEL;
+    if (view)
+        view->cgFlushDisplay();
     return prompts->doMountPrompt(name, d ? safe(d->volume) : "", d ? safe(d->devClass) : "", 1,
                                   d && d->volSkipAllowed ? 1 : 0, owner);
 }
@@ -542,6 +563,8 @@ int DcgRestoreStats::cgHandleSkipButton(char *name, hvBool_t prompt)
     char text[NL_MSGTEXT_SIZE];
     unsigned msgno = prompt ? (promptShown ? 15193 : 15192) : 15198;
     nlsprintf(text, msgno, name ? name : "");
+    if (view)
+        view->cgFlushDisplay();
     GuiPrompts *prompts = guiPrompts();
     skipConfirmed = prompts && prompts->alertString(text, 4, title) != 0 ? 1 : 0;
     return skipConfirmed ? RR_SKIPPED : 0;

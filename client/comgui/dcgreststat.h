@@ -113,6 +113,7 @@ private:
     uint64_t threshold;           // objects from this size on show their percent
     timeValue startTime;
     timeValue currentTime;
+    timeValue lastSwitch;         // the display's last catch-up
     double callbackMicros;        // time spent inside the callback (prompts included)
     hvBool_t waitMessage;
     int phase;

@@ -122,6 +122,9 @@ public:
     virtual void ciSessionFeedBack(uint32_t state) = 0;
     virtual DActivStatusVariables ciGetState() = 0;
     virtual void ciSetState(DActivStatusVariables state) = 0;
+    // Draws what updates left undrawn (the window may draw at most so many times a second);
+    // the sink calls it before it asks the user something.
+    virtual void ciFlushDisplay() {}
 };
 
 // What a controller sees of the failed-objects window.

@@ -28,6 +28,7 @@ const char *const LIGHTS[] = {"lightneu", "lightrcv", "lightsnd"};
 enum { LIGHT_IDLE = 0, LIGHT_RECEIVE = 1, LIGHT_SEND = 2 };
 enum { STOP_LABEL = 15552, SKIP_LABEL = 15553, STOPPING_LABEL = 15023, OK_LABEL = 15021, SKIPPING_LABEL = 15025 };
 const char *const HELP_NAME = "res21400";
+const int DRAWS_PER_SECOND = 25;
 
 void spin(hvBool_t on)
 {
@@ -87,13 +88,31 @@ void setSensitive(MotifComponent *c, bool on)
     else
         c->insensitive();
 }
+
+// Every event that has arrived, read from the connection (not only those already queued), and
+// the program's other inputs: a press made while the engine keeps this handler busy is seen at
+// the next update.
+void processPending(MotifApplication *app)
+{
+    XtAppContext context = app->getAppContext();
+    if (!context)
+        return;
+    // Bounded: a flood of events must not keep the run from going on.
+    for (int i = 0; i < 1000; i++) {
+        XtInputMask pending = XtAppPending(context) & (XtIMXEvent | XtIMAlternateInput);
+        if (!pending)
+            break;
+        XtAppProcessEvent(context, pending);
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
 
 DRestActivityWindow::DRestActivityWindow(MotifComponent *parent, MotifApplication *application)
     : DBaseWindow(parent, application, HELP_NAME), stopRequested(0), finished(0), skipping(0), stopButton(nullptr),
-      skipButton(nullptr), viewFailed(nullptr), operation(RSTAT_OP_RESTORE)
+      skipButton(nullptr), viewFailed(nullptr), operation(RSTAT_OP_RESTORE), undrawn(), undrawnFlags(0), lastDraw(),
+      drawnOnce(false)
 {
     setTitel(15564);
     setApplicationModal();
@@ -141,22 +160,46 @@ void DRestActivityWindow::endSkip()
     updateSkip();
 }
 
+void DRestActivityWindow::draw()
+{
+    if (undrawnFlags) {
+        showFields(undrawn, undrawnFlags);
+        undrawnFlags = 0;
+        if (getWidget())
+            XmUpdateDisplay(getWidget());
+    }
+    GetTod(&lastDraw);
+    drawnOnce = true;
+}
+
+void DRestActivityWindow::ciFlushDisplay() { draw(); }
+
 int DRestActivityWindow::ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags)
 {
-    showFields(record, flags);
+    // The record carries every field; the flags say which changed since it was last drawn.
+    undrawn = record;
+    undrawnFlags |= flags;
+    timeValue now;
+    GetTod(&now);
+    // Failures and new status texts are drawn at once; the counts and names of a fast run
+    // would otherwise cost more drawing than restoring.
+    const unsigned int urgent = RSTAT_FAILED | RSTAT_LASTERROR | RSTAT_STATUS;
+    // So is the next object after a skip: it gives Stop and Skip back.
+    if (!drawnOnce || (flags & urgent) || (skipping && (flags & RSTAT_FILE)) ||
+        SubTod(&now, &lastDraw) >= 1e6 / DRAWS_PER_SECOND)
+        draw();
     MotifApplication *app = getApplication();
-    if (getWidget())
-        XmUpdateDisplay(getWidget());
     // Stop, Skip and More or Less act here; a window replaced meanwhile is deleted only after
     // this returns (its replacement carries the stop). A pending stop answers every update, so
     // the engine sees it however many events it still reports while it winds down.
     if (app)
-        app->ProcessAllEventsAndReturn();
+        processPending(app);
     return stopRequested ? 101 : 140;
 }
 
 void DRestActivityWindow::ciActionComplete()
 {
+    draw();
     spin(0);
     // The engine is done: nothing is pending any more, the next press closes.
     stopRequested = 0;
@@ -224,6 +267,7 @@ void DRestActivityWindow::HandleStopButton()
     }
     if (stopRequested)
         return;
+    draw();
     stopRequested = 1;
     finished = 1;
     if (stopButton) {

@@ -4,6 +4,7 @@
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/guiseams.h"
 #include "client/unx/motif/dbasewin.h"
+#include "common/ut/timer.h"
 
 class MotifLabel;
 class MotifMultiIcon;
@@ -26,6 +27,7 @@ public:
 
     // 101 while a stop is pending (until the run is complete), else 140.
     int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) override;
+    void ciFlushDisplay() override;
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
     void ciSessionFeedBack(uint32_t state) override;
@@ -66,6 +68,15 @@ protected:
     MotifPushButton *viewFailed;
     std::string fullName;
     int operation;
+
+private:
+    // Labels are drawn at most DRAWS_PER_SECOND times a second; events are processed at every
+    // update. What an update left undrawn waits here for the next draw.
+    void draw();
+    DcgRestoreStatus undrawn;
+    unsigned int undrawnFlags;
+    timeValue lastDraw;
+    bool drawnOnce;
 };
 
 class DRestActivityLow : public DRestActivityWindow {
