@@ -42,6 +42,8 @@ public:
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
     PolicyWindowIf *createPolicyInfo() override;
+    ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
+    RetrieveWindowIf *createRetrieveWindow() override;
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
     RestoreWindowIf *createRestoreWindow() override;

@@ -3,12 +3,14 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgardelctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
 #include "client/comgui/dcgfsdel.h"
 #include "client/comgui/dcgmgmtcl.h"
 #include "client/comgui/dcgrestctl.h"
+#include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -59,6 +61,8 @@ int DHvkApplication::StartUp()
     DcgBackupController::cgRegister();
     DcgFilespaceDeleteController::cgRegister();
     DcgMgmtClassController::cgRegister();
+    DcgArchiveDeleteController::cgRegister();
+    DcgRetrieveController::cgRegister();
     DcgRestoreController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
