@@ -593,3 +593,106 @@ TEST_F(GuiRestoreE2E, TheInactiveVersionOfAChangedFileComesBackByteForByte)
     EXPECT_EQ(first, apie2e::readFile(d + "/f7"));
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
 }
+
+TEST_F(GuiRestoreE2E, ReplaceNoLeavesEveryLocalFileWithoutAQuestion)
+{
+    extraOptions = {"REPLACE NO"};
+    spit(tree + "/a/f3", "local bytes");
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    EXPECT_EQ(0u, c.cgGetOptions()->replace);
+    EXPECT_EQ(0u, c.cgGetOptions()->replacePrompt);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    RestAnswer original;
+    original.rc = 0;
+    prompts->rest.push_back(original);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(std::vector<std::string>{"destination"}, prompts->dialogs);
+    EXPECT_EQ("local bytes", apie2e::readFile(tree + "/a/f3"));
+    ASSERT_NE(nullptr, progress());
+    // Every existing object counts as processed, none as restored.
+    const DcgRestoreStatus &last = progress()->updates.back().record;
+    EXPECT_GT(last.processed, 20u);
+    EXPECT_EQ(0u, last.failed);
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, ACutStreamReopensAtOnceAndShowsTheReopenTexts)
+{
+    extraOptions = {"COMMRESTARTDURATION 1", "COMMRESTARTINTERVAL 0"};
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "nqr-drop-after", "20"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/RO";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    std::set<std::string> texts;
+    for (const RecordedRestoreUpdate &u : progress()->updates) {
+        texts.insert(u.record.statusText);
+        texts.insert(u.record.lastError);
+    }
+    EXPECT_TRUE(texts.count(nlmessage(15187))) << testing::PrintToString(texts);
+    EXPECT_TRUE(texts.count(nlmessage(15188)));
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(0, st) << out;
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, ASkipConfirmedOnTheBigFileLeavesItOutAndRestoresTheRest)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "delay-ms", "5"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/SK";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    bool asked = false;
+    windows->onRestMake = [&](FakeRestActivityWindow *w) {
+        w->every = [&, w](const DcgRestoreStatus &r) {
+            // The user presses Skip while big.bin's data arrive, and confirms.
+            if (!asked && std::string(r.fileText) == "/big.bin" && r.percent > 0) {
+                asked = true;
+                prompts->push(1);
+                char name[] = "big.bin";
+                EXPECT_EQ(159, w->controller->cgListenToInforms(ACTIVITY_SKIP, name));
+            }
+        };
+    };
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(std::filesystem::exists(d + "/T/big.bin"));
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ("Only in " + tree + ": big.bin\n", out);
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, AnObjectOnAnOfflineVolumeComesBackAfterTheWait)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "rtrv-offline", "f9"}).status);
+    trTestVec[TF_DISABLENQR].set = 1;
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/MO";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    prompts->mountAnswers.push_back(909);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(0u, progress()->updates.back().record.failed);
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(0, st) << out;
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
