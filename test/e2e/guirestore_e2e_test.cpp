@@ -696,3 +696,54 @@ TEST_F(GuiRestoreE2E, AnObjectOnAnOfflineVolumeComesBackAfterTheWait)
     EXPECT_EQ(0, st) << out;
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
 }
+
+TEST_F(GuiRestoreE2E, APointInTimeBetweenTwoBackupsBringsTheFirstVersion)
+{
+    std::string first = apie2e::readFile(tree + "/a/f11");
+    // The first backup's minute, then a second backup in a later minute.
+    time_t now = time(nullptr);
+    struct tm firstMinute{};
+    localtime_r(&now, &firstMinute);
+    sleep(unsigned(61 - firstMinute.tm_sec));
+    spit(tree + "/a/f11", "the second version");
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
+    hvkc("query backup '" + tree + "/a/f11' -inactive", &text);
+    size_t versions = 0;
+    for (size_t at = text.find("f11"); at != std::string::npos; at = text.find("f11", at + 1))
+        versions++;
+    EXPECT_GE(versions, 2u) << text;
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    EXPECT_EQ(1u, windows->restore->pitAllowed);
+    // What the point-in-time dialog writes: the first backup's minute (second 59), in use.
+    hvDate_t when{uint16(firstMinute.tm_year + 1900), uint8(firstMinute.tm_mon + 1), uint8(firstMinute.tm_mday),
+                  uint8(firstMinute.tm_hour), uint8(firstMinute.tm_min), 59};
+    windows->restore->pitDate->cgSetDateTime(when);
+    *windows->restore->pitInUse = 1;
+    windows->calls.clear();
+    c.cgListenToInforms(RESTORE_PIT_CHANGED, nullptr);
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "listboxes primed"));
+    serverTreeQueryAttr_t attr = c.cgGetTree()->cgGetQueryAttributes();
+    EXPECT_EQ(59, attr.pitDate.sec);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/P";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(first, apie2e::readFile(d + "/T/a/f11"));
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, OnAClassicServerThePointInTimeIsNotOffered)
+{
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    ASSERT_NE(nullptr, windows->restore);
+    EXPECT_EQ(0u, windows->restore->pitAllowed);
+    EXPECT_EQ(0u, c.cgGetNqrCapable());
+}
