@@ -12,9 +12,19 @@
 #include "client/unx/motif/motlabel.h"
 
 namespace {
+// The share of the screen's width that holds chars average characters: the note breaks there.
+int notePercent(MotifApplication *app, int chars)
+{
+    if (!app)
+        return 40;
+    int average = app->getAverageCharWidth() > 0 ? app->getAverageCharWidth() : 1;
+    int screen = WidthOfScreen(app->getScreen());
+    int percent = screen > 0 ? int(long(chars) * average * 100 / screen) + 1 : 40;
+    return percent < 1 ? 1 : percent > 100 ? 100 : percent;
+}
 void (*shownHook)(DPitRestore *) = nullptr;
 enum { RESULT_OPEN = 0, RESULT_OK = 1, RESULT_CANCEL = 2 };
-enum { NOTE_PERCENT = 25 };
+enum { NOTE_CHARS = 40 };
 }  // namespace
 
 void DPitRestore::ciSetShownHook(void (*hook)(DPitRestore *)) { shownHook = hook; }
@@ -33,7 +43,7 @@ DPitRestore::DPitRestore(MotifComponent *parent)
     main->addColumnForm(column, "rows");
     dAddLabel(column, "restartwindow", 15142, 'L');
     *column += new MotifMultiLineLabel(column, "PIT-NOTE", std::string(dUnxTextGet(15143)).c_str(), getApplication(),
-                                       NOTE_PERCENT);
+                                       notePercent(getApplication(), NOTE_CHARS));
     toggle = new MotifToggleButton(column, "res21501", 15144, 0, nullptr, nullptr, 'L');
     *column += toggle;
     std::string lead = dUnxTextGet(15739), time = dUnxTextGet(15740);

@@ -15,9 +15,19 @@
 #include "common/ut/hvlnklst.h"
 
 namespace {
+// The share of the screen's width that holds chars average characters: the note breaks there.
+int notePercent(MotifApplication *app, int chars)
+{
+    if (!app)
+        return 40;
+    int average = app->getAverageCharWidth() > 0 ? app->getAverageCharWidth() : 1;
+    int screen = WidthOfScreen(app->getScreen());
+    int percent = screen > 0 ? int(long(chars) * average * 100 / screen) + 1 : 40;
+    return percent < 1 ? 1 : percent > 100 ? 100 : percent;
+}
 void (*shownHook)(DRestartableDialog *) = nullptr;
 enum { RESULT_OPEN = 0, RESULT_CANCEL = 1, RESULT_RESTART = 2, RESULT_DELETE = 3 };
-enum { DATE_CHARS = 25, MIN_CHARS = 10, NOTE_PERCENT = 40 };
+enum { DATE_CHARS = 25, MIN_CHARS = 10, NOTE_CHARS = 50 };
 
 size_t charCount(const char *s)
 {
@@ -44,7 +54,7 @@ DRestartableDialog::DRestartableDialog(MotifComponent *parent)
     row->addColumnForm(column, "rows");
     dAddLabel(column, "caption", 15040, 'L');
     *column += new MotifMultiLineLabel(column, "note", std::string(dUnxTextGet(15041)).c_str(), getApplication(),
-                                       NOTE_PERCENT);
+                                       notePercent(getApplication(), NOTE_CHARS));
     list = new DRestartableListBox(column, "res21600", getApplication());
     *column += list;
     column->Arrange(list);

@@ -30,9 +30,11 @@ MotifLineForm *borderBox(MotifLineForm *column, const char *name, int title, Mot
     MotifLineForm *box = dAddRow(column, name);
     *outer = box;
     box->setBorder(1);
+    // The inner column and the title go unnamed, so that the box's radio box is the next widget of
+    // its name (tests and the test channel address the controls by name and occurrence).
     MotifLineForm *inner = nullptr;
-    box->addColumnForm(inner, name);
-    MotifLabel *l = dAddLabel(inner, name, title, 'L');
+    box->addColumnForm(inner, "frame");
+    MotifLabel *l = dAddLabel(inner, "frameTitle", title, 'L');
     if (titleLabel)
         *titleLabel = l;
     return inner;

@@ -118,6 +118,26 @@ int foregroundPixels(Widget w)
     return n;
 }
 
+// The n-th widget of that name below root, depth first (as the test channel counts "NAME#N").
+Widget nth(Widget root, const char *name, int &n)
+{
+    if (!root)
+        return nullptr;
+    if (strcmp(XtName(root), name) == 0 && n-- == 0)
+        return root;
+    if (XtIsComposite(root)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(root, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; i++)
+            if (Widget w = nth(children[i], name, n))
+                return w;
+    }
+    return nullptr;
+}
+
+Widget occurrence(MotifDialogShell *d, const char *name, int n) { return nth(d->getShellWidget(), name, n); }
+
 int optionOf(MotifOptionMenu *m)
 {
     int id = -1;
@@ -266,6 +286,12 @@ TEST_F(RestDlgTest, DestinationOriginalPlaceGreysTheChoicesButOkStoresThem)
     strcpy(o.destPath, "/restore/target");
     o.subtreePath = 1;
     DRestoreDestinationDialog::ciSetShownHook([](DRestoreDestinationDialog *d) {
+        // By occurrence: the location buttons are the first and second "res21201"; the entry is the
+        // first "res21202", the path choices the second to fifth.
+        EXPECT_EQ(d->ciLocationBox()->getButton(1)->getWidget(), occurrence(d, "res21201", 1));
+        EXPECT_EQ(d->ciPathEntry()->getWidget(), occurrence(d, "res21202", 0));
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(d->ciPathBox()->getButton(i)->getWidget(), occurrence(d, "res21202", i + 1));
         choose(d->ciPathBox(), 2);
         d->ciPathEntry()->setFilename("/chosen/dir/");
         choose(d->ciLocationBox(), 0);
@@ -434,6 +460,12 @@ TEST_F(RestDlgTest, OptionsGreyWhatTheServerForcesAndKeepIt)
         EXPECT_FALSE(sensitive(d->ciReplaceBox()));
         EXPECT_FALSE(sensitive(d->ciReplaceAllForm()));
         EXPECT_FALSE(sensitive(d->ciIfNewer()));   // the rule: do not replace
+        // By name and occurrence: the replace group is the second "res21130", its toggles the fifth
+        // and sixth.
+        EXPECT_EQ(d->ciReplaceBox()->getWidget(), occurrence(d, "res21130", 1));
+        EXPECT_EQ(d->ciReplaceAll()->getWidget(), occurrence(d, "res21130", 4));
+        EXPECT_EQ(d->ciIfNewer()->getWidget(), occurrence(d, "res21130", 5));
+        EXPECT_EQ(d->ciKindBox()->getWidget(), occurrence(d, "res21120", 1));
         hvGuiSettle();
         hvGuiScreenshot("restore-options-forced");
         // Drawn grey: the forced replace choice shows none of the text colour an open choice shows.
