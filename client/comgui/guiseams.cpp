@@ -65,6 +65,10 @@ ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
+ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
+
+RetrieveWindowIf *GuiWindows::createRetrieveWindow() { return nullptr; }
+
 RestActivityWindowIf *GuiWindows::createRestActivityHigh(GuiWindow *) { return nullptr; }
 
 RestActivityWindowIf *GuiWindows::createRestActivityLow(GuiWindow *) { return nullptr; }

@@ -10,6 +10,7 @@ class DcgServerFileSystemTree;
 class DcgDateTime;
 class DcgFileSystemTree;
 class DcgHelp;
+class DcgServerFileSystemTree;
 struct DcgBackupStatus;
 struct DcgRestoreStatus;
 struct FailedObjInfo;
@@ -38,6 +39,29 @@ public:
     virtual void ciInitializeWindowItems() = 0;
     // Installs the tree (not owned) and shows the window.
     virtual void ciInitializeListboxes(DcgClientFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// What the archive-delete controller sees of its selection window.
+class ArchiveDeleteWindowIf : public GuiWindow {
+public:
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// What the retrieve controller sees of its selection window.
+class RetrieveWindowIf : public GuiWindow {
+public:
+    // The controller's record (not owned); the options button edits it through a copy.
+    virtual void ciInitializeOptions(DcgRestOptions *options) = 0;
+    virtual DcgRestOptions *ciGetOptions() = 0;
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
     virtual void ciStatusMessage(char *text) = 0;
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
@@ -216,6 +240,12 @@ public:
     virtual ActivityWindowIf *createActivityLow(GuiWindow *owner);
     // The failed-objects window, shown; null when none can be made.
     virtual FailedListIf *createFailedList(GuiWindow *owner);
+    // The archive-delete selection window, not yet shown; deleted by destroyWindow. Null when it
+    // cannot be made (the base makes none).
+    virtual ArchiveDeleteWindowIf *createArchiveDeleteWindow();
+    // The retrieve selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual RetrieveWindowIf *createRetrieveWindow();
     // The restore-kind progress windows, detailed and compact, shown; null when none can be made
     // (the base makes none). Deleted by destroyWindow.
     virtual RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner);

@@ -1,6 +1,8 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/dardelwin.h"
+#include "client/unx/motif/drtrvwin.h"
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
@@ -141,6 +143,13 @@ ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivi
 ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }
 
 FailedListIf *MotifWindows::createFailedList(GuiWindow *) { return DFailedListView::ciCreateListView(nullptr, nullptr); }
+
+ArchiveDeleteWindowIf *MotifWindows::createArchiveDeleteWindow()
+{
+    return DArchiveDeleteByTree::ciCreateArchiveDeleteByTree(dApplication(), nullptr);
+}
+
+RetrieveWindowIf *MotifWindows::createRetrieveWindow() { return DRetrieveByTree::ciCreateRetrieveByTree(dApplication(), nullptr); }
 
 RestActivityWindowIf *MotifWindows::createRestActivityHigh(GuiWindow *)
 {

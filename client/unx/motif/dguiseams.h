@@ -40,6 +40,8 @@ public:
     ActivityWindowIf *createActivityHigh(GuiWindow *owner) override;
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
+    ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
+    RetrieveWindowIf *createRetrieveWindow() override;
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
     RestoreWindowIf *createRestoreWindow() override;

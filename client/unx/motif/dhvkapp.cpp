@@ -3,10 +3,12 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgardelctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
 #include "client/comgui/dcgrestctl.h"
+#include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -55,6 +57,8 @@ int DHvkApplication::StartUp()
 {
     controller = new DcgApplicationController(this);
     DcgBackupController::cgRegister();
+    DcgArchiveDeleteController::cgRegister();
+    DcgRetrieveController::cgRegister();
     DcgRestoreController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)

@@ -229,6 +229,21 @@ TEST_F(AppControllerTest, ArchiveDeleteRefusedByTheServerShows5139)
     EXPECT_EQ(controller(DCG_FN_ARCHIVE_DELETE)->informs, std::vector<unsigned short>{3600});
 }
 
+TEST_F(AppControllerTest, ArchiveDeleteWithAnotherNodeChosenAsksToGoBackToTheOwnNode)
+{
+    state->cgSetFromNodeOwner("OTHER", "bob");
+    prompts.push(0);
+    ctl->cgListenToInforms(APP_OPEN_ARCHIVE_DELETE, nullptr);
+    EXPECT_EQ(prompts.messages(), std::vector<int>{5146});
+    EXPECT_EQ(controller(DCG_FN_ARCHIVE_DELETE), nullptr);
+    EXPECT_TRUE(hub()->visible);
+    prompts.push(1);
+    ctl->cgListenToInforms(APP_OPEN_ARCHIVE_DELETE, nullptr);
+    ASSERT_NE(controller(DCG_FN_ARCHIVE_DELETE), nullptr);
+    EXPECT_STREQ(sess->sessGetString(sess, SATTR_ACCESSNODE), "NODE1");
+    EXPECT_STREQ(state->cgFromNode(), "NODE1");
+}
+
 TEST_F(AppControllerTest, HubRulesOfTheOtherCodes)
 {
     // Archive hides the hub only when its controller answers 0.
