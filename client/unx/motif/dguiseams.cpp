@@ -1,6 +1,8 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/darchopt.h"
+#include "client/unx/motif/darchwin.h"
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
@@ -139,3 +141,31 @@ ActivityWindowIf *MotifWindows::createActivityHigh(GuiWindow *) { return DActivi
 ActivityWindowIf *MotifWindows::createActivityLow(GuiWindow *) { return DActivityLow::ciCreateActivityLow(nullptr, nullptr); }
 
 FailedListIf *MotifWindows::createFailedList(GuiWindow *) { return DFailedListView::ciCreateListView(nullptr, nullptr); }
+
+int MotifPrompts::doArchiveOptions(GuiWindow *parent, DcgArOptions *options)
+{
+    if (!options)
+        return 101;
+    DciArchiveOptionsDialogData d{options->forcedMask, options->mcMenu,       options->mcIndex, options->compression,
+                                  options->compressAlways, options->deleteFiles, options->mcOverride};
+    int rc = DArchiveOptionsDialog::ciDoArchiveOptions(&d, dynamic_cast<MotifComponent *>(parent));
+    if (rc == 0) {
+        options->compression = d.compression;
+        options->compressAlways = d.compressAlways;
+        options->deleteFiles = d.deleteFiles;
+        options->mcOverride = d.mcOverride;
+        options->mcIndex = d.mcIndex;
+    }
+    return rc;
+}
+
+int MotifPrompts::doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    auto *selector = new DArchiveDescriptionSelector(owner ? owner : dApplication());
+    int index = selector->ciDoSelection(descriptions);
+    delete selector;
+    return index;
+}
+
+ArchiveWindowIf *MotifWindows::createArchiveWindow() { return DArchiveByTree::ciCreateArchiveByTree(dApplication(), nullptr); }

@@ -3,6 +3,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgarchctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
@@ -54,6 +55,7 @@ int DHvkApplication::StartUp()
 {
     controller = new DcgApplicationController(this);
     DcgBackupController::cgRegister();
+    DcgArchiveController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);
