@@ -304,3 +304,21 @@ TEST_F(GuiArchE2E, AStopGivesItsBoxAndTheSelectionWindowReturns)
     EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "archive show"));
     EXPECT_TRUE(parent.codes.empty());
 }
+
+TEST_F(GuiArchE2E, AServerThatDecidesCompressionLocksItInBothOptionRecords)
+{
+    ASSERT_EQ(0, server.ctl({"knob", "compression", "1"}).status);
+    openSession();
+    auto a = openArchive();
+    ASSERT_NE(nullptr, win());
+    EXPECT_EQ(unsigned(AROPT_FORCED_COMPRESSION), win()->options.forcedMask & AROPT_FORCED_COMPRESSION);
+    DcgBackupController b(&parent, &app, nullptr, sess);
+    b.cgListenToInforms(BACKUP_OPEN, nullptr);
+    ASSERT_NE(nullptr, windows->backup);
+    EXPECT_EQ(unsigned(BAOPT_FORCED_COMPRESSION), windows->backup->options.forcedMask & BAOPT_FORCED_COMPRESSION);
+    closeSession();
+    ASSERT_EQ(0, server.ctl({"knob", "compression", "3"}).status);
+    openSession();
+    auto c = openArchive();
+    EXPECT_EQ(0u, win()->options.forcedMask & AROPT_FORCED_COMPRESSION);
+}

@@ -356,7 +356,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     MotifLineForm *c2 = nullptr, *v2 = nullptr;
     MotifLineForm *work = block("workArea", c2, v2);
     inspected = valueRow(c2, v2, 15166, "inspected", "0");
-    backedUpCaption = dAddLabel(c2, "", 15167, 'L');
+    backedUpCaption = dAddLabel(c2, "backedUpCaption", 15167, 'L');
     backedUp = dAddText(v2, "backedUp", "0", 'L');
     inactive = valueRow(c2, v2, 15169, "Inactive", "0");
     dAddLabel(c2, "failedText", 15168, 'L');

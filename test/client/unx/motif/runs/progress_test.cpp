@@ -185,10 +185,12 @@ TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
     w->ciUpdateBackupStatus(r, BSTAT_ALL);
     EXPECT_FALSE(sensitive(w, "*res20217"));
     EXPECT_EQ("7", label(w, "*backedUp"));
-    bool captionShown = false;
-    for (const std::string &t : {label(w, "*captions.res15196"), label(w, "*res15196")})
-        captionShown = captionShown || t == dUnxTextGet(15196);
-    (void)captionShown;
+    // The caption of the count follows the operation (the label keeps its widget name).
+    EXPECT_EQ(dUnxTextGet(15196), label(w, "*backedUpCaption"));
+    w->ciAdjustNLS(STAT_OP_ARCHIVE);
+    EXPECT_EQ(dUnxTextGet(15194), label(w, "*backedUpCaption"));
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    EXPECT_EQ(dUnxTextGet(15167), label(w, "*backedUpCaption"));
     DActivityWindow::ciDestroyActivityView(w);
 }
 
