@@ -360,3 +360,44 @@ TEST_F(BackupStatsTest, ArchivedFilesAreDeletedOnlyWhenCommittedAndUnchanged)
     rmdir((dir + "/sub").c_str());
     rmdir(dir.c_str());
 }
+
+TEST_F(BackupStatsTest, ReopenReportsShowTheirStatusAndLastError)
+{
+    std::string longText(5000, 'w');
+    struct Case {
+        int id;
+        const char *reopenText;
+        unsigned flags;
+        std::string status;     // empty: as before
+        std::string lastError;  // "-": as before
+    } const cases[] = {
+        {TXN_NOTIFY_REOPEN_START, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, text(15187), text(15188)},
+        {TXN_NOTIFY_REOPEN_WAIT, "00:00:10", BSTAT_STATUS | BSTAT_ELAPSED, "", "-"},
+        {TXN_NOTIFY_REOPEN_NOTICE, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, text(15190), text(15191)},
+        {TXN_NOTIFY_REOPEN_DONE, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, "", ""},
+        {TXN_NOTIFY_REOPEN_GAVEUP, nullptr, BSTAT_STATUS, "", "-"},
+        // An outside text longer than the status field is cut, not written past it.
+        {TXN_NOTIFY_REOPEN_WAIT, longText.c_str(), BSTAT_STATUS | BSTAT_ELAPSED, "", "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TxnBlock b{};
+        b.reopenText = const_cast<char *>(c.reopenText);
+        std::string errorBefore = stats->cgGetStatus().lastError;
+        EXPECT_EQ(140, send(c.id, &b));
+        EXPECT_EQ(c.flags, lastFlags());
+        EXPECT_EQ(BSTAT_PHASE_REOPEN, stats->cgGetPhase());
+        const DcgBackupStatus &s = stats->cgGetStatus();
+        if (!c.status.empty()) {
+            EXPECT_EQ(c.status, s.statusText);
+        }
+        if (c.id == TXN_NOTIFY_REOPEN_WAIT) {
+            EXPECT_LT(strlen(s.statusText), size_t(BSTAT_STATUS_SIZE));
+            EXPECT_NE(nullptr, strstr(s.statusText, c.reopenText[0] == 'w' ? "wwww" : c.reopenText));
+        }
+        EXPECT_EQ(c.lastError == "-" ? errorBefore : c.lastError, std::string(s.lastError));
+    }
+    // Nothing is counted by a reopen.
+    EXPECT_EQ(0u, stats->cgGetStatus().inspected);
+    EXPECT_EQ(0u, stats->cgGetStatus().failed);
+}
