@@ -351,3 +351,50 @@ TEST_F(GuiRunE2E, MountPromptAnsweredWaitCompletesAndCancelStops)
         server.ctl({"knob", "clear"});
     }
 }
+
+TEST_F(GuiRunE2E, AConfirmedSkipOfALargeFileLeavesItOffTheServer)
+{
+    {
+        // Data that does not compress, written in pieces.
+        std::ofstream f(vm + "/huge.bin", std::ios::binary);
+        std::mt19937 rng(5);
+        std::string piece(1 << 20, '\0');
+        for (int i = 0; i < 64; i++) {
+            for (char &c : piece)
+                c = char(rng());
+            f << piece;
+        }
+    }
+    ASSERT_EQ(0, server.ctl({"knob", "delay-ms", "20"}).status);
+    openSession();
+    DcgBackupController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(BACKUP_OPEN, nullptr);
+    DcgClientFileSystemTree *t = c.cgGetTree();
+    void *fs = fileSpaceNode(t);
+    for (const char *name : {"/huge.bin", "/two.txt"})
+        t->cgSetSelectionState(below(t, fs, name), SEL_ALL, 1);
+    // Skip is pressed at every update until the sink takes it: only while the data go.
+    int skipAnswer = 0, pressed = 0;
+    std::function<void(FakeActivityWindow *)> arm = [&](FakeActivityWindow *w) {
+        w->during = [&, w] {
+            if (std::string(w->updates.back().record.fileText).find("huge.bin") != std::string::npos) {
+                pressed++;
+                skipAnswer = w->controller->cgListenToInforms(ACTIVITY_SKIP, const_cast<char *>("huge.bin"));
+            }
+            if (skipAnswer != 159)
+                arm(w);
+        };
+    };
+    windows->onMake = arm;
+    run(c, 2);
+    windows->onMake = nullptr;
+    EXPECT_EQ(159, skipAnswer) << pressed << " presses";
+    std::vector<std::string> asked = textBoxes();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(std::string::npos, asked[0].find("huge.bin")) << asked[0];
+    server.ctl({"knob", "delay-ms", "0"});
+    std::set<std::string> listed = queried();
+    EXPECT_FALSE(listed.count("/huge.bin"));
+    EXPECT_TRUE(listed.count("/two.txt"));
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
