@@ -1,5 +1,6 @@
 // The backup and archive progress windows: their layout, the update of the fields a status record changed, Stop, Skip, More and Less.
 #include "client/unx/motif/dactivity.h"
+#include <chrono>
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
@@ -80,15 +81,16 @@ MotifLabel *valueRow(MotifLineForm *captions, MotifLineForm *values, int caption
 // ---------------------------------------------------------------- the common part
 
 DActivityWindow::DActivityWindow(MotifComponent *parent, MotifApplication *application)
-    : DBaseWindow(parent, application, "res20200"), stopRequested(0), complete(0), skipping(0), stopButton(nullptr),
-      skipButton(nullptr), operation(STAT_OP_BACKUP)
+    : DBaseWindow(parent, application, "res20200"), stopRequested(0), complete(0), skipping(0),
+      pending(new DcgBackupStatus()), pendingFlags(0), lastDraw(-1e9), stopButton(nullptr), skipButton(nullptr),
+      operation(STAT_OP_BACKUP)
 {
     setTitel(15170);
     setApplicationModal();
     DUnxHelp::InstallHelpCallback(getWidget());
 }
 
-DActivityWindow::~DActivityWindow() = default;
+DActivityWindow::~DActivityWindow() { delete pending; }
 
 void DActivityWindow::ciDestroyActivityView(DActivityWindow *window) { delete window; }
 
@@ -132,12 +134,55 @@ void DActivityWindow::endSkip()
     }
 }
 
+namespace {
+unsigned long updateCount = 0, repaintCount = 0;
+// 25 redraws a second keep the figures moving without a display round trip per object.
+int drawIntervalMs = 40;
+const unsigned int DRAW_AT_ONCE = BSTAT_STATUS | BSTAT_LASTERROR | BSTAT_FAILED;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void DActivityWindow::ciSetDrawInterval(int milliseconds) { drawIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
+
+void DActivityWindow::draw()
+{
+    unsigned int flags = pendingFlags;
+    pendingFlags = 0;
+    showFields(*pending, flags);
+    lastDraw = steadySeconds();
+    if (getWidget()) {
+        XmUpdateDisplay(getWidget());
+        repaintCount++;
+    }
+}
+
+void DActivityWindow::ciFlushDisplay()
+{
+    if (pendingFlags)
+        draw();
+}
+
+void DActivityWindow::ciCounters(unsigned long *updates, unsigned long *repaints)
+{
+    if (updates)
+        *updates = updateCount;
+    if (repaints)
+        *repaints = repaintCount;
+}
+
 int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags)
 {
-    showFields(record, flags);
+    updateCount++;
+    *pending = record;
+    // A zero flags word still repaints and takes the events in.
+    pendingFlags |= flags ? flags : 0x80000000u;
     MotifApplication *app = getApplication();
-    if (getWidget())
-        XmUpdateDisplay(getWidget());
+    if (drawIntervalMs == 0 || (flags & DRAW_AT_ONCE) || steadySeconds() - lastDraw >= drawIntervalMs / 1000.0)
+        draw();
     // Stop, Skip and More or Less act here; the window may be replaced meanwhile, so only the
     // answer is read afterwards.
     uint32_t *stop = &stopRequested;
@@ -152,6 +197,7 @@ int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int f
 
 void DActivityWindow::ciActionComplete()
 {
+    ciFlushDisplay();
     spin(0);
     if (stopButton) {
         stopButton->setText(15021);
@@ -227,6 +273,7 @@ void DActivityWindow::HandleStopButton()
         inform(ACTIVITY_CLOSE);
         return;
     }
+    ciFlushDisplay();
     stopRequested = 1;
     complete = 1;
     if (stopButton) {
@@ -429,6 +476,8 @@ void DActivityHigh::ciSessionFeedBack(uint32_t state)
 
 void DActivityHigh::HandleSkipButton()
 {
+    // The question names the object being sent now.
+    ciFlushDisplay();
     std::string name = shownFile;
     if (!controller || controller->cgListenToInforms(ACTIVITY_SKIP, name.data()) != 159)
         return;

@@ -79,6 +79,9 @@ int MotifPrompts::doMountPrompt(const char *name, const char *text1, const char 
                                 GuiWindow *parent)
 {
     MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    // The progress window shows the object the prompt is about.
+    if (auto *progress = dynamic_cast<DActivityWindow *>(parent))
+        progress->ciFlushDisplay();
     return DMountPromptDialog::ciDoMountPrompt(name, text1, text2, third, fourth, owner ? owner : dApplication(), nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dfailed.h"
 #include "client/unx/motif/dlistbox.h"
@@ -352,6 +353,10 @@ void command(const std::string &line)
             say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
                 oneLine(labelText(w)));
         }
+    } else if (verb == "counters") {
+        unsigned long updates = 0, repaints = 0;
+        DActivityWindow::ciCounters(&updates, &repaints);
+        say("updates " + std::to_string(updates) + " repaints " + std::to_string(repaints));
     } else if (verb == "row" || verb == "rows" || verb == "columns") {
         rowsCommand(verb, arg);
     } else {

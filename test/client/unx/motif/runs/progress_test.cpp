@@ -65,9 +65,12 @@ protected:
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup[GSOUP_APPLICATION] = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
+        // Every update drawn, so that each step's labels can be read; the coalescing has its own test.
+        DActivityWindow::ciSetDrawInterval(0);
     }
     void TearDown() override
     {
+        DActivityWindow::ciSetDrawInterval(40);
         hvGuiApp()->setBaseDataServer(nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
@@ -329,4 +332,42 @@ TEST_F(ProgressTest, BackupOptionsGreyWhatTheServerForcesAndCancelKeepsTheData)
     EXPECT_EQ(0u, open.compression);
     EXPECT_EQ(1u, open.memoryEfficient);
     DBackupOptionsDialog::ciSetShownHook(nullptr);
+}
+
+TEST_F(ProgressTest, FrequentUpdatesAreDrawnAtMostAtTheIntervalAndTheLatestOnCompletion)
+{
+    DActivityWindow::ciSetDrawInterval(60000);
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    unsigned long updates0 = 0, repaints0 = 0, updates = 0, repaints = 0;
+    DActivityWindow::ciCounters(&updates0, &repaints0);
+    DcgBackupStatus r{};
+    r.inspected = 1;
+    EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    EXPECT_EQ("1", label(w, "*inspected"));
+    for (uint32_t i = 2; i <= 100; i++) {
+        r.inspected = i;
+        EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    }
+    // Inside the interval the labels wait; a new status is drawn at once, with every field waiting.
+    EXPECT_EQ("1", label(w, "*inspected"));
+    r.inspected = 101;
+    strcpy(r.statusText, "Sending");
+    w->ciUpdateBackupStatus(r, BSTAT_STATUS);
+    EXPECT_EQ("101", label(w, "*inspected"));
+    EXPECT_EQ("Sending", label(w, "*statusMessage"));
+    r.inspected = 150;
+    w->ciUpdateBackupStatus(r, BSTAT_INSPECTED);
+    // Stop still answers at the very next update, drawn or not.
+    press(w, "*res20218");
+    EXPECT_EQ("150", label(w, "*inspected"));
+    r.inspected = 160;
+    EXPECT_EQ(101, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    w->ciActionComplete();
+    EXPECT_EQ("160", label(w, "*inspected"));
+    DActivityWindow::ciCounters(&updates, &repaints);
+    EXPECT_EQ(103u, updates - updates0);
+    EXPECT_EQ(4u, repaints - repaints0);
+    DActivityWindow::ciDestroyActivityView(w);
 }
