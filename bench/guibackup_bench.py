@@ -133,11 +133,12 @@ def main():
     ap.add_argument("--dirs", type=int, default=1000)
     ap.add_argument("--large", type=int, default=64)
     ap.add_argument("--large-mib", type=int, default=16)
+    ap.add_argument("--hvk", help="another hvk to run (a profiler's wrapper)")
     a = ap.parse_args()
     top = os.path.dirname(HERE)
     build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
     hvkc = os.path.join(build, "client/clc/hvkc")
-    hvk = os.path.join(build, "client/unx/motif/hvk")
+    hvk = a.hvk or os.path.join(build, "client/unx/motif/hvk")
     hvkserv = os.path.join(build, "server/hvkserv")
     catalog = os.path.join(build, "holv")
     for f in (hvkc, hvk, hvkserv):

@@ -138,7 +138,6 @@ namespace {
 unsigned long updateCount = 0, repaintCount = 0;
 // 25 redraws a second keep the figures moving without a display round trip per object.
 int drawIntervalMs = 40;
-const unsigned int DRAW_AT_ONCE = BSTAT_STATUS | BSTAT_LASTERROR | BSTAT_FAILED;
 
 double steadySeconds()
 {
@@ -181,7 +180,7 @@ int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int f
     // A zero flags word still repaints and takes the events in.
     pendingFlags |= flags ? flags : 0x80000000u;
     MotifApplication *app = getApplication();
-    if (drawIntervalMs == 0 || (flags & DRAW_AT_ONCE) || steadySeconds() - lastDraw >= drawIntervalMs / 1000.0)
+    if (drawIntervalMs == 0 || steadySeconds() - lastDraw >= drawIntervalMs / 1000.0)
         draw();
     // Stop, Skip and More or Less act here; the window may be replaced meanwhile, so only the
     // answer is read afterwards.

@@ -27,9 +27,9 @@ public:
     // Status updates and display updates of every progress window of the process so far (the
     // throughput bench reads them through the test channel).
     static void ciCounters(unsigned long *updates, unsigned long *repaints);
-    // Labels are drawn at most once in this many milliseconds (0: at every update); an update
-    // with a new status, error or failure is drawn at once, and the latest record is drawn before
-    // a prompt, on Stop and at completion. Events are processed at every update regardless.
+    // Labels are drawn at most once in this many milliseconds (0: at every update); the latest
+    // record is drawn before a prompt, on Stop and at completion. Events are processed at every
+    // update regardless.
     static void ciSetDrawInterval(int milliseconds);
     // Draws the latest record now when one waits.
     void ciFlushDisplay();

@@ -8,6 +8,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -418,6 +419,12 @@ void TestChannelStart(MotifApplication *application)
     XtAppAddInput(application->getAppContext(), channel.in, (XtPointer)XtInputReadMask, readCommands, nullptr);
     // During a run only pending X events are dispatched: the channel is read from there too.
     MotifApplication::setPendingWorkHook([] {
+        // A run updates thousands of times a second; the driver needs an answer in milliseconds.
+        static std::chrono::steady_clock::time_point last;
+        auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(10))
+            return;
+        last = now;
         int fd = channel.in;
         readCommands(nullptr, &fd, nullptr);
     });

@@ -350,24 +350,24 @@ TEST_F(ProgressTest, FrequentUpdatesAreDrawnAtMostAtTheIntervalAndTheLatestOnCom
         r.inspected = i;
         EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
     }
-    // Inside the interval the labels wait; a new status is drawn at once, with every field waiting.
+    // Inside the interval the labels wait, the fields of every waiting update together.
     EXPECT_EQ("1", label(w, "*inspected"));
     r.inspected = 101;
     strcpy(r.statusText, "Sending");
     w->ciUpdateBackupStatus(r, BSTAT_STATUS);
-    EXPECT_EQ("101", label(w, "*inspected"));
-    EXPECT_EQ("Sending", label(w, "*statusMessage"));
     r.inspected = 150;
     w->ciUpdateBackupStatus(r, BSTAT_INSPECTED);
-    // Stop still answers at the very next update, drawn or not.
+    EXPECT_EQ("1", label(w, "*inspected"));
+    // Stop draws the latest record and still answers at the very next update.
     press(w, "*res20218");
     EXPECT_EQ("150", label(w, "*inspected"));
+    EXPECT_EQ("Sending", label(w, "*statusMessage"));
     r.inspected = 160;
     EXPECT_EQ(101, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
     w->ciActionComplete();
     EXPECT_EQ("160", label(w, "*inspected"));
     DActivityWindow::ciCounters(&updates, &repaints);
     EXPECT_EQ(103u, updates - updates0);
-    EXPECT_EQ(4u, repaints - repaints0);
+    EXPECT_EQ(3u, repaints - repaints0);
     DActivityWindow::ciDestroyActivityView(w);
 }
