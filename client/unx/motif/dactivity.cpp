@@ -1,6 +1,8 @@
 // The backup and archive progress windows: their layout, the update of the fields a status record changed, Stop, Skip, More and Less.
 #include "client/unx/motif/dactivity.h"
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +147,27 @@ double steadySeconds()
 }
 }  // namespace
 
+// The record without the unused ends of its text fields: most updates are kept, not drawn, and
+// the texts are short beside their buffers.
+static void keepRecord(DcgBackupStatus *to, const DcgBackupStatus &from)
+{
+    static_assert(sizeof(DcgBackupStatus) - offsetof(DcgBackupStatus, compression) <= 8,
+                  "a field after the texts would not be kept");
+    memcpy(static_cast<void *>(to), &from, offsetof(DcgBackupStatus, dirText));
+    auto text = [](char *dst, const char *src, size_t size) {
+        size_t n = strnlen(src, size - 1);
+        memcpy(dst, src, n);
+        dst[n] = '\0';
+    };
+    text(to->dirText, from.dirText, sizeof to->dirText);
+    text(to->pathText, from.pathText, sizeof to->pathText);
+    text(to->fileText, from.fileText, sizeof to->fileText);
+    text(to->lastError, from.lastError, sizeof to->lastError);
+    text(to->statusText, from.statusText, sizeof to->statusText);
+    to->percent = from.percent;
+    to->compression = from.compression;
+}
+
 void DActivityWindow::ciSetDrawInterval(int milliseconds) { drawIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
 
 void DActivityWindow::draw()
@@ -176,7 +199,7 @@ void DActivityWindow::ciCounters(unsigned long *updates, unsigned long *repaints
 int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags)
 {
     updateCount++;
-    *pending = record;
+    keepRecord(pending, record);
     // A zero flags word still repaints and takes the events in.
     pendingFlags |= flags ? flags : 0x80000000u;
     MotifApplication *app = getApplication();
