@@ -525,6 +525,13 @@ uint64_t Store::addArchiveCopy(ArchiveCopyRecord &a)
 
 std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uint32_t fsId)
 {
+    return archiveCopies(node, fsId, "", "", false);
+}
+
+std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uint32_t fsId,
+                                                    const std::string &hlLow, const std::string &hlHigh,
+                                                    bool hlExact)
+{
     std::vector<ArchiveCopyRecord> out;
     if (node.empty()) {
         // Every node's (the dump): no index to use anyway.
@@ -543,12 +550,20 @@ std::vector<ArchiveCopyRecord> Store::archiveCopies(const std::string &node, uin
     else
         for (const FileSpaceRecord &f : fileSpaces(node))
             spaces.push_back(f.fsId);
-    std::string sql = std::string(kCopyColumns) +
-                      "WHERE a.fsid = ?1 AND f.node = ?2 "
-                      "ORDER BY a.hl, a.ll, a.type, a.inserted DESC, a.object_id DESC";
+    // The names a pattern can match lie in one stretch of the name index: only that is read.
+    std::string sql = std::string(kCopyColumns) + "WHERE a.fsid = ?1 AND f.node = ?2 ";
+    if (hlExact)
+        sql += "AND a.hl = ?3 ";
+    else if (!hlLow.empty())
+        sql += hlHigh.empty() ? "AND a.hl >= ?3 " : "AND a.hl >= ?3 AND a.hl < ?4 ";
+    sql += "ORDER BY a.hl, a.ll, a.type, a.inserted DESC, a.object_id DESC";
     for (uint32_t fs : spaces) {
         Stmt s(*this, sql);
         s.bind(1, fs).bind(2, node);
+        if (hlExact || !hlLow.empty())
+            s.bindBlob(3, toBytes(hlLow));
+        if (!hlExact && !hlLow.empty() && !hlHigh.empty())
+            s.bindBlob(4, toBytes(hlHigh));
         while (s.step())
             out.push_back(readCopy(s));
     }

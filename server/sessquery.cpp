@@ -223,7 +223,11 @@ void Session::onArchQry(const Verb &v)
     bool enhanced = !knobOn(store_, "plain-answers", false);
     int64_t t = now();
     unsigned sent = 0;
-    for (const ArchiveCopyRecord &a : store_.archiveCopies(g.node, q.q.fsId)) {
+    // Only the rows whose names can match are read, in answer order.
+    std::string hlLow, hlHigh;
+    bool hlExact = false;
+    patternRange(q.q.hl, hlLow, hlHigh, hlExact);
+    for (const ArchiveCopyRecord &a : store_.archiveCopies(g.node, q.q.fsId, hlLow, hlHigh, hlExact)) {
         // A copy that never expires has plus infinity as its second date.
         int64_t expires = a.expires ? a.expires : INT64_MAX;
         if (!unexpired(a, t) || !typeMatches(q.q.type, a.key.type) ||

@@ -340,6 +340,11 @@ public:
     // Archive copies.
     uint64_t addArchiveCopy(ArchiveCopyRecord &a);
     std::vector<ArchiveCopyRecord> archiveCopies(const std::string &node, uint32_t fsId);
+    // The same, only the names whose hl lies in [hlLow, hlHigh) (hlHigh empty: no upper bound;
+    // hlExact: hl equal to hlLow), as patternRange gives them; read through the name index.
+    std::vector<ArchiveCopyRecord> archiveCopies(const std::string &node, uint32_t fsId,
+                                                 const std::string &hlLow, const std::string &hlHigh,
+                                                 bool hlExact);
     std::optional<ArchiveCopyRecord> archiveCopy(uint64_t objectId);
     bool deleteArchiveCopy(const std::string &node, uint64_t objectId);
     int deleteArchiveData(const std::string &node, uint32_t fsId);

@@ -1,10 +1,11 @@
 // The activity controller: making, switching and destroying the progress window and passing its informs and the status updates on.
 #include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgreststat.h"
 #include "client/comgui/guiseams.h"
 
 DcgActivityController::DcgActivityController(DcgBaseController *p)
-    : parent(p), backupWindow(nullptr), level(ACTIVITY_LEVEL_NONE), type(ACTIVITY_NONE), owner(nullptr),
-      operation(STAT_OP_BACKUP)
+    : parent(p), backupWindow(nullptr), restoreWindow(nullptr), level(ACTIVITY_LEVEL_NONE), type(ACTIVITY_NONE),
+      owner(nullptr), operation(STAT_OP_BACKUP)
 {
 }
 
@@ -12,9 +13,20 @@ DcgActivityController::~DcgActivityController()
 {
     destroyWindow(backupWindow, 0);
     backupWindow = nullptr;
+    destroyWindow(restoreWindow, 0);
+    restoreWindow = nullptr;
 }
 
-void DcgActivityController::destroyWindow(ActivityWindowIf *w, hvBool_t deferred)
+GuiWindow *DcgActivityController::current()
+{
+    if (type == ACTIVITY_BACKUP_KIND)
+        return backupWindow;
+    if (type == ACTIVITY_RESTORE_KIND)
+        return restoreWindow;
+    return nullptr;
+}
+
+void DcgActivityController::destroyWindow(GuiWindow *w, hvBool_t deferred)
 {
     if (!w)
         return;
@@ -25,9 +37,9 @@ void DcgActivityController::destroyWindow(ActivityWindowIf *w, hvBool_t deferred
         w->ciHideWindow();
         app->deferDelete([](void *o) {
             if (GuiWindows *f = guiWindows())
-                f->destroyWindow(static_cast<ActivityWindowIf *>(o));
+                f->destroyWindow(static_cast<GuiWindow *>(o));
             else
-                delete static_cast<ActivityWindowIf *>(o);
+                delete static_cast<GuiWindow *>(o);
         }, w);
         return;
     }
@@ -42,14 +54,21 @@ int DcgActivityController::cgCreateActivityWindow(cgActivityWindowType t, GuiWin
     owner = o;
     destroyWindow(backupWindow, 0);
     backupWindow = nullptr;
+    destroyWindow(restoreWindow, 0);
+    restoreWindow = nullptr;
     level = ACTIVITY_LEVEL_NONE;
     type = t;
-    // The restore kind's windows are the restore functions' own.
+    GuiWindows *factory = guiWindows();
     if (t == ACTIVITY_BACKUP_KIND) {
-        GuiWindows *factory = guiWindows();
         backupWindow = factory ? factory->createActivityHigh(owner) : nullptr;
         if (backupWindow) {
             backupWindow->ciSetController(this);
+            level = ACTIVITY_LEVEL_HIGH;
+        }
+    } else if (t == ACTIVITY_RESTORE_KIND) {
+        restoreWindow = factory ? factory->createRestActivityHigh(owner) : nullptr;
+        if (restoreWindow) {
+            restoreWindow->ciSetController(this);
             level = ACTIVITY_LEVEL_HIGH;
         }
     }
@@ -61,6 +80,8 @@ int DcgActivityController::cgDestroyActivityWindow()
     // Closing comes from the window's own button: it goes once that callback has returned.
     destroyWindow(backupWindow, 1);
     backupWindow = nullptr;
+    destroyWindow(restoreWindow, 1);
+    restoreWindow = nullptr;
     level = ACTIVITY_LEVEL_NONE;
     type = ACTIVITY_NONE;
     return 0;
@@ -68,15 +89,15 @@ int DcgActivityController::cgDestroyActivityWindow()
 
 int DcgActivityController::cgShowActivity()
 {
-    if (type == ACTIVITY_BACKUP_KIND && backupWindow)
-        backupWindow->ciShowWindow();
+    if (GuiWindow *w = current())
+        w->ciShowWindow();
     return 0;
 }
 
 int DcgActivityController::cgHideActivity()
 {
-    if (type == ACTIVITY_BACKUP_KIND && backupWindow)
-        backupWindow->ciHideWindow();
+    if (GuiWindow *w = current())
+        w->ciHideWindow();
     return 0;
 }
 
@@ -84,10 +105,12 @@ int DcgActivityController::cgActionComplete()
 {
     if (type == ACTIVITY_BACKUP_KIND && backupWindow)
         backupWindow->ciActionComplete();
+    else if (type == ACTIVITY_RESTORE_KIND && restoreWindow)
+        restoreWindow->ciActionComplete();
     return 0;
 }
 
-GuiWindow *DcgActivityController::cgGetWindowAsOwner() { return type == ACTIVITY_BACKUP_KIND ? backupWindow : nullptr; }
+GuiWindow *DcgActivityController::cgGetWindowAsOwner() { return current(); }
 
 GuiWindow *DcgActivityController::cgGetWindowAsSupervisor() { return cgGetWindowAsOwner(); }
 
@@ -96,6 +119,8 @@ void DcgActivityController::cgAdjustNLS(cliFuncState_t op)
     operation = op;
     if (type == ACTIVITY_BACKUP_KIND && backupWindow)
         backupWindow->ciAdjustNLS(op);
+    else if (type == ACTIVITY_RESTORE_KIND && restoreWindow)
+        restoreWindow->ciAdjustNLS(op);
 }
 
 int DcgActivityController::cgUpdateStatus(const DcgBackupStatus &record, unsigned int flags)
@@ -105,11 +130,28 @@ int DcgActivityController::cgUpdateStatus(const DcgBackupStatus &record, unsigne
     return backupWindow->ciUpdateBackupStatus(record, flags);
 }
 
+int DcgActivityController::cgUpdateStatus(const DcgRestoreStatus &record, unsigned int flags)
+{
+    if (type != ACTIVITY_RESTORE_KIND || !restoreWindow)
+        return 0;
+    return restoreWindow->ciUpdateRestoreStatus(record, flags);
+}
+
+void DcgActivityController::cgFlushDisplay()
+{
+    if (type == ACTIVITY_RESTORE_KIND && restoreWindow)
+        restoreWindow->ciFlushDisplay();
+}
+
 void DcgActivityController::cgSessionFeedBack(uint32 state, void *data)
 {
     auto *self = static_cast<DcgActivityController *>(data);
-    if (self && self->type == ACTIVITY_BACKUP_KIND && self->backupWindow)
+    if (!self)
+        return;
+    if (self->type == ACTIVITY_BACKUP_KIND && self->backupWindow)
         self->backupWindow->ciSessionFeedBack(state);
+    else if (self->type == ACTIVITY_RESTORE_KIND && self->restoreWindow)
+        self->restoreWindow->ciSessionFeedBack(state);
 }
 
 void DcgActivityController::switchTo(int newLevel)
@@ -138,9 +180,37 @@ void DcgActivityController::switchTo(int newLevel)
         } else if (old) {
             old->ciShowWindow();
         }
+    } else if (type == ACTIVITY_RESTORE_KIND && level != newLevel) {
+        switchRestoreTo(newLevel);
     }
     if (parent)
         parent->cgListenToInforms(ACTIVITY_REDISPLAY, nullptr);
+}
+
+void DcgActivityController::switchRestoreTo(int newLevel)
+{
+    RestActivityWindowIf *old = restoreWindow;
+    DActivStatusVariables state{};
+    if (old) {
+        state = old->ciGetState();
+        old->ciHideWindow();
+    }
+    GuiWindows *factory = guiWindows();
+    RestActivityWindowIf *made = nullptr;
+    if (factory)
+        made = newLevel == ACTIVITY_LEVEL_HIGH ? factory->createRestActivityHigh(owner)
+                                               : factory->createRestActivityLow(owner);
+    if (made) {
+        restoreWindow = made;
+        level = newLevel;
+        made->ciSetController(this);
+        if (old)
+            made->ciSetState(state);
+        made->ciAdjustNLS(operation);
+        destroyWindow(old, 1);
+    } else if (old) {
+        old->ciShowWindow();
+    }
 }
 
 void DcgActivityController::cgSwitchToHigh() { switchTo(ACTIVITY_LEVEL_HIGH); }

@@ -6,6 +6,8 @@
 
 class ActivityWindowIf;
 class GuiWindow;
+class RestActivityWindowIf;
+struct DcgRestoreStatus;
 
 // The progress window's informs.
 enum {
@@ -33,6 +35,10 @@ public:
     virtual void cgAdjustNLS(cliFuncState_t operation);
     // The window's answer (101 after Stop, else 140); 0 without a window.
     virtual int cgUpdateStatus(const DcgBackupStatus &record, unsigned int flags);
+    // The same for a restore-kind window.
+    virtual int cgUpdateStatus(const DcgRestoreStatus &record, unsigned int flags);
+    // The restore-kind window draws what it left undrawn.
+    void cgFlushDisplay();
     void cgSwitchToHigh();
     void cgSwitchToLow();
     // The session's feedback routine; data is the activity controller.
@@ -45,10 +51,14 @@ public:
 
 private:
     void switchTo(int newLevel);
-    void destroyWindow(ActivityWindowIf *w, hvBool_t deferred);
+    void switchRestoreTo(int newLevel);
+    void destroyWindow(GuiWindow *w, hvBool_t deferred);
+    // The window of the current type, or none.
+    GuiWindow *current();
 
     DcgBaseController *parent;
     ActivityWindowIf *backupWindow;
+    RestActivityWindowIf *restoreWindow;
     int level;
     cgActivityWindowType type;
     GuiWindow *owner;

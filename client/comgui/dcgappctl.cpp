@@ -37,7 +37,8 @@ const OpenRow openTable[] = {
     {APP_OPEN_RESTORE, DCG_FN_RESTORE, true, NODE_OTHER, 3600, HUB_AFTER},
     {APP_OPEN_ARCHIVE, DCG_FN_ARCHIVE, true, NODE_OWN, 3400, HUB_IF_ZERO},
     {APP_OPEN_RETRIEVE, DCG_FN_RETRIEVE, true, NODE_OTHER, 3600, HUB_AFTER},
-    {APP_OPEN_ARCHIVE_DELETE, DCG_FN_ARCHIVE_DELETE, true, NODE_OTHER, 3600, HUB_AFTER},
+    // Its tree, specifications and the server's deletion all concern this node's own copies.
+    {APP_OPEN_ARCHIVE_DELETE, DCG_FN_ARCHIVE_DELETE, true, NODE_OWN, 3600, HUB_AFTER},
     {APP_OPEN_AUTHORISATION, DCG_FN_AUTHORISATION, false, NODE_NONE, 3800, HUB_UNCHANGED},
     {APP_DELETE_FILESPACES, DCG_FN_FILESPACE_DELETE, true, NODE_OWN, 3600, HUB_UNCHANGED},
     {APP_OPEN_MGMTCLASS, DCG_FN_MGMTCLASS, true, NODE_NONE, 3600, HUB_UNCHANGED},
@@ -189,8 +190,12 @@ int DcgApplicationController::openFunction(unsigned short code, DcgFunction func
             hideHub();
         break;
     case HUB_FIRST_BACK_ON_FAIL:
-        if (answer == -1)
+        if (answer == -1) {
+            // Nothing ran: the controller has no window that would ever close it.
+            delete slot;
+            slot = nullptr;
             showHub();
+        }
         break;
     case HUB_FIRST:
     case HUB_UNCHANGED:

@@ -415,14 +415,19 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
 int DcgServerRtrvFileSystemTree::cgPrepareNodesForOperation()
 {
     void *machine = cgGetRoot();
-    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) != SEL_ALL)
+    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) == SEL_NONE)
         return 0;
-    unsigned int rc = cgLoadNode(machine, 0, 0);
-    if (rc)
-        return int(rc);
-    cgSetSelectionState(machine, SEL_FULL, 0);
+    unsigned int rc = 0;
+    if (cgGetSelectionState(machine) == SEL_ALL) {
+        rc = cgLoadNode(machine, 0, 0);
+        if (rc)
+            return int(rc);
+        cgSetSelectionState(machine, SEL_FULL, 0);
+    }
     if (!useV2)
         return 0;
+    // A description above the file spaces names none itself: its file spaces, marked with it, are
+    // what the operation works on, each under the description.
     for (void *d = cgGetChild(machine); d; d = cgGetSibling(d)) {
         if (cgGetNodeType(d) != DCG_NODE_DESCRIPTION || cgGetSelectionState(d) != SEL_ALL)
             continue;

@@ -71,4 +71,14 @@ FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
 ArchiveWindowIf *GuiWindows::createArchiveWindow() { return nullptr; }
 
+ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
+
+RetrieveWindowIf *GuiWindows::createRetrieveWindow() { return nullptr; }
+
+RestActivityWindowIf *GuiWindows::createRestActivityHigh(GuiWindow *) { return nullptr; }
+
+RestActivityWindowIf *GuiWindows::createRestActivityLow(GuiWindow *) { return nullptr; }
+
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }
+
+RestoreWindowIf *GuiWindows::createRestoreWindow() { return nullptr; }

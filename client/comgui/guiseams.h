@@ -7,10 +7,13 @@
 
 class DcgBaseController;
 class DcgClientFileSystemTree;
+class DcgServerFileSystemTree;
 class DcgDateTime;
 class DcgFileSystemTree;
 class DcgHelp;
+class DcgServerFileSystemTree;
 struct DcgBackupStatus;
+struct DcgRestoreStatus;
 struct FailedObjInfo;
 struct LinkedList_t;
 struct loginStruct_t;
@@ -41,6 +44,47 @@ public:
     virtual void ciUpdateFilterStatusButton(int active) = 0;
 };
 
+// What the archive-delete controller sees of its selection window.
+class ArchiveDeleteWindowIf : public GuiWindow {
+public:
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// What the retrieve controller sees of its selection window.
+class RetrieveWindowIf : public GuiWindow {
+public:
+    // The controller's record (not owned); the options button edits it through a copy.
+    virtual void ciInitializeOptions(DcgRestOptions *options) = 0;
+    virtual DcgRestOptions *ciGetOptions() = 0;
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the archive tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
+// What the restore controller sees of its selection window.
+class RestoreWindowIf : public GuiWindow {
+public:
+    // The controller's record (not owned); the options button edits it through a copy.
+    virtual void ciInitializeOptions(DcgRestOptions *options) = 0;
+    virtual DcgRestOptions *ciGetOptions() = 0;
+    // The point-in-time date and its in-use flag (the controller's, not owned) and whether the
+    // server can restore a point in time.
+    virtual void ciInitializeWindowItems(DcgDateTime *date, hvBool_t *inUse, hvBool_t allowed) = 0;
+    // Installs the tree (not owned): the first time (primed 0) with the layout read and the
+    // window shown, afterwards a refill of the lists of the shown window.
+    virtual void ciInitializeListboxes(DcgServerFileSystemTree *tree, hvBool_t primed) = 0;
+    // Forgets the tree and everything kept of it, before the controller deletes it.
+    virtual void ciClearListboxes() = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
 // A progress window's button state, carried over when the compact and detailed forms switch.
 struct DActivStatusVariables {
     uint32_t stopRequested;
@@ -63,6 +107,25 @@ public:
     virtual void ciSessionFeedBack(uint32_t state) = 0;
     virtual DActivStatusVariables ciGetState() = 0;
     virtual void ciSetState(DActivStatusVariables state) = 0;
+};
+
+// What the activity controller sees of a restore-kind progress window (compact or detailed),
+// shared by restore and retrieve. The state words are stop requested, finished and skipping.
+class RestActivityWindowIf : public GuiWindow {
+public:
+    // As ciUpdateBackupStatus, for the restore record.
+    virtual int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) = 0;
+    // Stop becomes OK; the next press closes.
+    virtual void ciActionComplete() = 0;
+    // Titles, labels and help by operation (5 restore, 6 retrieve).
+    virtual void ciAdjustNLS(int operation) = 0;
+    // 1 sending, 2 receiving, 0 idle.
+    virtual void ciSessionFeedBack(uint32_t state) = 0;
+    virtual DActivStatusVariables ciGetState() = 0;
+    virtual void ciSetState(DActivStatusVariables state) = 0;
+    // Draws what updates left undrawn (the window may draw at most so many times a second);
+    // the sink calls it before it asks the user something.
+    virtual void ciFlushDisplay() {}
 };
 
 // What a controller sees of the failed-objects window.
@@ -202,6 +265,20 @@ public:
     // The archive selection window, not yet shown; deleted by destroyWindow. Null when it cannot
     // be made (the base makes none).
     virtual ArchiveWindowIf *createArchiveWindow();
+    // The archive-delete selection window, not yet shown; deleted by destroyWindow. Null when it
+    // cannot be made (the base makes none).
+    virtual ArchiveDeleteWindowIf *createArchiveDeleteWindow();
+    // The retrieve selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual RetrieveWindowIf *createRetrieveWindow();
+    // The restore-kind progress windows, detailed and compact, shown; null when none can be made
+    // (the base makes none). Deleted by destroyWindow.
+    virtual RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner);
+    virtual RestActivityWindowIf *createRestActivityLow(GuiWindow *owner);
+    // The restore selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual RestoreWindowIf *createRestoreWindow();
+
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };

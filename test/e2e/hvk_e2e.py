@@ -130,8 +130,8 @@ def test_startup_login_hub_exit(fx):
     check(not any(w[1] == "HOLV Startup" for w in h.windows()), "the start-up box is gone")
     check(h.state("res30000/res30001").startswith("sensitive 1"), "backup is sensitive",
           h.state("res30000/res30001"))
-    check(h.state("res30000/res30003").startswith("sensitive 0"), "restore is insensitive",
-          h.state("res30000/res30003"))
+    check(h.state("res30000/res30004").startswith("sensitive 1"), "retrieve is sensitive",
+          h.state("res30000/res30004"))
     shot(h, "hub-large", hub)
     # The backup picture is drawn: the icon's square holds more than the background.
     x, y, w, hgt = h.where("res30000/res30001")

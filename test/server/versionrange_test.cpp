@@ -152,3 +152,78 @@ TEST(VersionRange, RangeReadsMatchAFilteredFullRead)
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
+TEST(VersionRange, ArchiveRangeReadsMatchAFilteredFullRead)
+{
+    const char *base = getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/hvkserv-arange-XXXXXX";
+    std::vector<char> b(t.begin(), t.end());
+    b.push_back('\0');
+    ASSERT_NE(mkdtemp(b.data()), nullptr);
+    std::string dir = b.data();
+    {
+        Store s(dir + "/st");
+        NodeRecord n;
+        n.name = "N";
+        n.passwordKey = Bytes(8, 1);
+        s.addNode(n);
+        n.name = "OTHER";
+        s.addNode(n);
+        FileSpaceRecord f;
+        f.node = "N";
+        f.name = "/one";
+        f.type = "EXT4";
+        f.delimiter = '/';
+        uint32_t one = s.addFileSpace(f);
+        f.name = "/two";
+        uint32_t two = s.addFileSpace(f);
+        f.node = "OTHER";
+        f.name = "/one";
+        uint32_t foreign = s.addFileSpace(f);
+        const std::vector<std::string> dirs = {"/", "/a/", "/a/b/", "/ab/", "/a\xff/", "/b/", ""};
+        std::mt19937 rng(11);
+        int64_t when = 1000;
+        for (uint32_t fs : {one, two, foreign})
+            for (const std::string &d : dirs)
+                for (int i = 0; i < 12; i++) {
+                    ArchiveCopyRecord a;
+                    a.node = fs == foreign ? "OTHER" : "N";
+                    a.key = {fs, d, "f" + std::to_string(rng() % 5), uint8_t(1 + rng() % 2)};
+                    a.description = i % 2 ? "d1" : "d2";
+                    a.inserted = when++;
+                    a.attr = Bytes(4, 1);
+                    s.addArchiveCopy(a);
+                }
+        auto key = [](const ArchiveCopyRecord &a) {
+            return std::to_string(a.key.fsId) + "|" + a.key.hl + "|" + a.key.ll + "|" +
+                   std::to_string(a.key.type) + "|" + std::to_string(a.objectId);
+        };
+        // No wildcard, a prefix then 0x18, 0x18 first, 0x19 inside, a 0xFF before the wildcard,
+        // the empty name.
+        const std::pair<uint32_t, std::string> patterns[] = {
+            {one, "/a/"}, {0, "/a/\x18"}, {two, "\x18"}, {0, "/a\x19/"}, {one, "/a\xff\x18"},
+            {0, ""},      {one, "/a/b/"}, {0, "/\x18/"},
+        };
+        for (const auto &[fs, hl] : patterns) {
+            SCOPED_TRACE(hl);
+            std::vector<std::string> model, got;
+            for (const ArchiveCopyRecord &a : s.archiveCopies("N", fs))
+                if (nameMatches(hl, a.key.hl))
+                    model.push_back(key(a));
+            std::string low, high;
+            bool exact = false;
+            patternRange(hl, low, high, exact);
+            for (const ArchiveCopyRecord &a : s.archiveCopies("N", fs, low, high, exact)) {
+                EXPECT_EQ(a.node, "N");
+                if (nameMatches(hl, a.key.hl))
+                    got.push_back(key(a));
+            }
+            EXPECT_FALSE(model.empty());
+            EXPECT_EQ(got, model);
+        }
+        // Another node's file space is never read through this node.
+        EXPECT_TRUE(s.archiveCopies("N", foreign, "/a/", "", true).empty());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}

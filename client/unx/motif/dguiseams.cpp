@@ -3,6 +3,8 @@
 #include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/darchopt.h"
 #include "client/unx/motif/darchwin.h"
+#include "client/unx/motif/dardelwin.h"
+#include "client/unx/motif/drtrvwin.h"
 #include "client/unx/motif/dbackopt.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dfailed.h"
@@ -20,6 +22,8 @@
 #include "client/unx/motif/dhub.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/drestact.h"
+#include "client/unx/motif/drestwin.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
 
@@ -172,3 +176,21 @@ int MotifPrompts::doSelectDescription(GuiWindow *parent, LinkedList_t *descripti
 }
 
 ArchiveWindowIf *MotifWindows::createArchiveWindow() { return DArchiveByTree::ciCreateArchiveByTree(dApplication(), nullptr); }
+ArchiveDeleteWindowIf *MotifWindows::createArchiveDeleteWindow()
+{
+    return DArchiveDeleteByTree::ciCreateArchiveDeleteByTree(dApplication(), nullptr);
+}
+
+RetrieveWindowIf *MotifWindows::createRetrieveWindow() { return DRetrieveByTree::ciCreateRetrieveByTree(dApplication(), nullptr); }
+
+RestActivityWindowIf *MotifWindows::createRestActivityHigh(GuiWindow *)
+{
+    return DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+}
+
+RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
+{
+    return DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+}
+
+RestoreWindowIf *MotifWindows::createRestoreWindow() { return DRestoreByTree::ciCreateRestoreByTree(dApplication(), nullptr); }

@@ -43,4 +43,9 @@ public:
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
     ArchiveWindowIf *createArchiveWindow() override;
+    ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
+    RetrieveWindowIf *createRetrieveWindow() override;
+    RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
+    RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
+    RestoreWindowIf *createRestoreWindow() override;
 };

@@ -4,9 +4,12 @@
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgarchctl.h"
+#include "client/comgui/dcgardelctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dcgestim.h"
+#include "client/comgui/dcgrestctl.h"
+#include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -56,6 +59,9 @@ int DHvkApplication::StartUp()
     controller = new DcgApplicationController(this);
     DcgBackupController::cgRegister();
     DcgArchiveController::cgRegister();
+    DcgArchiveDeleteController::cgRegister();
+    DcgRetrieveController::cgRegister();
+    DcgRestoreController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);

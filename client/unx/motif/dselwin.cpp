@@ -362,8 +362,10 @@ void DSelectionFrame::UpdateFilterButtonStatus()
 void DSelectionFrame::UpdateSortMenu()
 {
     int state = fileList ? fileList->ciGetSortState() : 0;
+    // The server's date (restore and retrieve) is a date too.
     bool on[3] = {state == SORT_NAME, state == SORT_SIZE,
-                  state == SORT_CREATED || state == SORT_MODIFIED || state == SORT_ACCESSED};
+                  state == SORT_CREATED || state == SORT_MODIFIED || state == SORT_ACCESSED ||
+                      state == SORT_BACKUP_DATE};
     for (int i = 0; i < 3; i++)
         if (sortEntries[i])
             sortEntries[i]->EnableIndicator(on[i] ? 1 : 0, on[i] ? 1 : 0);

@@ -229,6 +229,21 @@ TEST_F(AppControllerTest, ArchiveDeleteRefusedByTheServerShows5139)
     EXPECT_EQ(controller(DCG_FN_ARCHIVE_DELETE)->informs, std::vector<unsigned short>{3600});
 }
 
+TEST_F(AppControllerTest, ArchiveDeleteWithAnotherNodeChosenAsksToGoBackToTheOwnNode)
+{
+    state->cgSetFromNodeOwner("OTHER", "bob");
+    prompts.push(0);
+    ctl->cgListenToInforms(APP_OPEN_ARCHIVE_DELETE, nullptr);
+    EXPECT_EQ(prompts.messages(), std::vector<int>{5146});
+    EXPECT_EQ(controller(DCG_FN_ARCHIVE_DELETE), nullptr);
+    EXPECT_TRUE(hub()->visible);
+    prompts.push(1);
+    ctl->cgListenToInforms(APP_OPEN_ARCHIVE_DELETE, nullptr);
+    ASSERT_NE(controller(DCG_FN_ARCHIVE_DELETE), nullptr);
+    EXPECT_STREQ(sess->sessGetString(sess, SATTR_ACCESSNODE), "NODE1");
+    EXPECT_STREQ(state->cgFromNode(), "NODE1");
+}
+
 TEST_F(AppControllerTest, HubRulesOfTheOtherCodes)
 {
     // Archive hides the hub only when its controller answers 0.
@@ -237,13 +252,14 @@ TEST_F(AppControllerTest, HubRulesOfTheOtherCodes)
     EXPECT_TRUE(hub()->visible);
     ctl->cgListenToInforms(APP_CLOSE_ARCHIVE, nullptr);
 
-    // 4000 answered -1: the hub comes back.
+    // 4000 answered -1: nothing ran, the hub comes back and no controller is left behind.
     reg.answers[DCG_FN_RESTORE] = -1;
     ctl->cgListenToInforms(APP_OPEN_RESTARTABLE, nullptr);
-    EXPECT_EQ(controller(DCG_FN_RESTORE)->informs, std::vector<unsigned short>{4000});
+    EXPECT_EQ(controller(DCG_FN_RESTORE), nullptr);
+    ASSERT_FALSE(reg.destroyed.empty());
+    EXPECT_EQ(reg.destroyed.back(), DCG_FN_RESTORE);
     EXPECT_EQ(hub()->hides, 1);
     EXPECT_TRUE(hub()->visible);
-    ctl->cgListenToInforms(APP_CLOSE_RESTORE, nullptr);
 
     // The default domain: hub hidden first, then 3208.
     ctl->cgListenToInforms(APP_OPEN_BACKUP_DOMAIN, nullptr);

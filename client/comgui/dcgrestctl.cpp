@@ -1,0 +1,315 @@
+// The restore controller's records and informs: opening, rebuilding and closing its window and tree, the end of a run when its progress window is closed, and the failed-objects window.
+#include "client/comgui/dcgrestctl.h"
+#include <cstdio>
+#include <cstring>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappctl.h"
+#include "client/comgui/dcgdatetm.h"
+#include "client/comgui/dcgreststat.h"
+#include "client/comgui/dcgrestutil.h"
+#include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcgstatus.h"
+#include "client/comgui/guiseams.h"
+#include "common/ba/restobj.h"
+#include "common/com/sessattr.h"
+#include "common/com/sessobj.h"
+#include "common/opt/optids.h"
+#include "common/opt/optobj.h"
+#include "common/opt/optsrvr.h"
+#include "common/ut/dates.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "restcont";
+
+namespace {
+// The server can restore without a query and knows points in time.
+const uint8 FUNC_NO_QUERY = 6;
+
+// A closed window and its tree, taken down once the event handler that closed them has returned.
+struct Closed {
+    GuiWindow *window;
+    DcgServerFileSystemTree *tree;
+};
+
+void destroyClosed(void *data)
+{
+    Closed *c = static_cast<Closed *>(data);
+    if (GuiWindows *factory = guiWindows())
+        factory->destroyWindow(c->window);
+    else
+        delete c->window;
+    delete c->tree;
+    delete c;
+}
+
+clientOptions *options() { return optionObjectP ? optGetOptionP(optionObjectP) : nullptr; }
+
+int optionTreeAfterRun()
+{
+    clientOptions *o = options();
+    return o && o->guitreeviewafterbackup ? 1 : 0;
+}
+}  // namespace
+
+DcgRestoreController::DcgRestoreController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
+    : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
+      restOptions(), destOptions(), tree(nullptr), stats(nullptr), pitValue(), pitDate(&pitValue), nqrCapable(0), pitOn(0),
+      session(s), treeAfterRun(0), showInactive(0), windowPrimed(0), lastPath(-1)
+{
+    nqrCapable = session && session->sessTestFuncMap && session->sessTestFuncMap(session, FUNC_NO_QUERY) ? 1 : 0;
+    cgInitializeController();
+    cgSetDefaultOptions();
+}
+
+DcgRestoreController::~DcgRestoreController()
+{
+    GuiWindows *factory = guiWindows();
+    if (failedList) {
+        if (factory)
+            factory->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    delete stats;
+    stats = nullptr;
+    delete activity;
+    activity = nullptr;
+    if (window) {
+        if (factory)
+            factory->destroyWindow(window);
+        else
+            delete window;
+        window = nullptr;
+    }
+    delete tree;
+    tree = nullptr;
+}
+
+void DcgRestoreController::cgInitializeController()
+{
+    window = nullptr;
+    activity = nullptr;
+    failedList = nullptr;
+    tree = nullptr;
+    stats = nullptr;
+    showInactive = windowPrimed = pitOn = 0;
+    treeAfterRun = optionTreeAfterRun();
+    nfDate today;
+    dateLocal(&today);
+    hvDate_t value;
+    dateNfdateToHvdate(&today, &value);
+    pitDate->cgSetDateTime(value);
+}
+
+void DcgRestoreController::cgSetDefaultOptions()
+{
+    restOptions = DcgRestOptions();
+    restOptions.operation = RESTOPT_OP_RESTORE;
+    restOptions.filesAndDirs = 1;
+    clientOptions *o = options();
+    DRestoreUtil::cgReplaceFromOption(o ? o->replace : RM_REPLACE_PROMPT, &restOptions);
+    restOptions.skipNtPermissions = o ? o->skipntpermissions : 0;
+    restOptions.skipNtSecurityCrc = o ? o->skipntsecuritycrc : 0;
+    destOptions = DcgRestoreDestOptions();
+    destOptions.operation = RESTOPT_OP_RESTORE;
+    destOptions.toOriginal = 1;
+    destOptions.subtreePath = 1;
+    struct Forced {
+        uint16 id;
+        uint32_t bit;
+    } const forced[] = {
+        {OPT_SKIPNTPERMISSIONS, RESTOPT_FORCED_SKIPNTPERMISSIONS},
+        {OPT_SKIPNTSECURITYCRC, RESTOPT_FORCED_SKIPNTSECURITYCRC},
+        {OPT_REPLACE, RESTOPT_FORCED_REPLACE},
+        {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER},
+    };
+    long sum = 0;
+    for (const Forced &f : forced) {
+        int isForced = 0;
+        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &isForced) : 0;
+        sum += long(rc);
+        if (rc == 0 && isForced)
+            restOptions.forcedMask |= f.bit;
+    }
+    if (sum != 0)
+        trLogPrintf(trSrcFile, __LINE__, TR_GENERAL, "Error %d obtaining server force setting for options.\n", int(sum));
+}
+
+void DcgRestoreController::cgPrepareRestoreTree()
+{
+    tree = new DcgServerFileSystemTree(session, FUNC_RESTORE);
+    tree->cgSetController(this);
+    serverTreeQueryAttr_t attr{};
+    attr.objState = showInactive ? RM_STATE_ANY : RM_STATE_ACTIVE;
+    if (pitOn) {
+        attr.pitDate = pitDate->cgGetDateTime();
+    } else {
+        nfDate lowest;
+        dateSetMinusInfinite(&lowest);
+        dateNfdateToHvdate(&lowest, &attr.pitDate);
+    }
+    tree->cgSetQueryAttributes(attr);
+    const char *node = session ? session->sessGetString(session, SATTR_ACCESSNODE) : nullptr;
+    char name[65];
+    snprintf(name, sizeof name, "%s", node ? node : "");
+    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
+    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
+    if (root) {
+        tree->cgLoadNode(root, 1, 0);
+        tree->cgSetExpand(root, 1);
+    }
+    if (!window)
+        return;
+    if (!windowPrimed) {
+        window->ciInitializeOptions(&restOptions);
+        window->ciInitializeWindowItems(pitDate, &pitOn, nqrCapable);
+    } else {
+        window->ciClearListboxes();
+    }
+    window->ciInitializeListboxes(tree, windowPrimed);
+    windowPrimed = 1;
+}
+
+void DcgRestoreController::open()
+{
+    if (window) {
+        window->ciWindowToFront();
+        return;
+    }
+    cgInitializeController();
+    GuiWindows *factory = guiWindows();
+    window = factory ? factory->createRestoreWindow() : nullptr;
+    if (!window)
+        return;
+    window->ciSetController(this);
+    cgPrepareRestoreTree();
+}
+
+void DcgRestoreController::rebuild()
+{
+    // The window forgets every pointer into the old tree before it goes.
+    if (window)
+        window->ciClearListboxes();
+    delete tree;
+    tree = nullptr;
+    cgPrepareRestoreTree();
+}
+
+void DcgRestoreController::cgCancelPrimaryView()
+{
+    if (window) {
+        // Nothing the window still delivers may reach this controller, which its parent deletes.
+        window->ciSetController(nullptr);
+        window->ciHideWindow();
+        Closed *closed = new Closed{window, tree};
+        window = nullptr;
+        tree = nullptr;
+        if (application)
+            application->deferDelete(destroyClosed, closed);
+        else
+            destroyClosed(closed);
+    } else {
+        delete tree;
+        tree = nullptr;
+    }
+}
+
+void DcgRestoreController::close()
+{
+    cgCancelPrimaryView();
+    if (parent)
+        parent->cgListenToInforms(APP_CLOSE_RESTORE, this);
+}
+
+void DcgRestoreController::viewFailed()
+{
+    if (failedList) {
+        failedList->ciWindowToFront();
+        return;
+    }
+    GuiWindows *factory = guiWindows();
+    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
+    if (!failedList)
+        return;
+    failedList->ciSetController(this);
+    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
+    if (stats)
+        stats->cgSetFailedListView(failedList);
+}
+
+void DcgRestoreController::runClosed()
+{
+    if (failedList) {
+        if (GuiWindows *factory = guiWindows())
+            factory->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    if (stats) {
+        stats->cgDestroyActivityView();
+        delete stats;
+        stats = nullptr;
+    }
+    delete activity;
+    activity = nullptr;
+    if (treeAfterRun == 1 && window) {
+        treeAfterRun = optionTreeAfterRun();
+        window->ciShowWindow();
+        return;
+    }
+    // The last statement: the parent deletes this controller.
+    cgListenToInforms(RESTORE_CLOSE, nullptr);
+}
+
+int DcgRestoreController::cgListenToInforms(unsigned short code, void *data)
+{
+    switch (code) {
+    case RESTORE_OPEN: open(); break;
+    case RESTORE_RUN: cgPerformRestoreBasedOnTree(); break;
+    case RESTORE_CLOSE: close(); break;
+    case INFORM_STATUS_TEXT:
+        if (window)
+            window->ciStatusMessage(static_cast<char *>(data));
+        break;
+    case RESTORE_TOGGLE_INACTIVE:
+        showInactive = showInactive ? 0 : 1;
+        rebuild();
+        break;
+    case RESTORE_PIT_CHANGED: rebuild(); break;
+    case INFORM_FILTER_BUTTON:
+        if (window && data)
+            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
+        break;
+    case RESTORE_ESTIMATE:
+        if (tree && tree->cgIsSelMatching())
+            if (GuiPrompts *p = guiPrompts())
+                p->doEstimation(window, tree);
+        break;
+    case ACTIVITY_CLOSE: runClosed(); break;
+    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
+    case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data), restOptions.replacePrompt) : 0;
+    case ACTIVITY_REDISPLAY:
+        if (stats)
+            stats->cgRedisplayStats();
+        break;
+    case FAILED_LIST_CLOSED:
+        failedList = nullptr;
+        if (stats)
+            stats->cgSetFailedListView(nullptr);
+        break;
+    case RESTORE_RESTARTABLE: {
+        cgInitializeController();
+        activity = nullptr;
+        cgDoRestartable();
+        return activity ? 0 : -1;
+    }
+    default: break;
+    }
+    return 0;
+}
+
+DcgBaseController *DcgRestoreController::cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub,
+                                                  Sess_o *session)
+{
+    return new DcgRestoreController(parent, application, hub, session);
+}
+
+void DcgRestoreController::cgRegister() { DcgApplicationController::cgRegisterFunction(DCG_FN_RESTORE, cgCreate); }

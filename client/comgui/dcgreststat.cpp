@@ -1,0 +1,619 @@
+// The restore and retrieve statistics sink: what each engine event changes in the run's figures, the file-exists, access-denied and mount questions, the failed list, skip, and the final figures sent as events.
+#include "client/comgui/dcgreststat.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgestim.h"
+#include "client/comgui/dcgrclog.h"
+#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrecords.h"
+#include "client/comgui/guiseams.h"
+#include "common/ba/restobj.h"
+#include "common/com/sessobj.h"
+#include "common/com/sessverb.h"
+#include "common/com/signon.h"
+#include "common/cu/cuevent.h"
+#include "common/fio/fioattr.h"
+#include "common/filem/fmspec.h"
+#include "common/fs/ctcorr.h"
+#include "common/mem/mempool.h"
+#include "common/nls/nllog.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/nlsinfo.h"
+#include "common/unx/pkint64.h"
+#include "common/ut/hvlnklst.h"
+#include "common/ut/numfmt.h"
+#include "common/ut/strutils.h"
+#include "common/ut/switchp.h"
+#include "common/ut/trace.h"
+
+static const char trSrcFile[] = "dcgreststat.cpp";
+
+namespace {
+// Objects from this size on show how much of them has arrived.
+const uint64_t LARGE_OBJECT = 32767;
+// Events of a failed object: the error log and the server, sent with the session's cache.
+const uint8 EVENT_KIND = CU_EV_ERRLOG | CU_EV_SERVER | CU_EV_CACHE;
+// Report kinds of data received: 1 plain and 3 compressed data from the server, 2 expanded
+// bytes written (they move the object's percent, not the transfer figures).
+enum { WAKE_PLAIN = 1, WAKE_EXPANDED = 2, WAKE_COMPRESSED = 3 };
+// Codes the failed list names for the events that carry none of their own.
+enum { LIST_DISK_FULL = 111, LIST_UNAVAILABLE = 14, LIST_ACCESS = 106, LIST_TOO_BIG = 166 };
+const int ANSWER_DISK_FULL = 111;
+// The display catches up at most this often (25 times a second) between the window's draws.
+const double SWITCH_MICROS = 40000;
+
+void copyText(char *out, size_t size, const char *text)
+{
+    if (size == 0)
+        return;
+    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n)
+        memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+const char *safe(const char *s) { return s ? s : ""; }
+
+// Strings of the callback data are bounded by the engine's buffers, but never trusted to be.
+const char *boundedName(const char *s, size_t limit, char *buffer)
+{
+    const char *t = safe(s);
+    size_t n = strnlen(t, limit);
+    memcpy(buffer, t, n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+std::string megKB(uint64_t value)
+{
+    char t[NUM_TEXT_SIZE];
+    const char *s = numFormatUint64ToMegKB(uint32_t(value >> 32), uint32_t(value), t, sizeof t, 8);
+    return s ? s : "";
+}
+}  // namespace
+
+DcgRestoreStats::DcgRestoreStats(DcgBaseController *c, Sess_o *s, cliFuncState_t operation, hvBool_t f,
+                                 CorrSTable *table)
+    : status(), controller(c), view(nullptr), failedView(nullptr), corrTable(table), threshold(LARGE_OBJECT),
+      startTime(), currentTime(), lastSwitch(), callbackMicros(0), waitMessage(0), phase(RSTAT_PHASE_NONE), objectSoFar(0),
+      showPercent(0), diskFullReported(0), stopped(0), skipConfirmed(0), lastId(0), promptShown(0), flag(f),
+      session(s)
+{
+    status.operation = operation;
+    status.failedPool = -1;
+    GetTod(&startTime);
+    currentTime = startTime;
+}
+
+DcgRestoreStats::~DcgRestoreStats()
+{
+    // The rows live in the pool; the list only links them.
+    if (status.failedPool != -1)
+        mpDestroy(status.failedPool);
+    if (status.failedList)
+        delete_LinkedList(status.failedList);
+}
+
+void DcgRestoreStats::cgInitRestoreStatus(int msg)
+{
+    cliFuncState_t op = status.operation;
+    LinkedList_t *list = status.failedList;
+    int32_t pool = status.failedPool;
+    status = DcgRestoreStatus();
+    status.operation = op;
+    // A sink serves one run; rows already listed stay with the sink that owns them.
+    status.failedList = list;
+    status.failedPool = pool;
+    if (msg > 0)
+        setStatusText(unsigned(msg));
+    // The first object shows the restoring text whatever came before it.
+    phase = RSTAT_PHASE_NONE;
+    waitMessage = stopped = skipConfirmed = promptShown = diskFullReported = showPercent = 0;
+    objectSoFar = 0;
+    lastId = 0;
+    callbackMicros = 0;
+    GetTod(&startTime);
+    currentTime = startTime;
+}
+
+void DcgRestoreStats::cgSetActivityView(DcgActivityController *v)
+{
+    view = v;
+    if (session && session->sessSetFeedBackRtn)
+        session->sessSetFeedBackRtn(session, DcgActivityController::cgSessionFeedBack, v);
+    if (view)
+        view->cgAdjustNLS(status.operation);
+    update(RSTAT_ALL);
+    SwitchProcess(1);
+}
+
+void DcgRestoreStats::cgRedisplayStats()
+{
+    update(RSTAT_ALL);
+    SwitchProcess(1);
+}
+
+void DcgRestoreStats::cgDestroyActivityView()
+{
+    if (session && session->sessSetFeedBackRtn)
+        session->sessSetFeedBackRtn(session, nullptr, nullptr);
+    if (view)
+        view->cgDestroyActivityWindow();
+}
+
+void DcgRestoreStats::cgSetFailedListView(FailedListIf *v) { failedView = v; }
+
+int DcgRestoreStats::update(unsigned int flags) { return view ? view->cgUpdateStatus(status, flags) : 0; }
+
+void DcgRestoreStats::elapsed()
+{
+    numCalcElapsedTime(&status.elapsedTime, &currentTime, &startTime);
+    status.elapsedMicros = SubTod(&currentTime, &startTime);
+}
+
+void DcgRestoreStats::setStatusText(unsigned msgno) { copyText(status.statusText, sizeof status.statusText, nlmessage(msgno)); }
+
+void DcgRestoreStats::setLastError(const char *text) { copyText(status.lastError, sizeof status.lastError, text); }
+
+void DcgRestoreStats::lastErrorFromRc(int rc)
+{
+    char text[NL_MSGTEXT_SIZE];
+    SetMsgLoggingMode(0);
+    nlsprintf(text, unsigned(DpsRCMap::ciMap(rc)), "");
+    SetMsgLoggingMode(1);
+    setLastError(text);
+}
+
+// The local names: where the object is written. A run to the original place has them equal to
+// the server's names.
+void DcgRestoreStats::objectTexts(const rCallBackData *d)
+{
+    char fs[RSTAT_DIR_SIZE], path[RSTAT_PATH_SIZE], name[RSTAT_FILE_SIZE];
+    boundedName(d ? d->destFs : nullptr, sizeof fs - 1, fs);
+    boundedName(d ? d->destPath : nullptr, sizeof path - 1, path);
+    boundedName(d ? d->destName : nullptr, sizeof name - 1, name);
+    // The root file system's name is left out where the path already begins with its delimiter.
+    bool rootFs = strcmp(fs, "/") == 0 && (path[0] == '\0' || path[0] == '/');
+    copyText(status.dirText, sizeof status.dirText, rootFs ? "" : fs);
+    copyText(status.pathText, sizeof status.pathText, path);
+    copyText(status.fileText, sizeof status.fileText, name);
+}
+
+void DcgRestoreStats::fullName(const rCallBackData *d, char *out, size_t size)
+{
+    char fs[RSTAT_DIR_SIZE], path[RSTAT_PATH_SIZE], name[RSTAT_FILE_SIZE];
+    boundedName(d ? d->destFs : nullptr, sizeof fs - 1, fs);
+    boundedName(d ? d->destPath : nullptr, sizeof path - 1, path);
+    boundedName(d ? d->destName : nullptr, sizeof name - 1, name);
+    snprintf(out, size, "%s%s%s", strCheckRoot(fs, path), path, name);
+}
+
+void DcgRestoreStats::cgAddToFailedList(const rCallBackData *d, int rc)
+{
+    if (status.failedPool == -1 || !status.failedList) {
+        if (status.failedPool == -1)
+            status.failedPool = mpCreate(1);
+        if (!status.failedList && status.failedPool >= 0)
+            status.failedList = new_LinkedList(nullptr);
+        if (!status.failedList || status.failedPool < 0) {
+            // Counted all the same; only the list goes without.
+            if (status.failedPool >= 0)
+                mpDestroy(status.failedPool);
+            status.failedPool = -1;
+            return;
+        }
+    }
+    char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
+    fullName(d, name, sizeof name);
+    int msgno = DpsRCMap::ciMap(rc);
+    char text[NL_MSGTEXT_SIZE];
+    SetMsgLoggingMode(0);
+    nlsprintf(text, unsigned(msgno), name);
+    SetMsgLoggingMode(1);
+    setLastError(text);
+    auto *row = static_cast<FailedObjInfo *>(mpAlloc(status.failedPool, sizeof(FailedObjInfo)));
+    if (!row)
+        return;
+    row->messageNumber = uint32_t(msgno);
+    row->messageText = mpStrDup(status.failedPool, text);
+    row->objectName = mpStrDup(status.failedPool, name);
+    if (!row->messageText || !row->objectName || !status.failedList->llInsertAtBottom(status.failedList, row))
+        return;
+    if (failedView)
+        failedView->ciInsertItemToListView(row);
+}
+
+void DcgRestoreStats::logEvent(const rCallBackData *d, uint16 msgno)
+{
+    char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
+    fullName(d, name, sizeof name);
+    cuLogEvent(EVENT_KIND, d && d->sess ? d->sess : session, msgno, name);
+}
+
+void DcgRestoreStats::countFailure(const rCallBackData *d, int rc, int listRc, uint16 event)
+{
+    status.processed++;
+    status.failed++;
+    lastErrorFromRc(rc);
+    cgAddToFailedList(d, listRc);
+    logEvent(d, event);
+}
+
+int DcgRestoreStats::cgRestStatusCallbackInterface(int msgId, rCallBackData *data, void *user, int rc, uint64 bytes,
+                                                   double micros, int kind)
+{
+    auto *self = static_cast<DcgRestoreStats *>(user);
+    return self ? self->cgRestStatusCallbackRoutine(msgId, data, rc, bytes, micros, kind) : RR_CONTINUE;
+}
+
+int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int rc, uint64 bytes, double micros,
+                                                 int kind)
+{
+    if (waitMessage && id != RN_RESTORING) {
+        phase = RSTAT_PHASE_RESTORING;
+        waitMessage = 0;
+        setStatusText(15180);
+        update(RSTAT_STATUS);
+        SwitchProcess(1);
+    }
+    lastId = id;
+    timeValue entered;
+    GetTod(&entered);
+    int answer = RR_CONTINUE;
+    switch (id) {
+    case RN_START:
+        promptShown = 0;
+        setStatusText(15183);
+        update(RSTAT_STATUS);
+        break;
+    case RN_RESTORING: answer = msgRestoring(d); break;
+    case RN_RESTORED:
+        status.processed++;
+        status.restored++;
+        answer = update(RSTAT_PROCESSED | RSTAT_RESTORED);
+        break;
+    case RN_FAILED:
+        status.processed++;
+        status.failed++;
+        cgAddToFailedList(d, rc);
+        if (d) {
+            unsigned msgno = unsigned(DpsRCMap::ciMap(rc));
+            char dfs[RSTAT_DIR_SIZE], path[RSTAT_PATH_SIZE], name[RSTAT_FILE_SIZE];
+            boundedName(d->destFs, sizeof dfs - 1, dfs);
+            boundedName(d->destPath, sizeof path - 1, path);
+            boundedName(d->destName, sizeof name - 1, name);
+            DcgRCLog::cgLog(msgno, d->sess ? d->sess : session, rc, strCheckRoot(dfs, path), path, name, 1);
+        }
+        answer = update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        break;
+    case RN_FILE_EXISTS: answer = msgFileExists(d, false, rc); break;
+    case RN_DISK_FULL:
+        // Once a run: the later objects meet the same full disk.
+        if (!diskFullReported) {
+            diskFullReported = 1;
+            status.processed++;
+            status.failed++;
+            lastErrorFromRc(rc);
+            cgAddToFailedList(d, LIST_DISK_FULL);
+            logEvent(d, 14009);
+            update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        }
+        answer = stopped ? RR_CANCEL : ANSWER_DISK_FULL;
+        break;
+    case RN_ACCESS_DENIED: answer = msgFileExists(d, true, rc); break;
+    case RN_WAIT: answer = msgMount(d); break;
+    case RN_FINISHED: break;
+    case RN_WAKEUP: answer = msgWakeup(bytes, micros, kind); break;
+    case RN_DATA_UNAVAILABLE:
+        status.failed++;
+        lastErrorFromRc(rc);
+        cgAddToFailedList(d, LIST_UNAVAILABLE);
+        logEvent(d, 14035);
+        update(RSTAT_LASTERROR | RSTAT_FAILED);
+        break;
+    case RN_FILE_READONLY:
+        countFailure(d, rc, LIST_ACCESS, 14007);
+        update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        answer = stopped ? RR_CANCEL : RR_SKIP;
+        break;
+    case RN_DIR_REST:
+        if (Trace[TR_GENERAL] && d)
+            trPrintf(trSrcFile, __LINE__, "directory restored: %s%s\n", safe(d->destPath), safe(d->destName));
+        break;
+    case RN_SIZE_EXCEEDED:
+        countFailure(d, rc, LIST_TOO_BIG, 14025);
+        update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        answer = stopped ? RR_CANCEL : RR_CONTINUE;
+        break;
+    case RN_WAIT_MSG: waitMessage = 1; break;
+    case RN_WAIT_FOR_FILES:
+        phase = RSTAT_PHASE_WAITING;
+        setStatusText(15184);
+        answer = update(RSTAT_STATUS);
+        break;
+    case RN_RESTART_NOT_POSSIBLE: {
+        if (view)
+            view->cgFlushDisplay();
+        GuiPrompts *prompts = guiPrompts();
+        answer = prompts && prompts->alertNLS(5145, 4, nullptr) == 1 ? RR_RETRY : RR_CANCEL;
+        break;
+    }
+    case RN_FILES_PROCESSED:
+    case RN_NULL_SYMLINK: break;
+    default:
+        if (id >= RN_REOPEN_FIRST && id <= RN_REOPEN_LAST)
+            answer = msgReopen(id, d);
+        break;
+    }
+    timeValue left;
+    GetTod(&left);
+    callbackMicros += SubTod(&left, &entered);
+    if (answer == RR_CANCEL)
+        stopped = 1;
+    // A display round trip per event would cost a run of small files more than the files:
+    // the display catches up as often as the window draws.
+    if (SubTod(&left, &lastSwitch) >= SWITCH_MICROS) {
+        SwitchProcess(0);
+        lastSwitch = left;
+    }
+    return answer;
+}
+
+int DcgRestoreStats::msgRestoring(const rCallBackData *d)
+{
+    objectTexts(d);
+    status.objectSize = d && d->attrib ? d->attrib->size : 0;
+    GetTod(&currentTime);
+    elapsed();
+    status.percent = 0;
+    objectSoFar = 0;
+    showPercent = status.objectSize >= threshold;
+    unsigned int flags = 0x13e0;
+    if (waitMessage) {
+        phase = RSTAT_PHASE_AFTER_WAIT;
+        setStatusText(15181);
+        flags |= RSTAT_STATUS;
+    } else if (phase != RSTAT_PHASE_RESTORING) {
+        phase = RSTAT_PHASE_RESTORING;
+        setStatusText(15180);
+        flags |= RSTAT_STATUS;
+    }
+    return update(flags);
+}
+
+int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied)
+{
+    // The local side is the file that exists: the destination, not the place the server names.
+    char fs[RSTAT_DIR_SIZE], path[RSTAT_PATH_SIZE], name[RSTAT_FILE_SIZE];
+    boundedName(d ? d->destFs : nullptr, sizeof fs - 1, fs);
+    boundedName(d ? d->destPath : nullptr, sizeof path - 1, path);
+    boundedName(d ? d->destName : nullptr, sizeof name - 1, name);
+    std::string localSize, localDate;
+    fileSpec_t *local = fmNewFileSpec(fs, path, name);
+    Attrib attrib{};
+    nfDate when{};
+    if (local && fioGetAttrib(local, &attrib, 0) == 0 && fioAttrToNfdate(&attrib, &when, 0) == 0) {
+        localSize = megKB(attrib.size);
+        char t[DATE_STRING_SIZE];
+        localDate = dateNfDateToString(&when, t);
+    } else {
+        localSize = localDate = nlmessage(15662);
+    }
+    if (local)
+        fmDeleteFileSpec(local);
+    std::string localDir = path[0] ? std::string(strCheckRoot(fs, path)) + path : std::string(fs);
+    const char *shownName = name;
+    if (shownName[0] == '/')
+        shownName++;
+
+    // The server side is the server's own name for the object.
+    char serverPath[RSTAT_PATH_SIZE], serverLeaf[RSTAT_FILE_SIZE];
+    boundedName(d ? d->path : nullptr, sizeof serverPath - 1, serverPath);
+    boundedName(d ? d->name : nullptr, sizeof serverLeaf - 1, serverLeaf);
+    std::string serverName;
+    if (corrTable && d) {
+        corrSInfo_t *e = corrTable->ctFindItem(corrTable, d->fsID, nullptr);
+        const char *fsName = e ? corrTable->ctGetFilespaceName(corrTable, e) : nullptr;
+        if (fsName)
+            serverName = strCheckRoot(fsName, serverPath);
+    }
+    serverName += serverPath;
+    serverName += serverLeaf;
+    std::string serverSize, serverDate;
+    if (d && d->attrib) {
+        serverSize = megKB(d->attrib->size);
+        nfDate sd{};
+        char t[DATE_STRING_SIZE];
+        if (fioAttrToNfdate(d->attrib, &sd, 0) == 0)
+            serverDate = dateNfDateToString(&sd, t);
+        else
+            serverDate = nlmessage(15662);
+    } else {
+        serverSize = serverDate = nlmessage(15662);
+    }
+    GuiPrompts *prompts = guiPrompts();
+    GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
+    if (view)
+        view->cgFlushDisplay();
+    int answer = prompts ? prompts->ciDoFileExists(shownName, localDir.c_str(), localDate.c_str(), localSize.c_str(),
+                                                   serverName.c_str(), serverDate.c_str(), serverSize.c_str(),
+                                                   accessDenied, owner)
+                         : RR_CANCEL;
+    SwitchProcess(1);
+    return answer;
+}
+
+int DcgRestoreStats::msgFileExists(const rCallBackData *d, bool accessDenied, int rc)
+{
+    if (!accessDenied) {
+        promptShown = 1;
+        uint8 mode = d ? d->replaceShown : 0;
+        int answer;
+        if (mode == RM_REPLACE_YES || mode == RM_REPLACE_ALL)
+            return RR_REPLACE;
+        if (mode != RM_REPLACE_PROMPT)
+            answer = RR_SKIP;
+        else
+            answer = askFileExists(d, 0);
+        if (answer != RR_REPLACE && answer != RR_REPLACE_ALL) {
+            status.processed++;
+            if (update(RSTAT_PROCESSED) == RR_CANCEL)
+                answer = RR_CANCEL;
+        }
+        return answer;
+    }
+    int answer;
+    if (d && d->skipAccessDenied) {
+        answer = RR_ABANDON;
+    } else {
+        answer = askFileExists(d, 1);
+        if (answer == RR_REPLACE)
+            answer = RR_RETRY;
+        else if (answer == RR_SKIP)
+            answer = RR_ABANDON;
+    }
+    if (answer != RR_RETRY && answer != RR_REPLACE_ALL)
+        countFailure(d, rc, LIST_ACCESS, 14007);
+    if (update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED) == RR_CANCEL)
+        answer = RR_CANCEL;
+    return answer;
+}
+
+int DcgRestoreStats::msgMount(const rCallBackData *d)
+{
+    char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
+    fullName(d, name, sizeof name);
+    GuiPrompts *prompts = guiPrompts();
+    GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
+    if (!prompts)
+        return RR_CANCEL;
+    if (view)
+        view->cgFlushDisplay();
+    return prompts->doMountPrompt(name, d ? safe(d->volume) : "", d ? safe(d->devClass) : "", 1,
+                                  d && d->volSkipAllowed ? 1 : 0, owner);
+}
+
+int DcgRestoreStats::msgWakeup(uint64 bytes, double micros, int kind)
+{
+    GetTod(&currentTime);
+    elapsed();
+    unsigned int flags = RSTAT_ELAPSED;
+    if (kind == WAKE_PLAIN || kind == WAKE_COMPRESSED) {
+        status.bytes += bytes;
+        status.networkMicros += micros;
+        flags |= RSTAT_BYTES | RSTAT_RATES;
+    }
+    if (showPercent && (kind == WAKE_PLAIN || kind == WAKE_EXPANDED)) {
+        objectSoFar += bytes;
+        status.percent = status.objectSize == 0 ? 0 : int(Percent64(objectSoFar, status.objectSize));
+        flags |= RSTAT_PERCENT;
+    }
+    int answer = update(flags);
+    if (skipConfirmed) {
+        skipConfirmed = 0;
+        return RR_SKIPPED;
+    }
+    return answer;
+}
+
+int DcgRestoreStats::msgReopen(int id, const rCallBackData *d)
+{
+    phase = RSTAT_PHASE_REOPEN;
+    unsigned int flags = RSTAT_STATUS;
+    switch (id - RN_REOPEN_FIRST) {
+    case 0:
+        setStatusText(15187);
+        setLastError(nlmessage(15188));
+        flags |= RSTAT_LASTERROR;
+        break;
+    case 1: {
+        char text[NL_MSGTEXT_SIZE];
+        char bounded[64];
+        nlsprintf(text, 15189, boundedName(d ? d->reconnText : nullptr, sizeof bounded - 1, bounded));
+        copyText(status.statusText, sizeof status.statusText, text);
+        GetTod(&currentTime);
+        elapsed();
+        flags |= RSTAT_ELAPSED;
+        break;
+    }
+    case 2:
+        setStatusText(15190);
+        setLastError(nlmessage(15191));
+        flags |= RSTAT_LASTERROR;
+        break;
+    case 3:
+        status.lastError[0] = '\0';
+        flags |= RSTAT_LASTERROR;
+        break;
+    default: break;
+    }
+    return update(flags);
+}
+
+int DcgRestoreStats::cgHandleSkipButton(char *name, hvBool_t prompt)
+{
+    if (lastId != RN_WAKEUP)
+        return 0;
+    char title[NL_MSGTEXT_SIZE];
+    copyText(title, sizeof title, nlmessage(15153));
+    if (nls.StrUpper)
+        nls.StrUpper(title);
+    char text[NL_MSGTEXT_SIZE];
+    unsigned msgno = prompt ? (promptShown ? 15193 : 15192) : 15198;
+    nlsprintf(text, msgno, name ? name : "");
+    if (view)
+        view->cgFlushDisplay();
+    GuiPrompts *prompts = guiPrompts();
+    skipConfirmed = prompts && prompts->alertString(text, 4, title) != 0 ? 1 : 0;
+    return skipConfirmed ? RR_SKIPPED : 0;
+}
+
+void DcgRestoreStats::cgFinalStats()
+{
+    GetTod(&currentTime);
+    elapsed();
+    double total = status.elapsedMicros;
+    // The stored rate leaves out the time the user spent answering the run's questions.
+    double working = total - callbackMicros;
+    DcgEstimation::StoreTransferRate(status.restored, status.processed, status.bytes, working > 0 ? working : 0,
+                                     status.networkMicros, -999);
+    status.elapsedMicros = total;
+    setStatusText(stopped ? 15186 : 15185);
+    update(0x41e1);
+    if (status.restored == 0 && status.failed == 0)
+        return;
+    bool connected = session && IsConnected(session) != 0;
+    if (connected && session->sessFlushEvent)
+        session->sessFlushEvent(session);
+    // Without a session the summary stays local, and only when the statistics are traced.
+    if (!connected && !Trace[TR_GENERAL])
+        return;
+    uint8 kind = connected ? CU_EV_SERVER : 0;
+    char text[NUM_TEXT_SIZE];
+    auto logText = [&](uint16 msgno, const char *t) {
+        cuLogEvent(kind, session, msgno, t);
+        if (Trace[TR_GENERAL])
+            trNlsPrintf(trSrcFile, __LINE__, msgno, t);
+    };
+    auto logCount = [&](uint16 msgno, uint32_t value) {
+        const char *t = numFormatUint32ToString(value, text, sizeof text, 0);
+        while (t && *t == ' ')
+            t++;
+        logText(msgno, t ? t : "");
+    };
+    uint32 high = uint32(status.bytes >> 32), low = uint32(status.bytes);
+    logCount(status.operation == RSTAT_OP_RESTORE ? 14955 : 14956, status.restored);
+    logCount(14959, status.failed);
+    logText(14961, numFormatUint64ToMegKB(high, low, text, sizeof text, 8));
+    // The line says a time in seconds: the data transfer time.
+    snprintf(text, sizeof text, "%.2f", status.networkMicros / 1000000.0);
+    logText(14963, text);
+    logText(14966, numCalcXferRate(high, low, status.networkMicros, text, sizeof text));
+    logText(14967, numCalcXferRate(high, low, status.elapsedMicros, text, sizeof text));
+    char when[NUM_TIME_TEXT_SIZE];
+    logText(14964, numFormatNfTimeToString(&status.elapsedTime, when));
+    if (connected)
+        sessFlushVerb(session);
+}

@@ -1,0 +1,551 @@
+// The GUI's restores against the stand-in server: the real restore controller, engine and statistics with fake windows and scripted prompts; what comes back is compared with the backed-up tree and with what hvkc restores.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgrestctl.h"
+#include "client/comgui/dcgreststat.h"
+#include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcursor.h"
+#include "common/ba/restobj.h"
+#include "common/com/commobj.h"
+#include "common/com/sessobj.h"
+#include "common/com/signon.h"
+#include "common/nls/nllog.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
+#include "common/opt/optobj.h"
+#include "common/ut/trace.h"
+#include "test/client/comgui/restfakes.h"
+#include "test/e2e/apie2e.h"
+#include "test/tools/srvclient/clientopts.h"
+
+namespace {
+
+std::string sh(const std::string &cmd, int *status = nullptr)
+{
+    std::string out;
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+void spit(const std::string &path, const std::string &data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+}
+
+class Parent : public DcgBaseController {
+public:
+    int cgListenToInforms(unsigned short code, void *) override
+    {
+        codes.push_back(code);
+        return 0;
+    }
+    std::vector<unsigned short> codes;
+};
+
+class GuiRestoreE2E : public ::testing::Test {
+protected:
+    apie2e::Server server;
+    std::string dir, vm, tree;
+    optionObject *opt = nullptr;
+    Sess_o *sess = nullptr;
+    DCursor cursor;
+    DcgAppState state;
+    RestPrompts *prompts = nullptr;
+    RestWindows *windows = nullptr;
+    CountingApp app;
+    Parent parent;
+    std::vector<std::string> extraOptions;
+
+    void SetUp() override
+    {
+        memset(Trace, 0, sizeof(Trace));
+        memset(trTestVec, 0, sizeof(trTestVec));
+        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
+        char repository[NL_REPOSITORY_NAME_SIZE] = "";
+        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
+        char tmpl[] = "/tmp/guirestore-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
+        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
+        loadPolicy();
+        vm = dir + "/fs";
+        tree = vm + "/T";
+        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
+        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port) +
+                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
+                                   "\n");
+        spit(dir + "/hvk.opt", "SERVERNAME TEST\nREPLACE yes\n");
+        sh("mkdir -p '" + tree + "/a/deep' '" + tree + "/b'");
+        std::string big(300000, '\0');
+        for (size_t i = 0; i < big.size(); i++)
+            big[i] = char(i * 7 + i / 4096);
+        spit(tree + "/big.bin", big);
+        for (int i = 0; i < 20; i++) {
+            spit(tree + "/a/f" + std::to_string(i), std::string(size_t(i * 10), char('a' + i)));
+            spit(tree + "/b/g" + std::to_string(i), "g" + std::to_string(i));
+        }
+        spit(tree + "/a/deep/x", "deep");
+        spit(tree + "/empty", "");
+        spit(tree + "/secret", "s");
+        chmod((tree + "/secret").c_str(), 0600);
+        ASSERT_EQ(0, symlink("a/f3", (tree + "/link").c_str()));
+        ASSERT_EQ(0, link((tree + "/b/g1").c_str(), (tree + "/hard").c_str()));
+        std::string text;
+        ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
+        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup[GSOUP_APPSTATE] = &state;
+        windows = new RestWindows;
+        prompts = new RestPrompts;
+    }
+
+    void TearDown() override
+    {
+        app.runDeferred();
+        closeSession();
+        server.stop();
+        delete prompts;
+        delete windows;
+        nlterm();
+        destroyNlsGlobalObject();
+        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup[GSOUP_APPSTATE] = nullptr;
+        memset(trTestVec, 0, sizeof(trTestVec));
+        if (HasFailure())
+            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
+        if (!dir.empty())
+            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
+    }
+
+    void loadPolicy()
+    {
+        std::string p = "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
+                        "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
+                        "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
+                        "class STANDARD\n  id 2\n  description Default management class\n  space-management none\n"
+                        "  backup-group STANDARD\n    id 21\n    frequency 0\n    versions 10\n    versions-deleted 10\n"
+                        "    retain-extra 100\n    retain-only 100\n    serialization shared-static\n    mode modified\n"
+                        "    destination BACKUPPOOL\n";
+        spit(dir + "/policy", p);
+        auto pol = server.ctl({"policy", "load", dir + "/policy"});
+        ASSERT_EQ(0, pol.status) << pol.out;
+    }
+
+    int hvkc(const std::string &args, std::string *text = nullptr)
+    {
+        int st = -1;
+        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
+                               " " + args,
+                           &st);
+        if (text)
+            *text = o;
+        return st;
+    }
+
+    void openSession()
+    {
+        initGlobalTerminateTable();
+        opt = new_optionObject(ctCLBackup, nullptr);
+        ASSERT_NE(nullptr, opt);
+        optionObjectP = opt;
+        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
+        std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
+        statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
+        for (std::string statement : statements)
+            ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE)) << statement;
+        sess = new_SessionObject(opt->values);
+        ASSERT_NE(nullptr, sess);
+        ASSERT_EQ(0u, CheckSession(sess, 1));
+        sess->sessSetString(sess, SATTR_ACCESSNODE, "NODE1");
+        state.cgSetCurrentSession(sess);
+    }
+
+    void closeSession()
+    {
+        if (!sess)
+            return;
+        state.cgSetCurrentSession(nullptr);
+        delete_SessionObject(sess);
+        sess = nullptr;
+        delete_optionObject(opt);
+        optionObjectP = nullptr;
+        commGlobalTerminate();
+    }
+
+    // A child of node by name, loading it first.
+    static void *below(DcgServerFileSystemTree *t, void *node, const std::string &name)
+    {
+        t->cgLoadNode(node, 1, 0);
+        for (void *c = t->cgGetChild(node); c; c = t->cgGetSibling(c))
+            if (name == t->cgGetNodeName(c))
+                return c;
+        for (void *p = t->cgGetPet(node); p; p = t->cgGetSibling(p))
+            if (name == t->cgGetNodeName(p))
+                return p;
+        return nullptr;
+    }
+    void *fileSpace(DcgServerFileSystemTree *t)
+    {
+        void *m = t->cgGetRoot();
+        t->cgLoadNode(m, 1, 0);
+        for (void *v = t->cgGetChild(m); v; v = t->cgGetSibling(v))
+            if (vm == t->cgGetNodeName(v))
+                return v;
+        return nullptr;
+    }
+    void *treeNode(DcgServerFileSystemTree *t) { return below(t, fileSpace(t), "/T"); }
+
+    // The destination dialog's answer: elsewhere below path with the path choice.
+    void elsewhere(const std::string &path, int choice)
+    {
+        RestAnswer a;
+        a.rc = 0;
+        a.setDest = true;
+        a.dest.operation = RESTOPT_OP_RESTORE;
+        a.dest.toOriginal = 0;
+        snprintf(a.dest.destPath, sizeof a.dest.destPath, "%s", path.c_str());
+        a.dest.completePath = choice == 0;
+        a.dest.subtreePath = choice == 1;
+        a.dest.noBase = choice == 2;
+        a.dest.choice3 = choice == 3;
+        prompts->rest.push_back(a);
+    }
+    FakeRestActivityWindow *progress() { return windows->lastRest; }
+    std::vector<int> boxes() { return prompts->messages(); }
+    int verbCount(const std::string &name)
+    {
+        std::string log = apie2e::readFile(server.verbLog);
+        int n = 0;
+        for (size_t at = log.find("name=" + name + " "); at != std::string::npos; at = log.find("name=" + name + " ", at + 1))
+            n++;
+        return n;
+    }
+    std::string diff(const std::string &a, const std::string &b, int *status)
+    {
+        return sh("diff -r --no-dereference '" + a + "' '" + b + "'", status);
+    }
+};
+}  // namespace
+
+TEST_F(GuiRestoreE2E, ElsewhereWithEachPathChoiceEqualsWhatHvkcRestores)
+{
+    openSession();
+    const char *preserve[] = {"complete", "subtree", "nobase", "none"};
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(preserve[k]);
+        prompts->shown.clear();
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(RESTORE_OPEN, nullptr);
+        ASSERT_NE(nullptr, windows->restore);
+        DcgServerFileSystemTree *t = c.cgGetTree();
+        void *T = treeNode(t);
+        ASSERT_NE(nullptr, T);
+        t->cgSetSelectionState(T, SEL_ALL, 1);
+        std::string d = dir + "/D" + std::to_string(k), e = dir + "/E" + std::to_string(k);
+        mkdir(d.c_str(), 0700);
+        elsewhere(d, k);
+        int nqrBefore = verbCount("NoQueryRestore");
+        c.cgListenToInforms(RESTORE_RUN, nullptr);
+        EXPECT_EQ((std::vector<int>{5017}), boxes());
+        EXPECT_EQ(1, c.cgGetLastPath());
+        EXPECT_EQ(nqrBefore + 1, verbCount("NoQueryRestore"));
+        std::string text;
+        EXPECT_EQ(0, hvkc("restore '" + tree + "/*' '" + e + "/' -subdir=yes -preservepath=" + preserve[k], &text)) << text;
+        int st = -1;
+        std::string out = diff(d, e, &st);
+        EXPECT_EQ(0, st) << out;
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        app.runDeferred();
+    }
+    // With subtree the files come back with their link target and hard-link pair.
+    // Subtree keeps the marked directory itself below the destination.
+    std::string d1 = dir + "/D1/T";
+    int st = -1;
+    std::string out = diff(tree, d1, &st);
+    EXPECT_EQ(0, st) << out;
+    EXPECT_EQ("a/f3", sh("readlink '" + d1 + "/link' | tr -d '\\n'"));
+    struct stat h1{}, h2{}, secret{};
+    ASSERT_EQ(0, stat((d1 + "/b/g1").c_str(), &h1));
+    ASSERT_EQ(0, stat((d1 + "/hard").c_str(), &h2));
+    EXPECT_EQ(h1.st_ino, h2.st_ino);
+    ASSERT_EQ(0, stat((d1 + "/secret").c_str(), &secret));
+    EXPECT_EQ(0600u, secret.st_mode & 07777);
+    auto events = server.ctl({"events"});
+    EXPECT_NE(std::string::npos, events.out.find("msg=14955")) << events.out;
+    EXPECT_NE(std::string::npos, events.out.find("msg=14964")) << events.out;
+}
+
+TEST_F(GuiRestoreE2E, TwoDirectoriesOrDisableNqrGoTheClassicWay)
+{
+    openSession();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        prompts->shown.clear();
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(RESTORE_OPEN, nullptr);
+        DcgServerFileSystemTree *t = c.cgGetTree();
+        void *T = treeNode(t);
+        ASSERT_NE(nullptr, T);
+        std::string d = dir + "/C" + std::to_string(round);
+        mkdir(d.c_str(), 0700);
+        if (round == 0) {
+            t->cgSetSelectionState(below(t, T, "/a"), SEL_ALL, 1);
+            t->cgSetSelectionState(below(t, T, "/b"), SEL_ALL, 1);
+        } else {
+            trTestVec[TF_DISABLENQR].set = 1;
+            t->cgSetSelectionState(T, SEL_ALL, 1);
+        }
+        elsewhere(d, 1);
+        int before = verbCount("ObjRtrv"), nqr = verbCount("NoQueryRestore");
+        c.cgListenToInforms(RESTORE_RUN, nullptr);
+        EXPECT_EQ((std::vector<int>{5017}), boxes());
+        EXPECT_EQ(0, c.cgGetLastPath());
+        EXPECT_LT(before, verbCount("ObjRtrv"));
+        EXPECT_EQ(nqr, verbCount("NoQueryRestore"));
+        int st = -1;
+        std::string out = round == 0 ? diff(tree + "/a", d + "/a", &st) + diff(tree + "/b", d + "/b", &st)
+                                     : diff(tree, d + "/T", &st);
+        EXPECT_EQ(0, st) << out;
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        app.runDeferred();
+    }
+}
+
+TEST_F(GuiRestoreE2E, NothingSelectedOrDestinationCancelledDoesNothing)
+{
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    // Nothing marked: the frame's box, no dialog, no run.
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_TRUE(prompts->dialogs.empty());
+    EXPECT_EQ(nullptr, progress());
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    // The destination dialog cancelled: no progress window, the window stays.
+    windows->calls.clear();
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ(std::vector<std::string>{"destination"}, prompts->dialogs);
+    EXPECT_EQ(nullptr, progress());
+    EXPECT_EQ(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "restore hide"));
+    EXPECT_TRUE(parent.codes.empty());
+}
+
+TEST_F(GuiRestoreE2E, ASymbolicLinkDestinationIsRefusedWhileFollowSymbolicIsNo)
+{
+    openSession();
+    std::string real = dir + "/real", linkDest = dir + "/viaLink";
+    mkdir(real.c_str(), 0700);
+    ASSERT_EQ(0, symlink(real.c_str(), linkDest.c_str()));
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    elsewhere(linkDest, 1);
+    windows->calls.clear();
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5075}), boxes());
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "restore show"));
+    EXPECT_EQ(0, std::distance(std::filesystem::directory_iterator(real), std::filesystem::directory_iterator()));
+}
+
+TEST_F(GuiRestoreE2E, ANodeWhoseNameIsTooLongStopsTheRunBeforeAnythingIsRestored)
+{
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    DcgServerFileSystemTree *t = c.cgGetTree();
+    void *T = treeNode(t);
+    void *a = below(t, T, "/a");
+    ASSERT_NE(nullptr, a);
+    // A server name longer than any buffer of the names: it cannot become a specification.
+    std::string longName = "/" + std::string(400, 'n');
+    DcgBaseNode *n = t->cgCreateFileNode(longName.data(), nullptr, nullptr, SEL_NONE);
+    ASSERT_NE(nullptr, n);
+    void *added = t->cgInsChild(below(t, T, "/b"), n);
+    ASSERT_NE(nullptr, added);
+    t->cgSetSelectionState(a, SEL_ALL, 1);
+    t->cgSetSelectionState(added, SEL_ALL, 1);
+    std::string d = dir + "/L";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5077}), boxes());
+    EXPECT_EQ(0, std::distance(std::filesystem::directory_iterator(d), std::filesystem::directory_iterator()));
+}
+
+TEST_F(GuiRestoreE2E, RestartableRestoresAreListedRestartedAndDeleted)
+{
+    extraOptions = {"COMMRESTARTDURATION 0", "COMMRESTARTINTERVAL 0"};
+    openSession();
+    // None kept: 5147, and the controller answers -1.
+    {
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        EXPECT_EQ(-1, c.cgListenToInforms(RESTORE_RESTARTABLE, nullptr));
+        EXPECT_EQ((std::vector<int>{5147}), boxes());
+        EXPECT_TRUE(prompts->dialogs.empty());
+    }
+    auto cutRestore = [&](const std::string &d) {
+        prompts->shown.clear();
+        ASSERT_EQ(0, server.ctl({"knob", "nqr-drop-after", "3"}).status);
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(RESTORE_OPEN, nullptr);
+        c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+        mkdir(d.c_str(), 0700);
+        elsewhere(d, 1);
+        c.cgListenToInforms(RESTORE_RUN, nullptr);
+        ASSERT_EQ(1u, boxes().size());
+        EXPECT_NE(5017, boxes()[0]);
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        app.runDeferred();
+    };
+    auto kept = [&] {
+        std::string text;
+        hvkc("query restore", &text);
+        int n = 0;
+        for (size_t at = text.find(tree + "/*"); at != std::string::npos; at = text.find(tree + "/*", at + 1))
+            n++;
+        return n;
+    };
+    std::string d = dir + "/R1";
+    cutRestore(d);
+    EXPECT_EQ(1, kept());
+    // Restart: the rows show it, and the restart completes the tree.
+    prompts->shown.clear();
+    RestAnswer restart;
+    restart.rc = 0;
+    restart.index = 0;
+    prompts->rest.push_back(restart);
+    {
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        EXPECT_EQ(0, c.cgListenToInforms(RESTORE_RESTARTABLE, nullptr));
+        ASSERT_EQ(1u, prompts->restartRows.size());
+        ASSERT_EQ(1u, prompts->restartRows[0].size());
+        const RestartSessionRow &row = prompts->restartRows[0][0];
+        EXPECT_EQ(tree + "/*", std::string(row.secondText));
+        EXPECT_EQ(d + "/", std::string(row.thirdText));
+        // The session's REPLACE (prompt), the subtree path, with subdirectories.
+        EXPECT_EQ(15030u, row.messageNumbers[0]);
+        EXPECT_EQ(15036u, row.messageNumbers[1]);
+        EXPECT_EQ(15037u, row.messageNumbers[2]);
+        EXPECT_EQ((std::vector<int>{5017}), boxes());
+        EXPECT_EQ(1, c.cgGetLastPath());
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        app.runDeferred();
+    }
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(0, st) << out;
+    EXPECT_EQ(0, kept());
+
+    // A second cut restore, deleted.
+    cutRestore(dir + "/R2");
+    EXPECT_EQ(1, kept());
+    RestAnswer del;
+    del.rc = RESTART_DELETE;
+    prompts->rest.push_back(del);
+    prompts->shown.clear();
+    {
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        EXPECT_EQ(-1, c.cgListenToInforms(RESTORE_RESTARTABLE, nullptr));
+        EXPECT_TRUE(boxes().empty());
+    }
+    EXPECT_EQ(0, kept());
+
+    // A third whose delete the server refuses: the message, and it stays.
+    cutRestore(dir + "/R3");
+    ASSERT_EQ(0, server.ctl({"knob", "txn-vote2", "2"}).status);
+    prompts->rest.push_back(del);
+    prompts->shown.clear();
+    {
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(RESTORE_RESTARTABLE, nullptr);
+        ASSERT_EQ(1u, boxes().size());
+        EXPECT_NE(0, boxes()[0]);
+    }
+    EXPECT_EQ(1, kept());
+}
+
+TEST_F(GuiRestoreE2E, AStopEndsWithItsBoxAndTheWindowReturns)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "delay-ms", "20"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/S";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    // Stop at the tenth update, then every later one (the window answers until complete).
+    windows->onRestMake = [](FakeRestActivityWindow *w) {
+        for (int i = 0; i < 10; i++)
+            w->answers.push_back(140);
+        for (int i = 0; i < 10000; i++)
+            w->answers.push_back(101);
+    };
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5015}), boxes());
+    EXPECT_EQ(1, c.cgGetTreeAfterRun());
+    // Only objects of T are there, not all of them.
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(1, st);
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+        EXPECT_EQ(0u, l.rfind("Only in " + tree, 0)) << l;
+    windows->calls.clear();
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "restore show"));
+    EXPECT_TRUE(parent.codes.empty());
+    // No restartable restore is left by a stop.
+    std::string text;
+    hvkc("query restore", &text);
+    EXPECT_EQ(std::string::npos, text.find(tree + "/*")) << text;
+}
+
+TEST_F(GuiRestoreE2E, AnUnavailableObjectIsListedAndLoggedOnTheClassicPath)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "rtrv-unavailable", "g5"}).status);
+    trTestVec[TF_DISABLENQR].set = 1;
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/U";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    ASSERT_NE(nullptr, progress());
+    EXPECT_EQ(1u, progress()->updates.back().record.failed);
+    // Not "complete": something failed.
+    EXPECT_EQ((std::vector<int>{1056}), boxes());
+    c.cgListenToInforms(ACTIVITY_VIEW_FAILED, nullptr);
+    ASSERT_NE(nullptr, windows->lastFailed);
+    ASSERT_EQ(1u, windows->lastFailed->rows.size());
+    EXPECT_NE(std::string::npos, windows->lastFailed->rows[0].find("g5"));
+    auto events = server.ctl({"events"});
+    EXPECT_NE(std::string::npos, events.out.find("msg=14035")) << events.out;
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
