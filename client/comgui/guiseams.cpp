@@ -57,6 +57,10 @@ int GuiPrompts::ciDoRestartable(LinkedList_t *, unsigned int *, GuiWindow *) { r
 
 int GuiPrompts::ciDoSetDateDialog(GuiWindow *, nfDate *, const char *, unsigned char *) { return 0; }
 
+int GuiPrompts::doArchiveOptions(GuiWindow *, DcgArOptions *) { return 101; }
+
+int GuiPrompts::doSelectDescription(GuiWindow *, LinkedList_t *) { return -1; }
+
 BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
 
 ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; }
@@ -64,6 +68,8 @@ ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; 
 ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
+
+ArchiveWindowIf *GuiWindows::createArchiveWindow() { return nullptr; }
 
 ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
 

@@ -3,6 +3,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgarchctl.h"
 #include "client/comgui/dcgardelctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
@@ -57,6 +58,7 @@ int DHvkApplication::StartUp()
 {
     controller = new DcgApplicationController(this);
     DcgBackupController::cgRegister();
+    DcgArchiveController::cgRegister();
     DcgArchiveDeleteController::cgRegister();
     DcgRetrieveController::cgRegister();
     DcgRestoreController::cgRegister();

@@ -49,6 +49,7 @@ struct DSelWindowConfig {
     unsigned short runInform, closeInform, estimateInform;
     const DSelColumn *columns;
     int columnCount;
+    const char *secondRowName;    // none: no second command row
 };
 
 class DSelectionFrame : public DBaseWindow {
@@ -71,6 +72,8 @@ public:
     void HandleInfoButton();
     void HandleFindButton();
     void HandleFilterStatusButton();
+    // The options button: the window's options dialog.
+    virtual void HandleOptionsButton() {}
     void HandleMenu(int id);
     void SortFiles(int item);
     void SetButtonSensitivity();
@@ -99,6 +102,9 @@ public:
 protected:
     // The command row, for the window's own items after the frame's.
     MotifLineForm *getCommandRow() const { return commandRow; }
+    MotifLineForm *getSecondRow() const { return secondRow; }
+    // The options button opens the window's dialog once the window has one.
+    void enableOptionsButton();
     virtual void addDrawingEngines(DcgFileSystemTree *tree);
     // Lays the command row out once the window added its own items.
     void finishCommandRow();
@@ -111,6 +117,7 @@ protected:
     static void select_cb(Widget, XtPointer, XtPointer);
     static void deselect_cb(Widget, XtPointer, XtPointer);
     static void filter_cb(Widget, XtPointer, XtPointer);
+    static void options_cb(Widget, XtPointer, XtPointer);
     static void menu_cb(Widget, XtPointer, XtPointer);
     static void close_cb(Widget, XtPointer, XtPointer);
     static void fileview_modified_cb(void *window, DArrayView_ModifiedItem item);
@@ -124,6 +131,7 @@ protected:
     MotifIconTextButton *runButton, *estimateButton;
     MotifIconButton *optionsButton;
     MotifLineForm *commandRow;
+    MotifLineForm *secondRow;
     MotifPanedForm *paned;
     DHierArrayView *treeView;
     DListArrayView *fileList;
