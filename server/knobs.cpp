@@ -56,6 +56,9 @@ const std::vector<KnobDef> &knobDefs()
          "1-32772 (stream bytes per administrator answer verb, so records split anywhere)"},
         {"rtrv-offline", KnobKind::setting,
          "TEXT|off (objects whose name holds TEXT need a mount: reason 9 unless the retrieve may wait)"},
+        {"refuse-insert", KnobKind::setting,
+         "TEXT REASON|off (a transaction holding an insert whose name holds TEXT aborts with REASON "
+         "1-255 at its commit vote)"},
         {"rtrv-unavailable", KnobKind::setting,
          "TEXT|off (objects whose name holds TEXT end their retrieve with reason 14)"},
         {"rtrv-chunk", KnobKind::setting,
@@ -157,6 +160,19 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
         return true;
     }
     uint64_t n = 0;
+    if (d->kind == KnobKind::setting && name == "refuse-insert") {
+        // Kept as "REASON TEXT": the reason parses up to the first blank, the text may hold more.
+        if (value == "off" && !count) {
+            out.name = name;
+            out.value = value;
+            return true;
+        }
+        if (value.empty() || !count || !parseUnsigned(*count, 255, n) || n == 0)
+            return bad();
+        out.name = name;
+        out.value = std::to_string(n) + " " + value;
+        return true;
+    }
     if (d->kind == KnobKind::setting) {
         if (count)
             return bad();
@@ -297,6 +313,22 @@ std::optional<uint64_t> takeKnobNumber(Store &s, const std::string &name)
 }
 
 bool takeKnobFlag(Store &s, const std::string &name) { return s.takeKnob(name).has_value(); }
+
+uint8_t refusedInsertReason(Store &s, const std::vector<std::string> &names)
+{
+    std::optional<std::string> v = s.knob("refuse-insert");
+    if (!v || *v == "off")
+        return 0;
+    size_t blank = v->find(' ');
+    uint64_t reason = 0;
+    if (blank == std::string::npos || !parseUnsigned(v->substr(0, blank), 255, reason))
+        return 0;
+    const std::string text = v->substr(blank + 1);
+    for (const std::string &n : names)
+        if (n.find(text) != std::string::npos)
+            return static_cast<uint8_t>(reason);
+    return 0;
+}
 
 bool knobTextIn(Store &s, const std::string &name, const std::string &text)
 {

@@ -29,6 +29,10 @@ const KnobDef *findKnob(const std::string &name);
 bool makeKnob(const std::string &name, const std::string &value,
               const std::optional<std::string> &count, KnobRecord &out, std::string &why);
 
+// The reason of the setting refuse-insert when one of names (high plus low level) holds its text,
+// else 0.
+uint8_t refusedInsertReason(Store &s, const std::vector<std::string> &names);
+
 // Readers for the session: settings with their defaults, and one-shot knobs used up.
 bool knobOn(Store &s, const std::string &name, bool dflt);
 uint64_t knobNumber(Store &s, const std::string &name, uint64_t dflt);

@@ -572,6 +572,12 @@ void Session::onEndTxn(const Verb &v)
         abort(static_cast<uint8_t>(*r));
         return;
     }
+    if (uint8_t r = refusedInsertReason(store_, t.insertNames)) {
+        srvLog("session %lld: transaction with a refused insert aborted with reason %u (knob)",
+               static_cast<long long>(number_), static_cast<unsigned>(r));
+        abort(r);
+        return;
+    }
     if (t.failReason) {
         abort(t.failReason);
         return;

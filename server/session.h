@@ -94,6 +94,7 @@ private:
         std::vector<std::unique_ptr<DataFileWriter>> ownFiles;  // synced at the commit
         std::unique_ptr<PendingObject> pending;
         bool objectVerbs = false;  // an insert, expiry, update, rebind or archive delete
+        std::vector<std::string> insertNames;  // high plus low level of each insert
     };
 
     // What this session may read of a node's objects of one kind (11 backup, 10 archive):

@@ -59,6 +59,7 @@ void Session::onBackIns(const Verb &v)
     const BackInsVerb &b = p->back;
     if (!goodName(b.name, why))
         return failTxn(kReasonBadValue, "BackIns: " + why);
+    txn_.insertNames.push_back(b.name.hl + b.name.ll);
     if (b.classId == 0 || b.copyGroup == 0 || b.owner.size() > kOwnerMax || b.attr.empty() ||
         kArchQryRespEnhancedData + b.name.hl.size() + b.name.ll.size() + b.owner.size() +
                 b.attr.size() > kAnswerMax)
@@ -80,6 +81,7 @@ void Session::onArchIns(const Verb &v)
     const ArchInsVerb &a = p->arch;
     if (!goodName(a.name, why))
         return failTxn(kReasonBadValue, "ArchIns: " + why);
+    txn_.insertNames.push_back(a.name.hl + a.name.ll);
     if (a.classId == 0 || a.copyGroup == 0 || a.owner.size() > kOwnerMax || a.attr.empty() ||
         kArchQryRespEnhancedData + a.name.hl.size() + a.name.ll.size() + a.owner.size() +
                 a.description.size() + a.attr.size() > kAnswerMax)

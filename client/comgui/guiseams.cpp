@@ -58,6 +58,10 @@ int GuiPrompts::ciDoRestartable(LinkedList_t *, unsigned int *, GuiWindow *) { r
 
 int GuiPrompts::ciDoSetDateDialog(GuiWindow *, nfDate *, const char *, unsigned char *) { return 0; }
 
+int GuiPrompts::doArchiveOptions(GuiWindow *, DcgArOptions *) { return 101; }
+
+int GuiPrompts::doSelectDescription(GuiWindow *, LinkedList_t *) { return -1; }
+
 BackupWindowIf *GuiWindows::createBackupWindow() { return nullptr; }
 
 ActivityWindowIf *GuiWindows::createActivityHigh(GuiWindow *) { return nullptr; }
@@ -67,6 +71,8 @@ ActivityWindowIf *GuiWindows::createActivityLow(GuiWindow *) { return nullptr; }
 FailedListIf *GuiWindows::createFailedList(GuiWindow *) { return nullptr; }
 
 PolicyWindowIf *GuiWindows::createPolicyInfo() { return nullptr; }
+ArchiveWindowIf *GuiWindows::createArchiveWindow() { return nullptr; }
+
 ArchiveDeleteWindowIf *GuiWindows::createArchiveDeleteWindow() { return nullptr; }
 
 RetrieveWindowIf *GuiWindows::createRetrieveWindow() { return nullptr; }

@@ -1,5 +1,6 @@
 // The seams between the GUI's controllers and its windows: the prompts, the window factory and the application interface.
 #pragma once
+#include "client/comgui/dcgaropt.h"
 #include "client/comgui/dcgbaopt.h"
 #include "client/comgui/dcgrestopt.h"
 #include "common/ut/hvtypes.h"
@@ -142,6 +143,21 @@ public:
     virtual void ciInsertItemToListView(FailedObjInfo *row) = 0;
 };
 
+// What the archive controller sees of its selection window.
+class ArchiveWindowIf : public GuiWindow {
+public:
+    // A copy of the whole record; the lists stay the controller's.
+    virtual void ciInitializeOptions(DcgArOptions options) = 0;
+    // The record with the description field's text (at most 255 characters).
+    virtual DcgArOptions ciGetOptions() = 0;
+    // The first description in the field; the selector button only with the description query.
+    virtual void ciInitializeWindowItems() = 0;
+    // Installs the tree (not owned) and shows the window.
+    virtual void ciInitializeListboxes(DcgClientFileSystemTree *tree) = 0;
+    virtual void ciStatusMessage(char *text) = 0;
+    virtual void ciUpdateFilterStatusButton(int active) = 0;
+};
+
 // The start-up box: shown when made, removed when deleted.
 class GuiStartupBox {
 public:
@@ -227,6 +243,12 @@ public:
     // dates (seconds 0 and 59) and the mode, Cancel nothing; 0 either way. The base leaves them.
     virtual int ciDoSetDateDialog(GuiWindow *parent, nfDate *dates, const char *caption,
                                   unsigned char *dateMode);
+    // The archive options over options: 0 with compression, compress always, delete files, the
+    // override and the class entry changed; 101 leaving them. The base cancels.
+    virtual int doArchiveOptions(GuiWindow *parent, DcgArOptions *options);
+    // The description selector over the texts of descriptions: the 0-based index picked, or -1
+    // for Cancel (the base's answer).
+    virtual int doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions);
 };
 
 // The factory of every window and help object the controllers and start-up create.
@@ -252,6 +274,9 @@ public:
     virtual FailedListIf *createFailedList(GuiWindow *owner);
     // The policy information window, shown; null when none can be made (the base makes none).
     virtual PolicyWindowIf *createPolicyInfo();
+    // The archive selection window, not yet shown; deleted by destroyWindow. Null when it cannot
+    // be made (the base makes none).
+    virtual ArchiveWindowIf *createArchiveWindow();
     // The archive-delete selection window, not yet shown; deleted by destroyWindow. Null when it
     // cannot be made (the base makes none).
     virtual ArchiveDeleteWindowIf *createArchiveDeleteWindow();

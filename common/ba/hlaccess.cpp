@@ -61,7 +61,10 @@ RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const
     }
     if (noMemory && (rc == RC_FINISHED || rc == 2 || rc == CU_RC_DESC_DECLINED))
         return RC_NO_MEMORY;
-    if (rc == RC_FINISHED || rc == 2 || rc == CU_RC_DESC_DECLINED)
+    // A declined Confirm is the caller's to ask about: the records read so far stay in the list.
+    if (rc == CU_RC_DESC_DECLINED)
+        return rc;
+    if (rc == RC_FINISHED || rc == 2)
         return 0;
     return rc;
 }
@@ -81,6 +84,9 @@ RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
         return RC_NO_MEMORY;
     }
     RetCode rc = hlQryUniqueArchDescr(sess, list, pool, owner, node, pattern, confirmMode);
+    // Declined, the answer is judged on what came before the Confirm.
+    if (rc == CU_RC_DESC_DECLINED)
+        rc = 0;
     // The server answers once per description and file space: one description used in two
     // file spaces is still unique.
     if (rc == 0 && list->llGetNumItems(list) > 0) {

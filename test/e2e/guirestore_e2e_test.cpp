@@ -593,3 +593,157 @@ TEST_F(GuiRestoreE2E, TheInactiveVersionOfAChangedFileComesBackByteForByte)
     EXPECT_EQ(first, apie2e::readFile(d + "/f7"));
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
 }
+
+TEST_F(GuiRestoreE2E, ReplaceNoLeavesEveryLocalFileWithoutAQuestion)
+{
+    extraOptions = {"REPLACE NO"};
+    spit(tree + "/a/f3", "local bytes");
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    EXPECT_EQ(0u, c.cgGetOptions()->replace);
+    EXPECT_EQ(0u, c.cgGetOptions()->replacePrompt);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    RestAnswer original;
+    original.rc = 0;
+    prompts->rest.push_back(original);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(std::vector<std::string>{"destination"}, prompts->dialogs);
+    EXPECT_EQ("local bytes", apie2e::readFile(tree + "/a/f3"));
+    ASSERT_NE(nullptr, progress());
+    // Every existing object counts as processed, none as restored.
+    const DcgRestoreStatus &last = progress()->updates.back().record;
+    EXPECT_GT(last.processed, 20u);
+    EXPECT_EQ(0u, last.failed);
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, ACutStreamReopensAtOnceAndShowsTheReopenTexts)
+{
+    extraOptions = {"COMMRESTARTDURATION 1", "COMMRESTARTINTERVAL 0"};
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "nqr-drop-after", "20"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/RO";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    std::set<std::string> texts;
+    for (const RecordedRestoreUpdate &u : progress()->updates) {
+        texts.insert(u.record.statusText);
+        texts.insert(u.record.lastError);
+    }
+    EXPECT_TRUE(texts.count(nlmessage(15187))) << testing::PrintToString(texts);
+    EXPECT_TRUE(texts.count(nlmessage(15188)));
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(0, st) << out;
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, ASkipConfirmedOnTheBigFileLeavesItOutAndRestoresTheRest)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "delay-ms", "5"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/SK";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    bool asked = false;
+    windows->onRestMake = [&](FakeRestActivityWindow *w) {
+        w->every = [&, w](const DcgRestoreStatus &r) {
+            // The user presses Skip while big.bin's data arrive, and confirms.
+            if (!asked && std::string(r.fileText) == "/big.bin" && r.percent > 0) {
+                asked = true;
+                prompts->push(1);
+                char name[] = "big.bin";
+                EXPECT_EQ(159, w->controller->cgListenToInforms(ACTIVITY_SKIP, name));
+            }
+        };
+    };
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(std::filesystem::exists(d + "/T/big.bin"));
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ("Only in " + tree + ": big.bin\n", out);
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, AnObjectOnAnOfflineVolumeComesBackAfterTheWait)
+{
+    openSession();
+    ASSERT_EQ(0, server.ctl({"knob", "rtrv-offline", "f9"}).status);
+    trTestVec[TF_DISABLENQR].set = 1;
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/MO";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    prompts->mountAnswers.push_back(909);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(0u, progress()->updates.back().record.failed);
+    int st = -1;
+    std::string out = diff(tree, d + "/T", &st);
+    EXPECT_EQ(0, st) << out;
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, APointInTimeBetweenTwoBackupsBringsTheFirstVersion)
+{
+    std::string first = apie2e::readFile(tree + "/a/f11");
+    // The first backup's minute, then a second backup in a later minute.
+    time_t now = time(nullptr);
+    struct tm firstMinute{};
+    localtime_r(&now, &firstMinute);
+    sleep(unsigned(61 - firstMinute.tm_sec));
+    spit(tree + "/a/f11", "the second version");
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
+    hvkc("query backup '" + tree + "/a/f11' -inactive", &text);
+    size_t versions = 0;
+    for (size_t at = text.find("f11"); at != std::string::npos; at = text.find("f11", at + 1))
+        versions++;
+    EXPECT_GE(versions, 2u) << text;
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    EXPECT_EQ(1u, windows->restore->pitAllowed);
+    // What the point-in-time dialog writes: the first backup's minute (second 59), in use.
+    hvDate_t when{uint16(firstMinute.tm_year + 1900), uint8(firstMinute.tm_mon + 1), uint8(firstMinute.tm_mday),
+                  uint8(firstMinute.tm_hour), uint8(firstMinute.tm_min), 59};
+    windows->restore->pitDate->cgSetDateTime(when);
+    *windows->restore->pitInUse = 1;
+    windows->calls.clear();
+    c.cgListenToInforms(RESTORE_PIT_CHANGED, nullptr);
+    EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "listboxes primed"));
+    serverTreeQueryAttr_t attr = c.cgGetTree()->cgGetQueryAttributes();
+    EXPECT_EQ(59, attr.pitDate.sec);
+    c.cgGetTree()->cgSetSelectionState(treeNode(c.cgGetTree()), SEL_ALL, 1);
+    std::string d = dir + "/P";
+    mkdir(d.c_str(), 0700);
+    elsewhere(d, 1);
+    c.cgListenToInforms(RESTORE_RUN, nullptr);
+    EXPECT_EQ((std::vector<int>{5017}), boxes());
+    EXPECT_EQ(first, apie2e::readFile(d + "/T/a/f11"));
+    c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+}
+
+TEST_F(GuiRestoreE2E, OnAClassicServerThePointInTimeIsNotOffered)
+{
+    ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    openSession();
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_OPEN, nullptr);
+    ASSERT_NE(nullptr, windows->restore);
+    EXPECT_EQ(0u, windows->restore->pitAllowed);
+    EXPECT_EQ(0u, c.cgGetNqrCapable());
+}

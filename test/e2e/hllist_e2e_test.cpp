@@ -5,6 +5,7 @@
 #include <vector>
 #include "common/ba/dirtree.h"
 #include "common/ba/hllist.h"
+#include "common/cu/cuqryresp.h"
 #include "common/com/commobj.h"
 #include "common/com/loginhook.h"
 #include "common/com/sessobj.h"
@@ -311,6 +312,19 @@ TEST_F(HlListE2E, ArchiveDescriptions)
     EXPECT_STREQ("/other", d3->second);
     EXPECT_EQ(otherID, d3->value);
     EXPECT_EQ(2021, Year(d3->date));
+    // Declined at the server's Confirm: 907 for the caller to ask about, nothing read since;
+    // asked again reading on, every record comes. hlIsDescriptionUnique judges what came.
+    list->llDeleteAllItems(list);
+    ASSERT_EQ(0, ctl({"knob", "archdesc-confirm", "on"}));
+    EXPECT_EQ(RetCode(CU_RC_DESC_DECLINED), hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 0));
+    EXPECT_EQ(0u, list->llGetNumItems(list));
+    ASSERT_EQ(0, ctl({"knob", "archdesc-confirm", "on"}));
+    EXPECT_EQ(0u, hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 1));
+    EXPECT_EQ(3u, list->llGetNumItems(list));
+    ASSERT_EQ(0, ctl({"knob", "archdesc-confirm", "on"}));
+    int unique = -1;
+    EXPECT_EQ(0u, hlIsDescriptionUnique(sess, "", "NODE1", "d1", 0, &unique));
+    EXPECT_EQ(0, unique);
     delete_LinkedList(list);
     mpDestroy(pool);
 }

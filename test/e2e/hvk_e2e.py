@@ -503,6 +503,247 @@ def test_backup_window(fx):
         check(values.get(key) == value, "%s=%s is kept" % (key, value), str(values))
 
 
+def make_tree(root, files=None, big=1 << 20):
+    """A file space tree: files, a subdirectory, a symbolic link and a large file."""
+    os.makedirs(os.path.join(root, "sub", "deeper"))
+    for rel, data in (files or {"one.txt": b"a" * 100, "two.txt": b"two", "sub/three.txt": b"c" * 5000,
+                                "sub/deeper/four.txt": b"four"}).items():
+        with open(os.path.join(root, rel), "wb") as f:
+            f.write(data)
+    if big:
+        with open(os.path.join(root, "big.bin"), "wb") as f:
+            f.write(bytes((i * 7 + i // 4096) & 0xFF for i in range(big)))
+    os.symlink("one.txt", os.path.join(root, "link"))
+
+
+def hvkc(fx, *args, timeout=120):
+    r = subprocess.run([HVKC] + list(args) + ["-password=secret"], env=fx.env(), cwd=fx.dir, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=timeout)
+    return r.returncode, r.stdout.decode(errors="replace")
+
+
+def modal_box(h, timeout=120):
+    """The message box on top once a run has ended: (name, texts)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for w in h.windows():
+            if w[4] and w[0] not in ("res20200", "res3800", "FailedListView", "res2000") and \
+                    h.where("%s/button1" % w[0]):
+                return w, h.texts(w[0])
+        time.sleep(0.2)
+    raise AssertionError("no outcome box came: %s" % h.windows())
+
+
+def mark_file_space(h, vm, window="res20000"):
+    tree = window + "/res20001"
+    press_at(h, view_row(h, tree, "Local")["tree"])
+    press_at(h, view_row(h, tree, vm)["sel"])
+    check(states(h, tree)[vm] == 3, "the file space is marked", str(states(h, tree)))
+
+
+def press_now(h, path):
+    """A click that does not wait for hvk to be idle: a run keeps it busy."""
+    rect = h.where(path)
+    check(rect is not None, "%s is shown" % path)
+    x, y, w, hh = rect
+    h.xdotool("mousemove", x + w // 2, y + hh // 2)
+    h.xdotool("click", "1")
+
+
+def progress_window(h, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = [w for w in h.windows() if w[0] == "res20200"]
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    raise AssertionError("no progress window: %s" % h.windows())
+
+
+def tree_stats(root):
+    """Relative path -> (mode, mtime) of every object below root (links not followed)."""
+    out = {}
+    for d, dirs, files in os.walk(root):
+        for n in dirs + files:
+            p = os.path.join(d, n)
+            st = os.lstat(p)
+            out[os.path.relpath(p, root)] = (st.st_mode, int(st.st_mtime) if not os.path.islink(p) else 0)
+    return out
+
+
+def test_backup_run(fx):
+    vm = os.path.join(fx.dir, "vm")
+    make_tree(vm)
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    h = fx.start()
+    sign_on(h)
+    open_backup(h)
+    mark_file_space(h, vm)
+    press_now(h, "res20000/res20005")
+    progress = progress_window(h)
+    check(progress[1] == "Backup Progress", "the detailed progress window is titled 15170", str(progress))
+    box, texts = modal_box(h)
+    check(any(t.startswith("VEQ5014I") for t in texts), "the run ends with 5014", str(texts))
+    inspected = h.state("res20200/inspected").split(" label ", 1)[1]
+    h.key("Return")
+    h.wait_window(box[0], gone=True) if box[0] != "res20200" else None
+    check(h.state("res20200/res20218").endswith("label Close"), "Stop reads Close now", h.state("res20200/res20218"))
+    h.click("res20200/res20218")
+    h.wait_window("res20200", gone=True)
+    h.wait_window("res30000")
+    check(not any(w[0] == "res20000" for w in h.windows()), "the backup function closed", str(h.windows()))
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+    check(any(k.endswith("127.0.0.1.transferRate") for k in read_rc(fx)), ".holvrc holds the transfer rate",
+          str(read_rc(fx)))
+
+    rc, out = hvkc(fx, "query", "backup", vm + "/*", "-subdir=yes")
+    check(rc == 0, "hvkc queries the backup", out)
+    for rel in ("one.txt", "two.txt", "sub", "sub/deeper", "sub/three.txt", "sub/deeper/four.txt", "big.bin", "link"):
+        check(os.path.join(vm, rel) in out, "%s is on the server" % rel, out)
+    dest = os.path.join(fx.dir, "out")
+    rc, out = hvkc(fx, "restore", vm + "/*", dest + "/", "-subdir=yes")
+    check(rc == 0, "hvkc restores the tree", out)
+    d = subprocess.run(["diff", "-r", "--no-dereference", vm, dest], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(d.returncode == 0, "the restored tree equals the source", d.stdout.decode(errors="replace"))
+    check(tree_stats(vm) == tree_stats(dest), "modes and modification times are restored",
+          "%s\n%s" % (tree_stats(vm), tree_stats(dest)))
+    events = fx.server.ctl("events").stdout.decode(errors="replace")
+    lines = events.splitlines()
+    first = [l for l in lines if "msg=14952" in l]
+    check(first and inspected.replace(",", "") in first[0].replace(",", ""),
+          "the inspected count (%s) is the one of event 14952" % inspected, events)
+    for msg in (14954, 14959, 14961, 14964):
+        check(any("msg=%d" % msg in l for l in lines), "event %d is logged" % msg, events)
+    fs = fx.server.ctl("filespace", "list", "NODE1").stdout.decode(errors="replace")
+    check("backup-start" in fs and "backup-end" in fs, "the file space's backup dates are set", fs)
+
+
+def test_backup_stop(fx):
+    vm = os.path.join(fx.dir, "vm")
+    files = {"f%03d.dat" % i: (b"%d" % i) * 50 for i in range(500)}
+    make_tree(vm, files, big=0)
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    # One object a transaction, each answer late: a run long enough to press buttons in.
+    fx.server.ctl("knob", "delay-ms", "20")
+    fx.server.ctl("knob", "max-items", "1")
+    h = fx.start()
+    sign_on(h)
+    open_backup(h)
+    mark_file_space(h, vm)
+    press_now(h, "res20000/res20005")
+    high = progress_window(h)
+    time.sleep(0.5)
+    shot(h, "progress-high", high)
+    press_now(h, "res20200/res20218")
+    box, texts = modal_box(h)
+    check(any(t.startswith("VEQ5011") for t in texts), "the stop ends with 5011", str(texts))
+    h.key("Return")
+    # Less after the run: the compact window carries the finished state.
+    h.click("res20200/res20225")
+    deadline = time.time() + 20
+    while time.time() < deadline and not h.where("res20200/stop"):
+        time.sleep(0.1)
+    check(h.state("res20200/stop").endswith("label Close"), "the compact window shows Close",
+          h.state("res20200/stop"))
+    shot(h, "progress-low", progress_window(h))
+    h.click("res20200/stop")
+    h.wait_window("res20200", gone=True)
+    h.wait_window("res20000")
+    fx.server.ctl("knob", "delay-ms", "0")
+    rc, out = hvkc(fx, "query", "backup", vm + "/*", "-subdir=yes")
+    listed = [n for n in files if os.path.join(vm, n) in out]
+    check(0 < len(listed) < len(files), "fewer objects than the tree are on the server (%d)" % len(listed), out)
+    dest = os.path.join(fx.dir, "out")
+    rc, out = hvkc(fx, "restore", vm + "/*", dest + "/", "-subdir=yes")
+    check(rc == 0, "hvkc restores what was sent", out)
+    for n in listed:
+        c = subprocess.run(["cmp", os.path.join(vm, n), os.path.join(dest, n)])
+        check(c.returncode == 0, "%s restored equals its source" % n)
+    h.click("res20000/statusText")
+    h.key("alt+F4")
+    h.wait_window("res30000")
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+
+
+def test_backup_failed_list(fx):
+    vm = os.path.join(fx.dir, "vm")
+    make_tree(vm, {"good.txt": b"good", "bad.dat": b"bad", "sub/other.txt": b"other"}, big=0)
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    fx.server.ctl("knob", "refuse-insert", "bad.dat", "8")
+    h = fx.start()
+    sign_on(h)
+    open_backup(h)
+    mark_file_space(h, vm)
+    press_now(h, "res20000/res20005")
+    progress_window(h)
+    box, texts = modal_box(h)
+    h.key("Return")
+    check(h.state("res20200/res20211").startswith("sensitive 1"), "View failed is sensitive",
+          h.state("res20200/res20211"))
+    h.click("res20200/res20211")
+    deadline = time.time() + 20
+    failed = None
+    while failed is None and time.time() < deadline:
+        failed = next((w for w in h.windows() if w[1] == "Failed Objects"), None)
+        time.sleep(0.1)
+    check(failed is not None, "the failed-objects window shows", str(h.windows()))
+    rows = [t[4:] for t in h.texts(failed[0]) if t.startswith("row ")]
+    shot(h, "failed-list", failed)
+    check(len(rows) == 1 and rows[0].split("|")[0].endswith("/bad.dat") and "VEQ5036E" in rows[0],
+          "one failed row: bad.dat with message 5036", str(rows))
+    fx.server.ctl("knob", "refuse-insert", "off")
+    rc, out = hvkc(fx, "query", "backup", vm + "/*", "-subdir=yes")
+    check(os.path.join(vm, "bad.dat") not in out and os.path.join(vm, "good.txt") in out and
+          os.path.join(vm, "sub/other.txt") in out, "every file but bad.dat is on the server", out)
+
+
+def open_archive(h):
+    h.idle()
+    x, y, w, hgt = h.where("res30000/res30002")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+    return h.wait_window("res22000")
+
+
+def test_archive_run(fx):
+    vm = os.path.join(fx.dir, "vm")
+    make_tree(vm, big=0)
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    h = fx.start()
+    sign_on(h)
+    check(h.state("res30000/res30002").startswith("sensitive 1"), "archive is sensitive",
+          h.state("res30000/res30002"))
+    win = open_archive(h)
+    mark_file_space(h, vm, "res22000")
+    # Label, field and selector button share the name: the field is the second.
+    h.click("res22000/res22003#1")
+    h.key("End")
+    h.key("shift+Home")
+    h.xdotool("type", "--delay", "15", "Holiday  ")
+    h.idle()
+    check("Holiday  " in h.texts("res22000"), "the description is typed", str(h.texts("res22000")))
+    press_now(h, "res22000/res22005")
+    progress = progress_window(h)
+    check(progress[1] == "Archive Progress", "the archive progress window is titled 15195", str(progress))
+    box, texts = modal_box(h)
+    check(any(t.startswith("VEQ5021I") for t in texts), "the archive ends with 5021", str(texts))
+    h.key("Return")
+    h.click("res20200/res20218")
+    h.wait_window("res30000")
+    rc, out = hvkc(fx, "query", "archive", vm + "/*", "-subdir=yes", "-description=Holiday")
+    check(rc == 0 and os.path.join(vm, "sub/three.txt") in out, "the files are archived under the description",
+          str(h.texts("res22000")) + hvkc(fx, "query", "archive", vm + "/*", "-subdir=yes")[1])
+    dest = os.path.join(fx.dir, "out")
+    rc, out = hvkc(fx, "retrieve", vm + "/*", dest + "/", "-subdir=yes", "-description=Holiday")
+    check(rc == 0, "hvkc retrieves them", out)
+    # An archive keeps what a link points to.
+    d = subprocess.run(["diff", "-r", vm, dest], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(d.returncode == 0, "the retrieved tree equals the source", d.stdout.decode(errors="replace"))
+    menu(h, FILE, "res1001")
+    check(h.wait(20) == 0, "Exit ends hvk with 0")
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -39,6 +39,29 @@ TEST(ObjectTxnKnobs, ValuesAndCounts)
             EXPECT_EQ(c.remaining, k.remaining);
         }
     }
+    // refuse-insert keeps its reason before the text, which may hold blanks.
+    struct Refuse {
+        const char *value;
+        std::optional<std::string> reason;
+        const char *stored;  // null: refused
+    } const refusals[] = {
+        {"bad.dat", std::string("8"), "8 bad.dat"},
+        {"two words", std::string("13"), "13 two words"},
+        {"off", std::nullopt, "off"},
+        {"bad.dat", std::nullopt, nullptr},
+        {"bad.dat", std::string("0"), nullptr},
+        {"bad.dat", std::string("256"), nullptr},
+        {"", std::string("8"), nullptr},
+    };
+    for (const Refuse &r : refusals) {
+        SCOPED_TRACE(std::string("refuse-insert ") + r.value);
+        srv::KnobRecord k;
+        std::string why;
+        ASSERT_EQ(r.stored != nullptr, srv::makeKnob("refuse-insert", r.value, r.reason, k, why)) << why;
+        if (r.stored) {
+            EXPECT_EQ(r.stored, k.value);
+        }
+    }
     // "off" removes a one-shot knob.
     srv::KnobRecord k;
     std::string why;

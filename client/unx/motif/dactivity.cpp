@@ -1,5 +1,8 @@
 // The backup and archive progress windows: their layout, the update of the fields a status record changed, Stop, Skip, More and Less.
 #include "client/unx/motif/dactivity.h"
+#include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
@@ -80,15 +83,16 @@ MotifLabel *valueRow(MotifLineForm *captions, MotifLineForm *values, int caption
 // ---------------------------------------------------------------- the common part
 
 DActivityWindow::DActivityWindow(MotifComponent *parent, MotifApplication *application)
-    : DBaseWindow(parent, application, "res20200"), stopRequested(0), complete(0), skipping(0), stopButton(nullptr),
-      skipButton(nullptr), operation(STAT_OP_BACKUP)
+    : DBaseWindow(parent, application, "res20200"), stopRequested(0), complete(0), skipping(0),
+      pending(new DcgBackupStatus()), pendingFlags(0), lastDraw(-1e9), stopButton(nullptr), skipButton(nullptr),
+      operation(STAT_OP_BACKUP)
 {
     setTitel(15170);
     setApplicationModal();
     DUnxHelp::InstallHelpCallback(getWidget());
 }
 
-DActivityWindow::~DActivityWindow() = default;
+DActivityWindow::~DActivityWindow() { delete pending; }
 
 void DActivityWindow::ciDestroyActivityView(DActivityWindow *window) { delete window; }
 
@@ -132,12 +136,75 @@ void DActivityWindow::endSkip()
     }
 }
 
+namespace {
+unsigned long updateCount = 0, repaintCount = 0;
+// 25 redraws a second keep the figures moving without a display round trip per object.
+int drawIntervalMs = 40;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+// The record without the unused ends of its text fields: most updates are kept, not drawn, and
+// the texts are short beside their buffers.
+static void keepRecord(DcgBackupStatus *to, const DcgBackupStatus &from)
+{
+    static_assert(sizeof(DcgBackupStatus) - offsetof(DcgBackupStatus, compression) <= 8,
+                  "a field after the texts would not be kept");
+    memcpy(static_cast<void *>(to), &from, offsetof(DcgBackupStatus, dirText));
+    auto text = [](char *dst, const char *src, size_t size) {
+        size_t n = strnlen(src, size - 1);
+        memcpy(dst, src, n);
+        dst[n] = '\0';
+    };
+    text(to->dirText, from.dirText, sizeof to->dirText);
+    text(to->pathText, from.pathText, sizeof to->pathText);
+    text(to->fileText, from.fileText, sizeof to->fileText);
+    text(to->lastError, from.lastError, sizeof to->lastError);
+    text(to->statusText, from.statusText, sizeof to->statusText);
+    to->percent = from.percent;
+    to->compression = from.compression;
+}
+
+void DActivityWindow::ciSetDrawInterval(int milliseconds) { drawIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
+
+void DActivityWindow::draw()
+{
+    unsigned int flags = pendingFlags;
+    pendingFlags = 0;
+    showFields(*pending, flags);
+    lastDraw = steadySeconds();
+    if (getWidget()) {
+        XmUpdateDisplay(getWidget());
+        repaintCount++;
+    }
+}
+
+void DActivityWindow::ciFlushDisplay()
+{
+    if (pendingFlags)
+        draw();
+}
+
+void DActivityWindow::ciCounters(unsigned long *updates, unsigned long *repaints)
+{
+    if (updates)
+        *updates = updateCount;
+    if (repaints)
+        *repaints = repaintCount;
+}
+
 int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags)
 {
-    showFields(record, flags);
+    updateCount++;
+    keepRecord(pending, record);
+    // A zero flags word still repaints and takes the events in.
+    pendingFlags |= flags ? flags : 0x80000000u;
     MotifApplication *app = getApplication();
-    if (getWidget())
-        XmUpdateDisplay(getWidget());
+    if (drawIntervalMs == 0 || steadySeconds() - lastDraw >= drawIntervalMs / 1000.0)
+        draw();
     // Stop, Skip and More or Less act here; the window may be replaced meanwhile, so only the
     // answer is read afterwards.
     uint32_t *stop = &stopRequested;
@@ -152,6 +219,7 @@ int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int f
 
 void DActivityWindow::ciActionComplete()
 {
+    ciFlushDisplay();
     spin(0);
     if (stopButton) {
         stopButton->setText(15021);
@@ -227,6 +295,7 @@ void DActivityWindow::HandleStopButton()
         inform(ACTIVITY_CLOSE);
         return;
     }
+    ciFlushDisplay();
     stopRequested = 1;
     complete = 1;
     if (stopButton) {
@@ -356,7 +425,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     MotifLineForm *c2 = nullptr, *v2 = nullptr;
     MotifLineForm *work = block("workArea", c2, v2);
     inspected = valueRow(c2, v2, 15166, "inspected", "0");
-    backedUpCaption = dAddLabel(c2, "", 15167, 'L');
+    backedUpCaption = dAddLabel(c2, "backedUpCaption", 15167, 'L');
     backedUp = dAddText(v2, "backedUp", "0", 'L');
     inactive = valueRow(c2, v2, 15169, "Inactive", "0");
     dAddLabel(c2, "failedText", 15168, 'L');
@@ -429,6 +498,8 @@ void DActivityHigh::ciSessionFeedBack(uint32_t state)
 
 void DActivityHigh::HandleSkipButton()
 {
+    // The question names the object being sent now.
+    ciFlushDisplay();
     std::string name = shownFile;
     if (!controller || controller->cgListenToInforms(ACTIVITY_SKIP, name.data()) != 159)
         return;

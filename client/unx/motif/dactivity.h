@@ -24,6 +24,15 @@ public:
     void ciSetController(DcgBaseController *c) override { DBaseWindow::ciSetController(c); }
 
     int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) override;
+    // Status updates and display updates of every progress window of the process so far (the
+    // throughput bench reads them through the test channel).
+    static void ciCounters(unsigned long *updates, unsigned long *repaints);
+    // Labels are drawn at most once in this many milliseconds (0: at every update); the latest
+    // record is drawn before a prompt, on Stop and at completion. Events are processed at every
+    // update regardless.
+    static void ciSetDrawInterval(int milliseconds);
+    // Draws the latest record now when one waits.
+    void ciFlushDisplay();
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
     void ciSessionFeedBack(uint32_t state) override;
@@ -51,9 +60,14 @@ protected:
     static void SkipCb(Widget, XtPointer data, XtPointer);
     static void InformCb(Widget w, XtPointer data, XtPointer);
 
+    void draw();
+
     uint32_t stopRequested;
     uint32_t complete;
     uint32_t skipping;
+    DcgBackupStatus *pending;      // the latest record not drawn yet (pendingFlags 0: none)
+    unsigned int pendingFlags;
+    double lastDraw;               // seconds of a steady clock
     MotifPushButton *stopButton;
     MotifPushButton *skipButton;
     int operation;

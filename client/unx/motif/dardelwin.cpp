@@ -34,7 +34,7 @@ const unsigned short INFORM_INFO_GONE = 3300;
 const DSelWindowConfig DArchiveDeleteByTree::config = {
     "res25000", 15890, "adel24", "ArchiveDeleteWindow", "", "", "res25002", "adel24", 15891, 15893,
     nullptr, "res23001", false, 15259, "res30039", 15609, ARDEL_RUN, ARDEL_CLOSE, BACKUP_ESTIMATE,
-    archiveDeleteColumns, int(sizeof archiveDeleteColumns / sizeof archiveDeleteColumns[0]),
+    archiveDeleteColumns, int(sizeof archiveDeleteColumns / sizeof archiveDeleteColumns[0]), nullptr,
 };
 
 DArchiveDeleteByTree::DArchiveDeleteByTree(MotifComponent *parent, MotifApplication *app)

@@ -21,7 +21,7 @@ const DSelColumn backupColumns[] = {
 const DSelWindowConfig DBackupByTree::config = {
     "res20000", 15287, "bkup", "BackupWindow", "res2700", "res2900", "res20005", "bkup24", 15282, 15283,
     "res20004", "res20004", false, 15244, "res30007", 15605, BACKUP_RUN, BACKUP_CLOSE, BACKUP_ESTIMATE,
-    backupColumns, int(sizeof backupColumns / sizeof backupColumns[0]),
+    backupColumns, int(sizeof backupColumns / sizeof backupColumns[0]), nullptr,
 };
 
 DBackupByTree::DBackupByTree(MotifComponent *parent, MotifApplication *app)
@@ -34,6 +34,15 @@ DBackupByTree::DBackupByTree(MotifComponent *parent, MotifApplication *app)
     kindMenu->setCallback(option_menu_cb, this);
     row->addCharSpace(1);
     finishCommandRow();
+    enableOptionsButton();
+}
+
+void DBackupByTree::HandleOptionsButton()
+{
+    DcgBaOptions edited = options;
+    if (GuiPrompts *p = guiPrompts())
+        if (p->doBackupOptions(static_cast<BackupWindowIf *>(this), &edited) == 0)
+            options = edited;
 }
 
 DBackupByTree *DBackupByTree::ciCreateBackupByTree(MotifComponent *parent, MotifComponent *)

@@ -24,6 +24,8 @@ public:
     void ciSetController(DcgBaseController *c) override { DSelectionFrame::ciSetController(c); }
 
     void OptionMenuChanged();
+    // The backup options dialog over the window's record: copied back on OK only.
+    void HandleOptionsButton() override;
     MotifOptionMenu *getKindMenu() const { return kindMenu; }
 
     static const DSelWindowConfig config;

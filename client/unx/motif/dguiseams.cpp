@@ -1,6 +1,8 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dactivity.h"
+#include "client/unx/motif/darchopt.h"
+#include "client/unx/motif/darchwin.h"
 #include "client/unx/motif/dardelwin.h"
 #include "client/unx/motif/drtrvwin.h"
 #include "client/unx/motif/dbackopt.h"
@@ -83,6 +85,9 @@ int MotifPrompts::doMountPrompt(const char *name, const char *text1, const char 
                                 GuiWindow *parent)
 {
     MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    // The progress window shows the object the prompt is about.
+    if (auto *progress = dynamic_cast<DActivityWindow *>(parent))
+        progress->ciFlushDisplay();
     return DMountPromptDialog::ciDoMountPrompt(name, text1, text2, third, fourth, owner ? owner : dApplication(), nullptr);
 }
 
@@ -152,6 +157,33 @@ int MotifPrompts::ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFi
 }
 
 PolicyWindowIf *MotifWindows::createPolicyInfo() { return DPolicyInfo::ciCreatePolicyInfo(nullptr, nullptr); }
+int MotifPrompts::doArchiveOptions(GuiWindow *parent, DcgArOptions *options)
+{
+    if (!options)
+        return 101;
+    DciArchiveOptionsDialogData d{options->forcedMask, options->mcMenu,       options->mcIndex, options->compression,
+                                  options->compressAlways, options->deleteFiles, options->mcOverride};
+    int rc = DArchiveOptionsDialog::ciDoArchiveOptions(&d, dynamic_cast<MotifComponent *>(parent));
+    if (rc == 0) {
+        options->compression = d.compression;
+        options->compressAlways = d.compressAlways;
+        options->deleteFiles = d.deleteFiles;
+        options->mcOverride = d.mcOverride;
+        options->mcIndex = d.mcIndex;
+    }
+    return rc;
+}
+
+int MotifPrompts::doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions)
+{
+    MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
+    auto *selector = new DArchiveDescriptionSelector(owner ? owner : dApplication());
+    int index = selector->ciDoSelection(descriptions);
+    delete selector;
+    return index;
+}
+
+ArchiveWindowIf *MotifWindows::createArchiveWindow() { return DArchiveByTree::ciCreateArchiveByTree(dApplication(), nullptr); }
 ArchiveDeleteWindowIf *MotifWindows::createArchiveDeleteWindow()
 {
     return DArchiveDeleteByTree::ciCreateArchiveDeleteByTree(dApplication(), nullptr);

@@ -17,6 +17,8 @@ public:
     int selectPath(char *path, const char *second) override;
     int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree) override;
     int doBackupOptions(GuiWindow *parent, DcgBaOptions *options) override;
+    int doArchiveOptions(GuiWindow *parent, DcgArOptions *options) override;
+    int doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions) override;
     int doMountPrompt(const char *name, const char *text1, const char *text2, hvBool_t offerThird, hvBool_t offerFourth,
                       GuiWindow *parent) override;
     int ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFileSystemTree *tree) override;
@@ -42,6 +44,7 @@ public:
     ActivityWindowIf *createActivityLow(GuiWindow *owner) override;
     FailedListIf *createFailedList(GuiWindow *owner) override;
     PolicyWindowIf *createPolicyInfo() override;
+    ArchiveWindowIf *createArchiveWindow() override;
     ArchiveDeleteWindowIf *createArchiveDeleteWindow() override;
     RetrieveWindowIf *createRetrieveWindow() override;
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;

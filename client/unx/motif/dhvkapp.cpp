@@ -3,6 +3,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgarchctl.h"
 #include "client/comgui/dcgardelctl.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgdatasrv.h"
@@ -61,6 +62,7 @@ int DHvkApplication::StartUp()
     DcgBackupController::cgRegister();
     DcgFilespaceDeleteController::cgRegister();
     DcgMgmtClassController::cgRegister();
+    DcgArchiveController::cgRegister();
     DcgArchiveDeleteController::cgRegister();
     DcgRetrieveController::cgRegister();
     DcgRestoreController::cgRegister();

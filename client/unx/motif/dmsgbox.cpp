@@ -1,5 +1,6 @@
 // Message boxes over MotifDoSimpleDialog, the message-output hooks and SwitchProcess.
 #include <Xm/Xm.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,8 +88,15 @@ void msgInfoString(const char *message)
         LogMsg(message);
 }
 
-void SwitchProcess(int)
+void SwitchProcess(int flag)
 {
+    // The engine calls this after every object: flag 0 repaints at most 25 times a second, so a
+    // run of small files does not wait for the display once per object; flag 1 repaints now.
+    static std::chrono::steady_clock::time_point last;
+    auto now = std::chrono::steady_clock::now();
+    if (flag == 0 && now - last < std::chrono::milliseconds(40))
+        return;
+    last = now;
     if (applicationBaseWidget)
         XmUpdateDisplay(applicationBaseWidget);
 }

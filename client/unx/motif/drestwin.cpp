@@ -34,7 +34,7 @@ const char *const ICON_ACTIVE = "tbactiv", *const ICON_INACTIVE = "tbinact";
 const DSelWindowConfig DRestoreByTree::config = {
     "res21000", 15490, "rest", "RestoreWindow", "res2700", "res2900", "res21002", "rest24", 15491, 15492,
     "res21001", "res22004", true, 15246, "res30009", 15606, RESTORE_RUN, RESTORE_CLOSE, RESTORE_ESTIMATE,
-    restoreColumns, int(sizeof restoreColumns / sizeof restoreColumns[0]),
+    restoreColumns, int(sizeof restoreColumns / sizeof restoreColumns[0]), nullptr,
 };
 
 DRestoreByTree::DRestoreByTree(MotifComponent *parent, MotifApplication *app)

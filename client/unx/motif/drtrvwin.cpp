@@ -19,7 +19,7 @@ const DSelColumn retrieveColumns[] = {
 const DSelWindowConfig DRetrieveByTree::config = {
     "res23000", 15914, "ret", "RetrieveWindow", "res2700", "res2900", "res23002", "ret24", 15910, 15911,
     "res23001", "res23001", false, 15247, "res30010", 15608, RTRV_RUN, RTRV_CLOSE, BACKUP_ESTIMATE,
-    retrieveColumns, int(sizeof retrieveColumns / sizeof retrieveColumns[0]),
+    retrieveColumns, int(sizeof retrieveColumns / sizeof retrieveColumns[0]), nullptr,
 };
 
 DRetrieveByTree::DRetrieveByTree(MotifComponent *parent, MotifApplication *app)

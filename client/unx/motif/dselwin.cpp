@@ -56,7 +56,7 @@ void setSensitive(MotifComponent *c, bool on)
 DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, const DSelWindowConfig &cfg)
     : DBaseWindow(parent, app, cfg.shellName), config(cfg), application(app), tree(nullptr), menu(nullptr),
       sortEntries(), toolBar(nullptr), runButton(nullptr), estimateButton(nullptr), optionsButton(nullptr),
-      commandRow(nullptr), paned(nullptr), treeView(nullptr), fileList(nullptr), countLabel(nullptr),
+      commandRow(nullptr), secondRow(nullptr), paned(nullptr), treeView(nullptr), fileList(nullptr), countLabel(nullptr),
       statusLabel(nullptr), filterButton(nullptr), infoWindow(nullptr), layoutWindow(nullptr), filterEngine(nullptr),
       filterActive(0), dirWidth(DIR_WIDTH_DEFAULT), widths(), visible(), divider(DIVIDER_DEFAULT)
 {
@@ -117,11 +117,13 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
     *commandRow += estimateButton;
     if (config.optionsName) {
         commandRow->addCharSpace(0.5f);
-        optionsButton = new MotifIconButton(commandRow, config.optionsName, "option24", app, nullptr, this);
+        optionsButton = new MotifIconButton(commandRow, config.optionsName, "option24", app, options_cb, this);
         *commandRow += optionsButton;
-        // The options dialog comes with the runs.
+        // Sensitive only in a window that has an options dialog.
         setSensitive(optionsButton, false);
     }
+    if (config.secondRowName)
+        form->addRowForm(secondRow, config.secondRowName);
 
     form->addSeparator('S');
     paned = new MotifPanedForm(form, "paned", 'R');
@@ -161,6 +163,8 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
 }
 
 void DSelectionFrame::finishCommandRow() { commandRow->Arrange(-2); }
+
+void DSelectionFrame::enableOptionsButton() { setSensitive(optionsButton, true); }
 
 DSelectionFrame::~DSelectionFrame()
 {
@@ -485,6 +489,10 @@ void DSelectionFrame::deselect_cb(Widget, XtPointer d, XtPointer)
 void DSelectionFrame::filter_cb(Widget, XtPointer d, XtPointer)
 {
     static_cast<DSelectionFrame *>(d)->HandleFilterStatusButton();
+}
+void DSelectionFrame::options_cb(Widget, XtPointer d, XtPointer)
+{
+    static_cast<DSelectionFrame *>(d)->HandleOptionsButton();
 }
 void DSelectionFrame::menu_cb(Widget, XtPointer d, XtPointer call)
 {

@@ -50,6 +50,7 @@ struct DSelWindowConfig {
     unsigned short runInform, closeInform, estimateInform;
     const DSelColumn *columns;
     int columnCount;
+    const char *secondRowName;    // none: no second command row
 };
 
 class DSelectionFrame : public DBaseWindow {
@@ -76,6 +77,8 @@ public:
     void ciDestroyFindDialog();
     DFindDialog *getFindDialog() const { return findDialog; }
     void HandleFilterStatusButton();
+    // The options button: the window's options dialog.
+    virtual void HandleOptionsButton() {}
     void HandleMenu(int id);
     void SortFiles(int item);
     void SetButtonSensitivity();
@@ -104,6 +107,9 @@ public:
 protected:
     // The command row, for the window's own items after the frame's.
     MotifLineForm *getCommandRow() const { return commandRow; }
+    MotifLineForm *getSecondRow() const { return secondRow; }
+    // The options button opens the window's dialog once the window has one.
+    void enableOptionsButton();
     virtual void addDrawingEngines(DcgFileSystemTree *tree);
     // Lays the command row out once the window added its own items.
     void finishCommandRow();
@@ -116,6 +122,7 @@ protected:
     static void select_cb(Widget, XtPointer, XtPointer);
     static void deselect_cb(Widget, XtPointer, XtPointer);
     static void filter_cb(Widget, XtPointer, XtPointer);
+    static void options_cb(Widget, XtPointer, XtPointer);
     static void menu_cb(Widget, XtPointer, XtPointer);
     static void close_cb(Widget, XtPointer, XtPointer);
     static void fileview_modified_cb(void *window, DArrayView_ModifiedItem item);
@@ -129,6 +136,7 @@ protected:
     MotifIconTextButton *runButton, *estimateButton;
     MotifIconButton *optionsButton;
     MotifLineForm *commandRow;
+    MotifLineForm *secondRow;
     MotifPanedForm *paned;
     DHierArrayView *treeView;
     DListArrayView *fileList;

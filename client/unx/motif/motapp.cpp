@@ -289,6 +289,12 @@ void MotifApplication::ProcessEventAndWaitFor(int *flag)
         XtAppProcessEvent(appContext, XtIMAll);
 }
 
+namespace {
+void (*pendingWorkHook)() = nullptr;
+}  // namespace
+
+void MotifApplication::setPendingWorkHook(void (*hook)()) { pendingWorkHook = hook; }
+
 void MotifApplication::ProcessAllEventsAndReturn()
 {
     while (XEventsQueued(display, QueuedAlready)) {
@@ -296,6 +302,8 @@ void MotifApplication::ProcessAllEventsAndReturn()
         XtAppNextEvent(appContext, &event);
         XtDispatchEvent(&event);
     }
+    if (pendingWorkHook)
+        pendingWorkHook();
 }
 
 void MotifApplication::Update(int n)

@@ -20,6 +20,9 @@ public:
     void Terminate() { stopFlag = 1; }
     void ProcessEventAndWaitFor(int *flag);
     void ProcessAllEventsAndReturn();
+    // Called at the end of every ProcessAllEventsAndReturn: the test channel answers its driver
+    // from there while a run keeps the event loop away. None in a release build.
+    static void setPendingWorkHook(void (*hook)());
     // Repaints on every n-th call of the process (a count below 1 counts as 1).
     void Update(int n);
     void StartWaitingCursor(MotifComponent *unused);

@@ -2,11 +2,13 @@
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/darrview.h"
+#include "client/unx/motif/dfailed.h"
+#include "client/unx/motif/dlistbox.h"
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/testchannel.h"
 
@@ -211,6 +216,12 @@ void collectTexts(Widget w, std::vector<std::string> &out)
             start = nl + 1;
         }
     }
+    if (XmIsTextField(w)) {
+        char *value = XmTextFieldGetString(w);
+        if (value && *value)
+            out.push_back(value);
+        XtFree(value);
+    }
     if (XtIsComposite(w)) {
         WidgetList children = nullptr;
         Cardinal n = 0;
@@ -322,6 +333,13 @@ void command(const std::string &line)
             XtVaGetValues(s->getShellWidget(), XmNtitle, &title, nullptr);
             if (title)
                 texts.insert(texts.begin(), title);
+            // The failed-objects list draws its rows: each as "object|message text".
+            if (auto *failed = dynamic_cast<DFailedListView *>(s))
+                if (DListBox *box = failed->ciGetListBox())
+                    for (int i = 0; i < box->getNumberOfCells(); i++)
+                        if (auto *row = static_cast<FailedObjInfo *>(box->getEntry(i)->data))
+                            texts.push_back(std::string("row ") + (row->objectName ? row->objectName : "") + "|" +
+                                            (row->messageText ? row->messageText : ""));
         }
         for (const std::string &t : texts)
             say(oneLine(t));
@@ -336,6 +354,10 @@ void command(const std::string &line)
             say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
                 oneLine(labelText(w)));
         }
+    } else if (verb == "counters") {
+        unsigned long updates = 0, repaints = 0;
+        DActivityWindow::ciCounters(&updates, &repaints);
+        say("updates " + std::to_string(updates) + " repaints " + std::to_string(repaints));
     } else if (verb == "row" || verb == "rows" || verb == "columns") {
         rowsCommand(verb, arg);
     } else {
@@ -395,4 +417,15 @@ void TestChannelStart(MotifApplication *application)
     if (channel.in < 0 || channel.out < 0)
         return;
     XtAppAddInput(application->getAppContext(), channel.in, (XtPointer)XtInputReadMask, readCommands, nullptr);
+    // During a run only pending X events are dispatched: the channel is read from there too.
+    MotifApplication::setPendingWorkHook([] {
+        // A run updates thousands of times a second; the driver needs an answer in milliseconds.
+        static std::chrono::steady_clock::time_point last;
+        auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(10))
+            return;
+        last = now;
+        int fd = channel.in;
+        readCommands(nullptr, &fd, nullptr);
+    });
 }

@@ -1,11 +1,19 @@
 // The backup and archive statistics sink fed with synthetic engine events: the fields and flags of every id, the path refreshes, the percent scale, the failed list, skip, wait and the ids it ignores.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgbackstat.h"
 #include "common/ba/baobj.h"
 #include "common/ba/txnlist.h"
 #include "common/cu/cuspec.h"
 #include "common/filem/fmspec.h"
+#include "common/fio/fioattr.h"
+#include "client/comgui/dcgrecords.h"
 #include "common/ut/hvlnklst.h"
 #include "test/client/comgui/comguifix.h"
 #include "test/client/comgui/runfakes.h"
@@ -278,4 +286,118 @@ TEST_F(BackupStatsTest, StatusCodesFourAndFiveShowTheirTexts)
     words[2] = 6;
     EXPECT_EQ(140, send(BA_NOTIFY_PREPSTATUS, words));
     EXPECT_EQ(before, win()->updates.size());
+}
+
+TEST_F(BackupStatsTest, ArchivedFilesAreDeletedOnlyWhenCommittedAndUnchanged)
+{
+    char tmpl[] = "/tmp/backstat-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    ASSERT_EQ(0, mkdir((dir + "/sub").c_str(), 0700));
+    struct Case {
+        const char *what;
+        int id;
+        int kind;
+        bool changeAfterRead, removeAfterRead;
+        bool gone;          // the local file was deleted
+        int failedMsg;      // the failed-list row, 0 for none
+    } const cases[] = {
+        {"committed unchanged", TXN_NOTIFY_COMMITTED, TXN_KIND_ARCHFILE2, false, false, true, 0},
+        {"changed after it was read", TXN_NOTIFY_COMMITTED, TXN_KIND_ARCHFILE2, true, false, false, 11548},
+        {"gone before the delete", TXN_NOTIFY_COMMITTED, TXN_KIND_ARCHFILE2, false, true, false, -1},
+        {"archived without deletion", TXN_NOTIFY_COMMITTED, TXN_KIND_ARCHFILE, false, false, false, 0},
+        {"not committed", TXN_NOTIFY_FAILED, TXN_KIND_ARCHFILE2, false, false, false, -2},
+        {"a directory", TXN_NOTIFY_COMMITTED, TXN_KIND_ARCHDIR, false, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/sub/file.txt";
+        {
+            FILE *f = fopen(path.c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            fputs("archived text", f);
+            fclose(f);
+        }
+        fileSpec_t *file = c.kind == TXN_KIND_ARCHDIR ? fmNewFileSpec(dir.c_str(), "", "/sub")
+                                                       : fmNewFileSpec(dir.c_str(), "/sub", "/file.txt");
+        TxnBlock b{};
+        b.fileSpec = file;
+        b.kind = c.kind;
+        b.rc = c.id == TXN_NOTIFY_FAILED ? 8 : 0;
+        ASSERT_EQ(0u, fioGetAttrib(file, &b.attrib, 0));
+        if (c.changeAfterRead) {
+            struct timespec later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), later, 0));
+        }
+        if (c.removeAfterRead) {
+            ASSERT_EQ(0, unlink(path.c_str()));
+        }
+        const DcgBackupStatus before = stats->cgGetStatus();
+        send(c.id, &b);
+        const DcgBackupStatus &after = stats->cgGetStatus();
+        struct stat st;
+        bool exists = stat(c.kind == TXN_KIND_ARCHDIR ? (dir + "/sub").c_str() : path.c_str(), &st) == 0;
+        EXPECT_EQ(c.gone || c.removeAfterRead, !exists);
+        EXPECT_EQ(before.deleted + (c.gone ? 1 : 0), after.deleted);
+        EXPECT_EQ(before.failed + (c.failedMsg != 0 ? 1 : 0), after.failed);
+        if (c.failedMsg != 0) {
+            LinkedList_t *l = after.failedList;
+            ASSERT_NE(nullptr, l);
+            auto *row = static_cast<FailedObjInfo *>(l->llGetData(l, l->llGetItemAt(l, l->llGetNumItems(l) - 1)));
+            EXPECT_NE(std::string::npos, std::string(row->objectName).find("file.txt"));
+            if (c.failedMsg > 0) {
+                EXPECT_EQ(unsigned(c.failedMsg), row->messageNumber);
+            } else {
+                EXPECT_NE(11548u, row->messageNumber);
+            }
+            EXPECT_STRNE("", after.lastError);
+        }
+        // A kept file is no deleted object in what the window shows.
+        EXPECT_EQ(after.deleted, shown().deleted);
+        fmDeleteFileSpec(file);
+        unlink(path.c_str());
+    }
+    rmdir((dir + "/sub").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(BackupStatsTest, ReopenReportsShowTheirStatusAndLastError)
+{
+    std::string longText(5000, 'w');
+    struct Case {
+        int id;
+        const char *reopenText;
+        unsigned flags;
+        std::string status;     // empty: as before
+        std::string lastError;  // "-": as before
+    } const cases[] = {
+        {TXN_NOTIFY_REOPEN_START, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, text(15187), text(15188)},
+        {TXN_NOTIFY_REOPEN_WAIT, "00:00:10", BSTAT_STATUS | BSTAT_ELAPSED, "", "-"},
+        {TXN_NOTIFY_REOPEN_NOTICE, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, text(15190), text(15191)},
+        {TXN_NOTIFY_REOPEN_DONE, nullptr, BSTAT_STATUS | BSTAT_LASTERROR, "", ""},
+        {TXN_NOTIFY_REOPEN_GAVEUP, nullptr, BSTAT_STATUS, "", "-"},
+        // An outside text longer than the status field is cut, not written past it.
+        {TXN_NOTIFY_REOPEN_WAIT, longText.c_str(), BSTAT_STATUS | BSTAT_ELAPSED, "", "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TxnBlock b{};
+        b.reopenText = const_cast<char *>(c.reopenText);
+        std::string errorBefore = stats->cgGetStatus().lastError;
+        EXPECT_EQ(140, send(c.id, &b));
+        EXPECT_EQ(c.flags, lastFlags());
+        EXPECT_EQ(BSTAT_PHASE_REOPEN, stats->cgGetPhase());
+        const DcgBackupStatus &s = stats->cgGetStatus();
+        if (!c.status.empty()) {
+            EXPECT_EQ(c.status, s.statusText);
+        }
+        if (c.id == TXN_NOTIFY_REOPEN_WAIT) {
+            EXPECT_LT(strlen(s.statusText), size_t(BSTAT_STATUS_SIZE));
+            EXPECT_NE(nullptr, strstr(s.statusText, c.reopenText[0] == 'w' ? "wwww" : c.reopenText));
+        }
+        EXPECT_EQ(c.lastError == "-" ? errorBefore : c.lastError, std::string(s.lastError));
+    }
+    // Nothing is counted by a reopen.
+    EXPECT_EQ(0u, stats->cgGetStatus().inspected);
+    EXPECT_EQ(0u, stats->cgGetStatus().failed);
 }

@@ -27,6 +27,8 @@ public:
     int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) override
     {
         updates.push_back({record, flags});
+        if (every)
+            every(record);
         if (during) {
             auto d = during;
             during = nullptr;
@@ -55,6 +57,8 @@ public:
     std::vector<RecordedRestoreUpdate> updates;
     std::deque<int> answers;
     std::function<void()> during;
+    // Runs inside every update, as the user acting while the window processes events.
+    std::function<void(const DcgRestoreStatus &)> every;
     int operation = -1;
     std::vector<uint32_t> lights;
     DActivStatusVariables state{};

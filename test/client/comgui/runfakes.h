@@ -137,6 +137,28 @@ public:
     DcgClientFileSystemTree *tree = nullptr;
 };
 
+// An archive selection window: the options it was given, and the ones a test hands out.
+class FakeArchiveWindow : public ArchiveWindowIf {
+public:
+    explicit FakeArchiveWindow(std::vector<std::string> *log) : calls(log) {}
+    ~FakeArchiveWindow() override { calls->push_back("archive destroyed"); }
+    void ciHideWindow() override { calls->push_back("archive hide"); }
+    void ciShowWindow() override { calls->push_back("archive show"); }
+    void ciWindowToFront() override {}
+    int ciListenToInforms(unsigned short, void *) override { return 0; }
+    void ciSetController(DcgBaseController *c) override { controller = c; }
+    void ciInitializeOptions(DcgArOptions o) override { options = o; }
+    DcgArOptions ciGetOptions() override { return options; }
+    void ciInitializeWindowItems() override { calls->push_back("archive items"); }
+    void ciInitializeListboxes(DcgClientFileSystemTree *t) override { tree = t; }
+    void ciStatusMessage(char *) override {}
+    void ciUpdateFilterStatusButton(int) override {}
+    std::vector<std::string> *calls;
+    DcgBaseController *controller = nullptr;
+    DcgArOptions options{};
+    DcgClientFileSystemTree *tree = nullptr;
+};
+
 class RunAndBackupWindows : public RunWindows {
 public:
     BackupWindowIf *createBackupWindow() override
@@ -144,5 +166,11 @@ public:
         backup = new FakeRunBackupWindow(&calls);
         return backup;
     }
+    ArchiveWindowIf *createArchiveWindow() override
+    {
+        archive = new FakeArchiveWindow(&calls);
+        return archive;
+    }
     FakeRunBackupWindow *backup = nullptr;
+    FakeArchiveWindow *archive = nullptr;
 };

@@ -385,3 +385,29 @@ TEST_F(ObjLive, InsertsOutOfRangeAbortTheTransaction)
     Answers got;
     EXPECT_EQ(queryObjects(c, backQry("", 0, 255, "*", "*", "", 255), got).reason, 2);
 }
+
+TEST_F(ObjLive, RefuseInsertAbortsTheTransactionsThatHoldANamedObject)
+{
+    ASSERT_EQ(ctl({"knob", "refuse-insert", "bad.dat", "8"}), 0);
+    Client c;
+    signOn(c);
+    uint32_t fs = addFs(c, "/ann");
+    const std::pair<uint8_t, uint8_t> refused{2, 8};
+    // The text matches anywhere in high plus low level, for backup and archive inserts alike.
+    EXPECT_EQ(backup(c, {fs, 1, "/dir/", "bad.dat"}, text("x")), refused);
+    EXPECT_EQ(backup(c, {fs, 1, "/bad.dat/", "inner"}, text("x")), refused);
+    EXPECT_EQ(archive(c, {fs, 1, "/dir/", "bad.dat"}, "d1", text("x")), refused);
+    EXPECT_EQ(backup(c, {fs, 1, "/dir/", "good.dat"}, text("y")), kCommitted);
+    Answers got;
+    queryObjects(c, backQry("", fs, 255, "*", "*", "", 255), got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].ll, "good.dat");
+    // A setting: it holds over a restart of the server until it is turned off.
+    c.close();
+    ASSERT_TRUE(server.restart());
+    Client d;
+    signOn(d);
+    EXPECT_EQ(backup(d, {fs, 1, "/dir/", "bad.dat"}, text("x")), refused);
+    ASSERT_EQ(ctl({"knob", "refuse-insert", "off"}), 0);
+    EXPECT_EQ(backup(d, {fs, 1, "/dir/", "bad.dat"}, text("x")), kCommitted);
+}

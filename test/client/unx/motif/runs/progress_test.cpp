@@ -65,9 +65,12 @@ protected:
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup[GSOUP_APPLICATION] = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
+        // Every update drawn, so that each step's labels can be read; the coalescing has its own test.
+        DActivityWindow::ciSetDrawInterval(0);
     }
     void TearDown() override
     {
+        DActivityWindow::ciSetDrawInterval(40);
         hvGuiApp()->setBaseDataServer(nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
@@ -185,10 +188,12 @@ TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
     w->ciUpdateBackupStatus(r, BSTAT_ALL);
     EXPECT_FALSE(sensitive(w, "*res20217"));
     EXPECT_EQ("7", label(w, "*backedUp"));
-    bool captionShown = false;
-    for (const std::string &t : {label(w, "*captions.res15196"), label(w, "*res15196")})
-        captionShown = captionShown || t == dUnxTextGet(15196);
-    (void)captionShown;
+    // The caption of the count follows the operation (the label keeps its widget name).
+    EXPECT_EQ(dUnxTextGet(15196), label(w, "*backedUpCaption"));
+    w->ciAdjustNLS(STAT_OP_ARCHIVE);
+    EXPECT_EQ(dUnxTextGet(15194), label(w, "*backedUpCaption"));
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    EXPECT_EQ(dUnxTextGet(15167), label(w, "*backedUpCaption"));
     DActivityWindow::ciDestroyActivityView(w);
 }
 
@@ -327,4 +332,42 @@ TEST_F(ProgressTest, BackupOptionsGreyWhatTheServerForcesAndCancelKeepsTheData)
     EXPECT_EQ(0u, open.compression);
     EXPECT_EQ(1u, open.memoryEfficient);
     DBackupOptionsDialog::ciSetShownHook(nullptr);
+}
+
+TEST_F(ProgressTest, FrequentUpdatesAreDrawnAtMostAtTheIntervalAndTheLatestOnCompletion)
+{
+    DActivityWindow::ciSetDrawInterval(60000);
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    unsigned long updates0 = 0, repaints0 = 0, updates = 0, repaints = 0;
+    DActivityWindow::ciCounters(&updates0, &repaints0);
+    DcgBackupStatus r{};
+    r.inspected = 1;
+    EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    EXPECT_EQ("1", label(w, "*inspected"));
+    for (uint32_t i = 2; i <= 100; i++) {
+        r.inspected = i;
+        EXPECT_EQ(140, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    }
+    // Inside the interval the labels wait, the fields of every waiting update together.
+    EXPECT_EQ("1", label(w, "*inspected"));
+    r.inspected = 101;
+    strcpy(r.statusText, "Sending");
+    w->ciUpdateBackupStatus(r, BSTAT_STATUS);
+    r.inspected = 150;
+    w->ciUpdateBackupStatus(r, BSTAT_INSPECTED);
+    EXPECT_EQ("1", label(w, "*inspected"));
+    // Stop draws the latest record and still answers at the very next update.
+    press(w, "*res20218");
+    EXPECT_EQ("150", label(w, "*inspected"));
+    EXPECT_EQ("Sending", label(w, "*statusMessage"));
+    r.inspected = 160;
+    EXPECT_EQ(101, w->ciUpdateBackupStatus(r, BSTAT_INSPECTED));
+    w->ciActionComplete();
+    EXPECT_EQ("160", label(w, "*inspected"));
+    DActivityWindow::ciCounters(&updates, &repaints);
+    EXPECT_EQ(103u, updates - updates0);
+    EXPECT_EQ(3u, repaints - repaints0);
+    DActivityWindow::ciDestroyActivityView(w);
 }

@@ -1,0 +1,418 @@
+// The archive controller's options, descriptions and class menu, and the opening, closing and serving of its selection window.
+#include "client/comgui/dcgarchctl.h"
+#include <cstdio>
+#include <cstring>
+#include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgappctl.h"
+#include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcursor.h"
+#include "client/comgui/dcgappst.h"
+#include "client/comgui/guiseams.h"
+#include "common/ba/hllist.h"
+#include "common/com/sessobj.h"
+#include "common/cu/cuqryresp.h"
+#include "common/mem/hvkem.h"
+#include "common/mem/mempool.h"
+#include "common/nls/nlmsg.h"
+#include "common/opt/optdflt.h"
+#include "common/opt/optids.h"
+#include "common/opt/optobj.h"
+#include "common/opt/optsrvr.h"
+#include "common/pol/polobj.h"
+#include "common/ut/clntmisc.h"
+#include "common/ut/hvlnklst.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/trace.h"
+#include "common/ut/vequtil.h"
+
+static const char trSrcFile[] = "dcgarchctl.cpp";
+
+namespace {
+const uint8 COMPRESSION_CLIENT_DECIDES = 3;
+enum { MSG_READ_ON = 5148, MSG_READING_ON = 15126, MSG_CLASS_ENTRY = 15008 };
+
+struct Closed {
+    GuiWindow *window;
+    DcgClientFileSystemTree *tree;
+};
+
+void destroyClosed(void *data)
+{
+    Closed *c = static_cast<Closed *>(data);
+    if (GuiWindows *factory = guiWindows())
+        factory->destroyWindow(c->window);
+    else
+        delete c->window;
+    delete c->tree;
+    delete c;
+}
+
+const char *sessText(Sess_o *s, int attr)
+{
+    const char *t = s ? s->sessGetString(s, attr) : nullptr;
+    return t ? t : "";
+}
+}  // namespace
+
+DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
+    : parent(p), application(app), owner(o), window(nullptr), activity(nullptr), failedList(nullptr), options(),
+      tree(nullptr), stats(nullptr), session(s), mcNames(nullptr), mcMap(nullptr), mcCount(0), mcMenu(nullptr),
+      mcPool(-1), showTreeAfterRun(0)
+{
+    options.descriptionPool = -1;
+    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+    showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+    cgSetDefaultOptions();
+}
+
+DcgArchiveController::~DcgArchiveController()
+{
+    if (failedList) {
+        if (GuiWindows *w = guiWindows())
+            w->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    delete stats;
+    stats = nullptr;
+    delete activity;
+    activity = nullptr;
+    if (window) {
+        if (GuiWindows *w = guiWindows())
+            w->destroyWindow(window);
+        window = nullptr;
+    }
+    delete tree;
+    tree = nullptr;
+    if (options.descriptions)
+        delete_LinkedList(options.descriptions);
+    if (options.descriptionPool >= 0)
+        mpDestroy(options.descriptionPool);
+    freeClassMenu();
+}
+
+void DcgArchiveController::freeClassMenu()
+{
+    if (mcMenu)
+        delete_LinkedList(mcMenu);
+    mcMenu = nullptr;
+    options.mcMenu = nullptr;
+    if (mcPool >= 0)
+        mpDestroy(mcPool);
+    mcPool = -1;
+    mcMap = nullptr;
+    mcCount = 0;
+    if (mcNames)
+        HV_FREE(mcNames);
+    mcNames = nullptr;
+}
+
+void DcgArchiveController::clearOverride()
+{
+    clientOptions *values = session ? sessGetOptions(session) : nullptr;
+    if (!values)
+        return;
+    values->archMC.mcP = nullptr;
+    if (values->archMC.mcName) {
+        HV_FREE(values->archMC.mcName);
+        values->archMC.mcName = nullptr;
+    }
+}
+
+void DcgArchiveController::cgSetDefaultOptions()
+{
+    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+    if (options.descriptions)
+        delete_LinkedList(options.descriptions);
+    if (options.descriptionPool >= 0)
+        mpDestroy(options.descriptionPool);
+    options = DcgArOptions();
+    options.descriptionPool = -1;
+    options.compression = values && values->compression == 1 ? 1 : 0;
+    options.compressAlways = values ? values->compressalways : 0;
+    uint8 serverCompression = session ? session->sessGetUint8(session, SATTR_COMPRESSION) : COMPRESSION_CLIENT_DECIDES;
+    int forcedCompression = 0, forcedAlways = 0;
+    RetCode rc1 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSION, &forcedCompression) : 0;
+    RetCode rc2 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSALWAYS, &forcedAlways) : 0;
+    if ((rc1 == 0 && forcedCompression) || serverCompression != COMPRESSION_CLIENT_DECIDES)
+        options.forcedMask |= AROPT_FORCED_COMPRESSION;
+    if (rc2 == 0 && forcedAlways)
+        options.forcedMask |= AROPT_FORCED_COMPRESSALWAYS;
+    if (rc1 + rc2 != 0)
+        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(rc1 + rc2));
+    options.descriptionPool = mpCreate(1);
+    options.descriptions = new_LinkedList(nullptr);
+    if (options.descriptionPool >= 0 && options.descriptions) {
+        char text[NL_MSGTEXT_SIZE];
+        GenDefaultArchDescription(text);
+        text[AROPT_DESCRIPTION_MAX] = '\0';
+        if (char *copy = mpStrDup(options.descriptionPool, text))
+            options.descriptions->llInsertAtTop(options.descriptions, copy);
+    }
+    options.descriptionQuery = session && session->sessTestFuncMap(session, LIST_FUNC_ARCHDESC) ? 1 : 0;
+    options.mcMenu = mcMenu;
+    clearOverride();
+}
+
+void DcgArchiveController::spin(hvBool_t on)
+{
+    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
+        cursor->ciSpinCursor(on);
+}
+
+void DcgArchiveController::errorBox(int rc)
+{
+    if (GuiPrompts *p = guiPrompts())
+        p->alertNLS(uint16(DpsRCMap::ciMap(rc)), 1, nullptr);
+}
+
+LinkedList_t *DcgArchiveController::cgGenerateMCList()
+{
+    freeClassMenu();
+    PolicyObject *pol = session ? sessGetPolicy(session) : nullptr;
+    if (!pol)
+        return nullptr;
+    mcPool = mpCreate(1);
+    mcMenu = new_LinkedList(nullptr);
+    if (mcPool < 0 || !mcMenu) {
+        freeClassMenu();
+        return nullptr;
+    }
+    mcNames = psqGetMCList(pol, PSQ_PRIMARY);
+    if (!mcNames) {
+        freeClassMenu();
+        return nullptr;
+    }
+    unsigned n = 0;
+    while (mcNames[n])
+        n++;
+    mcMap = static_cast<uint16 *>(mpAlloc(mcPool, (n + 1) * sizeof(uint16)));
+    if (!mcMap) {
+        freeClassMenu();
+        return nullptr;
+    }
+    auto add = [&](const char *name, const mcEntry_t *mc, uint16 index) {
+        char text[NL_MSGTEXT_SIZE];
+        char retention[16];
+        snprintf(retention, sizeof retention, "%u", unsigned(mc->acg->retention));
+        nlsprintf(text, MSG_CLASS_ENTRY, name, retention);
+        char *copy = mpStrDup(mcPool, text);
+        if (copy && mcMenu->llInsertAtBottom(mcMenu, copy))
+            mcMap[mcCount++] = index;
+    };
+    mcEntry_t *dflt = psqGetMC(pol, nullptr, PSQ_PRIMARY);
+    if (dflt && dflt->acg)
+        add(PSQ_DEFAULT_NAME, dflt, ARCHIVE_MC_DEFAULT);
+    for (unsigned i = 0; i < n; i++) {
+        mcEntry_t *mc = psqGetMC(pol, mcNames[i], PSQ_PRIMARY);
+        // The default class's own record is listed once, as DEFAULT.
+        if (mc && mc->acg && strcmp(mcNames[i], PSQ_DEFAULT_NAME) != 0)
+            add(mcNames[i], mc, uint16(i));
+    }
+    return mcMenu;
+}
+
+const char *DcgArchiveController::cgClassOfEntry(unsigned m)
+{
+    if (!mcMap || m >= mcCount)
+        return nullptr;
+    if (mcMap[m] == ARCHIVE_MC_DEFAULT)
+        return PSQ_DEFAULT_NAME;
+    char *name = mcNames[mcMap[m]];
+    StrUpper(name);
+    return name;
+}
+
+int DcgArchiveController::cgPrepareArchiveTree()
+{
+    tree = new DcgClientFileSystemTree(FUNC_ARCHIVE);
+    tree->cgSetController(this);
+    char name[65];
+    snprintf(name, sizeof name, "%s", sessText(session, SATTR_NODENAME));
+    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
+    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
+    if (root) {
+        tree->cgLoadNode(root, 1, 0);
+        tree->cgSetExpand(root, 1);
+    }
+    int rc = 0;
+    if (options.descriptionQuery == 1) {
+        int32 pool = mpCreate(4);
+        LinkedList_t *found = pool >= 0 ? new_LinkedList(nullptr) : nullptr;
+        if (!found) {
+            if (pool >= 0)
+                mpDestroy(pool);
+            return RC_NO_MEMORY;
+        }
+        spin(1);
+        uint32 readOn = 0;
+        for (;;) {
+            rc = int(hlQryUniqueArchDescr(session, found, pool, sessText(session, SATTR_OWNER),
+                                          sessText(session, SATTR_NODENAME), gStrOSAnyMatch, readOn));
+            if (rc != CU_RC_DESC_DECLINED)
+                break;
+            GuiPrompts *p = guiPrompts();
+            spin(0);
+            if (!p || p->alertNLS(MSG_READ_ON, 4, nullptr) != 1) {
+                rc = RC_USER_QUIT;
+                break;
+            }
+            p->alertNLS(MSG_READING_ON, 3, nullptr);
+            spin(1);
+            // Asked again from the start, reading on through the Confirm this time.
+            found->llDeleteAllItems(found);
+            readOn = 1;
+        }
+        spin(0);
+        if (rc == 0) {
+            // One answer per description and file space: each description is offered once.
+            for (llNode_t *n = found->llGetNextItem(found, nullptr); n; n = found->llGetNextItem(found, n)) {
+                auto *r = static_cast<hlArchDescr_t *>(found->llGetData(found, n));
+                bool known = false;
+                for (llNode_t *k = options.descriptions->llGetNextItem(options.descriptions, nullptr); k && !known;
+                     k = options.descriptions->llGetNextItem(options.descriptions, k))
+                    known = strcmp(static_cast<char *>(options.descriptions->llGetData(options.descriptions, k)),
+                                   r->description) == 0;
+                if (known)
+                    continue;
+                if (char *copy = mpStrDup(options.descriptionPool, r->description))
+                    options.descriptions->llInsertAtBottom(options.descriptions, copy);
+            }
+        } else if (rc != RC_NO_ARCHDESC && rc != RC_USER_QUIT) {
+            errorBox(rc);
+        }
+        if (rc == RC_NO_ARCHDESC)
+            rc = 0;
+        delete_LinkedList(found);
+        mpDestroy(pool);
+    }
+    options.mcIndex = 0;
+    options.mcMenu = cgGenerateMCList();
+    window->ciInitializeOptions(options);
+    window->ciInitializeWindowItems();
+    window->ciInitializeListboxes(tree);
+    return rc;
+}
+
+int DcgArchiveController::open()
+{
+    if (window) {
+        window->ciWindowToFront();
+        return 0;
+    }
+    GuiWindows *factory = guiWindows();
+    window = factory ? factory->createArchiveWindow() : nullptr;
+    if (!window)
+        return RC_NO_MEMORY;
+    window->ciSetController(this);
+    int rc = cgPrepareArchiveTree();
+    if (rc != 0)
+        cgListenToInforms(ARCHIVE_CLOSE, nullptr);
+    return rc;
+}
+
+void DcgArchiveController::close()
+{
+    if (window) {
+        window->ciSetController(nullptr);
+        window->ciHideWindow();
+        Closed *closed = new Closed{window, tree};
+        window = nullptr;
+        tree = nullptr;
+        if (application)
+            application->deferDelete(destroyClosed, closed);
+        else
+            destroyClosed(closed);
+    } else {
+        delete tree;
+        tree = nullptr;
+    }
+    if (parent)
+        parent->cgListenToInforms(APP_CLOSE_ARCHIVE, this);
+}
+
+void DcgArchiveController::viewFailed()
+{
+    if (failedList) {
+        failedList->ciWindowToFront();
+        return;
+    }
+    GuiWindows *factory = guiWindows();
+    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
+    if (!failedList)
+        return;
+    failedList->ciSetController(this);
+    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
+    if (stats)
+        stats->cgSetFailedListView(failedList);
+}
+
+void DcgArchiveController::runClosed()
+{
+    if (failedList) {
+        if (GuiWindows *factory = guiWindows())
+            factory->destroyWindow(failedList);
+        failedList = nullptr;
+    }
+    if (stats) {
+        stats->cgDestroyActivityView();
+        delete stats;
+        stats = nullptr;
+    }
+    delete activity;
+    activity = nullptr;
+    if (showTreeAfterRun && window) {
+        clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
+        showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+        window->ciShowWindow();
+        return;
+    }
+    cgListenToInforms(ARCHIVE_CLOSE, nullptr);
+}
+
+int DcgArchiveController::cgListenToInforms(unsigned short code, void *data)
+{
+    switch (code) {
+    case ARCHIVE_OPEN: return open();
+    case ARCHIVE_RUN: cgPerformArchiveBasedOnTree(); break;
+    case ARCHIVE_CLOSE: close(); break;
+    case BACKUP_ESTIMATE:
+        if (tree && tree->cgIsSelMatching())
+            if (GuiPrompts *p = guiPrompts())
+                p->doEstimation(window, tree);
+        break;
+    case ACTIVITY_CLOSE: runClosed(); break;
+    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
+    case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
+    case ACTIVITY_REDISPLAY:
+        if (stats)
+            stats->cgRedisplayStats();
+        break;
+    case FAILED_LIST_CLOSED:
+        failedList = nullptr;
+        if (stats)
+            stats->cgSetFailedListView(nullptr);
+        break;
+    case INFORM_STATUS_TEXT:
+        if (window)
+            window->ciStatusMessage(static_cast<char *>(data));
+        break;
+    case INFORM_FILTER_BUTTON:
+        if (window && data)
+            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+DcgBaseController *DcgArchiveController::cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub,
+                                                  Sess_o *session)
+{
+    return new DcgArchiveController(parent, application, hub, session);
+}
+
+void DcgArchiveController::cgRegister() { DcgApplicationController::cgRegisterFunction(DCG_FN_ARCHIVE, cgCreate); }

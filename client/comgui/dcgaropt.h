@@ -1,0 +1,24 @@
+// DcgArOptions: the archive options the archive controller and its selection window exchange by value.
+#pragma once
+#include <cstdint>
+
+struct LinkedList_t;
+
+// Bits of forcedMask (the same bits as the backup options').
+enum { AROPT_FORCED_COMPRESSION = 1, AROPT_FORCED_COMPRESSALWAYS = 2 };
+// The description field holds at most this many characters.
+enum { AROPT_DESCRIPTION_MAX = 255 };
+
+struct DcgArOptions {
+    uint32_t forcedMask;
+    uint32_t compression;
+    uint32_t compressAlways;
+    uint32_t deleteFiles;               // the local files go once their copies are committed
+    char description[AROPT_DESCRIPTION_MAX + 1];
+    LinkedList_t *descriptions;         // char* texts: the default description, then the server's
+    int32_t descriptionPool;            // holds those texts; the controller owns it
+    uint32_t mcOverride;                // every object goes to the class of menu entry mcIndex
+    uint16_t mcIndex;
+    LinkedList_t *mcMenu;               // char* menu texts, the controller's; null without a menu
+    uint32_t descriptionQuery;          // the server lists earlier descriptions
+};
