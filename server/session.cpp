@@ -342,12 +342,19 @@ void Session::dispatch(const Verb &v)
                      v.code == vBackIns || v.code == vArchIns;
     // An inventory query (one per directory of a directory operand) reads the catalogue
     // several times: in one read transaction the read lock is taken once for all. Not while
-    // knobs are set: a counted knob is written when it fires.
+    // a counted knob is set: it is written when it fires (settings are only read).
     std::optional<Store::ReadTxn> read;
     if (v.code == vBackQry && !txn_.pending)
         read.emplace(store_);
-    watchKnobs(!streaming);
-    if (read && store_.hasKnobs())
+    // A BeginTxn reads neither the catalogue nor a knob: the verb after it, which opens the
+    // transaction's work, looks in its place (in the read transaction of a query).
+    if (v.code == vBeginTxn || v.code == vBeginTxnEnhanced) {
+        knobLookDue_ = true;
+    } else {
+        watchKnobs(!streaming || knobLookDue_);
+        knobLookDue_ = false;
+    }
+    if (read && store_.hasCountedKnobs())
         read->end();
     // An object's data ends with the first verb that is neither data nor a confirmation
     // request in the middle of it.

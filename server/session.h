@@ -251,6 +251,8 @@ private:
     uint64_t rtrvDataVerbs_ = 0;
     // When the catalogue was last asked whether it changed (milliseconds).
     int64_t knobsLookedAt_ = 0;
+    // A BeginTxn left its look for knob changes to the next verb.
+    bool knobLookDue_ = false;
     // The session's pack and its row (0 until a commit named it).
     std::unique_ptr<PackWriter> pack_;
     std::shared_ptr<int64_t> packId_ = std::make_shared<int64_t>(0);

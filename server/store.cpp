@@ -430,8 +430,14 @@ void Store::ReadTxn::end()
     if (!open_)
         return;
     open_ = false;
-    // Nothing was written: ending it only lets go of the snapshot.
-    sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    // Nothing was written: ending it only lets go of the snapshot. The compiled statement
+    // is kept, as one query per directory ends one of these.
+    try {
+        Stmt(s_, "COMMIT").run();
+    } catch (...) {
+        // Called from the destructor too: nothing may leave here.
+        sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Store::Txn::commit()
@@ -976,6 +982,15 @@ bool Store::hasKnobs()
 {
     loadKnobs();
     return !knobs_->empty();
+}
+
+bool Store::hasCountedKnobs()
+{
+    loadKnobs();
+    for (const auto &[name, k] : *knobs_)
+        if (k.remaining)
+            return true;
+    return false;
 }
 
 std::optional<std::string> Store::knob(const std::string &name)

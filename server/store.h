@@ -306,6 +306,8 @@ public:
     // Knobs: settings stay until changed, one-shot knobs are used up by take().
     std::vector<KnobRecord> knobs();
     bool hasKnobs();
+    // A knob that is used up when it applies (its use is a write to the catalogue).
+    bool hasCountedKnobs();
     std::optional<std::string> knob(const std::string &name);
     std::optional<std::string> takeKnob(const std::string &name);
     void setKnob(const KnobRecord &k);

@@ -22,11 +22,15 @@ bool SocketTransport::fill()
 {
     if (fd_ < 0)
         return false;
-    // Acknowledge at once, not after the delayed-ACK timer: a client whose small last verb
-    // waits behind its unacknowledged data (Nagle) would otherwise wait up to 40 ms at every
-    // commit. The setting does not stick, so it is made before every receive.
-    int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    // What was read since the last wait got no answer: acknowledge it at once, not after the
+    // delayed-ACK timer, or a client whose small last verb waits behind its unacknowledged
+    // data (Nagle) would wait up to 40 ms at every commit. An answer sent carried the
+    // acknowledgement already. The setting does not stick, so it is made before the receive.
+    if (!sentSinceFill_) {
+        int one = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+    sentSinceFill_ = false;
     for (;;) {
         ssize_t r = recv(fd_, in_.data(), in_.size(), 0);
         if (r < 0 && errno == EINTR)
@@ -41,11 +45,13 @@ bool SocketTransport::fill()
 
 bool SocketTransport::readFull(uint8_t *p, size_t n)
 {
-    if ((failed_ || !out_.empty()) && !flush())
+    if (failed_)
         return false;
     size_t done = 0;
     while (done < n) {
-        if (inPos_ == inEnd_ && !fill())
+        // The answers go out before a wait for more: the peer may wait for them. Verbs that
+        // came with the last ones are read first, and their answers go out together.
+        if (inPos_ == inEnd_ && ((!out_.empty() && !flush()) || !fill()))
             return false;
         size_t take = std::min(n - done, inEnd_ - inPos_);
         memcpy(p + done, in_.data() + inPos_, take);
@@ -81,6 +87,7 @@ bool SocketTransport::sendAll(const uint8_t *p, size_t n)
             failed_ = true;
             break;
         }
+        sentSinceFill_ = true;
         done += static_cast<size_t>(r);
     }
     out_.clear();

@@ -11,7 +11,7 @@ class Transport {
 public:
     virtual ~Transport() = default;
     // Reads exactly n bytes; false at end of file or on an error. Pending output is
-    // flushed first, since the peer waits for it before it sends more.
+    // flushed before the read waits, since the peer may wait for it before it sends more.
     virtual bool readFull(uint8_t *p, size_t n) = 0;
     // Queues bytes; they go out at flush() or before the next read.
     virtual void write(const uint8_t *p, size_t n) = 0;
@@ -38,6 +38,7 @@ private:
     static constexpr size_t kDirectWrite = 16 * 1024;
     int fd_;
     bool failed_ = false;  // a send failed: the connection is gone
+    bool sentSinceFill_ = false;  // bytes went out since the last receive
     Bytes out_;
     Bytes in_ = Bytes(256 * 1024);
     size_t inPos_ = 0, inEnd_ = 0;

@@ -15,6 +15,7 @@
 #include "common/mem/hvkem.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
+#include "common/unx/psfile.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
@@ -379,6 +380,8 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
     }
     timeValue start;
     GetTod(&start);
+    // The objects of one directory come together: its descriptor stays open between them.
+    psKeepWalkedDir(1);
     RetCode rc = RC_OK;
     uint32 restarts = 0;
     bool reopened = false;
@@ -448,6 +451,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
     // The hard-link groups of this restore go with their list.
     rpAbort(restoreObj, spec);
     rcApplyDirTimes();
+    psKeepWalkedDir(0);
     if (rc != RR_CANCEL && rc != RC_NOTHING_FOUND) {
         if (restoreObj->objType == RM_TYPE_DIRS)
             nlprintf(1095);

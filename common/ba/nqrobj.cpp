@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "common/ba/nqr.h"
+#include "common/ba/restdtime.h"
 #include "common/ba/restlink.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
@@ -415,7 +416,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             fmDeleteFileSpec(groupDest);
         }
     }
-    if (fioGetAttrib(rd->parentSpec, &rd->parentAttrib, 0) != RC_OK)
+    if (rcReadParentTimes(rd->parentSpec, &rd->parentAttrib) != RC_OK)
         rd->parentAttrib.objType = OBJ_TYPE_UNREADABLE;
     rd->firstDataPending = bTrue;
     return RC_OK;
@@ -697,6 +698,9 @@ RetCode HandleHardLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 {
     if (rd->destSpec == nullptr || rd->linkTargetSpec == nullptr)
         return RC_OK;
+    // The link changes its directory as any new name does; times due go back before, as
+    // they did after each object.
+    rcFlushParentTimes();
     SetupCallBack(obj, spec, rd);
     Attrib cur;
     if (fioGetAttrib(rd->destSpec, &cur, 0) != RC_OK)

@@ -1,11 +1,15 @@
-// Remembered directory times of one restore run, applied deepest first when the run ends.
+// Remembered directory times of one restore run, applied deepest first when the run ends, and
+// the times of the directory the run writes into, put back once it moves on.
 #include "common/ba/restdtime.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "common/ba/restwrite.h"
 #include "common/fio/fioattr.h"
+#include "common/fio/fiodir.h"
 #include "common/filem/fmspec.h"
+#include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
 #include "common/unx/psfile.h"
 #include "common/ut/trace.h"
@@ -27,8 +31,65 @@ static int32 gPool = -1;
 static dirTime_t *gList = nullptr;
 static uint32 gCount = 0;
 
+// The parent whose times are due: its name, the bytes of it that are the file space, and its
+// attributes before the run wrote into it.
+static char *gParentName = nullptr;
+static size_t gParentRoom = 0;
+static size_t gParentFsLen = 0;
+static bool gParentDue = false;
+static Attrib gParentAttrib;
+
+void rcFlushParentTimes()
+{
+    if (!gParentDue)
+        return;
+    gParentDue = false;
+    int err = psSetTimesBeneath(gParentName, gParentFsLen, (int64)gParentAttrib.dep.atime,
+                                (int64)gParentAttrib.dep.mtime);
+    if (err != 0 && (Trace[TR_GENERAL] || Trace[TR_DIROPS]))
+        trNlsPrintf(trSrcFile, __LINE__, 21909, err, gParentName);
+}
+
+RetCode rcReadParentTimes(fileSpec_t *parent, Attrib *attrib)
+{
+    const char *name = fmGetFullName(parent);
+    if (gParentDue && name != nullptr && strcmp(name, gParentName) == 0) {
+        *attrib = gParentAttrib;
+        return RC_OK;
+    }
+    rcFlushParentTimes();
+    return fioGetAttrib(parent, attrib, 0);
+}
+
+void rcDeferParentTimes(fileSpec_t *parent, const Attrib *attrib)
+{
+    const char *name = fmGetFullName(parent);
+    if (name == nullptr)
+        return;
+    if (gParentDue && strcmp(name, gParentName) == 0)
+        return;                 // still the times from before the run's first object here
+    rcFlushParentTimes();
+    size_t len = strlen(name);
+    if (len + 1 > gParentRoom) {
+        char *room = (char *)HV_MALLOC((int32)(len + 1));
+        if (room == nullptr) {
+            FIOChgUtime(parent, attrib);      // no room to wait: at once, as each object did
+            return;
+        }
+        if (gParentName != nullptr)
+            HV_FREE(gParentName);
+        gParentName = room;
+        gParentRoom = len + 1;
+    }
+    memcpy(gParentName, name, len + 1);
+    gParentFsLen = fioFileSpacePartLen(parent, name);
+    gParentAttrib = *attrib;
+    gParentDue = true;
+}
+
 void rcForgetDirTimes()
 {
+    rcFlushParentTimes();
     if (gPool >= 0)
         mpDestroy(gPool);
     gPool = -1;
@@ -59,6 +120,7 @@ void rcRememberDirTimes(fileSpec_t *dir, const Attrib *attrib)
 
 void rcApplyDirTimes()
 {
+    rcFlushParentTimes();
     if (gCount == 0) {
         rcForgetDirTimes();
         return;

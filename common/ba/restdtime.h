@@ -1,5 +1,6 @@
 // Times of restored directories, put back once the run has written everything into them.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 
 struct fileSpec_t;
@@ -12,3 +13,14 @@ void rcRememberDirTimes(fileSpec_t *dir, const Attrib *attrib);
 void rcApplyDirTimes();
 // Forgets them without applying (a run that starts afresh).
 void rcForgetDirTimes();
+
+// The directory objects are restored into: its times as they were before the first of them
+// went in, put back once, when the run moves on to another directory or ends (both calls
+// above put them back first), instead of after every object.
+// The parent's attributes: those remembered while its times are still to go back (the
+// directory is unchanged but for what the run wrote), else read now. RC_OK or fioGetAttrib's.
+RetCode rcReadParentTimes(fileSpec_t *parent, Attrib *attrib);
+// The parent's times go back to attrib's later; another directory's still due go back now.
+void rcDeferParentTimes(fileSpec_t *parent, const Attrib *attrib);
+// Puts back the times still due (before something else is made in a directory).
+void rcFlushParentTimes();

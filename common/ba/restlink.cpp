@@ -2,6 +2,7 @@
 #include "common/ba/restlink.h"
 #include <cstring>
 #include "common/ba/restbld.h"
+#include "common/ba/restdtime.h"
 #include "common/ba/restwrite.h"
 #include "common/com/sessobj.h"
 #include "common/cu/curestvb.h"
@@ -107,6 +108,9 @@ RetCode HardLinkRestore(RestoreObj *obj, restSpec_t *spec, restEntry_t *first, R
 {
     if (obj->runOps == nullptr || first == nullptr)
         return RC_INVALID_PARM;
+    // The links change their directories as any new name does; times due go back before, as
+    // they did after each object.
+    rcFlushParentTimes();
     restEntry_t *source = first;
     RetCode result = firstResult;
     restEntry_t *m = first->nextLink;

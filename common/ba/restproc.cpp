@@ -1,5 +1,6 @@
 // Object retrieval of the classic restore: a batch in one request with its one-at-a-time fallback, a single object with the replace question and the decision on its outcome, and the media-mount question.
 #include <cstring>
+#include "common/ba/restdtime.h"
 #include "common/ba/restlink.h"
 #include "common/ba/restrecv.h"
 #include "common/ba/restrecvi.h"
@@ -207,11 +208,12 @@ RetCode ProcessFile(RestoreObj *obj, restSpec_t *spec, restEntry_t *e)
         fmDeleteFileSpec(dest);
         return RC_NO_MEMORY;
     }
-    Attrib parentAttrib;
-    bool haveParent = fioGetAttrib(parent, &parentAttrib, 0) == RC_OK &&
-                      OBJ_KIND(parentAttrib.objType) == OBJ_KIND_DIR;
     RetCode rc = RC_OK;
     if (obj->copyType == RM_COPY_BACKUP && OBJ_SUBKIND(e->attrib.objType) == OBJ_SUB_LINK) {
+        // Only a link's parent times are put back here; a file's are the receiver's.
+        Attrib parentAttrib;
+        bool haveParent = rcReadParentTimes(parent, &parentAttrib) == RC_OK &&
+                          OBJ_KIND(parentAttrib.objType) == OBJ_KIND_DIR;
         rc = RestoreSymLink(obj, spec, e, dest);
         if (!spec->pick && haveParent)
             FIOChgUtime(parent, &parentAttrib);

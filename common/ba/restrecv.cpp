@@ -2,6 +2,7 @@
 #include "common/ba/restrecv.h"
 #include <cstdio>
 #include <cstring>
+#include "common/ba/restdtime.h"
 #include "common/ba/restrecvi.h"
 #include "common/com/sessobj.h"
 #include "common/cu/cuobjio.h"
@@ -121,7 +122,7 @@ static RetCode beginObject(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, re
     rd->parentSpec = rrParentSpec(e, rd->destSpec);
     if (rd->parentSpec == nullptr)
         return RC_NO_MEMORY;
-    if (fioGetAttrib(rd->parentSpec, &rd->parentAttrib, 0) != RC_OK)
+    if (rcReadParentTimes(rd->parentSpec, &rd->parentAttrib) != RC_OK)
         rd->parentAttrib.objType = OBJ_TYPE_UNREADABLE;
     rd->firstDataPending = bTrue;
     rd->inProgress = bFalse;

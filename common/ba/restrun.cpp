@@ -14,6 +14,7 @@
 #include "common/mem/hashtab.h"
 #include "common/mem/hvkem.h"
 #include "common/opt/optobj.h"
+#include "common/unx/psfile.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
@@ -242,8 +243,11 @@ RetCode rpDoIt(RestoreObj *obj, restSpec_t *spec)
         // Restored directories get their stored times back once nothing more is written
         // into them.
         rcForgetDirTimes();
+        // The objects of one directory come together: its descriptor stays open between them.
+        psKeepWalkedDir(1);
         result = runList(obj, spec);
         rcApplyDirTimes();
+        psKeepWalkedDir(0);
         if (result != RR_CANCEL) {
             obj->cbData->destSpec = nullptr;
             rmNotify(obj, RN_FINISHED, (int)result);

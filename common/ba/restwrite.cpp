@@ -114,11 +114,12 @@ void FIOChgUtime(fileSpec_t *spec, const Attrib *attrib)
         trNlsPrintf(trSrcFile, __LINE__, 21909, err, name);
 }
 
-// The parent's times go back only when they were read.
+// The parent's times go back only when they were read; once the run is done with the
+// directory.
 static void restoreParentTimes(RestData_t *rd)
 {
     if (rd->parentSpec != nullptr && OBJ_KIND(rd->parentAttrib.objType) == OBJ_KIND_DIR)
-        FIOChgUtime(rd->parentSpec, &rd->parentAttrib);
+        rcDeferParentTimes(rd->parentSpec, &rd->parentAttrib);
 }
 
 // The directory object: its whole path, then its attributes.

@@ -11,10 +11,30 @@ static const char trSrcFile[] = "mempool.cpp";
 
 namespace {
 
+// The tightest chunk that fits is found without a walk over the chunks that have room: for
+// every remaining size below the index's limit, the last chunk of the list with exactly that
+// size, and a bit per size that has one. Chunks with more room stand at the front of the list
+// (usually the one being filled) and are walked. Made once a pool has many chunks.
+struct mpIndex_t {
+    int32       limit;          // sizes below it are indexed (a multiple of 4)
+    uint64     *bits;           // limit / 4 bits
+    mpChunk_t **last;           // limit / 4 entries
+};
+
+// What a heap chunk carries in front of its header: its predecessor in the list, so that the
+// chunk a piece came from moves to its new place without a walk.
+struct mpLink_t {
+    mpChunk_t *prev;            // NULL for the first chunk
+    void      *pad;             // keeps the header 16-byte aligned
+};
+static_assert(sizeof(mpLink_t) == 16, "chunk link is 16 bytes");
+
 struct mpPoolEntry_t {
     int32          incSize;     // chunk size in bytes; 0 while the entry is free
     int32          minPayload;  // payload of an ordinary new chunk
     mpChunk_t     *chunkList;   // descending order of remaining space, ends at ListSentry
+    int32          chunks;      // chunks in the list
+    mpIndex_t     *index;       // NULL until the pool has many chunks (never for shared ones)
     mpPoolEntry_t *freeLink;    // next free entry while this one is free
     int32          shared;      // 1: the one chunk is a shared-memory segment
     int32          shmId;       // that segment's id, -1 while there is none
@@ -101,11 +121,153 @@ int mpCreate(int kb)
     entry->incSize = kb < 2 ? 2048 : kb * 1024;
     entry->minPayload = ((entry->incSize - 13) & ~3) - 4 * kb;
     entry->chunkList = &ListSentry;
+    entry->chunks = 0;
+    entry->index = nullptr;
     entry->full = 0;
     entry->shared = 0;
     entry->shmId = -1;
     TRACE_NLS(TR_MEMORY, 21151, entry->handle, entry->incSize);
     return entry->handle;
+}
+
+// ---- the chunk list and its index ----
+
+enum {
+    MP_INDEX_CHUNKS = 32,       // chunks a pool has when its index is made
+    MP_INDEX_LIMIT  = 8192      // most bytes of the sizes indexed
+};
+
+static mpLink_t *LinkOf(mpChunk_t *chunk)
+{
+    return reinterpret_cast<mpLink_t *>(chunk) - 1;
+}
+
+// Sizes are multiples of 4 (payloads and pieces are): one slot per multiple.
+static bool Indexed(const mpIndex_t *ix, int32 remaining)
+{
+    return ix != nullptr && remaining < ix->limit;
+}
+
+static void IndexSet(mpIndex_t *ix, int32 remaining, mpChunk_t *chunk)
+{
+    int32 slot = remaining / 4;
+    ix->last[slot] = chunk;
+    if (chunk)
+        ix->bits[slot / 64] |= (uint64)1 << (slot % 64);
+    else
+        ix->bits[slot / 64] &= ~((uint64)1 << (slot % 64));
+}
+
+// The last chunk of the smallest indexed size of at least n bytes, or NULL.
+static mpChunk_t *IndexFirstFrom(const mpIndex_t *ix, size_t n)
+{
+    if (n >= (size_t)ix->limit)
+        return nullptr;
+    int32 slot = (int32)((n + 3) / 4);
+    int32 slots = ix->limit / 4;
+    int32 word = slot / 64;
+    uint64 w = ix->bits[word] & (~(uint64)0 << (slot % 64));
+    for (;;) {
+        if (w != 0)
+            return ix->last[word * 64 + __builtin_ctzll(w)];
+        if (++word * 64 >= slots)
+            return nullptr;
+        w = ix->bits[word];
+    }
+}
+
+// The last chunk of the list with more room than the index holds, or NULL.
+static mpChunk_t *LastUnindexed(const mpPoolEntry_t *entry)
+{
+    mpChunk_t *at = nullptr;
+    for (mpChunk_t *c = entry->chunkList; c != &ListSentry && !Indexed(entry->index, c->remaining);
+         c = c->next)
+        at = c;
+    return at;
+}
+
+static void Unlink(mpPoolEntry_t *entry, mpChunk_t *chunk)
+{
+    mpChunk_t *prev = LinkOf(chunk)->prev;
+    mpIndex_t *ix = entry->index;
+    if (Indexed(ix, chunk->remaining) && ix->last[chunk->remaining / 4] == chunk)
+        IndexSet(ix, chunk->remaining,
+                 prev && prev->remaining == chunk->remaining ? prev : nullptr);
+    if (prev)
+        prev->next = chunk->next;
+    else
+        entry->chunkList = chunk->next;
+    if (chunk->next != &ListSentry)
+        LinkOf(chunk->next)->prev = prev;
+}
+
+// Puts the chunk after at (at the front when at is NULL).
+static void LinkAfter(mpPoolEntry_t *entry, mpChunk_t *at, mpChunk_t *chunk)
+{
+    mpChunk_t **slot = at ? &at->next : &entry->chunkList;
+    chunk->next = *slot;
+    LinkOf(chunk)->prev = at;
+    if (chunk->next != &ListSentry)
+        LinkOf(chunk->next)->prev = chunk;
+    *slot = chunk;
+    mpIndex_t *ix = entry->index;
+    if (Indexed(ix, chunk->remaining) && ix->last[chunk->remaining / 4] == nullptr)
+        IndexSet(ix, chunk->remaining, chunk);
+}
+
+// Puts the chunk first among those with as much room as it has, behind every one with more:
+// the place the list's order asks for.
+static void Place(mpPoolEntry_t *entry, mpChunk_t *chunk)
+{
+    mpChunk_t *at;
+    if (Indexed(entry->index, chunk->remaining)) {
+        at = IndexFirstFrom(entry->index, (size_t)chunk->remaining + 1);
+        if (at == nullptr)
+            at = LastUnindexed(entry);
+    } else {
+        at = nullptr;
+        for (mpChunk_t *c = entry->chunkList; c->remaining > chunk->remaining; c = c->next)
+            at = c;
+    }
+    LinkAfter(entry, at, chunk);
+}
+
+// Made once, from the list as it stands.
+static void MakeIndex(mpPoolEntry_t *entry)
+{
+    int32 limit = entry->incSize < MP_INDEX_LIMIT ? entry->incSize : MP_INDEX_LIMIT;
+    limit = (limit + 255) & ~255;                   // whole words of bits
+    int32 slots = limit / 4;
+    mpIndex_t *ix = static_cast<mpIndex_t *>(HV_MALLOC((int32)sizeof(mpIndex_t)));
+    uint64 *bits = static_cast<uint64 *>(HV_CALLOC(slots / 64, sizeof(uint64)));
+    mpChunk_t **last = static_cast<mpChunk_t **>(HV_CALLOC(slots, sizeof(mpChunk_t *)));
+    if (!ix || !bits || !last) {
+        // Without it the walk finds the same chunks, only slower.
+        if (ix)
+            HV_FREE(ix);
+        if (bits)
+            HV_FREE(bits);
+        if (last)
+            HV_FREE(last);
+        return;
+    }
+    ix->limit = limit;
+    ix->bits = bits;
+    ix->last = last;
+    for (mpChunk_t *c = entry->chunkList; c != &ListSentry; c = c->next)
+        if (c->remaining < limit)
+            IndexSet(ix, c->remaining, c);          // the later ones of a size overwrite
+    entry->index = ix;
+}
+
+static void FreeIndex(mpPoolEntry_t *entry)
+{
+    if (!entry->index)
+        return;
+    HV_FREE(entry->index->bits);
+    HV_FREE(entry->index->last);
+    HV_FREE(entry->index);
+    entry->index = nullptr;
 }
 
 // Makes a chunk for a piece of n bytes and puts it at the front of the list; NULL when none.
@@ -122,10 +284,12 @@ static mpChunk_t *NewChunk(mpPoolEntry_t *entry, size_t n)
         if (entry->chunkList != &ListSentry || n > (size_t)(entry->incSize - MP_CHUNK_HEAD))
             return nullptr;
         chunk = static_cast<mpChunk_t *>(pkShmMalloc(entry->incSize, &entry->shmId));
-    } else if (payload > (size_t)(INT32_MAX - MP_CHUNK_HEAD)) {
+    } else if (payload > (size_t)(INT32_MAX - MP_CHUNK_HEAD - (int32)sizeof(mpLink_t))) {
         chunk = nullptr;    // no heap block can be that large
     } else {
-        chunk = static_cast<mpChunk_t *>(HV_MALLOC((int32)(payload + MP_CHUNK_HEAD)));
+        mpLink_t *link = static_cast<mpLink_t *>(
+            HV_MALLOC((int32)(payload + MP_CHUNK_HEAD + sizeof(mpLink_t))));
+        chunk = link ? reinterpret_cast<mpChunk_t *>(link + 1) : nullptr;
     }
     if (!chunk) {
         entry->full = 1;
@@ -134,8 +298,14 @@ static mpChunk_t *NewChunk(mpPoolEntry_t *entry, size_t n)
     }
     chunk->used = 0;
     chunk->remaining = (int32)payload;
-    chunk->next = entry->chunkList;
-    entry->chunkList = chunk;
+    entry->chunks++;
+    if (entry->shared) {
+        chunk->next = entry->chunkList;
+        entry->chunkList = chunk;
+    } else {
+        // It has more room than any chunk of the list (none had enough).
+        LinkAfter(entry, nullptr, chunk);
+    }
     return chunk;
 }
 
@@ -148,13 +318,18 @@ static void *PoolGet(mpPoolEntry_t *entry, size_t size)
     const size_t align = MP_ALIGN;
     size_t n = size < align ? align : (size + align - 1) & ~(align - 1);
 
-    // The chunk with the least room that still fits keeps the roomy chunks for large requests.
-    mpChunk_t *prev = nullptr;
+    // The chunk with the least room that still fits keeps the roomy chunks for large requests:
+    // the last of the list (in descending order of room) that fits.
     mpChunk_t *chunk = entry->chunkList;
     if ((size_t)chunk->remaining >= n && !poolOverride) {
-        while ((size_t)chunk->next->remaining >= n) {
-            prev = chunk;
-            chunk = chunk->next;
+        mpChunk_t *found = entry->index ? IndexFirstFrom(entry->index, n) : nullptr;
+        if (found) {
+            chunk = found;
+        } else if (entry->index && n < (size_t)entry->index->limit) {
+            chunk = LastUnindexed(entry);   // only chunks with more room than is indexed fit
+        } else {
+            while ((size_t)chunk->next->remaining >= n)
+                chunk = chunk->next;
         }
     } else {
         chunk = NewChunk(entry, n);
@@ -163,21 +338,18 @@ static void *PoolGet(mpPoolEntry_t *entry, size_t size)
     }
 
     char *piece = reinterpret_cast<char *>(chunk) + MP_CHUNK_HEAD + chunk->used;
+    if (entry->shared) {
+        chunk->used += (int32)n;
+        chunk->remaining -= (int32)n;
+        return piece;                   // its one chunk has no list to keep in order
+    }
+    // Keep the list in descending order of remaining space (the sentinel's 0 ends it).
+    Unlink(entry, chunk);
     chunk->used += (int32)n;
     chunk->remaining -= (int32)n;
-
-    // Keep the list in descending order of remaining space (the sentinel's 0 ends the walk).
-    if (chunk->remaining < chunk->next->remaining) {
-        mpChunk_t *at = chunk->next;
-        if (prev)
-            prev->next = at;
-        else
-            entry->chunkList = at;
-        while (at->next->remaining > chunk->remaining)
-            at = at->next;
-        chunk->next = at->next;
-        at->next = chunk;
-    }
+    Place(entry, chunk);
+    if (!entry->index && entry->chunks >= MP_INDEX_CHUNKS)
+        MakeIndex(entry);
     return piece;
 }
 
@@ -244,11 +416,13 @@ static void PoolDestroy(mpPoolEntry_t *entry)
         mpChunk_t *chunk = entry->chunkList;
         while (chunk != &ListSentry) {
             mpChunk_t *next = chunk->next;
-            HV_FREE(chunk);
+            HV_FREE(LinkOf(chunk));
             chunk = next;
         }
+        FreeIndex(entry);
     }
     entry->chunkList = &ListSentry;
+    entry->chunks = 0;
     entry->incSize = 0;
     entry->minPayload = 0;
     entry->shared = 0;

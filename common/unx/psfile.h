@@ -92,6 +92,11 @@ int psSetOwnerBeneath(const char *path, size_t trustedLen, uint32 uid, uint32 gi
 // A symbolic link's own mode means nothing: it is left alone (0).
 int psSetModeBeneath(const char *path, size_t trustedLen, uint32 mode);
 int psSetTimesBeneath(const char *path, size_t trustedLen, int64 atime, int64 mtime);
+// on: the calls above (and those of psrestlnk.h) keep the directory they reached last open and
+// work in it again while the paths name it, instead of walking again (a restore run, between
+// the files of one directory; the directory is the one checked then, wherever it is now).
+// off (at the run's end): it is closed. For the calling thread.
+void psKeepWalkedDir(int on);
 
 // Plain-path directory creation, mode perms less the umask.
 int psMakeDirectory(const char *path, uint32 perms);

@@ -138,8 +138,39 @@ int psSeek(int fd, int64 offset, int whence, int64 *position)
     return 0;
 }
 
+// The directory the restore walk reached last, kept open while a restore run asks for it
+// (psKeepWalkedDir): the files of one directory are created and renamed in it without a new
+// walk each. Its descriptor is lent like the root: psClose leaves it open. It is replaced by
+// another directory only while none of the calls holds it (a link's two directories are held
+// together). One per thread, so that no other thread's walk replaces a descriptor in use.
+namespace {
+struct keptDir {
+    bool on = false;
+    int fd = -1;
+    int lent = 0;                // calls holding fd now
+    size_t trustedLen = 0;
+    size_t len = 0;
+    char path[PATH_MAX];
+};
+thread_local keptDir kept;
+}
+
+void psKeepWalkedDir(int on)
+{
+    if (kept.fd >= 0)
+        close(kept.fd);
+    kept.fd = -1;
+    kept.lent = 0;
+    kept.on = on != 0;
+}
+
 int psClose(int fd)
 {
+    if (fd >= 0 && fd == kept.fd) {
+        if (kept.lent > 0)
+            kept.lent--;
+        return 0;
+    }
     return close(fd) == 0 ? 0 : errno;
 }
 
@@ -267,11 +298,11 @@ static bool resolveBeneath(char *p, char *end, int *fd)
     return true;
 }
 
-// Closes a directory of the walk unless it is the lent root.
+// Closes a directory of the walk unless it is the lent root (or the kept directory).
 static void closeWalked(int fd)
 {
     if (fd != rootDir())
-        close(fd);
+        psClose(fd);
 }
 
 // Opens the components from p up to end one by one below *fd without following links;
@@ -337,6 +368,17 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
     if (trustedLen > 0 && w->buf[trustedLen] != '/')
         trustedLen = 0;
 
+    bool dotLast = strcmp(lastName, "..") == 0 || strcmp(lastName, ".") == 0;
+    if (kept.on && kept.fd >= 0 && kept.trustedLen == trustedLen && kept.len == parentEnd &&
+        memcmp(kept.path, w->buf, parentEnd) == 0) {
+        if (dotLast)
+            return EACCES;
+        kept.lent++;
+        w->dirFd = kept.fd;
+        w->last = lastName;
+        return 0;
+    }
+
     int fd = -1;
     int err = openTrusted(w->buf, trustedLen, &fd);
     if (err != 0)
@@ -347,13 +389,22 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
         if (err != 0)
             return err;
     }
-    if (strcmp(lastName, "..") == 0 || strcmp(lastName, ".") == 0) {
+    if (dotLast) {
         closeWalked(fd);
         return EACCES;
     }
     // The caller closes what it gets: never the lent root itself.
     if (fd == rootDir() && (fd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0)
         return errno;
+    if (kept.on && kept.lent == 0) {
+        if (kept.fd >= 0)
+            close(kept.fd);
+        kept.lent = 1;
+        kept.fd = fd;
+        kept.trustedLen = trustedLen;
+        kept.len = parentEnd;
+        memcpy(kept.path, w->buf, parentEnd);
+    }
     w->dirFd = fd;
     w->last = lastName;
     return 0;
@@ -426,7 +477,7 @@ int psCreateFile(const char *path, size_t trustedLen, uint32 perms, int exclusiv
                 err = createExclusive(w->dirFd, w->last, perms, fd);
             }
         }
-        close(w->dirFd);
+        psClose(w->dirFd);
     }
     HV_FREE(w);
     return err;
@@ -442,7 +493,7 @@ static int beneath(const char *path, size_t trustedLen, Op op)
     int err = walkToParent(path, trustedLen, w);
     if (err == 0) {
         err = op(w->dirFd, w->last);
-        close(w->dirFd);
+        psClose(w->dirFd);
     }
     HV_FREE(w);
     return err;
@@ -459,7 +510,7 @@ int psOpenParentBeneath(const char *path, size_t trustedLen, int *dirFd, char *l
     if (err == 0) {
         size_t n = strlen(w->last);
         if (n >= lastSize) {
-            close(w->dirFd);
+            psClose(w->dirFd);
             err = ENAMETOOLONG;
         } else {
             // The walk's own descriptor goes to the caller.

@@ -83,8 +83,8 @@ int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noR
         }
     }
     if (toDir >= 0 && toDir != fromDir)
-        close(toDir);
-    close(fromDir);
+        psClose(toDir);
+    psClose(fromDir);
     return err;
 }
 
@@ -100,8 +100,8 @@ int psLinkBeneath(const char *existing, size_t existingTrusted, const char *newP
     if (err == 0 && linkat(oldDir, oldLast, newDir, newLast, 0) != 0)
         err = errno;
     if (newDir >= 0)
-        close(newDir);
-    close(oldDir);
+        psClose(newDir);
+    psClose(oldDir);
     return err;
 }
 
@@ -116,7 +116,7 @@ int psSymlinkBeneath(const char *target, const char *linkPath, size_t trustedLen
     if (symlinkat(target, dir, last) != 0)
         err = errno;
     umask(old);
-    close(dir);
+    psClose(dir);
     return err;
 }
 
@@ -176,7 +176,7 @@ int psSweepStaleTemps(const char *dirPath, size_t trustedLen, const char *prefix
         err = errno;
         if (listFd >= 0)
             close(listFd);
-        close(dir);
+        psClose(dir);
         return err;
     }
     for (struct dirent *e; (e = readdir(d)) != nullptr;) {
@@ -194,6 +194,6 @@ int psSweepStaleTemps(const char *dirPath, size_t trustedLen, const char *prefix
             (*removed)++;
     }
     closedir(d);
-    close(dir);
+    psClose(dir);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include "common/ba/restdtime.h"
 #include "common/ba/restobj.h"
 #include "common/ba/restwrite.h"
 #include "common/cu/cuverbs.h"
@@ -154,6 +155,7 @@ struct RestFixture : public ::testing::Test {
     void TearDown() override
     {
         rcAbandonFile(rd);
+        rcForgetDirTimes();     // a directory's times still due go back inside the tree
         fmDeleteFileSpec(rd->destSpec);
         free(rd);
         delete_RestoreObj(obj);

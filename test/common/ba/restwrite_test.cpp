@@ -3,6 +3,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <utime.h>
+#include "common/ba/restdtime.h"
 #include "test/common/ba/rest_testutil.h"
 
 namespace {
@@ -59,6 +60,7 @@ TEST_F(RestWrite, StreamsWithAttributes)
         EXPECT_EQ(a.dep.atime, st.st_atime);
         EXPECT_EQ(a.dep.uid, st.st_uid);
         EXPECT_EQ(a.dep.gid, st.st_gid);
+        rcFlushParentTimes();           // the run moves on
         EXPECT_EQ(2000000, statOf(tmp.path("d")).st_mtime);
         EXPECT_EQ(0, tempFiles(tmp.path("d")));
         fmDeleteFileSpec(rd->parentSpec);
@@ -343,10 +345,52 @@ TEST_F(RestWrite, ParentKeepsItsTimesOnEveryOutcome)
         EXPECT_EQ(c.placed, rc == RC_OK);
         EXPECT_EQ(c.placed, access((tmp.path("p") + name).c_str(), F_OK) == 0);
         EXPECT_EQ(0, tempFiles(tmp.path("p")));
+        rcFlushParentTimes();           // the run moves on
         EXPECT_EQ(2000000, statOf(tmp.path("p")).st_mtime);
         fmDeleteFileSpec(rd->parentSpec);
         rd->parentSpec = nullptr;
     }
+}
+
+// A directory's times go back once, when the run moves on to another directory or ends (a
+// run cut short too), to what they were before its first object; until then its objects see
+// those times, not the ones the run's writing left.
+TEST_F(RestWrite, ParentTimesGoBackOnceTheRunLeavesTheDirectory)
+{
+    struct utimbuf old = {1000000, 2000000};
+    for (const char *d : {"p", "q"}) {
+        mkdir(tmp.path(d).c_str(), 0755);
+        utime(tmp.path(d).c_str(), &old);
+    }
+    auto restoreInto = [&](const char *dir, const char *name) {
+        fmDeleteFileSpec(rd->parentSpec);
+        rd->parentSpec = fmNewFileSpec(tmp.dir.c_str(), (std::string("/") + dir).c_str(), "");
+        ASSERT_EQ(RC_OK, rcReadParentTimes(rd->parentSpec, &rd->parentAttrib));
+        ASSERT_EQ(0u, restore(std::string("/") + dir, name, "data", false, 100,
+                              fileAttrib(0644, 1500000000, 4)));
+    };
+    for (int ending = 0; ending < 2; ending++) {
+        SCOPED_TRACE(ending ? "run ends" : "run forgets");
+        restoreInto("p", "/a");
+        EXPECT_NE(2000000, statOf(tmp.path("p")).st_mtime) << "not after every file";
+        restoreInto("p", "/b");
+        EXPECT_EQ(2000000, rd->parentAttrib.dep.mtime) << "the times from before the first file";
+        restoreInto("q", "/c");
+        EXPECT_EQ(2000000, statOf(tmp.path("p")).st_mtime) << "the run moved on";
+        EXPECT_EQ(1000000, statOf(tmp.path("p")).st_atime);
+        EXPECT_NE(2000000, statOf(tmp.path("q")).st_mtime);
+        if (ending)
+            rcApplyDirTimes();
+        else
+            rcForgetDirTimes();         // a new run starts: nothing due is lost
+        EXPECT_EQ(2000000, statOf(tmp.path("q")).st_mtime);
+        for (const char *f : {"p/a", "p/b", "q/c"})
+            unlink(tmp.path(f).c_str());
+        for (const char *d : {"p", "q"})
+            utime(tmp.path(d).c_str(), &old);
+    }
+    fmDeleteFileSpec(rd->parentSpec);
+    rd->parentSpec = nullptr;
 }
 
 // A restore killed in the middle of a file leaves the old file as it was and one temporary

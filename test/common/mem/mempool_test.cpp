@@ -177,6 +177,62 @@ TEST_F(MemPool, OrderHoldsUnderManyMixedRequests)
             ASSERT_EQ((char)(i & 0xFF), pieces[i].first[k]) << "piece " << i;
 }
 
+// The chunk each piece comes from and the list's order, over pools large enough to be indexed,
+// are those of a plain walk of the list in descending order of room: the tightest chunk that
+// fits (the last of equals), moved behind every chunk with more room and before its equals.
+TEST_F(MemPool, PlacementMatchesAWalkOfTheList)
+{
+    struct Model {
+        const mpChunk_t *chunk;
+        int32 remaining;
+    };
+    for (int kb : {2, 3, 4, 8, 64}) {
+        SCOPED_TRACE(kb);
+        int h = mpCreate(kb);
+        std::vector<Model> list;        // the model's list, front first
+        unsigned seed = 11u + (unsigned)kb;
+        for (int i = 0; i < (kb >= 64 ? 30000 : 6000); i++) {
+            seed = seed * 1103515245 + 12345;
+            unsigned r = (seed >> 8) % 1000;
+            int32 size = r < 600 ? 1 + (int32)(r % 40) : r < 950 ? 40 + (int32)(r * 7 % 400)
+                                                         : 500 + (int32)(r * 13 % 3000);
+            int32 n = (size + 7) & ~7;
+            // The model: the last chunk with room for n, or a new one at the front.
+            int at = -1;
+            for (size_t k = 0; k < list.size() && list[k].remaining >= n; k++)
+                at = (int)k;
+            char *p = static_cast<char *>(mpAlloc(h, size));
+            ASSERT_NE(nullptr, p);
+            if (at < 0) {
+                std::vector<mpChunk_t *> v = Chunks(h);
+                mpChunk_t *made = nullptr;
+                for (mpChunk_t *c : v)
+                    if (InChunk(c, p))
+                        made = c;
+                ASSERT_NE(nullptr, made);
+                list.insert(list.begin(), Model{made, made->remaining + n});
+                at = 0;
+            }
+            ASSERT_TRUE(InChunk(list[at].chunk, p)) << "request " << i;
+            Model m = list[at];
+            m.remaining -= n;
+            list.erase(list.begin() + at);
+            size_t k = 0;
+            while (k < list.size() && list[k].remaining > m.remaining)
+                k++;
+            list.insert(list.begin() + (long)k, m);
+        }
+        std::vector<mpChunk_t *> v = Chunks(h);
+        ASSERT_EQ(list.size(), v.size());
+        EXPECT_GT(v.size(), 40u);
+        for (size_t k = 0; k < v.size(); k++) {
+            EXPECT_EQ(list[k].chunk, v[k]) << "chunk " << k;
+            EXPECT_EQ(list[k].remaining, v[k]->remaining) << "chunk " << k;
+        }
+        mpDestroy(h);
+    }
+}
+
 TEST_F(MemPool, EmptyCopyIsTheSharedEmptyString)
 {
     int h1 = mpCreate(1), h2 = mpCreate(1);

@@ -75,3 +75,45 @@ TEST_F(ObjLive, DirectoryQueriesOfTheListingsAndPointInTimePerName)
         EXPECT_EQ(end.vote, k.names.empty() ? 2 : 1);
     }
 }
+
+// Queries sent together, as a directory operand's incremental sends them ahead of its
+// listing, are answered in order, each stream whole. A counted knob set between exchanges
+// applies to the next query although the BeginTxn before it looks for no change, and is
+// used up there; a setting leaves the queries their own read transaction.
+TEST_F(ObjLive, QueriesSentTogetherAndKnobsSetBetweenThem)
+{
+    std::string out = ctlOut({"seed", "filespace", "NODE1", "/d"});
+    ASSERT_EQ(out.rfind("fsid ", 0), 0u) << out;
+    uint32_t fs = static_cast<uint32_t>(std::stoul(out.substr(5)));
+    for (const char *hl : {"/a/", "/a/b/"})
+        ASSERT_EQ(ctl({"seed", "backup", "NODE1", "/d", hl, "x", "--dir", "--inserted",
+                       "2020-01-01 00:00:00"}), 0) << hl;
+    ASSERT_EQ(ctl({"knob", "delay-ms", "0"}), 0);
+    Client c;
+    signOn(c);
+    const auto names = [](const Answers &got) {
+        std::vector<std::string> v;
+        for (const ObjectAnswer &x : got)
+            v.push_back(x.hl + x.ll);
+        return v;
+    };
+    const Bytes qa = backQry("", fs, 2, "/a/", "*", "", 1);
+    Bytes both = qa;
+    Bytes second = beginTxn();
+    Bytes qb = backQry("", fs, 2, "/a/b/", "*", "", 1);
+    second.insert(second.end(), qb.begin(), qb.end());
+    both.insert(both.end(), second.begin(), second.end());
+    Answers got;
+    QueryEnd end = queryObjects(c, both, got);
+    ASSERT_TRUE(end.ok);
+    EXPECT_EQ(names(got), std::vector<std::string>{"/a/x"});
+    end = readObjectAnswers(c, got);
+    ASSERT_TRUE(end.ok);
+    EXPECT_EQ(names(got), std::vector<std::string>{"/a/b/x"});
+
+    ASSERT_EQ(ctl({"knob", "query-path", "/other/", "1"}), 0);
+    ASSERT_TRUE(queryObjects(c, qa, got).ok);
+    EXPECT_EQ(names(got), std::vector<std::string>{"/other/x"});
+    ASSERT_TRUE(queryObjects(c, qa, got).ok);
+    EXPECT_EQ(names(got), std::vector<std::string>{"/a/x"}) << "used up";
+}

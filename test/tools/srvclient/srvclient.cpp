@@ -1070,12 +1070,18 @@ Bytes wireDate(long offset)
 
 QueryEnd queryObjects(Client &c, const Bytes &query, std::vector<ObjectAnswer> &out)
 {
-    QueryEnd end;
     out.clear();
     Bytes q = beginTxn();
     q.insert(q.end(), query.begin(), query.end());
     if (!c.send(q))
-        return end;
+        return QueryEnd{};
+    return readObjectAnswers(c, out);
+}
+
+QueryEnd readObjectAnswers(Client &c, std::vector<ObjectAnswer> &out)
+{
+    QueryEnd end;
+    out.clear();
     Verb v;
     while (c.recv(v)) {
         if (v.code == 19) {

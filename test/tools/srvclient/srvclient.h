@@ -232,6 +232,8 @@ struct ObjectAnswer {
 // Sends BeginTxn and the query, reads the answers up to the closing EndTxn; any other
 // verb stops it with ok false.
 QueryEnd queryObjects(Client &c, const Bytes &query, std::vector<ObjectAnswer> &out);
+// The answers of an object query sent before, up to the EndTxn that closes them.
+QueryEnd readObjectAnswers(Client &c, std::vector<ObjectAnswer> &out);
 
 // One object of a retrieve stream: BeginObjData, its data verbs, EndObjData.
 struct Retrieved {

@@ -78,17 +78,67 @@ TEST(PsBeneath, LinksAndDotDotAreRefusedWhereverTheyStand)
         {"dest/sub/..", EACCES},
         {"dest/sub/.", EACCES},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.rel);
-        EXPECT_EQ(c.err, t.create(c.rel));
-        psStat_t st;
-        const int want = c.err == 0 ? 0 : c.err;
-        EXPECT_EQ(want, psStatBeneath(t.p(c.rel).c_str(), t.root.size(), &st));
-        EXPECT_EQ(want, psSetTimesBeneath(t.p(c.rel).c_str(), t.root.size(), 1000, 2000));
+    // The same answers with the last directory kept open as a restore run keeps it.
+    for (int keep = 0; keep < 2; keep++) {
+        psKeepWalkedDir(keep);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.rel) + (keep ? " (kept)" : ""));
+            EXPECT_EQ(keep && c.err == 0 ? EEXIST : c.err, t.create(c.rel));
+            psStat_t st;
+            const int want = c.err == 0 ? 0 : c.err;
+            EXPECT_EQ(want, psStatBeneath(t.p(c.rel).c_str(), t.root.size(), &st));
+            EXPECT_EQ(want, psSetTimesBeneath(t.p(c.rel).c_str(), t.root.size(), 1000, 2000));
+        }
+        psKeepWalkedDir(0);
     }
     EXPECT_FALSE(t.exists("outside/a"));
     EXPECT_FALSE(t.exists("a"));
     EXPECT_FALSE(t.exists("dest/a"));
+}
+
+// A restore run keeps the directory it checked open between the files of it: a link swapped
+// in for the directory's name then changes nothing (the files go on into the checked
+// directory, wherever it is now; nothing reaches the link's target); the descriptor the calls
+// lend is not closed by psClose; once the run ends, the walk refuses the link again.
+TEST(PsBeneath, AKeptDirectoryIsTheCheckedOneUntilTheRunEnds)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    for (const char *d : {"dest", "dest/sub", "outside"})
+        ASSERT_EQ(0, mkdir(t.p(d).c_str(), 0700));
+    psKeepWalkedDir(1);
+    ASSERT_EQ(0, t.create("dest/sub/.tmp1"));
+    ASSERT_EQ(0, psRenameBeneath(t.p("dest/sub/.tmp1").c_str(), t.p("dest/sub/one").c_str(),
+                                 t.root.size(), 0));
+    int dir = -1;
+    char last[64];
+    ASSERT_EQ(0, psOpenParentBeneath(t.p("dest/sub/one").c_str(), t.root.size(), &dir, last,
+                                     sizeof last));
+    EXPECT_EQ(0, psClose(dir));
+    EXPECT_EQ(0, fcntl(dir, F_GETFD) < 0 ? errno : 0) << "the kept descriptor stays open";
+    ASSERT_EQ(0, rename(t.p("dest/sub").c_str(), t.p("dest/moved").c_str()));
+    ASSERT_EQ(0, symlink(t.p("outside").c_str(), t.p("dest/sub").c_str()));
+    EXPECT_EQ(0, t.create("dest/sub/.tmp2"));
+    EXPECT_EQ(0, psRenameBeneath(t.p("dest/sub/.tmp2").c_str(), t.p("dest/sub/two").c_str(),
+                                 t.root.size(), 0));
+    EXPECT_TRUE(t.exists("dest/moved/two"));
+    // Another directory is walked afresh, and its own links are refused as ever.
+    EXPECT_EQ(ENOTDIR, t.create("dest/sub/x/three"));
+    EXPECT_EQ(0, t.create("dest/four"));
+    // A link's two directories are held at once: neither is closed under the other.
+    ASSERT_EQ(0, mkdir(t.p("dest/other").c_str(), 0700));
+    EXPECT_EQ(0, psLinkBeneath(t.p("dest/four").c_str(), t.root.size(),
+                               t.p("dest/other/four").c_str(), t.root.size()));
+    EXPECT_EQ(0, psLinkBeneath(t.p("dest/other/four").c_str(), t.root.size(),
+                               t.p("dest/four2").c_str(), t.root.size()));
+    struct stat st;
+    ASSERT_EQ(0, stat(t.p("dest/four").c_str(), &st));
+    EXPECT_EQ(3u, st.st_nlink);
+    EXPECT_EQ(ENOTDIR, t.create("dest/sub/five"));
+    psKeepWalkedDir(0);
+    EXPECT_EQ(ENOTDIR, t.create("dest/sub/six"));
+    for (const char *n : {"outside/.tmp2", "outside/two", "outside/five", "outside/six"})
+        EXPECT_FALSE(t.exists(n)) << n;
 }
 
 TEST(PsBeneath, ALinkSwappedInBetweenTwoFilesOfOneDirectoryIsRefused)
