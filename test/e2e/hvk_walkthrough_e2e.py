@@ -86,8 +86,12 @@ class Walk:
             print(text, flush=True)
 
     def start(self):
-        # The password comes as an argument, so no password field is ever photographed.
-        self.h = hvkdrive.Hvk(self.hvk_program, self.display, self.env(), ["-password=secret"], self.dir, "walk")
+        # The password comes as an argument, so no password field is ever photographed. hvk runs
+        # in a directory of its own: a restore or retrieve elsewhere lands below it.
+        self.run = os.path.join(self.dir, "run")
+        os.makedirs(self.run, exist_ok=True)
+        self.h = hvkdrive.Hvk(self.hvk_program, self.display, self.env(), ["-password=secret"], self.dir, "walk",
+                              cwd=self.run)
         return self.h
 
     def scan(self, name):
@@ -249,6 +253,77 @@ def step_backup(walk):
     h.wait_window("res30000")
 
 
+def same_tree(a, b):
+    """diff -r --no-dereference of two trees: its output (empty when they agree)."""
+    r = subprocess.run(["diff", "-r", "--no-dereference", a, b], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return r.returncode, r.stdout.decode(errors="replace")
+
+
+def landed(walk):
+    """Where a run elsewhere put W: the directory below hvk's own that holds W's files."""
+    for d, dirs, files in os.walk(walk.run):
+        if "one.txt" in files and "sub" in dirs:
+            return d
+    return None
+
+
+def empty(d):
+    for name in os.listdir(d):
+        p = os.path.join(d, name)
+        shutil.rmtree(p) if os.path.isdir(p) and not os.path.islink(p) else os.unlink(p)
+
+
+def close_window(h, shell):
+    """Closes a selection window through the window manager, back to the hub."""
+    if any(w[0] == shell for w in h.windows()):
+        h.click(shell + "/statusText")
+        h.key("alt+F4")
+        h.wait_window(shell, gone=True)
+    h.wait_window("res30000")
+
+
+def step_restore(walk):
+    """The restore window: W marked, restored elsewhere, box 5017, the tree equal to W."""
+    h = walk.h
+    tree = "res21000/res20001"
+    x, y, w, hgt = h.where("res30000/res30003")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+    win = h.wait_window("res21000")
+    walk.geometry.append("RestoreWindow")
+    press_at(h, row(h, tree, walk.w)["sel"])
+    check(row(h, tree, walk.w)["state"] == 3, "W is marked whole", h.ask("rows " + tree))
+    walk.scan("res21000")
+    walk.shot(4, "restore-window", win)
+    h.click("res21000/res21002")
+    dest = h.wait_window("res21200")
+    # Elsewhere (hvk's directory), the path below the file space kept.
+    h.click("res21200/res21201#1")
+    h.click("res21200/res21202#2")
+    walk.scan("res21200")
+    walk.shot(5, "restore-destination", dest)
+    h.click("res21200/res21207")
+    h.wait_window("res21400")
+    walk.scan("res21400")
+    box, texts = wait_box(walk, title="Backup Client")
+    check(any(t.startswith("VEQ5017") for t in texts), "the restore ends with box 5017", texts)
+    walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5017")][0])
+    press_box(h, box)
+    progress = h.wait_window("res21400")
+    walk.scan("res21400")
+    walk.shot(6, "restore-progress", progress)
+    h.click("res21400/res20218")
+    h.wait_window("res21400", gone=True)
+    walk.events.append(14955)
+    got = landed(walk)
+    check(got is not None, "the restore brought W back below hvk's directory", str(list(os.walk(walk.run))))
+    rc, out = same_tree(walk.w, got)
+    check(rc == 0 and out == "", "diff -r --no-dereference of W and the restored tree prints nothing", out)
+    walk.say("  diff -r --no-dereference W %s prints nothing" % os.path.relpath(got, walk.dir))
+    # The retrieve lands in the same place.
+    empty(walk.run)
+    close_window(h, "res21000")
+
+
 def step_exit(walk):
     """The hub once more, then File, Exit: status 0."""
     h = walk.h
@@ -268,6 +343,7 @@ def step_exit(walk):
 STEPS = [
     ("hub", step_hub),
     ("backup", step_backup),
+    ("restore", step_restore),
     ("exit", step_exit),
 ]
 

@@ -108,7 +108,9 @@ class Server:
 class Hvk:
     """One hvk process with its test channel."""
 
-    def __init__(self, program, display, env, args, work, tag):
+    def __init__(self, program, display, env, args, work, tag, cwd=None):
+        """cwd: the directory hvk runs in (work when not given); the channel and hvk's errors are
+        kept in work."""
         self.chan = tempfile.mkdtemp(prefix="chan-", dir=work)
         os.chmod(self.chan, 0o700)
         for n in ("in", "out"):
@@ -118,7 +120,7 @@ class Hvk:
         e["DISPLAY"] = display.name
         e["HVK_TEST_CHANNEL"] = self.chan
         self.stderr_path = os.path.join(work, "hvk-%s.err" % tag)
-        self.proc = subprocess.Popen([program] + list(args), env=e, cwd=work, stdout=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([program] + list(args), env=e, cwd=cwd or work, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "w"))
         self.display = display
         # Opening "in" for writing waits for hvk to open it for reading.
