@@ -6,6 +6,7 @@
 # usage: hvk_walkthrough_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR [--demo]
 #   --demo  prints each step and the screenshots as they are written (scripts/gui-demo).
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import hvkdrive  # noqa: E402
 
 # Menu cascades of the large hub form, all named "res30503", in order.
-FILE = 0
+FILE, ACTIONS, UTILITIES = 0, 1, 2
+DESCRIPTION = "walk"
 
 
 class CheckFailed(Exception):
@@ -324,6 +326,139 @@ def step_restore(walk):
     close_window(h, "res21000")
 
 
+def hub_button(h, name):
+    """A picture button of the hub: pressed on its picture."""
+    h.idle()
+    x, y, w, hgt = h.where("res30000/" + name)
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+
+
+def finish_run(walk, shell, number, label, outcome):
+    """The outcome box of a run (scanned, pressed), then the progress window's final figures
+    photographed and closed."""
+    h = walk.h
+    box, texts = wait_box(walk, title="Backup Client")
+    check(any(t.startswith("VEQ%d" % outcome) for t in texts), "the run ends with box %d" % outcome, texts)
+    walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ%d" % outcome)][0])
+    press_box(h, box)
+    progress = h.wait_window(shell)
+    walk.scan(shell)
+    if number:
+        walk.shot(number, label, progress)
+    h.click(shell + "/res20218")
+    h.wait_window(shell, gone=True)
+
+
+def archived(walk):
+    """The objects of W hvkc lists under the walk's description."""
+    rc, out = walk.hvkc_run("query", "archive", walk.w + "/*", "-subdir=yes", "-description=" + DESCRIPTION)
+    names = set()
+    for line in out.splitlines():
+        at = line.find(walk.w + "/")
+        if at >= 0:
+            # The name, then its expiry date and the description.
+            names.add(re.sub(r" [0-9]{2}/[0-9]{2}/[0-9]{2} .*$", "", line[at + len(walk.w) + 1:]))
+    return rc, out, names
+
+
+def step_archive(walk):
+    """The archive window: W marked, description "walk" typed, the selector opened and cancelled,
+    box 5021, W archived under the description."""
+    h = walk.h
+    tree = "res22000/res20001"
+    hub_button(h, "res30002")
+    win = h.wait_window("res22000")
+    walk.geometry.append("ArchiveWindow")
+    press_at(h, row(h, tree, "Local")["tree"])
+    press_at(h, row(h, tree, walk.w)["sel"])
+    check(row(h, tree, walk.w)["state"] == 3, "W is marked whole", h.ask("rows " + tree))
+    # Label, field and selector button share the name: the field is the second.
+    h.click("res22000/res22003#1")
+    h.key("End")
+    h.key("shift+Home")
+    h.xdotool("type", "--delay", "15", DESCRIPTION)
+    h.idle()
+    check(DESCRIPTION in h.texts("res22000"), "the description is typed", h.texts("res22000"))
+    walk.scan("res22000")
+    walk.shot(7, "archive-window", win)
+    # The description selector: opened, looked at, cancelled; the typed description stays.
+    check(h.state("res22000/res22003#2").startswith("sensitive 1"), "the selector button is sensitive",
+          h.state("res22000/res22003#2"))
+    h.click("res22000/res22003#2")
+    selector = h.wait_window("res22003")
+    walk.scan("res22003")
+    walk.shot(8, "description-selector", selector)
+    h.click("res22003/res1033")
+    h.wait_window("res22003", gone=True)
+    check(DESCRIPTION in h.texts("res22000"), "Cancel keeps the typed description", h.texts("res22000"))
+    h.click("res22000/res22005")
+    h.wait_window("res20200")
+    walk.scan("res20200")
+    finish_run(walk, "res20200", 0, None, 5021)
+    rc, out, names = archived(walk)
+    check(rc == 0, "hvkc query archive ends with 0", out)
+    for name in tree_objects():
+        check(name in names, "the archive under %s holds %s" % (DESCRIPTION, name), out)
+    walk.say("  hvkc query archive \"W/*\" -subdir=yes -description=%s lists all %d objects of W"
+             % (DESCRIPTION, len(tree_objects())))
+    close_window(h, "res22000")
+
+
+def step_retrieve(walk):
+    """The retrieve window: "walk" marked, retrieved elsewhere, box 5024, the tree equal to W."""
+    h = walk.h
+    tree = "res23000/res20001"
+    hub_button(h, "res30004")
+    win = h.wait_window("res23000")
+    walk.geometry.append("RetrieveWindow")
+    press_at(h, row(h, tree, DESCRIPTION)["sel"])
+    check(row(h, tree, DESCRIPTION)["state"] == 3, "walk is marked whole", h.ask("rows " + tree))
+    walk.scan("res23000")
+    walk.shot(9, "retrieve-window", win)
+    h.click("res23000/res23002")
+    h.wait_window("res23200")
+    h.click("res23200/res23201#1")
+    h.click("res23200/pathBox/res23202#1")
+    walk.scan("res23200")
+    h.click("res23200/res23203")
+    h.wait_window("res21400")
+    walk.scan("res21400")
+    finish_run(walk, "res21400", 0, None, 5024)
+    got = landed(walk)
+    check(got is not None, "the retrieve brought W back below hvk's directory", str(list(os.walk(walk.run))))
+    # An archive keeps what a link points to: the link comes back as a file with its bytes.
+    r = subprocess.run(["diff", "-r", walk.w, got], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = r.stdout.decode(errors="replace")
+    check(r.returncode == 0 and out == "", "diff -r of W and the retrieved tree prints nothing", out)
+    walk.say("  diff -r W %s prints nothing" % os.path.relpath(got, walk.dir))
+    empty(walk.run)
+    close_window(h, "res23000")
+
+
+def step_archive_delete(walk):
+    """Archive delete from the hub's menu: "walk" marked, confirmed, box 5138, nothing archived."""
+    h = walk.h
+    tree = "res25000/res20001"
+    menu(h, "res30000", UTILITIES, "res1044")
+    win = h.wait_window("res25000")
+    walk.geometry.append("ArchiveDeleteWindow")
+    press_at(h, row(h, tree, DESCRIPTION)["sel"])
+    check(row(h, tree, DESCRIPTION)["state"] == 3, "walk is marked whole", h.ask("rows " + tree))
+    walk.scan("res25000")
+    walk.shot(10, "archive-delete-window", win)
+    h.click("res25000/res25002")
+    question, texts = wait_box(walk)
+    check(any(t.startswith("VEQ5140W") for t in texts), "the question 5140 is asked", texts)
+    walk.shot(11, "confirmation", question)
+    # Yes: the outcome box that follows bears the same name, so nothing waits for this one to go.
+    h.click("%s/button1" % question[0])
+    finish_run(walk, "res20200", 0, None, 5138)
+    rc, out, names = archived(walk)
+    check(not names, "the archive query lists nothing of W under %s" % DESCRIPTION, out)
+    walk.say("  hvkc query archive \"W/*\" -subdir=yes -description=%s lists nothing" % DESCRIPTION)
+    close_window(h, "res25000")
+
+
 def step_exit(walk):
     """The hub once more, then File, Exit: status 0."""
     h = walk.h
@@ -344,6 +479,9 @@ STEPS = [
     ("hub", step_hub),
     ("backup", step_backup),
     ("restore", step_restore),
+    ("archive", step_archive),
+    ("retrieve", step_retrieve),
+    ("archive delete", step_archive_delete),
     ("exit", step_exit),
 ]
 
