@@ -1,5 +1,6 @@
 // The archive options dialog (the compression and override rules, the forced options, the class menu) and the description selector.
 #include "client/unx/motif/darchopt.h"
+#include <Xm/List.h>
 #include "client/comgui/dcgaropt.h"
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
@@ -175,6 +176,7 @@ int DArchiveDescriptionSelector::ciDoSelection(LinkedList_t *descriptions)
             const char *text = static_cast<const char *>(descriptions->llGetData(descriptions, n));
             list->addItem(text ? text : "");
         }
+    fitListWidth();
     setApplicationModal();
     manage();
     if (selectorShown)
@@ -183,6 +185,33 @@ int DArchiveDescriptionSelector::ciDoSelection(LinkedList_t *descriptions)
         app->ProcessEventAndWaitFor(&result);
     unmanage();
     return result == RESULT_OK ? picked : -1;
+}
+
+// The list keeps the width it had when made (empty): widened to its longest description, at
+// least 40 characters, so no line is cut at a few letters.
+void DArchiveDescriptionSelector::fitListWidth()
+{
+    Widget w = list ? list->getListWidget() : nullptr;
+    if (!w)
+        return;
+    XmRenderTable fonts = nullptr;
+    int n = 0;
+    XmStringTable items = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &fonts, XmNitemCount, &n, XmNitems, &items, nullptr);
+    if (!fonts)
+        return;
+    XmString sample = XmStringCreateLocalized(const_cast<char *>("nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"));
+    Dimension widest = XmStringWidth(fonts, sample);
+    XmStringFree(sample);
+    for (int i = 0; i < n; i++) {
+        Dimension one = XmStringWidth(fonts, items[i]);
+        if (one > widest)
+            widest = one;
+    }
+    Dimension margin = 0, highlight = 0, shadow = 0;
+    XtVaGetValues(w, XmNlistMarginWidth, &margin, XmNhighlightThickness, &highlight, XmNshadowThickness, &shadow,
+                  nullptr);
+    XtVaSetValues(w, XmNwidth, Dimension(widest + 2 * (margin + highlight + shadow) + 8), nullptr);
 }
 
 void DArchiveDescriptionSelector::SelectCb(Widget, void *d, void *call)

@@ -63,6 +63,7 @@ public:
 private:
     static void SelectCb(Widget, void *data, void *call);
     static void CancelCb(Widget, XtPointer data, XtPointer);
+    void fitListWidth();
     MotifList *list;
     int picked;
     int result;

@@ -160,6 +160,12 @@ TEST_F(ArchiveWindowTest, TheDescriptionRowShowsTheDefaultCutsLongTextsAndTakesA
             lines.push_back(t ? t : "");
             XtFree(t);
         }
+        // Every description fits the list's width (it was made empty and kept that width).
+        XmRenderTable fonts = nullptr;
+        Dimension width = 0;
+        XtVaGetValues(s->ciList()->getListWidget(), XmNrenderTable, &fonts, XmNwidth, &width, nullptr);
+        for (int i = 0; i < n && fonts; i++)
+            EXPECT_GT(width, XmStringWidth(fonts, items[i])) << lines[size_t(i)];
         if (pick < 0) {
             hvGuiAfter(0, [s] { s->ciCancel(); });
         } else {
