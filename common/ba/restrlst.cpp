@@ -186,7 +186,11 @@ RetCode rmGetRestartList(Sess_o *sess, const char *node, const char *owner, Rest
             any = true;
     }
     TRACE(TR_GENERAL, "rmGetRestartList: answers ended with %u\n", (unsigned)rc);
-    return any ? (RetCode)RC_OK : (RetCode)2;
+    // Only the answers' own end (or "nothing matched") ends a list that was read whole: a broken
+    // or refused stream must not pass for "no restartable restore".
+    if (rc != RC_FINISHED && rc != RC_NOTHING_FOUND)
+        return rc;
+    return any ? (RetCode)RC_OK : (RetCode)RC_NOTHING_FOUND;
 }
 
 RetCode rmInitRestartObjs(RestoreObj *obj, restSpec_t *spec, RestartEntry_t *entry,

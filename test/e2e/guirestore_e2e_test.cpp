@@ -15,6 +15,8 @@
 #include <vector>
 #include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/dcgrcmap.h"
+#include "common/ut/hvrc.h"
 #include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgsrvtree.h"
@@ -746,4 +748,17 @@ TEST_F(GuiRestoreE2E, OnAClassicServerThePointInTimeIsNotOffered)
     ASSERT_NE(nullptr, windows->restore);
     EXPECT_EQ(0u, windows->restore->pitAllowed);
     EXPECT_EQ(0u, c.cgGetNqrCapable());
+}
+
+TEST_F(GuiRestoreE2E, ARestartListThatCannotBeReadIsSaidAndNothingIsOffered)
+{
+    openSession();
+    // The list's answer arrives malformed: a protocol error, not "none kept" and not silence.
+    ASSERT_EQ(0, server.ctl({"knob", "bad-magic", "EndTxn"}).status);
+    DcgRestoreController c(&parent, &app, nullptr, sess);
+    c.cgListenToInforms(RESTORE_RESTARTABLE, nullptr);
+    std::vector<int> shown = boxes();
+    ASSERT_EQ(1u, shown.size()) << testing::PrintToString(shown);
+    EXPECT_EQ(int(DpsRCMap::ciMap(RC_PROTOCOL_ERROR)), shown[0]);
+    EXPECT_TRUE(prompts->dialogs.empty());
 }
