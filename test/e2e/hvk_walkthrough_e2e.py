@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # One session of the real hvk on a virtual display with mwm against a stand-in server of its own:
-# the hub, a backup of a tree W, the outcome box, the server's view of it through hvkc, exit; the
-# event log, the kept geometry, the texts of every window opened and a screenshot of each step.
+# the hub; a backup of a tree W, a restore of it elsewhere, an archive under a description, its
+# retrieve elsewhere and the archive delete, each with its outcome box and checked against W with
+# diff and on the server through hvkc; exit; the event log, the kept geometry, the texts of every
+# window opened and a screenshot of each step.
 #
 # usage: hvk_walkthrough_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR [--demo]
 #   --demo  prints each step and the screenshots as they are written (scripts/gui-demo).
@@ -470,11 +472,9 @@ def step_exit(walk):
     check(rc == 0, "Exit ends hvk with 0, status %s" % rc)
 
 
-# The session's steps in order. Restore (04-06), archive (07-08), retrieve (09) and archive
-# delete (10-11) go between backup and exit: each is a function of the walk that starts and ends
-# at the hub, scans every window it opens (walk.scan), takes its screenshots at their numbers
-# (walk.shot), adds the events the server's log must hold (walk.events) and the windows whose
-# geometry .holvrc must keep (walk.geometry).
+# The session's steps in order: each starts and ends at the hub, scans every window it opens
+# (walk.scan), takes its screenshots at their numbers (walk.shot), adds the events the server's log
+# must hold (walk.events) and the windows whose geometry .holvrc must keep (walk.geometry).
 STEPS = [
     ("hub", step_hub),
     ("backup", step_backup),
@@ -521,7 +521,7 @@ def main(argv):
     walk = Walk(*args[:4], shots=shots, demo=demo)
     try:
         for i, (name, fn) in enumerate(STEPS):
-            walk.say("step %d of %d: %s - %s" % (i + 1, len(STEPS), name, fn.__doc__))
+            walk.say("step %d of %d: %s - %s" % (i + 1, len(STEPS), name, " ".join(fn.__doc__.split())))
             fn(walk)
         final_checks(walk)
     except (CheckFailed, hvkdrive.DriveError) as e:
