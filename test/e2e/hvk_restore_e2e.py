@@ -450,6 +450,38 @@ def test_restartable_from_hub(fx):
     check(fx.tree + "/*" not in out, "nothing kept any more", out)
 
 
+def test_restartable_delete_refused(fx):
+    """A kept restore whose delete the server refuses: its message, and the server still keeps it."""
+    fx.make_tree(files=120, big=1000)
+    fx.write_options("COMMRESTARTDURATION 0\nCOMMRESTARTINTERVAL 0\n")
+    fx.server.ctl("knob", "nqr-drop-after", "50")
+    rc, out = fx.hvkc("restore", fx.tree + "/*", os.path.join(fx.dir, "K") + "/", "-subdir=yes")
+    check(rc != 0, "the cut restore fails", out)
+    rc, out = fx.hvkc("query", "restore")
+    check(fx.tree + "/*" in out, "the server keeps the restore", out)
+    h = fx.start(os.path.join(fx.dir, "H"))
+    sign_on(h)
+    h.click("res30000/res30503#%d" % ACTIONS)
+    h.click("res30000/res1046")
+    h.wait_window("res21600")
+    x, y, w, hgt = h.where("res21600/res21600")
+    for dy in range(8, min(hgt, 120), 6):
+        press_at(h, (x + w // 3, y + dy))
+        if h.state("res21600/res21602").startswith("sensitive 1"):
+            break
+    check(h.state("res21600/res21602").startswith("sensitive 1"), "Delete follows the highlighted row")
+    # The server refuses the delete's transaction.
+    fx.server.ctl("knob", "txn-vote2", "2")
+    h.click("res21600/res21602")
+    texts = answer_box(h)
+    check(texts and not any("The restore is complete" in t for t in texts), "a box says why", str(texts))
+    check(not hvkdrive.missing_texts(texts), "the box shows its text", str(texts))
+    check(any(t.startswith("VEQ") and t[7:8] == "E" for t in texts), "an error message", str(texts))
+    rc, out = fx.hvkc("query", "restore")
+    check(fx.tree + "/*" in out, "the refused delete leaves the restore kept", out)
+    exit_hvk(h)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
