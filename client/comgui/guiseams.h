@@ -249,6 +249,10 @@ public:
     // The description selector over the texts of descriptions: the 0-based index picked, or -1
     // for Cancel (the base's answer).
     virtual int doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions);
+    // The set-user dialog over node and owner (65-byte buffers): 0 after Set with the typed
+    // names (at most 63 bytes each), 140 for the user's own data and 101 for Cancel, both leaving
+    // the buffers. The base cancels.
+    virtual int ciDoSetUser(char *node, char *owner);
 };
 
 // The factory of every window and help object the controllers and start-up create.
@@ -291,6 +295,9 @@ public:
     // be made (the base makes none).
     virtual RestoreWindowIf *createRestoreWindow();
 
+    // The access rules window, shown at its remembered geometry (its informs go to the controller
+    // set with ciSetController); null when none can be made (the base makes none).
+    virtual GuiWindow *createAuthorisationWindow(GuiWindow *owner);
     // Destroys a window this factory made (the base deletes it).
     virtual void destroyWindow(GuiWindow *window);
 };
