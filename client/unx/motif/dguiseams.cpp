@@ -1,5 +1,7 @@
 // The real prompts and window factory.
 #include "client/unx/motif/dabout.h"
+#include "client/unx/motif/dauthwin.h"
+#include "client/unx/motif/dsetuser.h"
 #include "client/unx/motif/dactivity.h"
 #include "client/unx/motif/darchopt.h"
 #include "client/unx/motif/darchwin.h"
@@ -202,3 +204,10 @@ RestActivityWindowIf *MotifWindows::createRestActivityLow(GuiWindow *)
 }
 
 RestoreWindowIf *MotifWindows::createRestoreWindow() { return DRestoreByTree::ciCreateRestoreByTree(dApplication(), nullptr); }
+
+int MotifPrompts::ciDoSetUser(char *node, char *owner) { return DSetUser::ciDoSetUser(node, owner, nullptr, nullptr); }
+
+GuiWindow *MotifWindows::createAuthorisationWindow(GuiWindow *owner)
+{
+    return DAuthorisationAccessWindow::ciCreateAuthorisationAccessWindow(dApplication(), dynamic_cast<MotifComponent *>(owner));
+}

@@ -30,6 +30,7 @@ public:
     int ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, GuiWindow *parent) override;
     int ciDoRestartable(LinkedList_t *rows, unsigned int *index, GuiWindow *parent) override;
     int ciDoSetDateDialog(GuiWindow *parent, nfDate *dates, const char *caption, unsigned char *dateMode) override;
+    int ciDoSetUser(char *node, char *owner) override;
 };
 
 class MotifWindows : public GuiWindows {
@@ -50,4 +51,5 @@ public:
     RestActivityWindowIf *createRestActivityHigh(GuiWindow *owner) override;
     RestActivityWindowIf *createRestActivityLow(GuiWindow *owner) override;
     RestoreWindowIf *createRestoreWindow() override;
+    GuiWindow *createAuthorisationWindow(GuiWindow *owner) override;
 };

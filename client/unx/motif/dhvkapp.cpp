@@ -14,6 +14,7 @@
 #include "client/comgui/dcgrtrvctl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
+#include "client/comgui/dcgauthctl.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motmsg.h"
 #include "common/ut/switchp.h"
@@ -66,6 +67,7 @@ int DHvkApplication::StartUp()
     DcgArchiveDeleteController::cgRegister();
     DcgRetrieveController::cgRegister();
     DcgRestoreController::cgRegister();
+    DcgAuthorisationController::cgRegister();
     uint32 rc = DcgAppInitAndCleanup::cgInitializeApplication(argc, argv, nullptr);
     if (rc != 0)
         return int(rc);
