@@ -59,38 +59,13 @@ const char *ruleText(const void *data, int itemType, char *buffer)
 }
 }  // namespace
 
-// The rule list: one highlighted row at most, and the form follows it.
-class DAuthListBox : public DListBox {
-public:
-    DAuthListBox(MotifComponent *parent, MotifApplication *app, DAuthorisationAccessWindow *w)
-        : DListBox(parent, "res2301", app, -1, -1), window(w)
-    {
-    }
-    void ciInitialize(DBaseWindow *) override {}
-    void ClickCell(void *, int index, int mode) override
-    {
-        // Drag extension does not select more rows.
-        if (mode == 2 || mode == 3 || index < 0 || index >= numberOfCells || getHighlight(index))
-            return;
-        for (int i = 0; i < numberOfCells; i++)
-            if (getHighlight(i)) {
-                setHighlight(i, 0);
-                refreshCell(i);
-            }
-        setHighlight(index, 1);
-        refreshCell(index);
-        window->loadValuesFromSelected(index);
-    }
-    void DrawCellContents(void *data, Range *rect, DDrawOptions options, MotifDrawingContext *c,
-                          DcgColumnHeaderList *cols) override
-    {
-        drawColumns(data, rect, options, c, cols, ruleText);
-    }
-    int cellCount() const { return numberOfCells; }
+void DAuthListBox::loadSelected(int index) { window->loadValuesFromSelected(index); }
 
-private:
-    DAuthorisationAccessWindow *window;
-};
+void DAuthListBox::DrawCellContents(void *data, Range *rect, DDrawOptions options, MotifDrawingContext *c,
+                                    DcgColumnHeaderList *cols)
+{
+    drawColumns(data, rect, options, c, cols, ruleText);
+}
 
 DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
     : DBaseWindow(dApplication(), dApplication(), "res2300"), model(nullptr), layout(nullptr), fields(), type(nullptr),

@@ -1,13 +1,15 @@
 // DAuthorisationAccessWindow: the node's access rules as a five-column list with an entry form; Close writes the changes, Cancel drops them.
 #pragma once
 #include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/dlistbox.h"
 
 class DcgAuthorisationAccess;
 class DcgAuthorisationAccessEntry;
 class DLayoutWindow;
-class DAuthListBox;
 class MotifRadioBox;
 class MotifTextLine;
+
+class DAuthListBox;
 
 class DAuthorisationAccessWindow : public DBaseWindow {
 public:
@@ -49,3 +51,35 @@ private:
     DAuthListBox *list;
     MotifComponent *owner;
 };
+
+// The rule list: one highlighted row at most, and the form follows it.
+class DAuthListBox : public DListBox {
+public:
+    DAuthListBox(MotifComponent *parent, MotifApplication *app, DAuthorisationAccessWindow *w)
+        : DListBox(parent, "res2301", app, -1, -1), window(w)
+    {
+    }
+    void ciInitialize(DBaseWindow *) override {}
+    void ClickCell(void *, int index, int mode) override
+    {
+        // Drag extension does not select more rows.
+        if (mode == 2 || mode == 3 || index < 0 || index >= numberOfCells || getHighlight(index))
+            return;
+        for (int i = 0; i < numberOfCells; i++)
+            if (getHighlight(i)) {
+                setHighlight(i, 0);
+                refreshCell(i);
+            }
+        setHighlight(index, 1);
+        refreshCell(index);
+        loadSelected(index);
+    }
+    void DrawCellContents(void *data, Range *rect, DDrawOptions options, MotifDrawingContext *c,
+                          DcgColumnHeaderList *cols) override;
+    int cellCount() const { return numberOfCells; }
+
+private:
+    void loadSelected(int index);
+    DAuthorisationAccessWindow *window;
+};
+
