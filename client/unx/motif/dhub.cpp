@@ -6,6 +6,8 @@
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dhvkapp.h"
+#include "client/unx/motif/dprefs.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dunxhelp.h"
@@ -132,7 +134,7 @@ void DHubNormalView::ciUpdateSensitivity()
     for (int i = 0; i < menu->getEntryCount(); i++) {
         MotifMenuEntry *e = menu->getEntry(i);
         unsigned short code = codeOfEntry(e->id);
-        bool on = e->id == HUB_MENU_PREFERENCES ? false : !code || DcgApplicationController::cgIsCodeAvailable(code);
+        bool on = !code || DcgApplicationController::cgIsCodeAvailable(code);
         if (on)
             e->EnableItem();
         else
@@ -155,6 +157,14 @@ void DHubNormalView::ciMenuEntry(int id)
     }
     if (unsigned short code = codeOfEntry(id)) {
         inform(code);
+        return;
+    }
+    if (id == HUB_MENU_PREFERENCES) {
+        // The application object's command 2011 opens the preferences.
+        if (auto *app = dynamic_cast<DHvkApplication *>(getApplication()))
+            app->ObeyCommand(2011, nullptr);
+        else
+            DPreferencesDialog::CreatePreferencesDialog(getApplication());
         return;
     }
     DUnxHelp::HandleMenuEntry(this, id, "res30006");

@@ -15,6 +15,7 @@
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/comgui/dcgauthctl.h"
+#include "client/unx/motif/dprefs.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motmsg.h"
 #include "common/ut/switchp.h"
@@ -81,6 +82,8 @@ int DHvkApplication::ObeyCommand(int command, void *)
         return 1;
     if (command == 2001)
         controller->cgListenToInforms(3002, applicationData());
+    else if (command == 2011)
+        DPreferencesDialog::CreatePreferencesDialog(this);
     else if (command == 2021)
         controller->cgListenToInforms(3021, applicationData());
     return 1;

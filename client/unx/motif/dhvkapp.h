@@ -17,7 +17,7 @@ public:
     virtual void SetUpMenus() {}
     // Start-up and the session check; 0 after the hub opened, else the check's return code.
     virtual int StartUp();
-    // 2001 backup, 2011 preferences (none yet), 2021 change password. Answers 1.
+    // 2001 backup, 2011 preferences, 2021 change password. Answers 1.
     virtual int ObeyCommand(int command, void *data);
     virtual void DoQuit() {}
     // Clean-up and exit(code); the settings are not saved.

@@ -1,0 +1,439 @@
+// The six pages of the preferences dialog and the transfer of the record into the widgets and back.
+#include <Xm/Xm.h>
+#include <cstring>
+#include <initializer_list>
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/dprefs.h"
+#include "client/unx/motif/motapp.h"
+#include "client/unx/motif/motbform.h"
+#include "client/unx/motif/motbutton.h"
+#include "client/unx/motif/motfsel.h"
+#include "client/unx/motif/motint.h"
+#include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/motmenu.h"
+#include "client/unx/motif/motnote.h"
+#include "client/unx/motif/motradio.h"
+#include "client/unx/motif/mottext.h"
+
+namespace {
+MotifIntField *intField(MotifLineForm *form, const char *name, int value, int minimum, int maximum)
+{
+    auto *f = new MotifIntField(form, name, 10, value, nullptr, nullptr);
+    f->setMinimum(minimum);
+    f->setMaximum(maximum);
+    f->setRangeCheck(1);
+    f->setInt(value);
+    *form += f;
+    return f;
+}
+MotifArrowedInt *arrowed(MotifLineForm *form, const char *name, int columns, int value, int minimum, int maximum)
+{
+    auto *f = new MotifArrowedInt(form, name, columns, value, nullptr, nullptr);
+    f->setMinimum(minimum);
+    f->setMaximum(maximum);
+    f->setRangeCheck(1);
+    f->setInt(value);
+    *form += f;
+    return f;
+}
+MotifTextLine *textField(MotifLineForm *form, const char *name, const char *value)
+{
+    auto *t = new MotifTextLine(form, name, nullptr, nullptr);
+    t->setText(value);
+    *form += t;
+    return t;
+}
+MotifToggleButton *check(MotifLineForm *form, const char *name, int msgno, int state)
+{
+    auto *b = new MotifToggleButton(form, name, msgno, char(state ? 1 : 0), nullptr, nullptr, 'L');
+    *form += b;
+    return b;
+}
+MotifFileWithSelectionButton *fileField(MotifLineForm *form, const char *name, MotifApplication *app, const char *path,
+                                       int caption, int button, int box)
+{
+    auto *f = new MotifFileWithSelectionButton(form, name, app, path, 0, caption, button, box, 15405, 15406, 15407, 15408,
+                                               15409, 15410, 15411);
+    *form += f;
+    return f;
+}
+// Labels in one column, fields in the other.
+MotifLineForm *grid(MotifLineForm *page, const char *name, MotifLineForm *&labels, MotifLineForm *&fields)
+{
+    MotifLineForm *row = dAddRow(page, name);
+    row->addColumnForm(labels, "labels");
+    row->addColumnForm(fields, "fields");
+    return row;
+}
+void endGrid(MotifLineForm *row, MotifLineForm *labels, MotifLineForm *fields)
+{
+    labels->Arrange(-2);
+    fields->Arrange(-2);
+    row->Arrange(-2);
+}
+// A path field shows a blank for an empty path.
+void readPath(MotifFileWithSelectionButton *f, char *to, int size)
+{
+    char path[MOT_PATH_SIZE];
+    f->getFilename(path, sizeof path);
+    const char *p = strcmp(path, " ") == 0 ? "" : path;
+    DPreferencesDialog::stringNCopy(to, size, p);
+}
+}  // namespace
+
+void DPreferencesDialog::addLogFrame(MotifLineForm *page, DPrefsLogWidgets &w, const char *frameName, int title,
+                                     const char *nameName, int caption, int button, int box, const char *prunedName,
+                                     const char *daysName, const char *saveName)
+{
+    optLogFrame &f = frameName[0] == 'e' ? data->errorLog : data->schedLog;
+    MotifLineForm *inner = nullptr;
+    auto *frame = new MotifBorderLineForm(page, frameName, 'C', title, inner);
+    *page += frame;
+    w.name = fileField(inner, nameName, application, f.pathFileName, caption, button, box);
+    MotifLineForm *prunedRow = dAddRow(inner, "prunedRow");
+    w.pruned = check(prunedRow, prunedName, 15422, f.pruned);
+    prunedRow->Arrange(-2);
+    w.daysRow = dAddRow(inner, daysName);
+    w.daysRow->addCharSpace(2);
+    dAddLabel(w.daysRow, daysName, 15423, 'L');
+    w.days = arrowed(w.daysRow, daysName, 5, f.retentionDays, f.min, f.max);
+    dAddLabel(w.daysRow, daysName, 15424, 'L');
+    w.daysRow->Arrange(-2);
+    w.save = check(inner, saveName, 15425, f.save);
+    inner->Arrange(-2);
+    frame->Arrange(-2);
+}
+
+void DPreferencesDialog::addPageGeneral(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15412);
+    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *row = dAddRow(page, "res24100");
+    dAddLabel(row, "res24101", 15413, 'L');
+    nodeName = textField(row, "res24101", d.nodeName);
+    row->Arrange(-2);
+    promptBeforeMount = check(page, "res24102", 15414, d.promptBeforeMount);
+    bookReader = fileField(page, "res24103", application, d.bookReader, 15415, 15416, 15417);
+    MotifLineForm *txn = dAddRow(page, "txnRow");
+    dAddLabel(txn, "res24105", 15418, 'L');
+    kBytesPerTrans = intField(txn, "res24105", d.kBytesPerTrans, d.kBytesPerTransMin, d.kBytesPerTransMax);
+    txn->Arrange(-2);
+    addLogFrame(page, errorLog, "errorForm", 15419, "res24106", 15420, 15416, 15421, "res24108", "res24109", "res24110");
+    page->Arrange(-2);
+}
+
+void DPreferencesDialog::addPageScheduler(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15438);
+    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *inner = nullptr;
+    auto *frame = new MotifBorderLineForm(page, "res24420", 'C', 15439, inner);
+    *page += frame;
+    scheduleMode = new MotifRadioBox(inner, "res24420", schedule_radio_box_cb, this, 'R');
+    scheduleMode->addRadioButton("res24420", 15440);
+    scheduleMode->addRadioButton("res24420", 15441);
+    scheduleMode->setActiveButton(d.scheduleMode == 1 ? 1 : 0);
+    *inner += scheduleMode;
+    pollingRow = dAddRow(inner, "pollingRow");
+    dAddLabel(pollingRow, "res24402", 15442, 'L');
+    queryHours = arrowed(pollingRow, "res24402", 4, d.queryHours, d.queryHoursMin, d.queryHoursMax);
+    dAddLabel(pollingRow, "res24402", 15443, 'L');
+    pollingRow->Arrange(-2);
+    promptedFrame = dAddRow(inner, "promptedFrame");
+    MotifLineForm *labels = nullptr, *fields = nullptr;
+    promptedFrame->addColumnForm(labels, "labels");
+    promptedFrame->addColumnForm(fields, "fields");
+    dAddLabel(labels, "res24404", 15444, 'L');
+    dAddLabel(labels, "res24405", 15445, 'L');
+    tcpClientAddress = textField(fields, "res24404", d.tcpClientAddress);
+    tcpClientPort = intField(fields, "res24405", d.tcpClientPort, d.tcpClientPortMin, d.tcpClientPortMax);
+    labels->Arrange(-2);
+    fields->Arrange(-2);
+    promptedFrame->Arrange(-2);
+    inner->Arrange(-2);
+    frame->Arrange(-2);
+    MotifLineForm *block = grid(page, "retryBlock", labels, fields);
+    dAddLabel(labels, "res24406", 15446, 'L');
+    dAddLabel(labels, "res24407", 15447, 'L');
+    dAddLabel(labels, "res24408", 15448, 'L');
+    dAddLabel(labels, "res24409", 15449, 'L');
+    retryPeriod = intField(fields, "res24406", d.retryPeriod, d.retryPeriodMin, d.retryPeriodMax);
+    maxCmdRetries = intField(fields, "res24407", d.maxCmdRetries, d.maxCmdRetriesMin, d.maxCmdRetriesMax);
+    postScheduleCmd = textField(fields, "res24408", d.postScheduleCmd);
+    preScheduleCmd = textField(fields, "res24409", d.preScheduleCmd);
+    endGrid(block, labels, fields);
+    addLogFrame(page, schedLog, "res24410", 15450, "res24411", 15451, 15452, 15453, "res24412", "res24413", "res24414");
+    page->Arrange(-2);
+    scheduleRadioBox();
+}
+
+void DPreferencesDialog::addPageBackup(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15426);
+    MotifLineForm *page = notebook->getPageForm(index);
+    compress = check(page, "res24201", 15427, d.compress);
+    MotifLineForm *indented = dAddRow(page, "compressAlwaysRow");
+    indented->addCharSpace(2);
+    continueCompress = check(indented, "res24202", 15428, d.continueCompress);
+    indented->Arrange(-2);
+    memoryEfficient = check(page, "res24203", 15429, d.memoryEfficient);
+    MotifLineForm *row = dAddRow(page, "retryRow");
+    dAddLabel(row, "res24204", 15430, 'L');
+    retryFile = arrowed(row, "res24204", 4, d.retryFile, d.retryFileMin, d.retryFileMax);
+    row->Arrange(-2);
+    page->Arrange(-2);
+}
+
+void DPreferencesDialog::addPageCommunication(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15380);
+    MotifLineForm *page = notebook->getPageForm(index);
+    for (int &m : methodMap)
+        m = PREFS_NO_METHOD;
+    methodButtons = 0;
+    MotifLineForm *inner = nullptr;
+    auto *frame = new MotifBorderLineForm(page, "res24501", 'C', 15381, inner);
+    *page += frame;
+    method = new MotifRadioBox(inner, "res24501", communication_radio_box_cb, this, 'R');
+    // Row 1 is served by TCP/IP on this platform.
+    struct Button {
+        int row;
+        const char *name;
+        int label;
+    } buttons[] = {{0, "commMethodTCPIP", 15382}, {1, "commMethodRow1", 15763}, {3, "commMethodSNA", 15385},
+                   {8, "commMethodSHMEM", 15390}};
+    for (const Button &b : buttons)
+        if (d.methodAvailable[b.row]) {
+            method->addRadioButton(b.name, b.label);
+            methodMap[methodButtons++] = b.row;
+        }
+    *inner += method;
+    inner->Arrange(-2);
+    frame->Arrange(-2);
+    if (methodButtons > 0) {
+        method->setActiveButton(0);
+        for (int i = 0; i < methodButtons; i++)
+            if (methodMap[i] == d.protocol)
+                method->setActiveButton(i);
+    }
+    MotifLineForm *rInner = nullptr;
+    auto *restart = new MotifBorderLineForm(page, "", 'R', 15391, rInner);
+    *page += restart;
+    MotifLineForm *labels = nullptr, *fields = nullptr;
+    rInner->addColumnForm(labels, "labels");
+    rInner->addColumnForm(fields, "fields");
+    dAddLabel(labels, "res24502", 15392, 'L');
+    dAddLabel(labels, "res24506", 15393, 'L');
+    useLargeBuffers = check(labels, "res24507", 15394, d.useLargeBuffers);
+    restartDuration = intField(fields, "res24502", d.restartDuration, d.restartDurationMin, d.restartDurationMax);
+    restartInterval = intField(fields, "res24506", d.restartInterval, d.restartIntervalMin, d.restartIntervalMax);
+    labels->Arrange(-2);
+    fields->Arrange(-2);
+    rInner->Arrange(-2);
+    restart->Arrange(-2);
+    if (d.methodAvailable[0]) {
+        MotifLineForm *tInner = nullptr;
+        auto *tcp = new MotifBorderLineForm(page, "res24600", 'R', 15454, tInner);
+        *page += tcp;
+        tInner->addColumnForm(labels, "labels");
+        tInner->addColumnForm(fields, "fields");
+        dAddLabel(labels, "res24601", 15456, 'L');
+        dAddLabel(labels, "res24602", 15455, 'L');
+        dAddLabel(labels, "res24603", 15457, 'L');
+        dAddLabel(labels, "res24604", 15458, 'L');
+        tcpNoDelay = check(labels, "res24605", 15459, d.tcpNoDelay);
+        tcpBufferSize = intField(fields, "res24601", d.tcpBufferSize, d.tcpBufferSizeMin, d.tcpBufferSizeMax);
+        tcpPort = intField(fields, "res24602", d.tcpPort, d.tcpPortMin, d.tcpPortMax);
+        tcpServerAddress = textField(fields, "res24603", d.tcpServerAddress);
+        tcpWindowSize = intField(fields, "res24604", d.tcpWindowSize, d.tcpWindowSizeMin, d.tcpWindowSizeMax);
+        labels->Arrange(-2);
+        fields->Arrange(-2);
+        tInner->Arrange(-2);
+        tcp->Arrange(-2);
+        methodFrames[0] = tcp;
+        // The second method of this platform goes over TCP/IP.
+        if (d.methodAvailable[1])
+            methodFrames[1] = tcp;
+    }
+    page->Arrange(-2);
+    communicationRadioBox();
+}
+
+void DPreferencesDialog::addPageRestore(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15432);
+    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *inner = nullptr;
+    auto *frame = new MotifBorderLineForm(page, "res24320", 'C', 15433, inner);
+    *page += frame;
+    replace = new MotifRadioBox(inner, "replaceBox", restore_exist_radio_box_cb, this, 'C');
+    replace->addRadioButton("res24320", 15434);
+    replace->addRadioButton("res24320", 15435);
+    replace->addRadioButton("res24320", 15436);
+    replace->setActiveButton(d.replaceRadio >= 0 && d.replaceRadio <= 2 ? d.replaceRadio : 0);
+    *inner += replace;
+    MotifLineForm *row = dAddRow(inner, "readOnlyRow");
+    row->addCharSpace(1);
+    replaceReadOnly = check(row, "res24304", 15437, d.replaceReadOnly);
+    row->Arrange(-2);
+    inner->Arrange(-2);
+    frame->Arrange(-2);
+    page->Arrange(-2);
+    restoreRadioBox();
+}
+
+void DPreferencesDialog::addPageNLS(int index)
+{
+    optCommonGuiData &d = *data;
+    notebook->setPageButton(index, 15972);
+    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *labels = nullptr, *menus = nullptr;
+    MotifLineForm *nls = grid(page, "nlsRow", labels, menus);
+    dAddLabel(labels, "NLS-label1", 15973, 'L');
+    dAddLabel(labels, "NLS-label2", 15993, 'L');
+    dAddLabel(labels, "NLS-label3", 15982, 'L');
+    dAddLabel(labels, "NLS-label4", 15988, 'L');
+    auto menu = [&](const char *name, std::initializer_list<int> texts, int value) {
+        auto *m = new MotifOptionMenu(menus, name, "");
+        int id = 0;
+        for (int t : texts)
+            m->addOption(t, id++);
+        m->setActualOption(value);
+        *menus += m;
+        return m;
+    };
+    language = menu("res24951", {15974, 15975, 15976, 15977, 15978, 15979, 15980, 15981, 15959, 15958, 15957}, d.language);
+    numberFormat = menu("res24955", {15994, 15995, 15996, 15997, 15998}, d.numberFormat);
+    dateFormat = menu("res24953", {15983, 15984, 15985, 15986, 15987}, d.dateFormat);
+    timeFormat = menu("res24954", {15989, 15990, 15991, 15992}, d.timeFormat);
+    endGrid(nls, labels, menus);
+    page->Arrange(-2);
+}
+
+namespace {
+void readMenu(MotifOptionMenu *m, int32 &field)
+{
+    int id = -1;
+    m->getActualOption(nullptr, 0, &id);
+    // An entry outside the menu keeps the value (the sixth number format).
+    if (id >= 0 && id < m->getOptionCount())
+        field = id;
+}
+void readLog(const DPrefsLogWidgets &w, optLogFrame &f)
+{
+    readPath(w.name, f.pathFileName, 1280);
+    f.pruned = w.pruned->getState() ? 1 : 0;
+    f.retentionDays = w.days->getInt();
+    f.save = w.save->getState() ? 1 : 0;
+}
+void showLog(const DPrefsLogWidgets &w, const optLogFrame &f)
+{
+    w.name->setFilename(f.pathFileName);
+    w.pruned->setState(char(f.pruned ? 1 : 0));
+    w.days->setInt(f.retentionDays);
+    w.save->setState(char(f.save ? 1 : 0));
+}
+}  // namespace
+
+void DPreferencesDialog::getValuesFromWidgets()
+{
+    if (!data)
+        return;
+    optCommonGuiData &d = *data;
+    char text[1300];
+    nodeName->getText(text, 65);
+    stringNCopy(d.nodeName, 65, text);
+    d.promptBeforeMount = promptBeforeMount->getState() ? 1 : 0;
+    readPath(bookReader, d.bookReader, 1280);
+    d.kBytesPerTrans = kBytesPerTrans->getInt();
+    readLog(errorLog, d.errorLog);
+    d.scheduleMode = scheduleMode->getActiveButton() == 1 ? 1 : 0;
+    d.queryHours = queryHours->getInt();
+    tcpClientAddress->getText(text, 65);
+    stringNCopy(d.tcpClientAddress, 65, text);
+    d.tcpClientPort = tcpClientPort->getInt();
+    d.retryPeriod = retryPeriod->getInt();
+    d.maxCmdRetries = maxCmdRetries->getInt();
+    postScheduleCmd->getText(text, 1280);
+    stringNCopy(d.postScheduleCmd, 1280, text);
+    preScheduleCmd->getText(text, 1280);
+    stringNCopy(d.preScheduleCmd, 1280, text);
+    readLog(schedLog, d.schedLog);
+    d.compress = compress->getState() ? 1 : 0;
+    d.continueCompress = continueCompress->getState() ? 1 : 0;
+    d.memoryEfficient = memoryEfficient->getState() ? 1 : 0;
+    d.retryFile = retryFile->getInt();
+    int active = method->getActiveButton();
+    if (active >= 0 && active < methodButtons)
+        d.protocol = methodMap[active];
+    d.restartDuration = restartDuration->getInt();
+    d.restartInterval = restartInterval->getInt();
+    d.useLargeBuffers = useLargeBuffers->getState() ? 1 : 0;
+    if (d.methodAvailable[0]) {
+        d.tcpBufferSize = tcpBufferSize->getInt();
+        d.tcpPort = tcpPort->getInt();
+        tcpServerAddress->getText(text, 64);
+        stringNCopy(d.tcpServerAddress, 64, text);
+        d.tcpWindowSize = tcpWindowSize->getInt();
+        d.tcpNoDelay = tcpNoDelay->getState() ? 1 : 0;
+    }
+    int r = replace->getActiveButton();
+    d.replaceRadio = r >= 0 && r <= 2 ? r : 0;
+    d.replaceReadOnly = replaceReadOnly->getState() ? 1 : 0;
+    readMenu(language, d.language);
+    readMenu(numberFormat, d.numberFormat);
+    readMenu(dateFormat, d.dateFormat);
+    readMenu(timeFormat, d.timeFormat);
+}
+
+void DPreferencesDialog::setValuesToWidgets()
+{
+    if (!data)
+        return;
+    const optCommonGuiData &d = *data;
+    nodeName->setText(d.nodeName);
+    promptBeforeMount->setState(char(d.promptBeforeMount ? 1 : 0));
+    bookReader->setFilename(d.bookReader);
+    kBytesPerTrans->setInt(d.kBytesPerTrans);
+    showLog(errorLog, d.errorLog);
+    scheduleMode->setActiveButton(d.scheduleMode == 1 ? 1 : 0);
+    queryHours->setInt(d.queryHours);
+    tcpClientAddress->setText(d.tcpClientAddress);
+    tcpClientPort->setInt(d.tcpClientPort);
+    retryPeriod->setInt(d.retryPeriod);
+    maxCmdRetries->setInt(d.maxCmdRetries);
+    postScheduleCmd->setText(d.postScheduleCmd);
+    preScheduleCmd->setText(d.preScheduleCmd);
+    showLog(schedLog, d.schedLog);
+    compress->setState(char(d.compress ? 1 : 0));
+    continueCompress->setState(char(d.continueCompress ? 1 : 0));
+    memoryEfficient->setState(char(d.memoryEfficient ? 1 : 0));
+    retryFile->setInt(d.retryFile);
+    for (int i = 0; i < methodButtons; i++)
+        if (methodMap[i] == d.protocol)
+            method->setActiveButton(i);
+    restartDuration->setInt(d.restartDuration);
+    restartInterval->setInt(d.restartInterval);
+    useLargeBuffers->setState(char(d.useLargeBuffers ? 1 : 0));
+    if (d.methodAvailable[0]) {
+        tcpBufferSize->setInt(d.tcpBufferSize);
+        tcpPort->setInt(d.tcpPort);
+        tcpServerAddress->setText(d.tcpServerAddress);
+        tcpWindowSize->setInt(d.tcpWindowSize);
+        tcpNoDelay->setState(char(d.tcpNoDelay ? 1 : 0));
+    }
+    replace->setActiveButton(d.replaceRadio);
+    replaceReadOnly->setState(char(d.replaceReadOnly ? 1 : 0));
+    language->setActualOption(d.language);
+    numberFormat->setActualOption(d.numberFormat);
+    dateFormat->setActualOption(d.dateFormat);
+    timeFormat->setActualOption(d.timeFormat);
+    restoreRadioBox();
+    scheduleRadioBox();
+    communicationRadioBox();
+}
