@@ -98,17 +98,17 @@ DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
     *row += new MotifPushButton(row, "res2310", 15832, button_cb, this);
     row->Arrange(-1);
     MotifLineForm *grid = dAddRow(form, "formGrid");
-    MotifLineForm *labels = nullptr, *texts = nullptr;
-    grid->addColumnForm(labels, "labels");
+    MotifLineForm *texts = nullptr;
     grid->addColumnForm(texts, "texts");
     const char *names[4] = {"res2302", "res2303", "res2304", "res2305"};
     const int titles[4] = {15833, 15835, 15834, 15836};
     for (int i = 0; i < 4; i++) {
-        dAddLabel(labels, names[i], titles[i], 'R');
-        fields[i] = new MotifTextLine(texts, names[i], nullptr, nullptr);
-        *texts += fields[i];
+        MotifLineForm *r = dAddRow(texts, names[i]);
+        dAddLabel(r, names[i], titles[i], 'R');
+        fields[i] = new MotifTextLine(r, names[i], nullptr, nullptr);
+        *r += fields[i];
+        r->Arrange(-2);
     }
-    labels->Arrange(-2);
     texts->Arrange(-2);
     MotifLineForm *frame = nullptr;
     grid->addColumnForm(frame, "typeColumn");

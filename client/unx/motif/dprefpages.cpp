@@ -57,20 +57,14 @@ MotifFileWithSelectionButton *fileField(MotifLineForm *form, const char *name, M
     *form += f;
     return f;
 }
-// Labels in one column, fields in the other.
-MotifLineForm *grid(MotifLineForm *page, const char *name, MotifLineForm *&labels, MotifLineForm *&fields)
+// A row of a label and the field the caller adds to it (arranged by done()).
+MotifLineForm *labelled(MotifLineForm *form, const char *name, int msgno)
 {
-    MotifLineForm *row = dAddRow(page, name);
-    row->addColumnForm(labels, "labels");
-    row->addColumnForm(fields, "fields");
+    MotifLineForm *row = dAddRow(form, name);
+    dAddLabel(row, name, msgno, 'L');
     return row;
 }
-void endGrid(MotifLineForm *row, MotifLineForm *labels, MotifLineForm *fields)
-{
-    labels->Arrange(-2);
-    fields->Arrange(-2);
-    row->Arrange(-2);
-}
+void done(MotifLineForm *row) { row->Arrange(-2); }
 // A path field shows a blank for an empty path.
 void readPath(MotifFileWithSelectionButton *f, char *to, int size)
 {
@@ -108,7 +102,10 @@ void DPreferencesDialog::addPageGeneral(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15412);
-    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
     MotifLineForm *row = dAddRow(page, "res24100");
     dAddLabel(row, "res24101", 15413, 'L');
     nodeName = textField(row, "res24101", d.nodeName);
@@ -120,14 +117,19 @@ void DPreferencesDialog::addPageGeneral(int index)
     kBytesPerTrans = intField(txn, "res24105", d.kBytesPerTrans, d.kBytesPerTransMin, d.kBytesPerTransMax);
     txn->Arrange(-2);
     addLogFrame(page, errorLog, "errorForm", 15419, "res24106", 15420, 15416, 15421, "res24108", "res24109", "res24110");
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
 }
 
 void DPreferencesDialog::addPageScheduler(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15438);
-    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
     MotifLineForm *inner = nullptr;
     auto *frame = new MotifBorderLineForm(page, "res24420", 'C', 15439, inner);
     *page += frame;
@@ -141,31 +143,32 @@ void DPreferencesDialog::addPageScheduler(int index)
     queryHours = arrowed(pollingRow, "res24402", 4, d.queryHours, d.queryHoursMin, d.queryHoursMax);
     dAddLabel(pollingRow, "res24402", 15443, 'L');
     pollingRow->Arrange(-2);
-    promptedFrame = dAddRow(inner, "promptedFrame");
-    MotifLineForm *labels = nullptr, *fields = nullptr;
-    promptedFrame->addColumnForm(labels, "labels");
-    promptedFrame->addColumnForm(fields, "fields");
-    dAddLabel(labels, "res24404", 15444, 'L');
-    dAddLabel(labels, "res24405", 15445, 'L');
-    tcpClientAddress = textField(fields, "res24404", d.tcpClientAddress);
-    tcpClientPort = intField(fields, "res24405", d.tcpClientPort, d.tcpClientPortMin, d.tcpClientPortMax);
-    labels->Arrange(-2);
-    fields->Arrange(-2);
+    inner->addColumnForm(promptedFrame, "promptedFrame");
+    MotifLineForm *r = labelled(promptedFrame, "res24404", 15444);
+    tcpClientAddress = textField(r, "res24404", d.tcpClientAddress);
+    done(r);
+    r = labelled(promptedFrame, "res24405", 15445);
+    tcpClientPort = intField(r, "res24405", d.tcpClientPort, d.tcpClientPortMin, d.tcpClientPortMax);
+    done(r);
     promptedFrame->Arrange(-2);
     inner->Arrange(-2);
     frame->Arrange(-2);
-    MotifLineForm *block = grid(page, "retryBlock", labels, fields);
-    dAddLabel(labels, "res24406", 15446, 'L');
-    dAddLabel(labels, "res24407", 15447, 'L');
-    dAddLabel(labels, "res24408", 15448, 'L');
-    dAddLabel(labels, "res24409", 15449, 'L');
-    retryPeriod = intField(fields, "res24406", d.retryPeriod, d.retryPeriodMin, d.retryPeriodMax);
-    maxCmdRetries = intField(fields, "res24407", d.maxCmdRetries, d.maxCmdRetriesMin, d.maxCmdRetriesMax);
-    postScheduleCmd = textField(fields, "res24408", d.postScheduleCmd);
-    preScheduleCmd = textField(fields, "res24409", d.preScheduleCmd);
-    endGrid(block, labels, fields);
+    r = labelled(page, "res24406", 15446);
+    retryPeriod = intField(r, "res24406", d.retryPeriod, d.retryPeriodMin, d.retryPeriodMax);
+    done(r);
+    r = labelled(page, "res24407", 15447);
+    maxCmdRetries = intField(r, "res24407", d.maxCmdRetries, d.maxCmdRetriesMin, d.maxCmdRetriesMax);
+    done(r);
+    r = labelled(page, "res24408", 15448);
+    postScheduleCmd = textField(r, "res24408", d.postScheduleCmd);
+    done(r);
+    r = labelled(page, "res24409", 15449);
+    preScheduleCmd = textField(r, "res24409", d.preScheduleCmd);
+    done(r);
     addLogFrame(page, schedLog, "res24410", 15450, "res24411", 15451, 15452, 15453, "res24412", "res24413", "res24414");
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
     scheduleRadioBox();
 }
 
@@ -173,7 +176,10 @@ void DPreferencesDialog::addPageBackup(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15426);
-    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
     compress = check(page, "res24201", 15427, d.compress);
     MotifLineForm *indented = dAddRow(page, "compressAlwaysRow");
     indented->addCharSpace(2);
@@ -184,14 +190,19 @@ void DPreferencesDialog::addPageBackup(int index)
     dAddLabel(row, "res24204", 15430, 'L');
     retryFile = arrowed(row, "res24204", 4, d.retryFile, d.retryFileMin, d.retryFileMax);
     row->Arrange(-2);
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
 }
 
 void DPreferencesDialog::addPageCommunication(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15380);
-    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
     for (int &m : methodMap)
         m = PREFS_NO_METHOD;
     methodButtons = 0;
@@ -221,37 +232,34 @@ void DPreferencesDialog::addPageCommunication(int index)
                 method->setActiveButton(i);
     }
     MotifLineForm *rInner = nullptr;
-    auto *restart = new MotifBorderLineForm(page, "", 'R', 15391, rInner);
+    auto *restart = new MotifBorderLineForm(page, "", 'C', 15391, rInner);
     *page += restart;
-    MotifLineForm *labels = nullptr, *fields = nullptr;
-    rInner->addColumnForm(labels, "labels");
-    rInner->addColumnForm(fields, "fields");
-    dAddLabel(labels, "res24502", 15392, 'L');
-    dAddLabel(labels, "res24506", 15393, 'L');
-    useLargeBuffers = check(labels, "res24507", 15394, d.useLargeBuffers);
-    restartDuration = intField(fields, "res24502", d.restartDuration, d.restartDurationMin, d.restartDurationMax);
-    restartInterval = intField(fields, "res24506", d.restartInterval, d.restartIntervalMin, d.restartIntervalMax);
-    labels->Arrange(-2);
-    fields->Arrange(-2);
+    MotifLineForm *r = labelled(rInner, "res24502", 15392);
+    restartDuration = intField(r, "res24502", d.restartDuration, d.restartDurationMin, d.restartDurationMax);
+    done(r);
+    r = labelled(rInner, "res24506", 15393);
+    restartInterval = intField(r, "res24506", d.restartInterval, d.restartIntervalMin, d.restartIntervalMax);
+    done(r);
+    useLargeBuffers = check(rInner, "res24507", 15394, d.useLargeBuffers);
     rInner->Arrange(-2);
     restart->Arrange(-2);
     if (d.methodAvailable[0]) {
         MotifLineForm *tInner = nullptr;
-        auto *tcp = new MotifBorderLineForm(page, "res24600", 'R', 15454, tInner);
+        auto *tcp = new MotifBorderLineForm(page, "res24600", 'C', 15454, tInner);
         *page += tcp;
-        tInner->addColumnForm(labels, "labels");
-        tInner->addColumnForm(fields, "fields");
-        dAddLabel(labels, "res24601", 15456, 'L');
-        dAddLabel(labels, "res24602", 15455, 'L');
-        dAddLabel(labels, "res24603", 15457, 'L');
-        dAddLabel(labels, "res24604", 15458, 'L');
-        tcpNoDelay = check(labels, "res24605", 15459, d.tcpNoDelay);
-        tcpBufferSize = intField(fields, "res24601", d.tcpBufferSize, d.tcpBufferSizeMin, d.tcpBufferSizeMax);
-        tcpPort = intField(fields, "res24602", d.tcpPort, d.tcpPortMin, d.tcpPortMax);
-        tcpServerAddress = textField(fields, "res24603", d.tcpServerAddress);
-        tcpWindowSize = intField(fields, "res24604", d.tcpWindowSize, d.tcpWindowSizeMin, d.tcpWindowSizeMax);
-        labels->Arrange(-2);
-        fields->Arrange(-2);
+        r = labelled(tInner, "res24601", 15456);
+        tcpBufferSize = intField(r, "res24601", d.tcpBufferSize, d.tcpBufferSizeMin, d.tcpBufferSizeMax);
+        done(r);
+        r = labelled(tInner, "res24602", 15455);
+        tcpPort = intField(r, "res24602", d.tcpPort, d.tcpPortMin, d.tcpPortMax);
+        done(r);
+        r = labelled(tInner, "res24603", 15457);
+        tcpServerAddress = textField(r, "res24603", d.tcpServerAddress);
+        done(r);
+        r = labelled(tInner, "res24604", 15458);
+        tcpWindowSize = intField(r, "res24604", d.tcpWindowSize, d.tcpWindowSizeMin, d.tcpWindowSizeMax);
+        done(r);
+        tcpNoDelay = check(tInner, "res24605", 15459, d.tcpNoDelay);
         tInner->Arrange(-2);
         tcp->Arrange(-2);
         methodFrames[0] = tcp;
@@ -259,7 +267,9 @@ void DPreferencesDialog::addPageCommunication(int index)
         if (d.methodAvailable[1])
             methodFrames[1] = tcp;
     }
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
     communicationRadioBox();
 }
 
@@ -267,7 +277,10 @@ void DPreferencesDialog::addPageRestore(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15432);
-    MotifLineForm *page = notebook->getPageForm(index);
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
     MotifLineForm *inner = nullptr;
     auto *frame = new MotifBorderLineForm(page, "res24320", 'C', 15433, inner);
     *page += frame;
@@ -283,7 +296,9 @@ void DPreferencesDialog::addPageRestore(int index)
     row->Arrange(-2);
     inner->Arrange(-2);
     frame->Arrange(-2);
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
     restoreRadioBox();
 }
 
@@ -291,28 +306,29 @@ void DPreferencesDialog::addPageNLS(int index)
 {
     optCommonGuiData &d = *data;
     notebook->setPageButton(index, 15972);
-    MotifLineForm *page = notebook->getPageForm(index);
-    MotifLineForm *labels = nullptr, *menus = nullptr;
-    MotifLineForm *nls = grid(page, "nlsRow", labels, menus);
-    dAddLabel(labels, "NLS-label1", 15973, 'L');
-    dAddLabel(labels, "NLS-label2", 15993, 'L');
-    dAddLabel(labels, "NLS-label3", 15982, 'L');
-    dAddLabel(labels, "NLS-label4", 15988, 'L');
-    auto menu = [&](const char *name, std::initializer_list<int> texts, int value) {
-        auto *m = new MotifOptionMenu(menus, name, "");
+    MotifLineForm *outer = notebook->getPageForm(index);
+    // A column whose last, empty child takes the height the tallest page leaves over.
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
+    auto menu = [&](const char *labelName, int labelMsg, const char *name, std::initializer_list<int> texts, int value) {
+        MotifLineForm *row = labelled(page, labelName, labelMsg);
+        auto *m = new MotifOptionMenu(row, name, "");
         int id = 0;
         for (int t : texts)
             m->addOption(t, id++);
         m->setActualOption(value);
-        *menus += m;
+        *row += m;
+        done(row);
         return m;
     };
-    language = menu("res24951", {15974, 15975, 15976, 15977, 15978, 15979, 15980, 15981, 15959, 15958, 15957}, d.language);
-    numberFormat = menu("res24955", {15994, 15995, 15996, 15997, 15998}, d.numberFormat);
-    dateFormat = menu("res24953", {15983, 15984, 15985, 15986, 15987}, d.dateFormat);
-    timeFormat = menu("res24954", {15989, 15990, 15991, 15992}, d.timeFormat);
-    endGrid(nls, labels, menus);
+    language = menu("NLS-label1", 15973, "res24951",
+                    {15974, 15975, 15976, 15977, 15978, 15979, 15980, 15981, 15959, 15958, 15957}, d.language);
+    numberFormat = menu("NLS-label2", 15993, "res24955", {15994, 15995, 15996, 15997, 15998}, d.numberFormat);
+    dateFormat = menu("NLS-label3", 15982, "res24953", {15983, 15984, 15985, 15986, 15987}, d.dateFormat);
+    timeFormat = menu("NLS-label4", 15988, "res24954", {15989, 15990, 15991, 15992}, d.timeFormat);
+    page->addCharSpace(1);
     page->Arrange(-2);
+    outer->Arrange(-2);
 }
 
 namespace {

@@ -186,7 +186,9 @@ void DPreferencesDialog::setSensitivity()
     setSens(useLargeBuffers, can(d.useLargeBuffersMask));
     if (d.methodAvailable[0]) {
         // Fields inside a frame the method rule greyed stay grey.
-        bool frameOn = !methodFrames[0] || XtIsSensitive(methodFrames[0]->getWidget());
+        int active = method ? method->getActiveButton() : -1;
+        int row = active >= 0 && active < methodButtons ? methodMap[active] : PREFS_NO_METHOD;
+        bool frameOn = row >= 0 && row < 9 && methodFrames[row] == methodFrames[0];
         setSens(tcpBufferSize, frameOn && can(d.tcpBufferSizeMask));
         setSens(tcpPort, frameOn && can(d.tcpPortMask));
         setSens(tcpServerAddress, frameOn && can(d.tcpServerAddressMask));

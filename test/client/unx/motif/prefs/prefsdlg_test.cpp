@@ -129,6 +129,9 @@ TEST_F(PrefsDialogTest, MasksMethodsAndClampedFields)
     d->communicationRadioBox();
     EXPECT_TRUE(on(d->ciMethodFrame(0)));
     d->ciNotebook()->setActivePage(3);
+    d->setSensitivity();
+    EXPECT_TRUE(on(d->tcpServerAddress));
+    EXPECT_TRUE(on(d->tcpPort));
     hvGuiSettle();
     hvGuiScreenshot("prefs-communication");
     // The radio rules.
