@@ -108,18 +108,25 @@ class Server:
 class Hvk:
     """One hvk process with its test channel."""
 
-    def __init__(self, program, display, env, args, work, tag, cwd=None):
+    def __init__(self, program, display, env, args, work, tag, cwd=None, owner=None):
         """cwd: the directory hvk runs in (work when not given); the channel and hvk's errors are
-        kept in work."""
+        kept in work. owner: the uid hvk runs as when the program drops to another user (setpriv);
+        the channel is then handed to that user."""
         self.chan = tempfile.mkdtemp(prefix="chan-", dir=work)
         os.chmod(self.chan, 0o700)
         for n in ("in", "out"):
             os.mkfifo(os.path.join(self.chan, n), 0o600)
             os.chmod(os.path.join(self.chan, n), 0o600)
+        if owner is not None:
+            for p in (self.chan, os.path.join(self.chan, "in"), os.path.join(self.chan, "out")):
+                os.chown(p, owner, -1)
         e = dict(env)
         e["DISPLAY"] = display.name
         e["HVK_TEST_CHANNEL"] = self.chan
         self.stderr_path = os.path.join(work, "hvk-%s.err" % tag)
+        if owner is not None:
+            open(self.stderr_path, "w").close()
+            os.chown(self.stderr_path, owner, -1)
         self.proc = subprocess.Popen([program] + list(args), env=e, cwd=cwd or work, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "w"))
         self.display = display

@@ -66,7 +66,7 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
     data = error ? model->getCommonGuiData(error) : nullptr;
     if (!data) {
         MotifDialogBoxActionArea *area = getActionArea();
-        area->AddButton("", 15403, cancel_cb, this, 0);
+        area->AddButton("prefsCancel", 15403, cancel_cb, this, 0);
         area->Arrange();
         setTitel(15400);
         setWMStyle(0, 0, 0, 0);
@@ -91,8 +91,9 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
     form->Arrange(-2);
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("res1032", 15404, ok_cb, this, 1);
-    area->AddButton("", 15403, cancel_cb, this, 0);
-    area->AddButton("", 15402, apply_cb, this, 0);
+    // Named for the test channel; their help is the dialog's.
+    area->AddButton("prefsCancel", 15403, cancel_cb, this, 0);
+    area->AddButton("prefsApply", 15402, apply_cb, this, 0);
     dAddHelpButton(area, "res24111");
     area->Arrange();
     DUnxHelp::InstallHelpCallback(getWidget());
