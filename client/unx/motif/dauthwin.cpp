@@ -103,7 +103,7 @@ DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
     const char *names[4] = {"res2302", "res2303", "res2304", "res2305"};
     const int titles[4] = {15833, 15835, 15834, 15836};
     for (int i = 0; i < 4; i++) {
-        MotifLineForm *r = dAddRow(texts, names[i]);
+        MotifLineForm *r = dAddRow(texts, (std::string(names[i]) + "-row").c_str());
         dAddLabel(r, names[i], titles[i], 'R');
         fields[i] = new MotifTextLine(r, names[i], nullptr, nullptr);
         *r += fields[i];

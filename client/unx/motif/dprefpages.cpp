@@ -1,6 +1,7 @@
 // The six pages of the preferences dialog and the transfer of the record into the widgets and back.
 #include <Xm/Xm.h>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dprefs.h"
@@ -60,7 +61,8 @@ MotifFileWithSelectionButton *fileField(MotifLineForm *form, const char *name, M
 // A row of a label and the field the caller adds to it (arranged by done()).
 MotifLineForm *labelled(MotifLineForm *form, const char *name, int msgno)
 {
-    MotifLineForm *row = dAddRow(form, name);
+    // The row has a name of its own, so that the label and the field are the first two of theirs.
+    MotifLineForm *row = dAddRow(form, (std::string(name) + "-row").c_str());
     dAddLabel(row, name, msgno, 'L');
     return row;
 }
