@@ -571,7 +571,8 @@ TEST_F(SpineTest, HubFormsSendTheirInforms)
     // Functions without a controller are greyed; getting started is not.
     EXPECT_FALSE(XtIsSensitive(large->getTask(0)->getButton()->getWidget()));
     EXPECT_TRUE(XtIsSensitive(large->getTask(4)->getButton()->getWidget()));
-    EXPECT_FALSE(XtIsSensitive(large->getMenu()->getWidget(HUB_MENU_PREFERENCES)));
+    // The preferences need no controller.
+    EXPECT_TRUE(XtIsSensitive(large->getMenu()->getWidget(HUB_MENU_PREFERENCES)));
     EXPECT_TRUE(XtIsSensitive(large->getMenu()->getWidget(HUB_MENU_PASSWORD)));
     large->ciMenuEntry(HUB_MENU_CONNINFO);
     large->ciMenuEntry(HUB_MENU_PASSWORD);
