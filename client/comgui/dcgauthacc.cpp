@@ -231,12 +231,15 @@ void DcgAuthorisationAccess::MakeFileString(const DcgAuthorisationAccessEntry *e
 {
     std::string s = e->path && e->path[0] ? e->path : gStrOSAnyMatch;
     bool anyPath = s == gStrOSAnyMatch;
+    const std::string delim = gStrDirDelimiter;
+    // A path read back from the server ends with the delimiter already.
+    bool endsWithDelim = s.size() >= delim.size() && s.compare(s.size() - delim.size(), delim.size(), delim) == 0;
     if (!e->fileName || !e->fileName[0]) {
         if (!anyPath)
-            s += std::string(gStrDirDelimiter) + gStrOSAnyMatch;
+            s += (endsWithDelim ? "" : delim) + gStrOSAnyMatch;
     } else if (!(anyPath && strcmp(e->fileName, gStrOSAnyMatch) == 0)) {
-        if (strncmp(e->fileName, gStrDirDelimiter, strlen(gStrDirDelimiter)) != 0)
-            s += gStrDirDelimiter;
+        if (strncmp(e->fileName, gStrDirDelimiter, delim.size()) != 0 && !endsWithDelim)
+            s += delim;
         s += e->fileName;
     }
     snprintf(out, size, "%s", s.c_str());

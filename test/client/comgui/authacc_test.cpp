@@ -141,6 +141,7 @@ TEST_F(AccessTest, MakeFileString)
     } cases[] = {
         {"", "", "*"},          {"*", "*", "*"},          {"/home/b", "", "/home/b/*"},
         {"/home/b", "x.txt", "/home/b/x.txt"}, {"/home/b", "/x", "/home/b/x"}, {"*", "a", "*/a"},
+        {"/home/b/", "", "/home/b/*"}, {"/home/b/", "x", "/home/b/x"},
     };
     for (const Case &c : cases) {
         DcgAuthorisationAccessEntry e;
@@ -216,7 +217,7 @@ TEST_F(AccessTest, WriteRevokesFirstAndKeepsFailuresPending)
     model.cgDeleteEntry(0);
     ASSERT_EQ(model.cgAddEntry(rule("NODE1", "/home/b/", "*", 0, dUnxTextGet(15526)), 1), 1);
     ASSERT_EQ(model.cgWriteEntries(), 0);
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"del 1", "def 11 NODE1  /home/b//*"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"del 1", "def 11 NODE1  /home/b/*"}));
     EXPECT_EQ(fake.rules.size(), 1u);
     EXPECT_EQ(model.cgGetRemovedCount(), 0);
 
