@@ -185,6 +185,11 @@ TEST_F(AccessWindowTest, RulesWindowButtons)
     int width = 0;
     EXPECT_EQ(store.getInt("AuthorisationWindow.Node.Width", &width), 1);
     EXPECT_EQ(width, 30);
+    // The next opening takes the stored width.
+    listed = 0;
+    w = DAuthorisationAccessWindow::ciCreateAuthorisationAccessWindow(nullptr, nullptr);
+    EXPECT_EQ(w->ciList()->getColumns()->cgGetColumnWidth(1), unsigned(30 * hvGuiApp()->getAverageCharWidth()));
+    delete w;
 
     // Cancel writes nothing.
     listed = defs = dels = 0;

@@ -203,6 +203,20 @@ TEST_F(PrefsDialogTest, ForcedCompressionIsGrey)
     EXPECT_FALSE(on(d->compress));
     EXPECT_TRUE(on(d->memoryEfficient));
     hvGuiScreenshot("prefs-backup-forced");
+    // The pictures show it: the grey box's label has no pixel of the text colour, the open one's has.
+    auto textPixels = [](MotifComponent *c) {
+        Widget w = c->getWidget();
+        Pixel fg = 0;
+        Dimension width = 0, height = 0;
+        XtVaGetValues(w, XmNforeground, &fg, XmNwidth, &width, XmNheight, &height, nullptr);
+        int n = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                n += hvGuiPixel(XtWindow(w), x, y) == fg;
+        return n;
+    };
+    EXPECT_GT(textPixels(d->memoryEfficient), 20);
+    EXPECT_LT(textPixels(d->compress), textPixels(d->memoryEfficient) / 4);
     d->compress->setState(1);
     EXPECT_EQ(d->OKCB(), 1);
     EXPECT_EQ(read("hvk.sys").find("COMPRESSION YES"), std::string::npos);
