@@ -21,6 +21,13 @@ def check(cond, what, detail=""):
         raise AssertionError(what + ("\n" + detail if detail else ""))
 
 
+def photo(h, window, name):
+    """A screenshot of a window that shows no missing text."""
+    missing = hvkdrive.missing_texts(h.texts(window[0]))
+    check(not missing, "%s shows every text" % window[0], str(missing))
+    check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
+
+
 class Fixture:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="hvk-access-", dir=os.environ.get("TMPDIR", "/tmp"))
@@ -143,7 +150,7 @@ def test_rules_written(fx):
     win = open_rules(h)
     fill(h, "NODE1", fx.b, "*")
     h.click("res2300/res2307")
-    check(h.screenshot(win[2], os.path.join(SHOTS, "access-click-one-rule.png")), "screenshot")
+    photo(h, win, "access-click-one-rule")
     close_window(h)
     h.wait_window("res2300", gone=True)
     rules = fx.rules("NODE2")
@@ -213,7 +220,7 @@ def test_set_user_by_rule(fx):
     h.click("res30000/res1013")
     dlg = h.wait_window("res2400")
     h.type_into("res2400/res2401#1", "NODE2")
-    check(h.screenshot(dlg[2], os.path.join(SHOTS, "set-user-click.png")), "screenshot")
+    photo(h, dlg, "set-user-click")
     h.click("res2400/res2403")
     h.wait_window("res2400", gone=True)
     # The server's side: NODE1 sees NODE2's files only through the rule, NODE3 nothing.

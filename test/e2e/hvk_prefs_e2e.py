@@ -20,6 +20,13 @@ def check(cond, what, detail=""):
         raise AssertionError(what + ("\n" + detail if detail else ""))
 
 
+def photo(h, window, name):
+    """A screenshot of a window that shows no missing text."""
+    missing = hvkdrive.missing_texts(h.texts(window[0]))
+    check(not missing, "%s shows every text" % window[0], str(missing))
+    check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
+
+
 def system_text(port):
     return ("* system options of the test\n"
             "DEFAULTSERVER TEST\n"
@@ -187,7 +194,7 @@ def test_edit_and_nothing_else(fx):
     h = fx.start()
     sign_on(h)
     dialog = open_prefs(h)
-    check(h.screenshot(dialog[2], os.path.join(SHOTS, "prefs-click-general.png")), "screenshot")
+    photo(h, dialog, "prefs-click-general")
     clear_and_type(h, "res24111/res24101#1", "")
     clear_and_type(h, "res24111/res24105#1", "2048")
     page(h, 2)
@@ -272,7 +279,7 @@ def test_forced_and_unwritable(fx):
           h.state("res24111/res24201"))
     check(h.state("res24111/res24203").startswith("sensitive 1"), "memory-efficient backup is not",
           h.state("res24111/res24203"))
-    check(h.screenshot(dialog[2], os.path.join(SHOTS, "prefs-click-backup-forced.png")), "screenshot")
+    photo(h, dialog, "prefs-click-backup-forced")
     # A click on the grey box changes nothing.
     h.click("res24111/res24201")
     page(h, 0)
