@@ -299,7 +299,7 @@ def test_forced_and_unwritable(fx):
         os.chmod(d, 0o755)
     os.chown(fx.opt, 65534, 65534)
     os.chown(fx.home, 65534, 65534)
-    fx.server.ctl("option", "remove", "COMPRESSION")
+    fx.server.ctl("option", "clear")
     u = fx.start("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", HVK], owner=65534)
     sign_on(u)
     open_prefs(u)
@@ -307,7 +307,8 @@ def test_forced_and_unwritable(fx):
     check(u.state("res24111/res24105#1").startswith("sensitive 0"), "the system file's fields are grey",
           u.state("res24111/res24105#1"))
     page(u, 2)
-    check(u.state("res24111/res24201").startswith("sensitive 0"), "compression is grey")
+    check(u.state("res24111/res24201").startswith("sensitive 0"), "compression (system file) is grey",
+          u.state("res24111/res24201"))
     check(u.state("res24111/res24202").startswith("sensitive 1"), "compress always (user file) is open",
           u.state("res24111/res24202"))
     page(u, 4)
