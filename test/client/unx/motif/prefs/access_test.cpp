@@ -14,6 +14,7 @@
 #include "client/unx/motif/dauthwin.h"
 #include "client/unx/motif/dlistbox.h"
 #include "client/unx/motif/dsetuser.h"
+#include "client/unx/motif/dtoolbar.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motradio.h"
 #include "client/unx/motif/mottext.h"
@@ -179,8 +180,14 @@ TEST_F(AccessWindowTest, RulesWindowButtons)
     defAnswer = 0;
     press(w, "res1032");
     EXPECT_EQ(controller.codes, std::vector<unsigned short>{3801});
-    // Widths are kept in characters.
-    w->ciList()->getColumns()->cgSetColumnWidth(1, unsigned(30 * hvGuiApp()->getAverageCharWidth()));
+    // Widths changed in the layout window are kept in characters.
+    press(w, "res2310");
+    DLayoutWindow *layout = w->ciLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(XtIsManaged(layout->getWidget()));
+    ASSERT_GE(layout->getCount(), 2);
+    layout->getEntries()[1].widthField->setInt(30);   // the node column, second in the list
+    layout->handleOkButton();
     delete w;
     int width = 0;
     EXPECT_EQ(store.getInt("AuthorisationWindow.Node.Width", &width), 1);
