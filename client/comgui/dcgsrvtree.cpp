@@ -1,5 +1,7 @@
 // DcgServerFileSystemTree: file spaces from the server correlation table; directories by backup queries or the subdirectory listing, files by backup queries, with the point in time.
 #include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/guiseams.h"
 #include <cstring>
 #include "common/ba/hllist.h"
 #include "common/com/sessobj.h"
@@ -119,8 +121,13 @@ unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)
         return TREE_RC_CANCELLED;
     RetCode rc = corrTable->ctGetTable(corrTable);
     queries++;
-    if (rc)
+    if (rc) {
+        // A refusal (another node's data without an access rule) or a failed query is shown,
+        // not left as a node without file spaces.
+        if (GuiPrompts *prompts = guiPrompts())
+            prompts->alertNLS(uint16(DpsRCMap::ciMap(int(rc))), 1, nullptr);
         return rc;
+    }
     int count = 0;
     for (corrSInfo_t *e = corrTable->ctGetNextItem(corrTable, nullptr); e; e = corrTable->ctGetNextItem(corrTable, e)) {
         DcgBaseNode *v = cgCreateVolNode(e, m->selState);

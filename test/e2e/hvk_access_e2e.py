@@ -219,7 +219,12 @@ def test_set_user_by_rule(fx):
     h.click("res30000/res30503#%d" % UTILITIES)
     h.click("res30000/res1013")
     dlg = h.wait_window("res2400")
-    h.type_into("res2400/res2401#1", "NODE2")
+    h.click("res2400/res2401#1")
+    h.key("End")
+    for _ in range(70):
+        h.xdotool("key", "BackSpace")
+    h.xdotool("type", "--delay", "10", "NODE2")
+    h.idle()
     photo(h, dlg, "set-user-click")
     h.click("res2400/res2403")
     h.wait_window("res2400", gone=True)
@@ -243,6 +248,154 @@ def test_set_user_by_rule(fx):
     h.click("res30000/res30503#0")
     h.click("res30000/res1001")
     check(h.wait(20) == 0, "Exit ends hvk with 0")
+
+
+def view_row(h, view, name):
+    ans = h.ask("row %s %s" % (view, name))
+    if not ans or ans[0] == "none":
+        return None
+    p = ans[0].split("|")
+    point = lambda t: None if t == "-" else tuple(int(v) for v in t.split())
+    return {"name": p[2], "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7])}
+
+
+def press_at(h, xy):
+    h.xdotool("mousemove", xy[0], xy[1])
+    h.xdotool("click", "1")
+    h.idle()
+
+
+def set_user(h, node):
+    h.click("res30000/res30503#%d" % UTILITIES)
+    h.click("res30000/res1013")
+    h.wait_window("res2400")
+    if node is None:
+        h.click("res2400/res2404")
+    else:
+        # The field holds the node chosen last (at first the own one).
+        h.click("res2400/res2401#1")
+        h.key("End")
+        for _ in range(70):
+            h.xdotool("key", "BackSpace")
+        h.xdotool("type", "--delay", "10", node)
+        h.idle()
+        h.click("res2400/res2403")
+    h.wait_window("res2400", gone=True)
+
+
+def open_restore(h):
+    h.idle()
+    x, y, w, hgt = h.where("res30000/res30003")
+    press_at(h, (x + hgt // 2, y + hgt // 2))
+
+
+def test_restore_other_node(fx):
+    # NODE2's data under a virtual mount point, opened to NODE1 by two rules.
+    vm = os.path.join(fx.dir, "vm")
+    tree = os.path.join(vm, "B2")
+    os.makedirs(os.path.join(tree, "sub"))
+    for name, text in (("one.txt", "one\n"), ("sub/two.txt", "two\n" * 50)):
+        with open(os.path.join(tree, name), "w") as f:
+            f.write(text)
+    with open(os.path.join(fx.node_dir("NODE2"), "hvk.sys"), "a") as f:
+        f.write("   VIRTUALMOUNTPOINT %s\n" % vm)
+    rc, out = fx.hvkc("NODE2", ["incremental", tree + "/", "-subdir=yes"])
+    check(rc == 0, "NODE2 backs B2 up", out)
+    for pattern in (tree + "/*", tree + "/sub/*"):
+        rc, out = fx.hvkc("NODE2", ["set", "access", "backup", pattern, "NODE1"])
+        check(rc == 0, "NODE2 grants NODE1 %s" % pattern, out)
+
+    dest = os.path.join(fx.dir, "dest")
+    os.makedirs(dest)
+    h = hvkdrive.Hvk(HVK, fx.display, fx.env("NODE1"), [], dest, "restore1")
+    fx.procs.append(h)
+    h.wait_window("res2000")
+    h.type_into("res2000/res2004", PASSWORDS["NODE1"])
+    h.click("res2000/res2003")
+    h.wait_window("res30000")
+    set_user(h, "NODE2")
+    open_restore(h)
+    win = h.wait_window("res21000")
+    view = "res21000/res20001"
+    fs = view_row(h, view, vm)
+    if fs is None:
+        # The node's row first.
+        root = view_row(h, view, "0")
+        check(root is not None and root["tree"], "the tree has its node row", str(h.ask("rows " + view)))
+        press_at(h, root["tree"])
+        fs = view_row(h, view, vm)
+
+    check(fs is not None, "the restore window shows NODE2's file space", str(h.ask("rows " + view)))
+    press_at(h, fs["tree"])
+    b2 = view_row(h, view, "/B2")
+    check(b2 is not None, "and its directory B2", str(h.ask("rows " + view)))
+    press_at(h, b2["sel"])
+    photo(h, win, "restore-other-node")
+    h.click("res21000/res21002")
+    h.wait_window("res21200")
+    h.click("res21200/res21201#1")
+    h.click("res21200/res21202#2")
+    h.click("res21200/res21207")
+    h.wait_window("res21400")
+    texts = answer_box(h, skip=("res2000", "res21000", "res21200", "res21400", "DBaseWindow", "res30000"))
+    check(any("The restore is complete" in t for t in texts), "the restore of NODE2's B2 completes", str(texts))
+    h.click("res21400/res20218")
+    h.wait_window("res21400", gone=True)
+    d = subprocess.run(["diff", "-r", "--no-dereference", tree, os.path.join(dest, "B2")], stdout=subprocess.PIPE)
+    check(d.returncode == 0, "the restored tree equals NODE2's B2", d.stdout.decode())
+    # A completed run goes back to the hub.
+    h.wait_window("res30000")
+    # Back to the own data: NODE2's file space is gone from the restore window.
+    set_user(h, None)
+    open_restore(h)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        h.idle()
+        names = [w[0] for w in h.windows()]
+        if "res21000" in names or any(w[4] and w[0] not in ("res30000",) for w in h.windows()):
+            break
+        time.sleep(0.1)
+    if "res21000" in [w[0] for w in h.windows()]:
+        check(view_row(h, view, vm) is None, "own data: no NODE2 file space", str(h.ask("rows " + view)))
+    else:
+        answer_box(h)
+
+    # NODE3 has no rule: the refusal is shown and nothing is restored.
+    dest3 = os.path.join(fx.dir, "dest3")
+    os.makedirs(dest3)
+    u = hvkdrive.Hvk(HVK, fx.display, fx.env("NODE3"), [], dest3, "restore3")
+    fx.procs.append(u)
+    u.wait_window("res2000")
+    u.type_into("res2000/res2004", PASSWORDS["NODE3"])
+    u.click("res2000/res2003")
+    u.wait_window("res30000")
+    set_user(u, "NODE2")
+    open_restore(u)
+    # Opening the node asks the server for NODE2's file spaces, which it refuses without a rule.
+    deadline = time.time() + 30
+    shown = None
+    pressed = False
+    while time.time() < deadline and shown is None:
+        u.idle()
+        for w in u.windows():
+            if w[4] and w[0] not in ("res30000", "res21000", "DBaseWindow") and u.where("%s/button1" % w[0]):
+                shown = u.texts(w[0])
+                u.click("%s/button1" % w[0])
+                break
+        if shown is None and not pressed and "res21000" in [w[0] for w in u.windows()]:
+            root = view_row(u, view, "0")
+            if root and root["tree"]:
+                u.xdotool("mousemove", root["tree"][0], root["tree"][1])
+                u.xdotool("click", "1")
+                pressed = True
+        time.sleep(0.1)
+    check(shown and any("5163" in t for t in shown),
+          "NODE3 is shown the refusal", "%s %s" % (shown, u.windows()))
+    if "res21000" in [w[0] for w in u.windows()]:
+        rows = u.ask("rows " + view)
+        check(not any(vm in r for r in rows), "NODE3 sees no file space of NODE2", str(rows))
+    check(not os.listdir(dest3) or all(n.startswith(("chan-", "hvk-")) for n in os.listdir(dest3)),
+          "nothing is restored for NODE3", str(os.listdir(dest3)))
 
 
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
