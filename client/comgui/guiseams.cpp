@@ -84,6 +84,7 @@ RestActivityWindowIf *GuiWindows::createRestActivityLow(GuiWindow *) { return nu
 void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }
 
 RestoreWindowIf *GuiWindows::createRestoreWindow() { return nullptr; }
+
 int GuiPrompts::ciDoSetUser(char *, char *) { return 101; }
 
 GuiWindow *GuiWindows::createAuthorisationWindow(GuiWindow *) { return nullptr; }
