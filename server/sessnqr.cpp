@@ -367,7 +367,6 @@ void Session::onNqrRestore(const Verb &v)
     uint64_t limit = q.txnByteLimit ? q.txnByteLimit : kDefaultTxnBytes;
     bool inTxn = false;
     uint64_t txnBytes = 0, sinceConfirm = 0, sent = 0;
-    uint64_t lastSent = 0;
     bool seeking = resumeAt != 0;
     uint64_t passed = 0;
     bool quit = false, stop = false;
@@ -408,15 +407,13 @@ void Session::onNqrRestore(const Verb &v)
         }
         const MgmtClass *mc = policy.classById(r.classId);
         bool dropInside = dropAfter && sent == *dropAfter;
-        if (!nqrSendObject(r, mc != nullptr ? mc->name : "DEFAULT", dropInside)) {
-            if (lastSent != 0 && run.lastId != lastSent) {
-                run.lastId = lastSent;
-                savePosition(store_, run);
-            }
+        // A cut stream keeps the position of its last committed transaction: what was sent
+        // after it may never have reached the client (a reset connection drops what it had
+        // not read yet), so a restart from a later object could pass over the client's own
+        // restart item.
+        if (!nqrSendObject(r, mc != nullptr ? mc->name : "DEFAULT", dropInside))
             return !(quit = true);
-        }
         sent++;
-        lastSent = r.objectId;
         if (sent % kFlushObjects == 0 && !t_.flush()) {
             endSession("connection lost in a restore stream");
             return !(quit = true);

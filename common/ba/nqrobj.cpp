@@ -303,6 +303,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         rcAbandonFile(rd);
     fmDeleteFileSpec(rd->linkTargetSpec);
     rd->linkTargetSpec = nullptr;
+    rd->linkEntry = nullptr;
     rd->inProgress = bTrue;
     rd->firstDataPending = bFalse;
     rd->skipped = bFalse;
@@ -398,7 +399,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         int found = 0;
         fileSpec_t *groupDest = nullptr;
         rc = rpAddHL(obj, spec, spec->source->fsID, rd->path, rd->name, rd->destSpec, &rd->attrib,
-                     &sAttr, &found, &groupDest);
+                     &sAttr, &found, &groupDest, &rd->linkEntry);
         if (rc != RC_OK)
             return rc;
         if (found && groupDest != nullptr) {
@@ -460,8 +461,10 @@ static RetCode makeWithoutData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd
     if (kind != OBJ_KIND_DIR && rd->attrib.size > 0)
         return reportFailed(obj, STATUS_NO_DATA);
     RetCode rc = rcCreateZeroLengthFile(obj, spec, rd);
-    if (rc == RR_CONTINUE || rc == RC_OK)
+    if (rc == RR_CONTINUE || rc == RC_OK) {
+        rpHLWritten(rd->linkEntry);
         return reportRestored(obj);
+    }
     if (rc == RR_CANCEL)
         return rc;
     if (rc == RR_SKIPPED || rc == RR_ABANDON) {
@@ -506,6 +509,8 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
                     rc = makeWithoutData(obj, spec, rd);
                 } else {
                     RetCode crc = rcCloseFileHandle(rd);
+                    if (crc == RC_OK)
+                        rpHLWritten(rd->linkEntry);
                     rc = crc == RC_OK ? reportRestored(obj) : reportFailed(obj, crc);
                 }
             } else if (status == STATUS_NO_DATA) {

@@ -514,11 +514,13 @@ static RetCode firstUse(RestoreObj *obj)
 
 RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, const char *name,
                 fileSpec_t *dest, Attrib *attrib, ServerAttrib *sAttr, int *found,
-                fileSpec_t **groupDest)
+                fileSpec_t **groupDest, restEntry_t **entry)
 {
     *found = 0;
     if (groupDest != nullptr)
         *groupDest = nullptr;
+    if (entry != nullptr)
+        *entry = nullptr;
     if (obj->runOps == nullptr)
         return RC_INVALID_PARM;
     RetCode rc = firstUse(obj);
@@ -534,11 +536,20 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
         rmDestroyMemPool(obj);
         return rc != RC_OK ? rc : (RetCode)RC_NO_MEMORY;
     }
+    if (entry != nullptr)
+        *entry = e;
     if (match != nullptr) {
         restEntry_t *first = obj->entries[match->index];
-        *found = 1;
-        if (groupDest != nullptr)
-            *groupDest = GetDestName(first);
+        // Only a file this restore has written can take a further name: a first member cut off
+        // with its stream, refused or failed leaves the next one to come from its own data.
+        restEntry_t *source = first;
+        while (source != nullptr && !source->done)
+            source = source->nextLink;
+        if (source != nullptr) {
+            *found = 1;
+            if (groupDest != nullptr)
+                *groupDest = GetDestName(source);
+        }
         e->nextLink = first->nextLink;
         first->nextLink = e;
         obj->numChained++;
@@ -548,4 +559,10 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
         return rc;
     obj->entries[obj->numEntries++] = e;
     return RC_OK;
+}
+
+void rpHLWritten(restEntry_t *entry)
+{
+    if (entry != nullptr)
+        entry->done = 1;
 }

@@ -57,6 +57,9 @@ typedef struct RestData_t {
     uint32 linkGroupFlag;
     fileSpec_t *linkTargetSpec;
     char linkTargetName[1283];
+    // The object's entry in its hard-link group (null when it has none): marked once its file
+    // is in place, so that later names link to a file this restore has written.
+    struct restEntry_t *linkEntry;
     uint32 flush;                  // only drain the expander at the end of the object
     // The temporary file being written (null when none) and how it is put in place.
     fileSpec_t *tempSpec;

@@ -361,6 +361,40 @@ TEST_F(NqrE2E, CutStreamReopenedAndRestarted)
     EXPECT_EQ(0, restartable());
 }
 
+// The stream cut inside one object after another (the hard-linked pair's first and second
+// name among them), re-opened at once: every object comes back whole, the pair as one file
+// with two names, and the result is 0 only then. The default transaction size keeps the whole
+// stream in one server transaction, so each restart begins at the stream's start and the client
+// skips up to its own restart item.
+TEST_F(NqrE2E, CutInObjectAfterObjectReopenedTreeWhole)
+{
+    opt->values->commrestartduration = 1;
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // In the stream the directory comes first, then /src/a, b, h1, ln, z, /src/deep/c, h2: the
+    // cuts fall in the directory, in the pair's first name, in the object after it and in the
+    // pair's second name (each cut costs the client's wait for a silent peer).
+    for (int cut : {0, 3, 4, 7}) {
+        SCOPED_TRACE("cut inside object " + std::to_string(cut));
+        std::filesystem::remove_all(tmp.dir + "/out");
+        mkdir((tmp.dir + "/out").c_str(), 0755);
+        log.calls.clear();
+        ASSERT_EQ(0, server.ctl({"knob", "nqr-drop-after", std::to_string(cut)}).status);
+        ASSERT_EQ(0u, nqrNoQryRestore(obj, &spec));
+        EXPECT_GE(log.count(RN_REOPEN_FIRST + 3), 1);
+        expectTree();
+        EXPECT_EQ(0, log.count(RN_FAILED));
+        EXPECT_EQ(1, log.count(RN_FINISHED, 0));
+        struct stat h1{}, h2{};
+        ASSERT_EQ(0, stat(outPath(items[6]).c_str(), &h1));
+        ASSERT_EQ(0, stat(outPath(items[7]).c_str(), &h2));
+        EXPECT_EQ(h1.st_ino, h2.st_ino);
+        EXPECT_EQ(2u, (unsigned)h1.st_nlink);
+        EXPECT_EQ(0, tempFilesBelow(tmp.dir));
+        EXPECT_EQ(0, restartable());
+        spec.restart = 0;
+    }
+}
+
 // A restart whose restart item never comes (the server resumes past it): a failure, reported
 // and offered a fresh start; refused, the result is not 0; taken, the tree is complete.
 TEST_F(NqrE2E, RestartItemMissingIsAFailure)

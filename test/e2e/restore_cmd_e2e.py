@@ -655,6 +655,65 @@ def test_nothing_found(fx):
                   "bit6 %s: %s gives 1092 and 0, rc %d" % (mode, operand, rc), text)
 
 
+def gui_tree(root):
+    """The GUI restore tests' tree: 40 small files in two directories, a large file, an empty
+    one, a symbolic link and a hard-link pair whose names lie in different directories."""
+    os.makedirs(os.path.join(root, "a", "deep"))
+    os.makedirs(os.path.join(root, "b"))
+    write(os.path.join(root, "big.bin"), bytes((i * 7 + i // 4096) & 255 for i in range(300000)))
+    for i in range(20):
+        write(os.path.join(root, "a", "f%d" % i), bytes([97 + i]) * (i * 10), 0o644, OLD + i)
+        write(os.path.join(root, "b", "g%d" % i), b"g%d" % i, 0o644, OLD + i)
+    write(os.path.join(root, "a", "deep", "x"), b"deep")
+    write(os.path.join(root, "empty"), b"")
+    write(os.path.join(root, "secret"), b"s", 0o600)
+    os.symlink("a/f3", os.path.join(root, "link"))
+    os.link(os.path.join(root, "b", "g1"), os.path.join(root, "hard"))
+
+
+def stream_order(root):
+    """The objects below root in the order the stand-in server streams them: directories
+    first, then by path and name (bytes)."""
+    dirs, others = [], []
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in dirnames + filenames:
+            p = os.path.join(dirpath, name)
+            key = (os.fsencode(dirpath) + b"/", os.fsencode(name))
+            (dirs if os.path.isdir(p) and not os.path.islink(p) else others).append((key, p))
+    return [p for _, p in sorted(dirs)] + [p for _, p in sorted(others)]
+
+
+def test_no_query_reopen_drops(fx):
+    """A stream cut at many points, re-opened at once by the same command: every object comes
+    back whole, the hard-link pair as a pair, and the command reports success only then."""
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("COMMRESTARTDURATION 1\nCOMMRESTARTINTERVAL 0\n")
+    src = os.path.join(fx.dir, "src")
+    gui_tree(src)
+    rc, out = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, out)
+    order = stream_order(src)
+    first = min(order.index(os.path.join(src, "hard")), order.index(os.path.join(src, "b", "g1")))
+    second = max(order.index(os.path.join(src, "hard")), order.index(os.path.join(src, "b", "g1")))
+    # Each cut costs the client's wait for a silent peer: a few points, the pair's among them.
+    points = [(1, "after 1"), (2, "after 2"), (5, "after 5"), (7, "after 7"),
+              (first, "at the pair's first name"), (second, "at the pair's second name")]
+    seen = set()
+    points = [(n, what) for n, what in points if not (n in seen or seen.add(n))]
+    for i, (n, what) in enumerate(points):
+        top = os.path.join(fx.dir, "out%d" % i)
+        check(fx.ctl("knob", "nqr-drop-after", str(n)) == 0, "knob nqr-drop-after %d" % n)
+        rc, text = restore(fx, src, top)
+        what = "cut %s (%d)" % (what, n)
+        check("(attempt 1)" in text or "VEQ1551I" in text, what + ": the session was re-opened", text)
+        check(rc == 0, what + ": restore exits 0, got %d" % rc, text)
+        same_tree(src, os.path.join(top, "src"), what, text)
+        failed = stat_value(text, "objects failed")
+        check(failed == 0, what + ": objects failed %s" % failed, text)
+        check(not [n for n in os.listdir(os.path.join(top, "src")) if n.startswith(".hvkrst.")],
+              what + ": no temporary files left")
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

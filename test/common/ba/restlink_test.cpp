@@ -156,14 +156,19 @@ TEST_F(HardLinks, ExistingLinksAsked)
     EXPECT_EQ(std::vector<std::string>{"/c"}, gRun.restored);
 }
 
-// Three hard-linked objects and one other: one group entry with two chained members.
+// Hard-linked objects of a restore without query: one group entry with its chained members; a
+// member links only to one whose file this restore has written, so when the first name was not
+// written (cut off, failed) the next comes from its own data and becomes the link source.
 TEST_F(HardLinks, RegisteredIntoGroups)
 {
     struct Obj {
         const char *name;
         uint32 inode;
+        bool written;        // its file is put in place after registration
         int found;
-    } objs[] = {{"/x", 7, 0}, {"/y", 7, 1}, {"/z", 9, 0}, {"/w", 7, 1}};
+        const char *source;  // the link source named when found
+    } objs[] = {{"/x", 7, true, 0, ""},    {"/y", 7, false, 1, "/x"}, {"/p", 9, false, 0, ""},
+                {"/q", 9, true, 0, ""},    {"/r", 9, false, 1, "/q"}, {"/w", 7, false, 1, "/x"}};
     fileSpec_t *dest = fmNewFileSpec(tmp.dir.c_str(), "/h", "");
     for (const Obj &o : objs) {
         SCOPED_TRACE(o.name);
@@ -173,22 +178,28 @@ TEST_F(HardLinks, RegisteredIntoGroups)
         fmSetFileName(dest, o.name);
         int found = -1;
         fileSpec_t *groupDest = nullptr;
-        ASSERT_EQ(0u, rpAddHL(obj, &spec, 3, "/h", o.name, dest, &a, nullptr, &found, &groupDest));
+        restEntry_t *entry = nullptr;
+        ASSERT_EQ(0u, rpAddHL(obj, &spec, 3, "/h", o.name, dest, &a, nullptr, &found, &groupDest,
+                              &entry));
+        ASSERT_NE(nullptr, entry);
+        EXPECT_STREQ(o.name, entry->name);
         EXPECT_EQ(o.found, found);
         if (o.found) {
             ASSERT_NE(nullptr, groupDest);
-            EXPECT_STREQ("/x", groupDest->ll);
+            EXPECT_STREQ(o.source, groupDest->ll);
         } else {
             EXPECT_EQ(nullptr, groupDest);
         }
         fmDeleteFileSpec(groupDest);
+        if (o.written)
+            rpHLWritten(entry);
     }
     EXPECT_EQ(2u, obj->numEntries);
-    EXPECT_EQ(2u, obj->numChained);
+    EXPECT_EQ(4u, obj->numChained);
     ASSERT_NE(nullptr, obj->entries[0]->nextLink);
     EXPECT_STREQ("/w", obj->entries[0]->nextLink->name);
     EXPECT_STREQ("/y", obj->entries[0]->nextLink->nextLink->name);
-    EXPECT_EQ(nullptr, obj->entries[1]->nextLink);
+    EXPECT_STREQ("/p", obj->entries[1]->name);
     fmDeleteFileSpec(dest);
 }
 
