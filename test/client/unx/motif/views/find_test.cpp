@@ -249,6 +249,17 @@ TEST_F(FindTest, FilterAsksFirstWhenMarksExistAndLeavesTheCursorUsable)
     for (void *p = tree->cgGetPet(d1); p; p = tree->cgGetSibling(p))
         visible += tree->cgIsNodeVisible(p) ? 1 : 0;
     EXPECT_EQ(1, visible);
+
+    // Without a directory view no status text puts the cursor back on the way: only the
+    // dialog's own end does, and the next operation must still get its busy cursor.
+    d->ciSetDirListbox(nullptr, 0);
+    d->manage();
+    d->HandleFilterButton();
+    hvGuiSettle();
+    EXPECT_EQ(0, cursor.ciGetCursorState());
+    cursor.ciSpinCursor(1);
+    EXPECT_EQ(1, cursor.ciGetCursorState());
+    cursor.ciSpinCursor(0);
 }
 
 TEST_F(FindTest, SearchListsTheMatchesAndASecondPressDoesNothing)
