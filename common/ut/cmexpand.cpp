@@ -18,6 +18,18 @@ enum {
     ES_START = 1, ES_FIRST_CODE = 2, ES_IN_EMPTY = 3, ES_OUT_FULL = 4, ES_FINISHED = 5
 };
 
+// Every byte's one-byte string, with room for a sixteen-byte read from any of them.
+struct ByteStrings {
+    uint8 b[256 + 16];
+    constexpr ByteStrings() : b()
+    {
+        for (int i = 0; i < 256; i++)
+            b[i] = (uint8)i;
+    }
+};
+constexpr ByteStrings byteStrings;
+const uint8 *const byteString = byteStrings.b;
+
 // getCode results below zero.
 enum { GC_NEED_INPUT = -1, GC_END = -2, GC_CORRUPT = -3 };
 
@@ -34,6 +46,14 @@ struct cmExpState {
     // Each code's string length, 0xFFFF when unknown: a string whose length fits the output
     // is written there directly, back to front, instead of through the stack.
     uint16 *lens;
+    // Where each code's string was written, as a position in the output of all streams of
+    // the object: the string of an entry is the previous code's string and one byte more, and
+    // so lies whole in the output already; one written during the current call is copied
+    // from there instead of walking the table.
+    uint64 *offs;
+    uint64 outAbs;            // position of the current output buffer's first byte
+    uint64 histStart;         // first position written during the current call
+    uint64 prevPos;           // position of the previous code's string
     uint8 *stack;
     const uint8 *in;
     uint32 inPos, inLen;
@@ -48,8 +68,8 @@ struct cmExpState {
     bool groupAfterClear;
     int32 offset, size;       // bit offset and usable bits of the current group
     uint32 groupBytes;
-    // Two bytes beyond the widest group let a code be read with three byte loads.
-    uint8 group[16 + 2];
+    // Eight bytes beyond the widest group let any code be read with one eight-byte load.
+    uint8 group[16 + 8];
     long codesRead;
     uint32 oldCode;
     uint32 finChar;
@@ -77,6 +97,9 @@ static RetCode cmEndExpand(Expansion *obj)
         HV_FREE(s->stack);
     if (s->lens)
         HV_FREE(s->lens);
+    if (s->offs)
+        HV_FREE(s->offs);
+    s->offs = nullptr;
     s->prefix = nullptr;
     s->suffix = nullptr;
     s->stack = nullptr;
@@ -98,8 +121,9 @@ static RetCode cmInitExpand(Expansion *obj, int maxBits)
         s->suffix = (uint8 *)HV_CALLOC(n, 1);
         s->stack = (uint8 *)HV_MALLOC(n);
         s->lens = (uint16 *)HV_CALLOC(n, (int32)sizeof(uint16));
+        s->offs = (uint64 *)HV_CALLOC(n, (int32)sizeof(uint64));
         if (s->prefix == nullptr || s->suffix == nullptr || s->stack == nullptr ||
-            s->lens == nullptr) {
+            s->lens == nullptr || s->offs == nullptr) {
             cmEndExpand(obj);
             return RC_NO_MEMORY;
         }
@@ -126,6 +150,9 @@ static RetCode cmInitExpand(Expansion *obj, int maxBits)
     s->codesRead = 0;
     s->oldCode = s->finChar = 0;
     s->stackTop = 0;
+    // Positions only grow, so that no string of an earlier stream counts as written now.
+    s->outAbs += s->outCount + 1;
+    s->prevPos = 0;
     s->outCount = 0;
     s->outOfSeqLogged = false;
     memset(s->saved, 0, sizeof s->saved);
@@ -253,7 +280,10 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
     uint16 *const prefix = s->prefix;
     uint8 *const suffix = s->suffix;
     uint16 *const lens = s->lens;
+    uint64 *const offs = s->offs;
     uint8 *const stack = s->stack;
+    // Only what this call wrote is known to be in the buffer still.
+    s->histStart = s->outAbs + s->outCount;
     for (;;) {
         if (!drainStack(s, out, outLen)) {
             s->state = ES_OUT_FULL;
@@ -261,56 +291,100 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             *status = CM_STATUS_OUTPUT;
             return RC_OK;
         }
-        // The codes of the group in hand whose strings are known and fit the output go
-        // straight there, with the state in locals; anything else (a clear code, the entry
-        // being made, a width change, a full output) is left to the general path below.
+        // The codes whose strings were written during this call are copied from there, with
+        // the state in locals, and whole groups of a current stream are taken straight from the
+        // input; anything else (a clear code, a code out of sequence, a string not in this
+        // call's output, a nearly full output, the last bytes of the input) is left to the
+        // general path below.
         if (!s->gathering && !s->clearFlag) {
             int32 offset = s->offset;
-            const int32 size = s->size;
-            const uint32 n = s->nBits;
-            const uint32 mask = (1u << n) - 1;
-            const uint32 maxCode = s->maxCode, maxMaxCode = s->maxMaxCode;
+            int32 size = s->size;
+            uint32 n = s->nBits;
+            uint32 mask = (1u << n) - 1;
+            uint32 maxCode = s->maxCode;
+            const uint32 maxMaxCode = s->maxMaxCode;
             uint32 freeEnt = s->freeEnt, oldCode = s->oldCode, finChar = s->finChar;
             uint32 outCount = s->outCount;
+            uint32 inPos = s->inPos;
+            const uint32 inLen = s->inLen;
+            const uint8 *const in = s->in;
+            const bool whole = s->version == 2;
             long codesRead = s->codesRead;
-            while (offset < size && freeEnt <= maxCode) {
-                const uint8 *bp = s->group + (offset >> 3);
-                const uint32 v = (uint32)bp[0] | (uint32)bp[1] << 8 | (uint32)bp[2] << 16;
-                const uint32 code = (v >> (offset & 7)) & mask;
-                if (code >= freeEnt || code == CLEAR_CODE)
-                    break;
-                const uint32 want = lens[code];
-                if (want > outLen - outCount || want > stackCap)
-                    break;
-                uint8 *dst = out + outCount + want;
-                uint32 c = code, k = want;
-                while (k > 1 && c >= 256) {
-                    *--dst = suffix[c];
-                    c = prefix[c];
-                    k--;
+            uint64 prevPos = s->prevPos;
+            const uint64 outAbs = s->outAbs, histStart = s->histStart;
+            uint8 *const group = s->group;
+            for (;;) {
+                if (offset >= size || freeEnt > maxCode) {
+                    // The group is used up: the next one, when the input holds it whole, is
+                    // started here as the general path would, widening first.
+                    if (s->lastPartial || !whole || inLen - inPos < 16)
+                        break;
+                    if (freeEnt > maxCode) {
+                        n++;
+                        maxCode = n == s->maxBits ? maxMaxCode : (1u << n) - 1;
+                        mask = (1u << n) - 1;
+                        s->groupsAtWidth = 0;
+                    }
+                    s->groupAfterClear = false;
+                    s->groupReplayed = false;
+                    memcpy(group, in + inPos, 16);
+                    inPos += n;
+                    s->groupBytes = n;
+                    offset = 0;
+                    size = (int32)(7 * n + 1);
                 }
-                if (k != 1 || c >= 256)
+                uint64 word;
+                memcpy(&word, group + (offset >> 3), sizeof word);
+                const uint32 code = (uint32)(word >> (offset & 7)) & mask;
+                if (code > freeEnt || code == CLEAR_CODE || freeEnt == CLEAR_CODE)
                     break;
-                *--dst = suffix[c];
-                finChar = suffix[c];
-                outCount += want;
+                const uint32 repeat = code == freeEnt;
+                if (repeat && code >= maxMaxCode)
+                    break;
+                const uint32 from = repeat ? oldCode : code;
+                const uint32 len = lens[from];
+                const uint64 at = offs[from];
+                if (from >= 256 && (len == 0xFFFF || at < histStart))
+                    break;
+                // Room for the string and for the copy's last sixteen-byte store.
+                if (len + repeat + 16 > outLen - outCount)
+                    break;
+                const uint8 *src = from < 256 ? byteString + from : out + (at - outAbs);
+                uint8 *dst = out + outCount;
+                const uint8 first = *src;
+                // Sixteen bytes at a time, each read before it is stored: the source lies
+                // before the destination, and the bytes a repeat adds past the source's end
+                // are written after they are read.
+                for (uint32 k = 0; k < len; k += 16)
+                    memcpy(dst + k, src + k, 16);
+                dst[len] = first;
+                const uint64 here = outAbs + outCount;
+                outCount += len + repeat;
+                finChar = first;
                 if (freeEnt < maxMaxCode) {
                     prefix[freeEnt] = (uint16)oldCode;
-                    suffix[freeEnt] = (uint8)finChar;
+                    suffix[freeEnt] = first;
                     const uint32 pl = lens[oldCode];
                     lens[freeEnt] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
+                    offs[freeEnt] = prevPos;
                     freeEnt++;
                 }
                 oldCode = code;
+                prevPos = here;
                 offset += (int32)n;
                 codesRead++;
             }
             s->offset = offset;
+            s->size = size;
+            s->nBits = n;
+            s->maxCode = maxCode;
             s->freeEnt = freeEnt;
             s->oldCode = oldCode;
             s->finChar = finChar;
             s->outCount = outCount;
+            s->inPos = inPos;
             s->codesRead = codesRead;
+            s->prevPos = prevPos;
         }
         int32 got = getCode(s);
         if (got == GC_NEED_INPUT) {
@@ -359,6 +433,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // make them disagree, so the walk checks that it meets a single byte exactly where
         // the length says, and otherwise goes the bounded way through the stack, which
         // gives the same bytes or the same refusal.
+        const uint64 here = s->outAbs + s->outCount;
         const uint32 known = repeat ? lens[s->oldCode] : lens[code];
         const uint32 want = known + (repeat ? 1 : 0);
         bool written = false;
@@ -407,10 +482,14 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             prefix[fe] = (uint16)s->oldCode;
             suffix[fe] = (uint8)s->finChar;
             const uint32 pl = lens[s->oldCode];
-            lens[fe] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
+            // The entry made just after a clear code leads to the table before it, which the
+            // codes after it overwrite: its string is only ever taken from the table.
+            lens[fe] = (uint16)(pl >= 0xFFFE || fe == CLEAR_CODE ? 0xFFFF : pl + 1);
+            offs[fe] = s->prevPos;
             s->freeEnt = fe + 1;
         }
         s->oldCode = decoded;
+        s->prevPos = here;
     }
 }
 
@@ -471,6 +550,7 @@ static RetCode firstCode(cmExpState *s, uint8 *out, uint32 outLen, uint32 *produ
     if (got < 0 || got > 255)
         return failStream(s, RC_CM_BAD_STATE, "no first byte");
     s->oldCode = s->finChar = (uint32)got;
+    s->prevPos = s->outAbs + s->outCount;
     s->stack[0] = (uint8)got;
     s->stackTop = 1;
     return expandLoop(s, out, outLen, produced, status);
@@ -521,6 +601,7 @@ static RetCode cmExpandData(Expansion *obj, const uint8 *in, uint32 inLen,
 
     case ES_OUT_FULL:
         // A new, empty buffer; the input given before is read on.
+        s->outAbs += s->outCount;
         s->outCount = 0;
         return expandLoop(s, out, outLen, produced, status);
 
