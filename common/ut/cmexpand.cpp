@@ -46,14 +46,14 @@ struct cmExpState {
     // Each code's string length, 0xFFFF when unknown: a string whose length fits the output
     // is written there directly, back to front, instead of through the stack.
     uint16 *lens;
-    // Where each code's string was written, as a position in the output of all streams of
-    // the object: the string of an entry is the previous code's string and one byte more, and
-    // so lies whole in the output already; one written during the current call is copied
-    // from there instead of walking the table.
-    uint64 *offs;
-    uint64 outAbs;            // position of the current output buffer's first byte
-    uint64 histStart;         // first position written during the current call
-    uint64 prevPos;           // position of the previous code's string
+    // Where each code's string was written: the string of an entry is the previous code's
+    // string and one byte more, so it lies whole in the output already, and is copied from
+    // there instead of walking the table. Only what the current call wrote is known to be in
+    // the caller's buffer still: the entries it made, from validFrom on (a code only names
+    // entries below the next free one), and the single bytes.
+    const uint8 **strs;
+    const uint8 *prevStr;     // where the previous code's string was written
+    uint32 validFrom;
     uint8 *stack;
     const uint8 *in;
     uint32 inPos, inLen;
@@ -97,9 +97,9 @@ static RetCode cmEndExpand(Expansion *obj)
         HV_FREE(s->stack);
     if (s->lens)
         HV_FREE(s->lens);
-    if (s->offs)
-        HV_FREE(s->offs);
-    s->offs = nullptr;
+    if (s->strs)
+        HV_FREE(s->strs);
+    s->strs = nullptr;
     s->prefix = nullptr;
     s->suffix = nullptr;
     s->stack = nullptr;
@@ -121,9 +121,9 @@ static RetCode cmInitExpand(Expansion *obj, int maxBits)
         s->suffix = (uint8 *)HV_CALLOC(n, 1);
         s->stack = (uint8 *)HV_MALLOC(n);
         s->lens = (uint16 *)HV_CALLOC(n, (int32)sizeof(uint16));
-        s->offs = (uint64 *)HV_CALLOC(n, (int32)sizeof(uint64));
+        s->strs = (const uint8 **)HV_CALLOC(n, (int32)sizeof(const uint8 *));
         if (s->prefix == nullptr || s->suffix == nullptr || s->stack == nullptr ||
-            s->lens == nullptr || s->offs == nullptr) {
+            s->lens == nullptr || s->strs == nullptr) {
             cmEndExpand(obj);
             return RC_NO_MEMORY;
         }
@@ -150,9 +150,7 @@ static RetCode cmInitExpand(Expansion *obj, int maxBits)
     s->codesRead = 0;
     s->oldCode = s->finChar = 0;
     s->stackTop = 0;
-    // Positions only grow, so that no string of an earlier stream counts as written now.
-    s->outAbs += s->outCount + 1;
-    s->prevPos = 0;
+    s->prevStr = nullptr;
     s->outCount = 0;
     s->outOfSeqLogged = false;
     memset(s->saved, 0, sizeof s->saved);
@@ -280,10 +278,10 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
     uint16 *const prefix = s->prefix;
     uint8 *const suffix = s->suffix;
     uint16 *const lens = s->lens;
-    uint64 *const offs = s->offs;
+    const uint8 **const strs = s->strs;
     uint8 *const stack = s->stack;
-    // Only what this call wrote is known to be in the buffer still.
-    s->histStart = s->outAbs + s->outCount;
+    // The first entry this call makes still ends a string written before it.
+    s->validFrom = s->freeEnt + 1;
     for (;;) {
         if (!drainStack(s, out, outLen)) {
             s->state = ES_OUT_FULL;
@@ -310,14 +308,16 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             const uint8 *const in = s->in;
             const bool whole = s->version == 2;
             long codesRead = s->codesRead;
-            uint64 prevPos = s->prevPos;
-            const uint64 outAbs = s->outAbs, histStart = s->histStart;
-            uint8 *const group = s->group;
+            const uint8 *prevStr = s->prevStr;
+            const uint32 validLo = s->validFrom - 256;   // single bytes wrap above it
+            // Codes are read from the group in hand, or from the input when the group was
+            // started here (copied to the state when the loop stops).
+            const uint8 *gp = s->group;
             for (;;) {
                 if (offset >= size || freeEnt > maxCode) {
                     // The group is used up: the next one, when the input holds it whole, is
                     // started here as the general path would, widening first.
-                    if (s->lastPartial || !whole || inLen - inPos < 16)
+                    if (s->lastPartial || !whole || inLen - inPos < 24)
                         break;
                     if (freeEnt > maxCode) {
                         n++;
@@ -327,14 +327,14 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                     }
                     s->groupAfterClear = false;
                     s->groupReplayed = false;
-                    memcpy(group, in + inPos, 16);
+                    gp = in + inPos;
                     inPos += n;
                     s->groupBytes = n;
                     offset = 0;
                     size = (int32)(7 * n + 1);
                 }
                 uint64 word;
-                memcpy(&word, group + (offset >> 3), sizeof word);
+                memcpy(&word, gp + (offset >> 3), sizeof word);
                 const uint32 code = (uint32)(word >> (offset & 7)) & mask;
                 if (code > freeEnt || code == CLEAR_CODE || freeEnt == CLEAR_CODE)
                     break;
@@ -343,13 +343,12 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                     break;
                 const uint32 from = repeat ? oldCode : code;
                 const uint32 len = lens[from];
-                const uint64 at = offs[from];
-                if (from >= 256 && (len == 0xFFFF || at < histStart))
+                if (from - 256 < validLo || len == 0xFFFF)
                     break;
+                const uint8 *src = strs[from];
                 // Room for the string and for the copy's last sixteen-byte store.
                 if (len + repeat + 16 > outLen - outCount)
                     break;
-                const uint8 *src = from < 256 ? byteString + from : out + (at - outAbs);
                 uint8 *dst = out + outCount;
                 const uint8 first = *src;
                 // Sixteen bytes at a time, each read before it is stored: the source lies
@@ -358,7 +357,6 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                 for (uint32 k = 0; k < len; k += 16)
                     memcpy(dst + k, src + k, 16);
                 dst[len] = first;
-                const uint64 here = outAbs + outCount;
                 outCount += len + repeat;
                 finChar = first;
                 if (freeEnt < maxMaxCode) {
@@ -366,14 +364,16 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                     suffix[freeEnt] = first;
                     const uint32 pl = lens[oldCode];
                     lens[freeEnt] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
-                    offs[freeEnt] = prevPos;
+                    strs[freeEnt] = prevStr;
                     freeEnt++;
                 }
                 oldCode = code;
-                prevPos = here;
+                prevStr = dst;
                 offset += (int32)n;
                 codesRead++;
             }
+            if (gp != s->group)
+                memcpy(s->group, gp, 16);
             s->offset = offset;
             s->size = size;
             s->nBits = n;
@@ -384,7 +384,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             s->outCount = outCount;
             s->inPos = inPos;
             s->codesRead = codesRead;
-            s->prevPos = prevPos;
+            s->prevStr = prevStr;
         }
         int32 got = getCode(s);
         if (got == GC_NEED_INPUT) {
@@ -408,6 +408,8 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                 prefix[i] = 0;
             s->clearFlag = true;
             s->freeEnt = CLEAR_CODE;
+            // The entries made from here on are this call's (the first is never copied).
+            s->validFrom = FIRST_CODE;
             continue;
         }
         if (code > s->freeEnt) {
@@ -433,7 +435,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // make them disagree, so the walk checks that it meets a single byte exactly where
         // the length says, and otherwise goes the bounded way through the stack, which
         // gives the same bytes or the same refusal.
-        const uint64 here = s->outAbs + s->outCount;
+        const uint8 *const here = out + s->outCount;
         const uint32 known = repeat ? lens[s->oldCode] : lens[code];
         const uint32 want = known + (repeat ? 1 : 0);
         bool written = false;
@@ -485,11 +487,11 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             // The entry made just after a clear code leads to the table before it, which the
             // codes after it overwrite: its string is only ever taken from the table.
             lens[fe] = (uint16)(pl >= 0xFFFE || fe == CLEAR_CODE ? 0xFFFF : pl + 1);
-            offs[fe] = s->prevPos;
+            strs[fe] = s->prevStr;
             s->freeEnt = fe + 1;
         }
         s->oldCode = decoded;
-        s->prevPos = here;
+        s->prevStr = here;
     }
 }
 
@@ -519,6 +521,7 @@ static RetCode readHeader(cmExpState *s)
         s->prefix[i] = 0;
         s->suffix[i] = (uint8)i;
         s->lens[i] = 1;
+        s->strs[i] = byteString + i;
     }
     s->freeEnt = FIRST_CODE;
     return RC_OK;
@@ -550,7 +553,6 @@ static RetCode firstCode(cmExpState *s, uint8 *out, uint32 outLen, uint32 *produ
     if (got < 0 || got > 255)
         return failStream(s, RC_CM_BAD_STATE, "no first byte");
     s->oldCode = s->finChar = (uint32)got;
-    s->prevPos = s->outAbs + s->outCount;
     s->stack[0] = (uint8)got;
     s->stackTop = 1;
     return expandLoop(s, out, outLen, produced, status);
@@ -601,7 +603,6 @@ static RetCode cmExpandData(Expansion *obj, const uint8 *in, uint32 inLen,
 
     case ES_OUT_FULL:
         // A new, empty buffer; the input given before is read on.
-        s->outAbs += s->outCount;
         s->outCount = 0;
         return expandLoop(s, out, outLen, produced, status);
 
