@@ -208,12 +208,167 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
     return true;
 }
 
+// While the output has room for a good many codes, the codes go straight into it through a
+// register, without a branch on whether a byte ended a string: the byte's look-up decides
+// how many bits are placed and whether an entry is made, and the prefix moves on by a
+// select. Widening, the clear code and the end of the room are handled one byte at a time,
+// and the state goes back to the group form of the packer when the loop stops.
+static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
+{
+    Packer &p = s->pk;
+    const uint32 roomMin = 64;
+    uint32 pos = s->inPos;
+    if (p.pendLen || pos >= inLen || p.outLen - p.outPos < roomMin)
+        return;
+    uint32 *const htab = s->htab;
+    uint16 *const filled = s->filled;
+    uint32 nFilled = s->nFilled, ent = s->ent, freeEnt = s->freeEnt;
+    uint32 n = p.nBits, maxCode = p.maxCode;
+    const uint32 maxMaxCode = p.maxMaxCode;
+    uint8 *const out = p.out;
+    uint8 *const outEnd = out + p.outLen;
+    // The group in progress is laid in the output, where its bits go on.
+    uint8 *wp = out + p.outPos;
+    memcpy(wp, p.group, 16);
+    wp += p.stored;
+    uint64 acc = p.acc;
+    uint32 accBits = p.accBits;
+    uint32 k = p.offset / n;              // codes in the group
+    auto flush = [&] {
+        memcpy(wp, &acc, sizeof acc);
+        wp += accBits >> 3;
+        acc >>= accBits & 56;
+        accBits &= 7;
+    };
+    flush();
+    auto place = [&](uint32 code) {
+        acc |= (uint64)code << accBits;
+        accBits += n;
+        flush();
+        k = (k + 1) & 7;
+    };
+    // The group in progress goes out whole, padded with zero bits.
+    auto closeGroup = [&] {
+        if (k == 0)
+            return;
+        uint8 *const gs = wp - ((k * n) >> 3);
+        const uint64 zero = 0;
+        memcpy(wp, &acc, sizeof acc);
+        memcpy(wp + 8, &zero, sizeof zero);
+        wp = gs + n;
+        acc = 0;
+        accBits = 0;
+        k = 0;
+    };
+    auto lookup = [&](uint32 c, uint32 &h, uint32 &code) {
+        const uint32 key = ent << 8 | c;
+        h = slotOf(ent, c);
+        uint32 e = htab[h];
+        code = hitCode(e, key);
+        while (code >= 4096 - FIRST_CODE && e != 0) {
+            h = (h + 1) & TAB_MASK;
+            e = htab[h];
+            code = hitCode(e, key);
+        }
+        return code < 4096 - FIRST_CODE;
+    };
+
+    for (;;) {
+        const uint32 room = (uint32)(outEnd - wp);
+        if (room < roomMin || pos >= inLen)
+            break;
+        const uint32 freeLimit = maxCode + 1 < maxMaxCode ? maxCode + 1 : maxMaxCode;
+        uint32 b = inLen - pos;
+        // Each byte places at most one code of at most 12 bits, and makes at most one entry.
+        if (b > (room - 48) / 2)
+            b = (room - 48) / 2;
+        if (b > freeLimit - freeEnt)
+            b = freeLimit - freeEnt;
+        if (b > 0) {
+            const uint8 *ip = in + pos;
+            const uint8 *const ipEnd = ip + b;
+            pos += b;
+            do {
+                const uint32 c = *ip++;
+                const uint32 key = ent << 8 | c;
+                uint32 h = slotOf(ent, c);
+                uint32 e = htab[h];
+                uint32 code = hitCode(e, key);
+                if (code >= 4096 - FIRST_CODE && e != 0) [[unlikely]] {
+                    do {
+                        h = (h + 1) & TAB_MASK;
+                        e = htab[h];
+                        code = hitCode(e, key);
+                    } while (code >= 4096 - FIRST_CODE && e != 0);
+                }
+                const uint32 hit = code < 4096 - FIRST_CODE;
+                const uint32 miss = hit ^ 1;
+                acc |= (uint64)(ent & (0 - miss)) << accBits;
+                accBits += n & (0 - miss);
+                flush();
+                htab[h] = hit ? e : key << 12 | freeEnt;
+                filled[nFilled] = (uint16)h;
+                nFilled += miss;
+                freeEnt += miss;
+                k = (k + miss) & 7;
+                ent = hit ? code + FIRST_CODE : c;
+            } while (ip != ipEnd);
+            continue;
+        }
+        // The next entry needs a wider code or a cleared table: one byte the long way.
+        const uint32 c = in[pos++];
+        uint32 h, code;
+        if (lookup(c, h, code)) {
+            ent = code + FIRST_CODE;
+            continue;
+        }
+        place(ent);
+        if (freeEnt > maxCode) {
+            closeGroup();
+            n++;
+            maxCode = n == p.maxBits ? maxMaxCode : (1u << n) - 1;
+            TRACE_NLS(TR_COMPRESS, 22175, (int)n);
+        }
+        const uint32 key = ent << 8 | c;
+        ent = c;
+        if (freeEnt < maxMaxCode) {
+            htab[h] = key << 12 | freeEnt;
+            filled[nFilled++] = (uint16)h;
+            freeEnt++;
+        } else {
+            clearHash(htab, filled, nFilled);
+            nFilled = 0;
+            freeEnt = FIRST_CODE;
+            place(CLEAR_CODE);
+            closeGroup();
+            n = 9;
+            maxCode = 511;
+        }
+    }
+    // Back to the group form: the group's whole bytes and the bits after them.
+    uint8 *const gs = wp - ((k * n) >> 3);
+    p.outPos = (uint32)(gs - out);
+    memset(p.group, 0, sizeof p.group);
+    memcpy(p.group, gs, (size_t)(wp - gs));
+    p.stored = (uint32)(wp - gs);
+    p.acc = acc;
+    p.accBits = accBits;
+    p.offset = k * n;
+    p.nBits = n;
+    p.maxCode = maxCode;
+    s->nFilled = nFilled;
+    s->ent = ent;
+    s->freeEnt = freeEnt;
+    s->inPos = pos;
+}
+
 // Runs the input from s->inPos. Returns with *status set; state says where to resume. The
 // packer, the prefix, the input position and the next free code are copied into locals for
 // the loop, so that the table's stores cannot make the compiler reload them per byte.
 static RetCode compressLoop(cmCompState *s, const uint8 *in, uint32 inLen,
                             uint32 *produced, int *status)
 {
+    compressFast(s, in, inLen);
     uint32 *const htab = s->htab;
     uint16 *const filled = s->filled;
     uint32 nFilled = s->nFilled;
