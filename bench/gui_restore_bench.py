@@ -76,7 +76,9 @@ def hvk_restore(b, display, hvk, top, name, dest):
                     shells.append((parts[0], parts[1], int(parts[2]), None, parts[4] == "modal"))
             if any(s[4] and s[0] not in ("res21400", "res21200", "res21000") for s in shells):
                 break
-            time.sleep(0.02)
+            # Each look asks the display about every window, a cost the run shares: look less
+            # often as the run grows (the time read stays within 1% of the run).
+            time.sleep(min(0.2, max(0.02, (time.time() - start) / 100)))
         seconds = time.time() - start
         texts = []
         for s in h.windows():
@@ -94,9 +96,10 @@ def main():
     ap.add_argument("build", nargs="?", default="build")
     ap.add_argument("--big-mib", type=int, default=1024)
     ap.add_argument("--small-files", type=int, default=100000)
+    ap.add_argument("--hvk", help="another hvk to run (a profiler's wrapper)")
     a = ap.parse_args()
     b = Bench(a.build, "hvguirest.", tools=False)
-    hvk = os.path.join(b.build, "client/unx/motif/hvk")
+    hvk = a.hvk or os.path.join(b.build, "client/unx/motif/hvk")
     if not os.access(hvk, os.X_OK):
         raise SystemExit("build first: ninja -C %s hvk (with -DHV_GUI_TEST_CHANNEL=ON)" % b.build)
     display = None

@@ -114,7 +114,9 @@ def gui_run(hvk, display, node, tree, work, tag):
                 if w[4] and w[0] != "res20200" and h.where("%s/button1" % w[0]):
                     box = w
             if box is None:
-                time.sleep(0.05)
+                # Each look asks the display about every window, a cost the run shares: look
+                # less often as the run grows (the time read stays within 1% of the run).
+                time.sleep(min(0.2, max(0.02, (time.monotonic() - t0) / 100)))
         seconds = time.monotonic() - t0
         texts = h.texts(box[0])
         counters = h.ask("counters")[0].split()

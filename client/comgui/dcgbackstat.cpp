@@ -211,11 +211,11 @@ int DcgBackupStats::msgStart(TxnBlock *b)
     }
     if (phase == BSTAT_PHASE_SENDING)
         return update(0x13e0);
+    // Inspecting and sending alternate with every transaction of a run of small files: the
+    // display catches up with the callback's own SwitchProcess(0), not with a round trip each time.
     phase = BSTAT_PHASE_SENDING;
     setStatusText(15180);
-    int a = update(0x113e0);
-    SwitchProcess(1);
-    return a;
+    return update(0x113e0);
 }
 
 unsigned int DcgBackupStats::deleteArchived(TxnBlock *b)
@@ -372,9 +372,7 @@ int DcgBackupStats::msgInspected(TxnBlock *b)
         return update(flags);
     phase = BSTAT_PHASE_INSPECTING;
     setStatusText(15182);
-    int a = update(flags | BSTAT_STATUS);
-    SwitchProcess(1);
-    return a;
+    return update(flags | BSTAT_STATUS);
 }
 
 int DcgBackupStats::msgMediaWait(TxnBlock *b)

@@ -105,7 +105,7 @@ public:
     // Shows the fields flags names and processes pending events: 101 when Stop was pressed since
     // the last update, else 140. The window may be replaced during the call (More, Less): it is
     // then not touched again once the call has returned.
-    virtual int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) = 0;
+    virtual int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) = 0;
     // Stop becomes Close.
     virtual void ciActionComplete() = 0;
     // Titles, labels and help by operation (2 backup, 3 archive, 4 archive delete).
@@ -121,7 +121,7 @@ public:
 class RestActivityWindowIf : public GuiWindow {
 public:
     // As ciUpdateBackupStatus, for the restore record.
-    virtual int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) = 0;
+    virtual int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) = 0;
     // Stop becomes OK; the next press closes.
     virtual void ciActionComplete() = 0;
     // Titles, labels and help by operation (5 restore, 6 retrieve).

@@ -20,6 +20,7 @@
 #include "client/unx/motif/motfixed.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motscroll.h"
+#include "client/unx/motif/motutil.h"
 #include "common/ut/numfmt.h"
 #include "common/ut/strutils.h"
 
@@ -170,14 +171,19 @@ static void keepRecord(DcgBackupStatus *to, const DcgBackupStatus &from)
 
 void DActivityWindow::ciSetDrawInterval(int milliseconds) { drawIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
 
-void DActivityWindow::draw()
+void DActivityWindow::draw(bool wait)
 {
     unsigned int flags = pendingFlags;
     pendingFlags = 0;
     showFields(*pending, flags);
     lastDraw = steadySeconds();
     if (getWidget()) {
-        XmUpdateDisplay(getWidget());
+        // During the run the display draws while the engine goes on; before a prompt, on Stop
+        // and at completion the window is drawn before anything else happens.
+        if (wait)
+            XmUpdateDisplay(getWidget());
+        else
+            MotUtilUpdateDisplayNoWait(getWidget());
         repaintCount++;
     }
 }
@@ -185,7 +191,9 @@ void DActivityWindow::draw()
 void DActivityWindow::ciFlushDisplay()
 {
     if (pendingFlags)
-        draw();
+        draw(true);
+    else if (getWidget())
+        XmUpdateDisplay(getWidget());
 }
 
 void DActivityWindow::ciCounters(unsigned long *updates, unsigned long *repaints)
@@ -196,7 +204,7 @@ void DActivityWindow::ciCounters(unsigned long *updates, unsigned long *repaints
         *repaints = repaintCount;
 }
 
-int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags)
+int DActivityWindow::ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags)
 {
     updateCount++;
     keepRecord(pending, record);
@@ -204,7 +212,7 @@ int DActivityWindow::ciUpdateBackupStatus(DcgBackupStatus record, unsigned int f
     pendingFlags |= flags ? flags : 0x80000000u;
     MotifApplication *app = getApplication();
     if (drawIntervalMs == 0 || steadySeconds() - lastDraw >= drawIntervalMs / 1000.0)
-        draw();
+        draw(false);
     // Stop, Skip and More or Less act here; the window may be replaced meanwhile, so only the
     // answer is read afterwards.
     uint32_t *stop = &stopRequested;

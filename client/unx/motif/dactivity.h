@@ -23,7 +23,7 @@ public:
     int ciListenToInforms(unsigned short code, void *data) override { return DBaseWindow::ciListenToInforms(code, data); }
     void ciSetController(DcgBaseController *c) override { DBaseWindow::ciSetController(c); }
 
-    int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) override;
+    int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override;
     // Status updates and display updates of every progress window of the process so far (the
     // throughput bench reads them through the test channel).
     static void ciCounters(unsigned long *updates, unsigned long *repaints);
@@ -60,7 +60,7 @@ protected:
     static void SkipCb(Widget, XtPointer data, XtPointer);
     static void InformCb(Widget w, XtPointer data, XtPointer);
 
-    void draw();
+    void draw(bool wait);
 
     uint32_t stopRequested;
     uint32_t complete;

@@ -8,6 +8,7 @@
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motsimple.h"
+#include "client/unx/motif/motutil.h"
 #include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
 #include "common/ut/switchp.h"
@@ -97,6 +98,11 @@ void SwitchProcess(int flag)
     if (flag == 0 && now - last < std::chrono::milliseconds(40))
         return;
     last = now;
-    if (applicationBaseWidget)
+    if (!applicationBaseWidget)
+        return;
+    // Between objects the display draws while the engine goes on; a repaint asked for now waits.
+    if (flag == 0)
+        MotUtilUpdateDisplayNoWait(applicationBaseWidget);
+    else
         XmUpdateDisplay(applicationBaseWidget);
 }

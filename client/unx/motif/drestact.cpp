@@ -17,6 +17,7 @@
 #include "client/unx/motif/motfixed.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motscroll.h"
+#include "client/unx/motif/motutil.h"
 #include "common/nls/nlmsg.h"
 #include "common/ut/numfmt.h"
 #include "common/ut/strutils.h"
@@ -160,21 +161,25 @@ void DRestActivityWindow::endSkip()
     updateSkip();
 }
 
-void DRestActivityWindow::draw()
+void DRestActivityWindow::draw(bool wait)
 {
     if (undrawnFlags) {
         showFields(undrawn, undrawnFlags);
         undrawnFlags = 0;
-        if (getWidget())
-            XmUpdateDisplay(getWidget());
+        // During the run the display draws while the engine goes on; before a prompt, on Stop
+        // and at completion the window is drawn before anything else happens.
+        if (getWidget() && !wait)
+            MotUtilUpdateDisplayNoWait(getWidget());
     }
+    if (getWidget() && wait)
+        XmUpdateDisplay(getWidget());
     GetTod(&lastDraw);
     drawnOnce = true;
 }
 
-void DRestActivityWindow::ciFlushDisplay() { draw(); }
+void DRestActivityWindow::ciFlushDisplay() { draw(true); }
 
-int DRestActivityWindow::ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags)
+int DRestActivityWindow::ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags)
 {
     // The record carries every field; the flags say which changed since it was last drawn.
     undrawn = record;
@@ -187,7 +192,7 @@ int DRestActivityWindow::ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned
     // So is the next object after a skip: it gives Stop and Skip back.
     if (!drawnOnce || (flags & urgent) || (skipping && (flags & RSTAT_FILE)) ||
         SubTod(&now, &lastDraw) >= 1e6 / DRAWS_PER_SECOND)
-        draw();
+        draw(false);
     MotifApplication *app = getApplication();
     // Stop, Skip and More or Less act here; a window replaced meanwhile is deleted only after
     // this returns (its replacement carries the stop). A pending stop answers every update, so
@@ -199,7 +204,7 @@ int DRestActivityWindow::ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned
 
 void DRestActivityWindow::ciActionComplete()
 {
-    draw();
+    draw(true);
     spin(0);
     // The engine is done: nothing is pending any more, the next press closes.
     stopRequested = 0;
@@ -267,7 +272,7 @@ void DRestActivityWindow::HandleStopButton()
     }
     if (stopRequested)
         return;
-    draw();
+    draw(true);
     stopRequested = 1;
     finished = 1;
     if (stopButton) {

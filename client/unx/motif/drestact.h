@@ -26,7 +26,7 @@ public:
     void ciSetController(DcgBaseController *c) override { DBaseWindow::ciSetController(c); }
 
     // 101 while a stop is pending (until the run is complete), else 140.
-    int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) override;
+    int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override;
     void ciFlushDisplay() override;
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
@@ -72,7 +72,7 @@ protected:
 private:
     // Labels are drawn at most DRAWS_PER_SECOND times a second; events are processed at every
     // update. What an update left undrawn waits here for the next draw.
-    void draw();
+    void draw(bool wait);
     DcgRestoreStatus undrawn;
     unsigned int undrawnFlags;
     timeValue lastDraw;

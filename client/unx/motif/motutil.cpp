@@ -234,3 +234,15 @@ int MotUtilPrepareMnemonic(const char *text, char marker, char *buffer, size_t s
         std::memmove(buffer + offset, buffer + offset + 1, copied - offset);
     return 1;
 }
+
+void MotUtilUpdateDisplayNoWait(Widget widget)
+{
+    if (!widget)
+        return;
+    Display *display = XtDisplay(widget);
+    XEvent event;
+    // XCheckMaskEvent flushes and reads what has arrived without blocking; other events stay queued.
+    while (XCheckMaskEvent(display, ExposureMask, &event))
+        XtDispatchEvent(&event);
+    XFlush(display);
+}

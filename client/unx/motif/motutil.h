@@ -45,3 +45,9 @@ int MotUtilPrepareMnemonic(const char *text, char marker, char *buffer, size_t s
 size_t MotUtilCopyBounded(char *buffer, size_t size, const char *text);
 // The NLS string mode as the GUI's string routines use it: the locale mode 4 counts as 3.
 int MotUtilStringMode();
+
+// As XmUpdateDisplay without its round trip: sends what is buffered and redraws the exposures
+// that have arrived, without waiting for the display to answer. A run that updates its labels
+// many times a second uses it, so the display draws while the run goes on; what a draw exposes
+// is redrawn at the next call or the next event pass.
+void MotUtilUpdateDisplayNoWait(Widget widget);

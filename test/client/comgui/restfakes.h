@@ -24,7 +24,7 @@ public:
     void ciWindowToFront() override {}
     int ciListenToInforms(unsigned short, void *) override { return 0; }
     void ciSetController(DcgBaseController *c) override { controller = c; }
-    int ciUpdateRestoreStatus(DcgRestoreStatus record, unsigned int flags) override
+    int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override
     {
         updates.push_back({record, flags});
         if (every)

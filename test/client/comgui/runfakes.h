@@ -24,7 +24,7 @@ public:
     void ciWindowToFront() override {}
     int ciListenToInforms(unsigned short, void *) override { return 0; }
     void ciSetController(DcgBaseController *c) override { controller = c; }
-    int ciUpdateBackupStatus(DcgBackupStatus record, unsigned int flags) override
+    int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override
     {
         updates.push_back({record, flags});
         if (during) {
