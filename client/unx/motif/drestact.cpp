@@ -90,14 +90,31 @@ void setSensitive(MotifComponent *c, bool on)
         c->insensitive();
 }
 
-// Every event that has arrived, read from the connection (not only those already queued), and
-// the program's other inputs: a press made while the engine keeps this handler busy is seen at
-// the next update.
-void processPending(MotifApplication *app)
+// The connection and the program's other inputs are read at most this often during a run: a
+// read per update cost a run of small files more than its drawing.
+const double READ_MICROS = 5000;
+
+// Every event already queued, and every 5 ms also those that have arrived on the connection (not
+// only those already queued) and the program's other inputs: a press made while the engine keeps
+// this handler busy is seen within 5 ms.
+void processPending(MotifApplication *app, const timeValue &now)
 {
     XtAppContext context = app->getAppContext();
     if (!context)
         return;
+    static timeValue lastRead;
+    double since = SubTod(&now, &lastRead);
+    // A clock set back reads at once rather than never.
+    if (since >= 0 && since < READ_MICROS) {
+        Display *display = app->getDisplay();
+        for (int i = 0; display && i < 1000 && XEventsQueued(display, QueuedAlready); i++) {
+            XEvent event;
+            XNextEvent(display, &event);
+            XtDispatchEvent(&event);
+        }
+        return;
+    }
+    lastRead = now;
     // Bounded: a flood of events must not keep the run from going on.
     for (int i = 0; i < 1000; i++) {
         XtInputMask pending = XtAppPending(context) & (XtIMXEvent | XtIMAlternateInput);
@@ -198,7 +215,7 @@ int DRestActivityWindow::ciUpdateRestoreStatus(const DcgRestoreStatus &record, u
     // this returns (its replacement carries the stop). A pending stop answers every update, so
     // the engine sees it however many events it still reports while it winds down.
     if (app)
-        processPending(app);
+        processPending(app, now);
     return stopRequested ? 101 : 140;
 }
 
