@@ -7,6 +7,7 @@
 #include <Xm/Xm.h>
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
+#include <X11/ShellP.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +60,10 @@ bool viewable(Widget w)
     if (w && !XtIsWidget(w))
         return XtIsManaged(w) && viewable(XtParent(w));
     if (!w || !XtIsRealized(w))
+        return false;
+    // A popup shell that is not popped up is not shown: no need to ask the display, which costs
+    // a run the driver watches two round trips per window and look.
+    if (XtIsShell(w) && XtParent(w) && !reinterpret_cast<ShellWidget>(w)->shell.popped_up)
         return false;
     XWindowAttributes a;
     return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
