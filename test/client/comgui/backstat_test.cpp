@@ -124,6 +124,26 @@ TEST_F(BackupStatsTest, FlagsAndCountsOfEachEvent)
     EXPECT_EQ("/file.txt", std::string(s.fileText));
 }
 
+TEST_F(BackupStatsTest, EachTransactionsInspectingAndSendingShowTheirStatusOnce)
+{
+    // A run of small files alternates the two phases with every transaction: each change is one
+    // update with its status text, and the objects within a phase carry no status.
+    for (int txn = 0; txn < 3; txn++) {
+        SCOPED_TRACE(testing::Message() << "transaction " << txn);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(140, send(TXN_NOTIFY_SPARSEDIR));
+            EXPECT_EQ(i == 0, (lastFlags() & BSTAT_STATUS) != 0);
+            EXPECT_EQ(text(15182), shown().statusText);
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(140, send(TXN_NOTIFY_START));
+            EXPECT_EQ(i == 0, (lastFlags() & BSTAT_STATUS) != 0);
+            EXPECT_EQ(text(15180), shown().statusText);
+        }
+    }
+    EXPECT_EQ(9u, stats->cgGetStatus().inspected);
+}
+
 TEST_F(BackupStatsTest, IgnoredIdsAnswerGoOnWithoutAnUpdate)
 {
     size_t before = win()->updates.size();
