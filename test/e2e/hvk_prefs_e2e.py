@@ -67,7 +67,9 @@ class Fixture:
             self.server.ctl("node", "add", "NODE1", "secret")
             self.holv = os.path.join(self.dir, "holv")
             os.makedirs(self.holv)
-            os.symlink(os.path.join(CATALOG, "en_US"), os.path.join(self.holv, "en_US"))
+            # A copy, not a link into the build: the build may sit where only its owner can read,
+            # and one case runs hvk as another user.
+            shutil.copytree(os.path.join(CATALOG, "en_US"), os.path.join(self.holv, "en_US"))
             self.home = os.path.join(self.dir, "home")
             os.makedirs(self.home)
             self.sys = os.path.join(self.holv, "hvk.sys")
@@ -300,7 +302,10 @@ def test_forced_and_unwritable(fx):
     os.chown(fx.opt, 65534, 65534)
     os.chown(fx.home, 65534, 65534)
     fx.server.ctl("option", "clear")
-    u = fx.start("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", HVK], owner=65534)
+    # That user may not reach the build folder: hvk runs from a copy in the case directory.
+    hvk_copy = os.path.join(fx.dir, "hvk")
+    shutil.copy(HVK, hvk_copy)
+    u = fx.start("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", hvk_copy], owner=65534)
     sign_on(u)
     open_prefs(u)
     page(u, 0)
