@@ -8,6 +8,7 @@
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/dcgappst.h"
@@ -35,22 +36,6 @@ namespace {
 const uint8 COMPRESSION_CLIENT_DECIDES = 3;
 enum { MSG_READ_ON = 5148, MSG_READING_ON = 15126, MSG_CLASS_ENTRY = 15008 };
 
-struct Closed {
-    GuiWindow *window;
-    DcgClientFileSystemTree *tree;
-};
-
-void destroyClosed(void *data)
-{
-    Closed *c = static_cast<Closed *>(data);
-    if (GuiWindows *factory = guiWindows())
-        factory->destroyWindow(c->window);
-    else
-        delete c->window;
-    delete c->tree;
-    delete c;
-}
-
 const char *sessText(Sess_o *s, int attr)
 {
     const char *t = s ? s->sessGetString(s, attr) : nullptr;
@@ -64,22 +49,13 @@ DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, Gu
       mcPool(-1), showTreeAfterRun(0)
 {
     options.descriptionPool = -1;
-    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-    showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+    showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
     cgSetDefaultOptions();
 }
 
 DcgArchiveController::~DcgArchiveController()
 {
-    if (failedList) {
-        if (GuiWindows *w = guiWindows())
-            w->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    delete stats;
-    stats = nullptr;
-    delete activity;
-    activity = nullptr;
+    dcgDestroyRunViews(failedList, stats, activity);
     if (window) {
         if (GuiWindows *w = guiWindows())
             w->destroyWindow(window);
@@ -316,57 +292,17 @@ int DcgArchiveController::open()
 
 void DcgArchiveController::close()
 {
-    if (window) {
-        window->ciSetController(nullptr);
-        window->ciHideWindow();
-        Closed *closed = new Closed{window, tree};
-        window = nullptr;
-        tree = nullptr;
-        if (application)
-            application->deferDelete(destroyClosed, closed);
-        else
-            destroyClosed(closed);
-    } else {
-        delete tree;
-        tree = nullptr;
-    }
+    // Nothing the window still delivers may reach this controller, which its parent deletes.
+    dcgCloseSelection(application, window, tree);
     if (parent)
         parent->cgListenToInforms(APP_CLOSE_ARCHIVE, this);
 }
 
-void DcgArchiveController::viewFailed()
-{
-    if (failedList) {
-        failedList->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
-    if (!failedList)
-        return;
-    failedList->ciSetController(this);
-    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
-    if (stats)
-        stats->cgSetFailedListView(failedList);
-}
-
 void DcgArchiveController::runClosed()
 {
-    if (failedList) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    if (stats) {
-        stats->cgDestroyActivityView();
-        delete stats;
-        stats = nullptr;
-    }
-    delete activity;
-    activity = nullptr;
+    dcgEndRunViews(failedList, stats, activity);
     if (showTreeAfterRun && window) {
-        clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-        showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+        showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
         window->ciShowWindow();
         return;
     }
@@ -385,17 +321,10 @@ int DcgArchiveController::cgListenToInforms(unsigned short code, void *data)
                 p->doEstimation(window, tree);
         break;
     case ACTIVITY_CLOSE: runClosed(); break;
-    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
+    case ACTIVITY_VIEW_FAILED:
     case ACTIVITY_REDISPLAY:
-        if (stats)
-            stats->cgRedisplayStats();
-        break;
-    case FAILED_LIST_CLOSED:
-        failedList = nullptr;
-        if (stats)
-            stats->cgSetFailedListView(nullptr);
-        break;
+    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     case INFORM_STATUS_TEXT:
         if (window)
             window->ciStatusMessage(static_cast<char *>(data));

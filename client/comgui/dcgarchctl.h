@@ -52,7 +52,6 @@ private:
     int open();
     void close();
     void runClosed();
-    void viewFailed();
     void spin(hvBool_t on);
     void errorBox(int rc);
     void freeClassMenu();

@@ -8,6 +8,7 @@
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcgrtrvtree.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
@@ -30,12 +31,6 @@ namespace {
 // The question before a run and the outcome boxes.
 enum { MSG_CONFIRM = 5140, MSG_DONE = 5138, MSG_STOPPED = 5135, MSG_NO_MEMORY = 5136 };
 
-bool treeViewAfterRun()
-{
-    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-    return values && values->guitreeviewafterbackup;
-}
-
 int box(unsigned short msgno, int kind)
 {
     GuiPrompts *p = guiPrompts();
@@ -43,23 +38,6 @@ int box(unsigned short msgno, int kind)
 }
 
 void errorBox(int rc) { box(uint16(DpsRCMap::ciMap(rc)), 1); }
-
-// A closed window and its tree, taken down once the handler that closed them has returned.
-struct Closed {
-    GuiWindow *window;
-    DcgServerRtrvFileSystemTree *tree;
-};
-
-void destroyClosed(void *data)
-{
-    Closed *c = static_cast<Closed *>(data);
-    if (GuiWindows *factory = guiWindows())
-        factory->destroyWindow(c->window);
-    else
-        delete c->window;
-    delete c->tree;
-    delete c;
-}
 
 // The file name of a whole file space or directory: every entry below it.
 RetCode anyMatchName(fileSpec_t *spec)
@@ -72,22 +50,14 @@ RetCode anyMatchName(fileSpec_t *spec)
 
 DcgArchiveDeleteController::DcgArchiveDeleteController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
     : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
-      tree(nullptr), stats(nullptr), session(s), operation(FUNC_ARCHIVE_DELETE), treeAfterRun(treeViewAfterRun() ? 1 : 0)
+      tree(nullptr), stats(nullptr), session(s), operation(FUNC_ARCHIVE_DELETE), treeAfterRun(dcgTreeViewAfterRun())
 {
 }
 
 DcgArchiveDeleteController::~DcgArchiveDeleteController()
 {
+    dcgDestroyRunViews(failedList, stats, activity);
     GuiWindows *factory = guiWindows();
-    if (failedList) {
-        if (factory)
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    delete stats;
-    stats = nullptr;
-    delete activity;
-    activity = nullptr;
     if (window) {
         if (factory)
             factory->destroyWindow(window);
@@ -139,21 +109,8 @@ void DcgArchiveDeleteController::open()
 
 void DcgArchiveDeleteController::close()
 {
-    if (window) {
-        // Nothing the window still delivers may reach this controller, which its parent deletes.
-        window->ciSetController(nullptr);
-        window->ciHideWindow();
-        Closed *closed = new Closed{window, tree};
-        window = nullptr;
-        tree = nullptr;
-        if (application)
-            application->deferDelete(destroyClosed, closed);
-        else
-            destroyClosed(closed);
-    } else {
-        delete tree;
-        tree = nullptr;
-    }
+    // Nothing the window still delivers may reach this controller, which its parent deletes.
+    dcgCloseSelection(application, window, tree);
     if (parent)
         parent->cgListenToInforms(APP_CLOSE_ARCHIVE_DELETE, this);
 }
@@ -289,38 +246,11 @@ int DcgArchiveDeleteController::runSelection(void *engine, void *sourceData)
     return rc;
 }
 
-void DcgArchiveDeleteController::viewFailed()
-{
-    if (failedList) {
-        failedList->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
-    if (!failedList)
-        return;
-    failedList->ciSetController(this);
-    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
-    if (stats)
-        stats->cgSetFailedListView(failedList);
-}
-
 void DcgArchiveDeleteController::runClosed()
 {
-    if (failedList) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    if (stats) {
-        stats->cgDestroyActivityView();
-        delete stats;
-        stats = nullptr;
-    }
-    delete activity;
-    activity = nullptr;
+    dcgEndRunViews(failedList, stats, activity);
     if (treeAfterRun && window) {
-        treeAfterRun = treeViewAfterRun() ? 1 : 0;
+        treeAfterRun = dcgTreeViewAfterRun();
         window->ciShowWindow();
         return;
     }
@@ -347,17 +277,10 @@ int DcgArchiveDeleteController::cgListenToInforms(unsigned short code, void *dat
                 p->doEstimation(window, tree);
         break;
     case ACTIVITY_CLOSE: runClosed(); break;
-    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
+    case ACTIVITY_VIEW_FAILED:
     case ACTIVITY_REDISPLAY:
-        if (stats)
-            stats->cgRedisplayStats();
-        break;
-    case FAILED_LIST_CLOSED:
-        failedList = nullptr;
-        if (stats)
-            stats->cgSetFailedListView(nullptr);
-        break;
+    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     default: break;
     }
     return 0;

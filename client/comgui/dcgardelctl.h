@@ -44,7 +44,6 @@ private:
     void open();
     void close();
     void runClosed();
-    void viewFailed();
     // The run after the confirmation and the session check: its return code.
     int runSelection(void *restoreObj, void *source);
     void spin(hvBool_t on);

@@ -4,6 +4,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/guiseams.h"
 #include "common/com/sessobj.h"
@@ -17,46 +18,19 @@ static const char trSrcFile[] = "dcgbackctl.cpp";
 namespace {
 // The session's compression setting that leaves the choice to the client.
 const uint8 COMPRESSION_CLIENT_DECIDES = 3;
-
-// A closed window and its tree, taken down once the event handler that closed them (a button or
-// the window manager's close, inside the window's own callbacks) has returned.
-struct Closed {
-    GuiWindow *window;
-    DcgClientFileSystemTree *tree;
-};
-
-void destroyClosed(void *data)
-{
-    Closed *c = static_cast<Closed *>(data);
-    if (GuiWindows *factory = guiWindows())
-        factory->destroyWindow(c->window);
-    else
-        delete c->window;
-    delete c->tree;
-    delete c;
-}
 }  // namespace
 
 DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
     : parent(p), application(app), owner(o), window(nullptr), activity(nullptr), failedList(nullptr), options(),
       tree(nullptr), stats(nullptr), session(s), showTreeAfterRun(0)
 {
-    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-    showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+    showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
     cgSetDefaultOptions();
 }
 
 DcgBackupController::~DcgBackupController()
 {
-    if (failedList) {
-        if (GuiWindows *w = guiWindows())
-            w->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    delete stats;
-    stats = nullptr;
-    delete activity;
-    activity = nullptr;
+    dcgDestroyRunViews(failedList, stats, activity);
     if (window) {
         if (GuiWindows *w = guiWindows())
             w->destroyWindow(window);
@@ -136,18 +110,8 @@ void DcgBackupController::open()
 
 void DcgBackupController::close()
 {
-    if (window) {
-        // Nothing the window still delivers may reach this controller, which its parent deletes.
-        window->ciSetController(nullptr);
-        window->ciHideWindow();
-        Closed *closed = new Closed{window, tree};
-        window = nullptr;
-        tree = nullptr;
-        if (application)
-            application->deferDelete(destroyClosed, closed);
-        else
-            destroyClosed(closed);
-    }
+    // Nothing the window still delivers may reach this controller, which its parent deletes.
+    dcgCloseSelection(application, window, tree);
     if (parent)
         parent->cgListenToInforms(APP_CLOSE_BACKUP, this);
 }
@@ -159,17 +123,10 @@ int DcgBackupController::cgListenToInforms(unsigned short code, void *data)
     case BACKUP_RUN: cgPerformBackupBasedOnTree(); break;
     case BACKUP_DEFAULT_DOMAIN: cgBackupDefaultDomain(); break;
     case ACTIVITY_CLOSE: runClosed(); break;
-    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
+    case ACTIVITY_VIEW_FAILED:
     case ACTIVITY_REDISPLAY:
-        if (stats)
-            stats->cgRedisplayStats();
-        break;
-    case FAILED_LIST_CLOSED:
-        failedList = nullptr;
-        if (stats)
-            stats->cgSetFailedListView(nullptr);
-        break;
+    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     case BACKUP_CLOSE: close(); break;
     case BACKUP_ESTIMATE:
         if (tree && tree->cgIsSelMatching())

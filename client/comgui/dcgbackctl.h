@@ -48,7 +48,6 @@ private:
     void close();
     // The progress window was closed after the run.
     void runClosed();
-    void viewFailed();
     // Busy cursor on or off.
     void spin(hvBool_t on);
     // Error box for a library code.

@@ -8,6 +8,7 @@
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/baobj.h"
@@ -453,39 +454,11 @@ void DcgBackupController::cgBackupDefaultDomain()
     delete_CorrCTable(clientTable);
 }
 
-void DcgBackupController::viewFailed()
-{
-    if (failedList) {
-        failedList->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
-    if (!failedList)
-        return;
-    failedList->ciSetController(this);
-    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
-    if (stats)
-        stats->cgSetFailedListView(failedList);
-}
-
 void DcgBackupController::runClosed()
 {
-    if (failedList) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    if (stats) {
-        stats->cgDestroyActivityView();
-        delete stats;
-        stats = nullptr;
-    }
-    delete activity;
-    activity = nullptr;
+    dcgEndRunViews(failedList, stats, activity);
     if (showTreeAfterRun && window) {
-        clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-        showTreeAfterRun = values && values->guitreeviewafterbackup ? 1 : 0;
+        showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
         window->ciShowWindow();
         return;
     }

@@ -7,6 +7,7 @@
 #include "client/comgui/dcgdatetm.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrestutil.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/guiseams.h"
@@ -25,30 +26,8 @@ namespace {
 // The server can restore without a query and knows points in time.
 const uint8 FUNC_NO_QUERY = 6;
 
-// A closed window and its tree, taken down once the event handler that closed them has returned.
-struct Closed {
-    GuiWindow *window;
-    DcgServerFileSystemTree *tree;
-};
-
-void destroyClosed(void *data)
-{
-    Closed *c = static_cast<Closed *>(data);
-    if (GuiWindows *factory = guiWindows())
-        factory->destroyWindow(c->window);
-    else
-        delete c->window;
-    delete c->tree;
-    delete c;
-}
-
 clientOptions *options() { return optionObjectP ? optGetOptionP(optionObjectP) : nullptr; }
 
-int optionTreeAfterRun()
-{
-    clientOptions *o = options();
-    return o && o->guitreeviewafterbackup ? 1 : 0;
-}
 }  // namespace
 
 DcgRestoreController::DcgRestoreController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
@@ -63,16 +42,8 @@ DcgRestoreController::DcgRestoreController(DcgBaseController *p, GuiApp *app, Gu
 
 DcgRestoreController::~DcgRestoreController()
 {
+    dcgDestroyRunViews(failedList, stats, activity);
     GuiWindows *factory = guiWindows();
-    if (failedList) {
-        if (factory)
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    delete stats;
-    stats = nullptr;
-    delete activity;
-    activity = nullptr;
     if (window) {
         if (factory)
             factory->destroyWindow(window);
@@ -92,7 +63,7 @@ void DcgRestoreController::cgInitializeController()
     tree = nullptr;
     stats = nullptr;
     showInactive = windowPrimed = pitOn = 0;
-    treeAfterRun = optionTreeAfterRun();
+    treeAfterRun = dcgTreeViewAfterRun();
     nfDate today;
     dateLocal(&today);
     hvDate_t value;
@@ -196,21 +167,8 @@ void DcgRestoreController::rebuild()
 
 void DcgRestoreController::cgCancelPrimaryView()
 {
-    if (window) {
-        // Nothing the window still delivers may reach this controller, which its parent deletes.
-        window->ciSetController(nullptr);
-        window->ciHideWindow();
-        Closed *closed = new Closed{window, tree};
-        window = nullptr;
-        tree = nullptr;
-        if (application)
-            application->deferDelete(destroyClosed, closed);
-        else
-            destroyClosed(closed);
-    } else {
-        delete tree;
-        tree = nullptr;
-    }
+    // Nothing the window still delivers may reach this controller, which its parent deletes.
+    dcgCloseSelection(application, window, tree);
 }
 
 void DcgRestoreController::close()
@@ -220,38 +178,11 @@ void DcgRestoreController::close()
         parent->cgListenToInforms(APP_CLOSE_RESTORE, this);
 }
 
-void DcgRestoreController::viewFailed()
-{
-    if (failedList) {
-        failedList->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
-    if (!failedList)
-        return;
-    failedList->ciSetController(this);
-    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
-    if (stats)
-        stats->cgSetFailedListView(failedList);
-}
-
 void DcgRestoreController::runClosed()
 {
-    if (failedList) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    if (stats) {
-        stats->cgDestroyActivityView();
-        delete stats;
-        stats = nullptr;
-    }
-    delete activity;
-    activity = nullptr;
+    dcgEndRunViews(failedList, stats, activity);
     if (treeAfterRun == 1 && window) {
-        treeAfterRun = optionTreeAfterRun();
+        treeAfterRun = dcgTreeViewAfterRun();
         window->ciShowWindow();
         return;
     }
@@ -284,17 +215,10 @@ int DcgRestoreController::cgListenToInforms(unsigned short code, void *data)
                 p->doEstimation(window, tree);
         break;
     case ACTIVITY_CLOSE: runClosed(); break;
-    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data), restOptions.replacePrompt) : 0;
+    case ACTIVITY_VIEW_FAILED:
     case ACTIVITY_REDISPLAY:
-        if (stats)
-            stats->cgRedisplayStats();
-        break;
-    case FAILED_LIST_CLOSED:
-        failedList = nullptr;
-        if (stats)
-            stats->cgSetFailedListView(nullptr);
-        break;
+    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     case RESTORE_RESTARTABLE: {
         cgInitializeController();
         activity = nullptr;

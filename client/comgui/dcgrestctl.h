@@ -68,7 +68,6 @@ private:
     void close();
     void rebuild();
     void runClosed();
-    void viewFailed();
     void spin(hvBool_t on);
     void errorBox(int rc);
     // The final box of a run by its code and what failed.

@@ -10,6 +10,7 @@
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrtrvtree.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
@@ -36,12 +37,6 @@ namespace {
 // The outcome boxes and the status text a run starts with.
 enum { MSG_DONE = 5024, MSG_STOPPED = 5022, MSG_NO_MEMORY = 5023, MSG_STARTING = 15183 };
 
-bool treeViewAfterRun()
-{
-    clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
-    return values && values->guitreeviewafterbackup;
-}
-
 int box(unsigned short msgno, int kind)
 {
     GuiPrompts *p = guiPrompts();
@@ -49,23 +44,6 @@ int box(unsigned short msgno, int kind)
 }
 
 void errorBox(int rc) { box(uint16(DpsRCMap::ciMap(rc)), 1); }
-
-// A closed window and its tree, taken down once the handler that closed them has returned.
-struct Closed {
-    GuiWindow *window;
-    DcgServerRtrvFileSystemTree *tree;
-};
-
-void destroyClosed(void *data)
-{
-    Closed *c = static_cast<Closed *>(data);
-    if (GuiWindows *factory = guiWindows())
-        factory->destroyWindow(c->window);
-    else
-        delete c->window;
-    delete c->tree;
-    delete c;
-}
 
 RetCode anyMatchName(fileSpec_t *spec)
 {
@@ -90,23 +68,15 @@ void mapReplaceOption(const DcgRestOptions &o, uint8 &replace, uint8 &overwrite)
 DcgRetrieveController::DcgRetrieveController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
     : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
       restOptions(), destOptions(), tree(nullptr), stats(nullptr), session(s), operation(FUNC_RETRIEVE),
-      treeAfterRun(treeViewAfterRun() ? 1 : 0)
+      treeAfterRun(dcgTreeViewAfterRun())
 {
     cgSetDefaultOptions();
 }
 
 DcgRetrieveController::~DcgRetrieveController()
 {
+    dcgDestroyRunViews(failedList, stats, activity);
     GuiWindows *factory = guiWindows();
-    if (failedList) {
-        if (factory)
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    delete stats;
-    stats = nullptr;
-    delete activity;
-    activity = nullptr;
     if (window) {
         if (factory)
             factory->destroyWindow(window);
@@ -199,20 +169,8 @@ void DcgRetrieveController::open()
 
 void DcgRetrieveController::close()
 {
-    if (window) {
-        window->ciSetController(nullptr);
-        window->ciHideWindow();
-        Closed *closed = new Closed{window, tree};
-        window = nullptr;
-        tree = nullptr;
-        if (application)
-            application->deferDelete(destroyClosed, closed);
-        else
-            destroyClosed(closed);
-    } else {
-        delete tree;
-        tree = nullptr;
-    }
+    // Nothing the window still delivers may reach this controller, which its parent deletes.
+    dcgCloseSelection(application, window, tree);
     if (parent)
         parent->cgListenToInforms(APP_CLOSE_RETRIEVE, this);
 }
@@ -380,38 +338,11 @@ int DcgRetrieveController::runSelection(void *engine, void *sourceData, void *de
     return rc;
 }
 
-void DcgRetrieveController::viewFailed()
-{
-    if (failedList) {
-        failedList->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    failedList = factory ? factory->createFailedList(activity ? activity->cgGetWindowAsOwner() : nullptr) : nullptr;
-    if (!failedList)
-        return;
-    failedList->ciSetController(this);
-    failedList->ciInitListView(stats ? stats->cgGetFailedList() : nullptr);
-    if (stats)
-        stats->cgSetFailedListView(failedList);
-}
-
 void DcgRetrieveController::runClosed()
 {
-    if (failedList) {
-        if (GuiWindows *factory = guiWindows())
-            factory->destroyWindow(failedList);
-        failedList = nullptr;
-    }
-    if (stats) {
-        stats->cgDestroyActivityView();
-        delete stats;
-        stats = nullptr;
-    }
-    delete activity;
-    activity = nullptr;
+    dcgEndRunViews(failedList, stats, activity);
     if (treeAfterRun && window) {
-        treeAfterRun = treeViewAfterRun() ? 1 : 0;
+        treeAfterRun = dcgTreeViewAfterRun();
         window->ciShowWindow();
         return;
     }
@@ -438,18 +369,11 @@ int DcgRetrieveController::cgListenToInforms(unsigned short code, void *data)
                 p->doEstimation(window, tree);
         break;
     case ACTIVITY_CLOSE: runClosed(); break;
-    case ACTIVITY_VIEW_FAILED: viewFailed(); break;
     case ACTIVITY_SKIP:
         return stats ? stats->cgHandleSkipButton(static_cast<char *>(data), hvBool_t(restOptions.replacePrompt)) : 0;
+    case ACTIVITY_VIEW_FAILED:
     case ACTIVITY_REDISPLAY:
-        if (stats)
-            stats->cgRedisplayStats();
-        break;
-    case FAILED_LIST_CLOSED:
-        failedList = nullptr;
-        if (stats)
-            stats->cgSetFailedListView(nullptr);
-        break;
+    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     default: break;
     }
     return 0;

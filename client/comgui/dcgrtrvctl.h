@@ -52,7 +52,6 @@ private:
     void open();
     void close();
     void runClosed();
-    void viewFailed();
     // The selection into the engine's list and the engine's run: the run's return code.
     int runSelection(void *restoreObj, void *source, void *destination, int preservePath, uint32 specKind);
     void spin(hvBool_t on);

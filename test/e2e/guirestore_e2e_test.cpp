@@ -31,51 +31,18 @@
 #include "common/opt/optobj.h"
 #include "common/ut/trace.h"
 #include "test/client/comgui/restfakes.h"
-#include "test/e2e/apie2e.h"
+#include "test/e2e/guicasefix.h"
 #include "test/tools/srvclient/clientopts.h"
 
 namespace {
 
-std::string sh(const std::string &cmd, int *status = nullptr)
-{
-    std::string out;
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using guie2e::Parent;
+using guie2e::sh;
+using guie2e::spit;
 
-void spit(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
-}
-
-class Parent : public DcgBaseController {
-public:
-    int cgListenToInforms(unsigned short code, void *) override
-    {
-        codes.push_back(code);
-        return 0;
-    }
-    std::vector<unsigned short> codes;
-};
-
-class GuiRestoreE2E : public ::testing::Test {
+class GuiRestoreE2E : public guie2e::GuiServerCase {
 protected:
-    apie2e::Server server;
-    std::string dir, vm, tree;
-    optionObject *opt = nullptr;
-    Sess_o *sess = nullptr;
-    DCursor cursor;
-    DcgAppState state;
+    std::string tree;
     RestPrompts *prompts = nullptr;
     RestWindows *windows = nullptr;
     CountingApp app;
@@ -89,19 +56,15 @@ protected:
         ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
         char repository[NL_REPOSITORY_NAME_SIZE] = "";
         ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
-        char tmpl[] = "/tmp/guirestore-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
-        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
-        loadPolicy();
+        startServer("guirestore-e2e");
+        if (HasFatalFailure())
+            return;
+        loadPolicy(guie2e::policyHead() + guie2e::backupGroup());
         vm = dir + "/fs";
         tree = vm + "/T";
-        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
-        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port) +
-                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
-                                   "\n");
-        spit(dir + "/hvk.opt", "SERVERNAME TEST\nREPLACE yes\n");
+        writeOptionFiles("REPLACE yes\n");
+        if (HasFatalFailure())
+            return;
         sh("mkdir -p '" + tree + "/a/deep' '" + tree + "/b'");
         std::string big(300000, '\0');
         for (size_t i = 0; i < big.size(); i++)
@@ -119,8 +82,7 @@ protected:
         ASSERT_EQ(0, link((tree + "/b/g1").c_str(), (tree + "/hard").c_str()));
         std::string text;
         ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        setGlobals();
         windows = new RestWindows;
         prompts = new RestPrompts;
     }
@@ -134,82 +96,24 @@ protected:
         delete windows;
         nlterm();
         destroyNlsGlobalObject();
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
         memset(trTestVec, 0, sizeof(trTestVec));
-        if (HasFailure())
-            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
-        if (!dir.empty())
-            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
-    }
-
-    void loadPolicy()
-    {
-        std::string p = "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
-                        "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
-                        "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
-                        "class STANDARD\n  id 2\n  description Default management class\n  space-management none\n"
-                        "  backup-group STANDARD\n    id 21\n    frequency 0\n    versions 10\n    versions-deleted 10\n"
-                        "    retain-extra 100\n    retain-only 100\n    serialization shared-static\n    mode modified\n"
-                        "    destination BACKUPPOOL\n";
-        spit(dir + "/policy", p);
-        auto pol = server.ctl({"policy", "load", dir + "/policy"});
-        ASSERT_EQ(0, pol.status) << pol.out;
-    }
-
-    int hvkc(const std::string &args, std::string *text = nullptr)
-    {
-        int st = -1;
-        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
-                               " " + args,
-                           &st);
-        if (text)
-            *text = o;
-        return st;
+        removeCase();
     }
 
     void openSession()
     {
-        initGlobalTerminateTable();
-        opt = new_optionObject(ctCLBackup, nullptr);
-        ASSERT_NE(nullptr, opt);
-        optionObjectP = opt;
-        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
+        newOptions();
+        if (HasFatalFailure())
+            return;
         std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
         statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
-        for (std::string statement : statements)
-            ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE)) << statement;
-        sess = new_SessionObject(opt->values);
-        ASSERT_NE(nullptr, sess);
-        ASSERT_EQ(0u, CheckSession(sess, 1));
+        openSessionWith(statements);
+        if (HasFatalFailure())
+            return;
         sess->sessSetString(sess, SATTR_ACCESSNODE, "NODE1");
         state.cgSetCurrentSession(sess);
     }
 
-    void closeSession()
-    {
-        if (!sess)
-            return;
-        state.cgSetCurrentSession(nullptr);
-        delete_SessionObject(sess);
-        sess = nullptr;
-        delete_optionObject(opt);
-        optionObjectP = nullptr;
-        commGlobalTerminate();
-    }
-
-    // A child of node by name, loading it first.
-    static void *below(DcgServerFileSystemTree *t, void *node, const std::string &name)
-    {
-        t->cgLoadNode(node, 1, 0);
-        for (void *c = t->cgGetChild(node); c; c = t->cgGetSibling(c))
-            if (name == t->cgGetNodeName(c))
-                return c;
-        for (void *p = t->cgGetPet(node); p; p = t->cgGetSibling(p))
-            if (name == t->cgGetNodeName(p))
-                return p;
-        return nullptr;
-    }
     void *fileSpace(DcgServerFileSystemTree *t)
     {
         void *m = t->cgGetRoot();

@@ -27,42 +27,14 @@
 #include "common/opt/optobj.h"
 #include "common/ut/trace.h"
 #include "test/client/comgui/restfakes.h"
-#include "test/e2e/apie2e.h"
+#include "test/e2e/guicasefix.h"
 #include "test/tools/srvclient/clientopts.h"
 
 namespace rtrvfix {
 
-inline std::string sh(const std::string &cmd, int *status = nullptr)
-{
-    std::string out;
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
-inline void spit(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
-}
-
-class Parent : public DcgBaseController {
-public:
-    int cgListenToInforms(unsigned short code, void *) override
-    {
-        codes.push_back(code);
-        return 0;
-    }
-    std::vector<unsigned short> codes;
-};
+using guie2e::Parent;
+using guie2e::sh;
+using guie2e::spit;
 
 class FakeArchiveDeleteWindow : public ArchiveDeleteWindowIf {
 public:
@@ -135,14 +107,8 @@ public:
     int made = 0;
 };
 
-class ArchiveFixture : public ::testing::Test {
+class ArchiveFixture : public guie2e::GuiServerCase {
 protected:
-    apie2e::Server server;
-    std::string dir, vm;
-    optionObject *opt = nullptr;
-    Sess_o *sess = nullptr;
-    DCursor cursor;
-    DcgAppState state;
     RestPrompts *prompts = nullptr;
     ArchiveDeleteWindows *windows = nullptr;
     CountingApp app;
@@ -154,25 +120,16 @@ protected:
         ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
         char repository[NL_REPOSITORY_NAME_SIZE] = "";
         ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
-        char tmpl[] = "/tmp/guiardel-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
-        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
-        std::string p = "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
-                        "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
-                        "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
-                        "class STANDARD\n  id 2\n  description Default management class\n  space-management none\n"
-                        "  archive-group STANDARD\n    id 22\n    frequency 0\n    retention 365\n"
-                        "    serialization shared-static\n    mode modified\n    destination ARCHIVEPOOL\n";
-        spit(dir + "/policy", p);
-        ASSERT_EQ(0, server.ctl({"policy", "load", dir + "/policy"}).status);
+        startServer("guiardel-e2e");
+        if (HasFatalFailure())
+            return;
+        loadPolicy(guie2e::policyHead() + guie2e::archiveGroup());
+        if (HasFatalFailure())
+            return;
         vm = dir + "/fs";
-        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
-        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port) +
-                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
-                                   "\n");
-        spit(dir + "/hvk.opt", "SERVERNAME TEST\n");
+        writeOptionFiles();
+        if (HasFatalFailure())
+            return;
         sh("mkdir -p '" + vm + "/A/s1/deep' '" + vm + "/A/s2'");
         spit(vm + "/A/top.txt", std::string(3000, 't'));
         spit(vm + "/A/s1/one.txt", "one");
@@ -181,8 +138,7 @@ protected:
         std::string text;
         ASSERT_EQ(0, hvkc("archive '" + vm + "/A/*' -subdir=yes -description=d1", &text)) << text;
         ASSERT_EQ(0, hvkc("archive '" + vm + "/A/s1/*' -subdir=yes -description=d2", &text)) << text;
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        setGlobals();
         windows = new ArchiveDeleteWindows;
         prompts = new RestPrompts;
     }
@@ -196,50 +152,18 @@ protected:
         delete windows;
         nlterm();
         destroyNlsGlobalObject();
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
-        if (HasFailure())
-            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
-        if (!dir.empty())
-            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
-    }
-
-    int hvkc(const std::string &args, std::string *text = nullptr)
-    {
-        int st = -1;
-        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
-                               " " + args,
-                           &st);
-        if (text)
-            *text = o;
-        return st;
+        removeCase();
     }
 
     void openSession()
     {
-        initGlobalTerminateTable();
-        opt = new_optionObject(ctCLBackup, nullptr);
-        ASSERT_NE(nullptr, opt);
-        optionObjectP = opt;
-        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
-        std::string statement = "VIRTUALMOUNTPOINT " + vm;
-        ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE));
-        sess = new_SessionObject(opt->values);
-        ASSERT_NE(nullptr, sess);
-        ASSERT_EQ(0u, CheckSession(sess, 1));
-        state.cgSetCurrentSession(sess);
-    }
-
-    void closeSession()
-    {
-        if (!sess)
+        newOptions();
+        if (HasFatalFailure())
             return;
-        state.cgSetCurrentSession(nullptr);
-        delete_SessionObject(sess);
-        sess = nullptr;
-        delete_optionObject(opt);
-        optionObjectP = nullptr;
-        commGlobalTerminate();
+        openSessionWith({"VIRTUALMOUNTPOINT " + vm});
+        if (HasFatalFailure())
+            return;
+        state.cgSetCurrentSession(sess);
     }
 
     // The archive copies hvkc lists under A for a description: their names below the file space.
@@ -247,29 +171,9 @@ protected:
     {
         std::string text;
         hvkc("query archive '" + vm + "/A/*' -subdir=yes -description=" + description, &text);
-        std::set<std::string> got;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) {
-            size_t at = l.find(vm + "/");
-            size_t first = l.find_first_not_of(' ');
-            if (at != std::string::npos && first != std::string::npos && isdigit((unsigned char)l[first]))
-                got.insert(l.substr(at + vm.size(), l.find(' ', at) - at - vm.size()));
-        }
-        return got;
+        return listedNames(text, true);
     }
 
-    // A child of node by name, loading it first.
-    static void *below(DcgServerRtrvFileSystemTree *t, void *node, const std::string &name)
-    {
-        t->cgLoadNode(node, 1, 0);
-        for (void *c = t->cgGetChild(node); c; c = t->cgGetSibling(c))
-            if (name == t->cgGetNodeName(c))
-                return c;
-        for (void *p = t->cgGetPet(node); p; p = t->cgGetSibling(p))
-            if (name == t->cgGetNodeName(p))
-                return p;
-        return nullptr;
-    }
     // The node of a description: the machine's child (descriptions above file spaces), or the
     // file space's child (file spaces above descriptions).
     void *description(DcgServerRtrvFileSystemTree *t, const std::string &name)

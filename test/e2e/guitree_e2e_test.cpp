@@ -36,26 +36,13 @@
 #include "common/unx/psuser.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
-#include "test/e2e/apie2e.h"
+#include "test/e2e/guicasefix.h"
 #include "test/tools/srvclient/clientopts.h"
 
 namespace {
 
-std::string sh(const std::string &cmd, int *status = nullptr)
-{
-    std::string out;
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using guie2e::sh;
+using guie2e::spit;
 
 std::vector<std::string> names(DcgBaseTree *t, void *first)
 {
@@ -63,12 +50,6 @@ std::vector<std::string> names(DcgBaseTree *t, void *first)
     for (void *n = first; n; n = t->cgGetSibling(n))
         out.push_back(t->cgGetNodeName(n));
     return out;
-}
-
-void spit(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
 }
 
 // What a tree shows of one file: its full name, size and, for versions, active or not.
@@ -108,28 +89,20 @@ public:
     int selectPath(char *, const char *) override { return 101; }
 };
 
-class GuiTreeE2E : public ::testing::Test {
+class GuiTreeE2E : public guie2e::GuiServerCase {
 protected:
     QuietPrompts prompts;
-    // The server runs on a port the option files can name (below 32768), so that hvkc reaches it.
-    apie2e::Server server;
-    std::string dir, src, vm, out;
-    optionObject *opt = nullptr;
-    Sess_o *sess = nullptr;
-    DCursor cursor;
-    DcgAppState state;
+    std::string src, out;
     std::vector<std::string> excludes;   // EXCLUDE statements of the next session's options
 
     void SetUp() override
     {
         memset(Trace, 0, sizeof(Trace));
-        char tmpl[] = "/tmp/guitree-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
-        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
+        startServer("guitree-e2e");
+        if (HasFatalFailure())
+            return;
         // Copy groups that keep every version, so that a file changed twice has three.
-        spit(dir + "/policy", "domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
+        loadPolicy("domain STANDARD\npolicy-set STANDARD\nactivated 2026-01-01 08:00:00\n"
                               "default-class STANDARD\ndefault-class-id 1\ngrace-class-id 9\n"
                               "grace-backup-retention 30\ngrace-archive-retention 365\n\n"
                               "class STANDARD\n  id 2\n  description Default management class\n"
@@ -139,16 +112,14 @@ protected:
                               "    destination BACKUPPOOL\n  archive-group STANDARD\n    id 22\n    frequency 0\n"
                               "    retention 10000\n    serialization shared-static\n    mode modified\n"
                               "    destination ARCHIVEPOOL\n");
-        auto pol = server.ctl({"policy", "load", dir + "/policy"});
-        ASSERT_EQ(0, pol.status) << pol.out;
+        if (HasFatalFailure())
+            return;
         src = dir + "/src";
         vm = src + "/vm";
         out = dir + "/out";
-        ASSERT_EQ(0, symlink(HV_CATALOG_DIR "/en_US", (dir + "/en_US").c_str()));
-        spit(dir + "/hvk.sys", "SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT " + std::to_string(server.port) +
-                                   "\nNODENAME NODE1\nPASSWORDACCESS prompt\nPASSWORD secret\nVIRTUALMOUNTPOINT " + vm +
-                                   "\n");
-        spit(dir + "/hvk.opt", "SERVERNAME TEST\n");
+        writeOptionFiles();
+        if (HasFatalFailure())
+            return;
         sh("mkdir -p '" + src + "/a' '" + src + "/b/deep' '" + vm + "/v1'");
         spit(src + "/top.txt", std::string(100, 't'));
         spit(src + "/a/x.txt", std::string(2000, 'x'));
@@ -156,61 +127,28 @@ protected:
         spit(src + "/b/z.txt", std::string(5000, 'z'));
         spit(src + "/b/deep/d.txt", "deep");
         spit(vm + "/v1/w.txt", std::string(300, 'w'));
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        setGlobals();
     }
 
     void TearDown() override
     {
         closeSession();
         server.stop();
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
-        if (HasFailure())
-            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
-        if (!dir.empty())
-            sh("chmod -R u+w '" + dir + "' ; rm -rf '" + dir + "'");
-    }
-
-    int hvkc(const std::string &args, std::string *text = nullptr)
-    {
-        int st = -1;
-        std::string o = sh("cd '" + dir + "' && HVK_DIR='" + dir + "' HVK_CONFIG='" + dir + "/hvk.opt' LANG=C " + HVKC_BIN +
-                               " " + args,
-                           &st);
-        if (text)
-            *text = o;
-        return st;
+        removeCase();
     }
 
     void openSession()
     {
-        initGlobalTerminateTable();
-        opt = new_optionObject(ctCLBackup, nullptr);
-        ASSERT_NE(nullptr, opt);
-        optionObjectP = opt;
-        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
+        newOptions();
+        if (HasFatalFailure())
+            return;
         for (const std::string &e : excludes)
             ASSERT_EQ(0u, opt->optAddIncludeExcludeEntry(opt, 1, e.c_str(), OPT_IE_EXCLUDE, OPT_IE_FUNC_ALL, nullptr));
         // As the system options file says.
-        std::string statement = "VIRTUALMOUNTPOINT " + vm;
-        ASSERT_EQ(0u, opt->optValidateOptionStr(opt, statement.data(), 1, OPT_SRC_FILE));
-        sess = new_SessionObject(opt->values);
-        ASSERT_NE(nullptr, sess);
-        ASSERT_EQ(0u, CheckSession(sess, 1));
-        state.cgSetCurrentSession(sess);
-    }
-
-    void closeSession()
-    {
-        if (!sess)
+        openSessionWith({"VIRTUALMOUNTPOINT " + vm});
+        if (HasFatalFailure())
             return;
-        state.cgSetCurrentSession(nullptr);
-        delete_SessionObject(sess);
-        sess = nullptr;
-        delete_optionObject(opt);
-        optionObjectP = nullptr;
-        commGlobalTerminate();
+        state.cgSetCurrentSession(sess);
     }
 
     // The machine node of a server tree, named after the node whose data is shown.

@@ -10,58 +10,12 @@
 #include "common/ut/hvlnklst.h"
 #include "test/client/comgui/runfakes.h"
 
-struct RecordedRestoreUpdate {
-    DcgRestoreStatus record;
-    unsigned int flags;
-};
+using RecordedRestoreUpdate = FakeProgressWindow<RestActivityWindowIf, DcgRestoreStatus>::Update;
 
-class FakeRestActivityWindow : public RestActivityWindowIf {
+class FakeRestActivityWindow : public FakeProgressWindow<RestActivityWindowIf, DcgRestoreStatus> {
 public:
-    FakeRestActivityWindow(std::string k, std::vector<std::string> *log) : kind(std::move(k)), calls(log) {}
-    ~FakeRestActivityWindow() override { calls->push_back(kind + " destroyed"); }
-    void ciHideWindow() override { calls->push_back(kind + " hide"); }
-    void ciShowWindow() override { calls->push_back(kind + " show"); }
-    void ciWindowToFront() override {}
-    int ciListenToInforms(unsigned short, void *) override { return 0; }
-    void ciSetController(DcgBaseController *c) override { controller = c; }
-    int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override
-    {
-        updates.push_back({record, flags});
-        if (every)
-            every(record);
-        if (during) {
-            auto d = during;
-            during = nullptr;
-            d();
-        }
-        if (!answers.empty()) {
-            int a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return 140;
-    }
-    void ciActionComplete() override
-    {
-        state.complete = 1;
-        calls->push_back(kind + " complete");
-    }
-    void ciAdjustNLS(int op) override { operation = op; }
-    void ciSessionFeedBack(uint32_t s) override { lights.push_back(s); }
-    DActivStatusVariables ciGetState() override { return state; }
-    void ciSetState(DActivStatusVariables s) override { state = s; }
-
-    std::string kind;
-    std::vector<std::string> *calls;
-    DcgBaseController *controller = nullptr;
-    std::vector<RecordedRestoreUpdate> updates;
-    std::deque<int> answers;
-    std::function<void()> during;
-    // Runs inside every update, as the user acting while the window processes events.
-    std::function<void(const DcgRestoreStatus &)> every;
-    int operation = -1;
-    std::vector<uint32_t> lights;
-    DActivStatusVariables state{};
+    using FakeProgressWindow::FakeProgressWindow;
+    int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override { return recordUpdate(record, flags); }
 };
 
 // What the file-exists prompt was shown.
@@ -195,12 +149,7 @@ public:
     }
     FakeRestActivityWindow *makeRest(const std::string &kind, GuiWindow *owner)
     {
-        calls.push_back(kind + " made");
-        lastOwner = owner;
-        lastRest = new FakeRestActivityWindow(kind, &calls);
-        if (onRestMake)
-            onRestMake(lastRest);
-        return lastRest;
+        return made(kind, owner, lastRest, onRestMake);
     }
     FakeRestActivityWindow *lastRest = nullptr;
     FakeRestoreWindow *restore = nullptr;

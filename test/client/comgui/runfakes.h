@@ -10,23 +10,50 @@
 #include "client/comgui/guiseams.h"
 #include "test/client/comgui/guifakes.h"
 
-struct RecordedUpdate {
-    DcgBackupStatus record;
-    unsigned int flags;
-};
-
-class FakeActivityWindow : public ActivityWindowIf {
+// A progress window of either kind: it records every update, runs the script given for the
+// next update and for every update, and answers from a queue (140, go on, once it is empty).
+template <class Iface, class Status> class FakeProgressWindow : public Iface {
 public:
-    FakeActivityWindow(std::string k, std::vector<std::string> *log) : kind(std::move(k)), calls(log) {}
-    ~FakeActivityWindow() override { calls->push_back(kind + " destroyed"); }
+    struct Update {
+        Status record;
+        unsigned int flags;
+    };
+    FakeProgressWindow(std::string k, std::vector<std::string> *log) : kind(std::move(k)), calls(log) {}
+    ~FakeProgressWindow() override { calls->push_back(kind + " destroyed"); }
     void ciHideWindow() override { calls->push_back(kind + " hide"); }
     void ciShowWindow() override { calls->push_back(kind + " show"); }
     void ciWindowToFront() override {}
     int ciListenToInforms(unsigned short, void *) override { return 0; }
     void ciSetController(DcgBaseController *c) override { controller = c; }
-    int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override
+    void ciActionComplete() override
+    {
+        state.complete = 1;
+        calls->push_back(kind + " complete");
+    }
+    void ciAdjustNLS(int op) override { operation = op; }
+    void ciSessionFeedBack(uint32_t s) override { lights.push_back(s); }
+    DActivStatusVariables ciGetState() override { return state; }
+    void ciSetState(DActivStatusVariables s) override { state = s; }
+
+    std::string kind;
+    std::vector<std::string> *calls;
+    DcgBaseController *controller = nullptr;
+    std::vector<Update> updates;
+    std::deque<int> answers;
+    // Runs once inside the next update, as a button pressed while the update processes events.
+    std::function<void()> during;
+    // Runs inside every update, as the user acting while the window processes events.
+    std::function<void(const Status &)> every;
+    int operation = -1;
+    std::vector<uint32_t> lights;
+    DActivStatusVariables state{};
+
+protected:
+    int recordUpdate(const Status &record, unsigned int flags)
     {
         updates.push_back({record, flags});
+        if (every)
+            every(record);
         if (during) {
             auto d = during;
             during = nullptr;
@@ -39,26 +66,14 @@ public:
         }
         return 140;
     }
-    void ciActionComplete() override
-    {
-        state.complete = 1;
-        calls->push_back(kind + " complete");
-    }
-    void ciAdjustNLS(int operation) override { this->operation = operation; }
-    void ciSessionFeedBack(uint32_t s) override { lights.push_back(s); }
-    DActivStatusVariables ciGetState() override { return state; }
-    void ciSetState(DActivStatusVariables s) override { state = s; }
+};
 
-    std::string kind;
-    std::vector<std::string> *calls;
-    DcgBaseController *controller = nullptr;
-    std::vector<RecordedUpdate> updates;
-    std::deque<int> answers;
-    // Runs once inside the next update, as a button pressed while the update processes events.
-    std::function<void()> during;
-    int operation = -1;
-    std::vector<uint32_t> lights;
-    DActivStatusVariables state{};
+using RecordedUpdate = FakeProgressWindow<ActivityWindowIf, DcgBackupStatus>::Update;
+
+class FakeActivityWindow : public FakeProgressWindow<ActivityWindowIf, DcgBackupStatus> {
+public:
+    using FakeProgressWindow::FakeProgressWindow;
+    int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override { return recordUpdate(record, flags); }
 };
 
 class FakeFailedList : public FailedListIf {
@@ -87,14 +102,17 @@ public:
         lastFailed = new FakeFailedList(&calls);
         return lastFailed;
     }
-    FakeActivityWindow *make(const std::string &kind, GuiWindow *owner)
+    FakeActivityWindow *make(const std::string &kind, GuiWindow *owner) { return made(kind, owner, last, onMake); }
+    // A progress window of kind W, logged, kept in slot and shown to the test's hook.
+    template <class W>
+    W *made(const std::string &kind, GuiWindow *owner, W *&slot, const std::function<void(W *)> &hook)
     {
         calls.push_back(kind + " made");
         lastOwner = owner;
-        last = new FakeActivityWindow(kind, &calls);
-        if (onMake)
-            onMake(last);
-        return last;
+        slot = new W(kind, &calls);
+        if (hook)
+            hook(slot);
+        return slot;
     }
     std::vector<std::string> calls;
     FakeActivityWindow *last = nullptr;
