@@ -10,16 +10,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import hvkdrive  # noqa: E402
+from hvkdrive import check, press_at, press_now, view_row, view_rows  # noqa: E402
 
 HVK = HVKSERV = CATALOG = HVKC = SHOTS = None
 
 # Menu cascades of the large hub form, all named "res30503", in order.
 FILE, ACTIONS, UTILITIES, HELP = 0, 1, 2, 3
-
-
-def check(cond, what, detail=""):
-    if not cond:
-        raise AssertionError(what + ("\n" + detail if detail else ""))
 
 
 class Fixture:
@@ -77,10 +73,7 @@ class Fixture:
 
 
 def shot(h, name, window):
-    # Every window photographed also shows no missing text.
-    bad = hvkdrive.missing_texts(h.texts(window[0]))
-    check(not bad, "window %s shows missing texts %s" % (window[0], bad))
-    check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
+    hvkdrive.shot(h, SHOTS, name, window)
 
 
 def sign_on(h, password="secret"):
@@ -325,40 +318,6 @@ def test_signals(fx):
         check(os.stat(fx.rc()).st_mtime_ns == old, ".holvrc is not rewritten")
 
 
-def point(text):
-    return None if text == "-" else tuple(int(v) for v in text.split())
-
-
-def view_rows(h, view):
-    """The rows of a view: index, level, name, state, highlight, expanded and the parts' centres."""
-    out = []
-    for line in h.ask("rows " + view):
-        p = line.split("|")
-        if len(p) != 9:
-            continue
-        out.append({"index": int(p[0]), "level": int(p[1]), "name": p[2], "state": int(p[3]), "hl": int(p[4]),
-                    "expanded": int(p[5]), "sel": point(p[6]), "tree": point(p[7]), "folder": point(p[8])})
-    return out
-
-
-def view_row(h, view, name):
-    ans = h.ask("row %s %s" % (view, name))
-    check(ans and ans[0] != "none", "row %s in %s" % (name, view), str(view_rows(h, view)))
-    p = ans[0].split("|")
-    return {"name": p[2], "level": int(p[1]), "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7]),
-            "folder": point(p[8])}
-
-
-def press_at(h, xy, *mods):
-    h.xdotool("mousemove", xy[0], xy[1])
-    if mods:
-        h.xdotool("keydown", *mods)
-    h.xdotool("click", "1")
-    if mods:
-        h.xdotool("keyup", *mods)
-    h.idle()
-
-
 def names_of(rows):
     return [r["name"] for r in rows]
 
@@ -539,15 +498,6 @@ def mark_file_space(h, vm, window="res20000"):
     press_at(h, view_row(h, tree, "Local")["tree"])
     press_at(h, view_row(h, tree, vm)["sel"])
     check(states(h, tree)[vm] == 3, "the file space is marked", str(states(h, tree)))
-
-
-def press_now(h, path):
-    """A click that does not wait for hvk to be idle: a run keeps it busy."""
-    rect = h.where(path)
-    check(rect is not None, "%s is shown" % path)
-    x, y, w, hh = rect
-    h.xdotool("mousemove", x + w // 2, y + hh // 2)
-    h.xdotool("click", "1")
 
 
 def progress_window(h, timeout=30):

@@ -11,17 +11,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import hvkdrive  # noqa: E402
+from hvkdrive import check, press_at, press_now, view_row  # noqa: E402
 
 HVK = HVKSERV = CATALOG = HVKC = SHOTS = None
 FILE, ACTIONS, UTILITIES, HELP = 0, 1, 2, 3
 # What hvk and its channel leave in the directory it runs in.
 NOT_RESTORED = ["-x", "chan-*", "-x", "hvk-*.err"]
 PATHS = ["complete", "subtree", "nobase", "none"]
-
-
-def check(cond, what, detail=""):
-    if not cond:
-        raise AssertionError(what + ("\n" + detail if detail else ""))
 
 
 class Server(hvkdrive.Server):
@@ -146,10 +142,7 @@ class Fixture:
 
 
 def shot(h, name, window):
-    # Every window photographed also shows no missing text.
-    bad = hvkdrive.missing_texts(h.texts(window[0]))
-    check(not bad, "window %s shows missing texts %s" % (window[0], bad))
-    check(h.screenshot(window[2], os.path.join(SHOTS, name + ".png")), "screenshot %s" % name)
+    hvkdrive.shot(h, SHOTS, name, window)
 
 
 def sign_on(h):
@@ -167,33 +160,6 @@ def sign_on(h):
             return
         time.sleep(0.1)
     raise AssertionError("no hub: %s" % h.windows())
-
-
-def point(text):
-    return None if text == "-" else tuple(int(v) for v in text.split())
-
-
-def view_row(h, view, name):
-    ans = h.ask("row %s %s" % (view, name))
-    check(ans and ans[0] != "none", "row %s in %s" % (name, view), str(h.ask("rows " + view)))
-    p = ans[0].split("|")
-    return {"name": p[2], "level": int(p[1]), "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7]),
-            "folder": point(p[8])}
-
-
-def press_at(h, xy):
-    h.xdotool("mousemove", xy[0], xy[1])
-    h.xdotool("click", "1")
-    h.idle()
-
-
-def click_now(h, path):
-    """A click while a run keeps hvk busy: "idle" is answered only once the run is over."""
-    rect = h.where(path)
-    check(rect is not None, "%s is there" % path)
-    x, y, w, hgt = rect
-    h.xdotool("mousemove", x + w // 2, y + hgt // 2)
-    h.xdotool("click", "1")
 
 
 def answer_box(h, button="button1"):
@@ -235,7 +201,7 @@ def restore_elsewhere(h, choice, busy=False):
     if not busy:
         h.click("res21200/res21207")
         return h.wait_window("res21400")
-    click_now(h, "res21200/res21207")
+    press_now(h, "res21200/res21207")
     deadline = time.time() + 30
     while time.time() < deadline:
         found = [w for w in h.windows() if w[0] == "res21400"]
@@ -337,7 +303,7 @@ def test_stop(fx):
         check(time.time() < deadline, "Stop becomes sensitive")
         time.sleep(0.05)
     time.sleep(0.5)
-    click_now(h, "res21400/res20218")
+    press_now(h, "res21400/res20218")
     texts = answer_box(h)
     check(any("stopped" in t for t in texts), "box 5015", str(texts))
     close_run(h)

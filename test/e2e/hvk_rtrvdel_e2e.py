@@ -11,17 +11,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import hvk_e2e as base  # noqa: E402
 import hvkdrive  # noqa: E402
-from hvk_e2e import check, menu, point, press_at, shot, sign_on, states, view_row, view_rows  # noqa: E402
+from hvk_e2e import hvkc, menu, shot, sign_on, states  # noqa: E402
+from hvkdrive import check, press_at, view_row, view_rows  # noqa: E402
 
 # Menu cascades of the large hub form, all named "res30503", in order.
 FILE, ACTIONS, UTILITIES, HELP = 0, 1, 2, 3
 TREE = {"adel": "res25000/res20001", "rtrv": "res23000/res20001"}
-
-
-def hvkc(fx, *args, timeout=120):
-    p = subprocess.run([base.HVKC] + list(args) + ["-password=secret"], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir, timeout=timeout)
-    return p.returncode, p.stdout.decode(errors="replace")
 
 
 def make_tree(fx):

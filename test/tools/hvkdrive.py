@@ -283,3 +283,60 @@ class Hvk:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+
+# The helpers the click-through scripts share.
+
+def check(cond, what, detail=""):
+    if not cond:
+        raise AssertionError(what + ("\n" + detail if detail else ""))
+
+
+def shot(h, folder, name, window):
+    """A screenshot of window into folder as name.png; the window must show no missing text."""
+    bad = missing_texts(h.texts(window[0]))
+    check(not bad, "window %s shows missing texts %s" % (window[0], bad))
+    check(h.screenshot(window[2], os.path.join(folder, name + ".png")), "screenshot %s" % name)
+
+
+def point(text):
+    return None if text == "-" else tuple(int(v) for v in text.split())
+
+
+def view_rows(h, view):
+    """The rows of a view: index, level, name, state, highlight, expanded and the parts' centres."""
+    out = []
+    for line in h.ask("rows " + view):
+        p = line.split("|")
+        if len(p) != 9:
+            continue
+        out.append({"index": int(p[0]), "level": int(p[1]), "name": p[2], "state": int(p[3]), "hl": int(p[4]),
+                    "expanded": int(p[5]), "sel": point(p[6]), "tree": point(p[7]), "folder": point(p[8])})
+    return out
+
+
+def view_row(h, view, name):
+    ans = h.ask("row %s %s" % (view, name))
+    check(ans and ans[0] != "none", "row %s in %s" % (name, view), str(view_rows(h, view)))
+    p = ans[0].split("|")
+    return {"name": p[2], "level": int(p[1]), "state": int(p[3]), "sel": point(p[6]), "tree": point(p[7]),
+            "folder": point(p[8])}
+
+
+def press_at(h, xy, *mods):
+    h.xdotool("mousemove", xy[0], xy[1])
+    if mods:
+        h.xdotool("keydown", *mods)
+    h.xdotool("click", "1")
+    if mods:
+        h.xdotool("keyup", *mods)
+    h.idle()
+
+
+def press_now(h, path):
+    """A click that does not wait for hvk to be idle: a run keeps it busy."""
+    rect = h.where(path)
+    check(rect is not None, "%s is shown" % path)
+    x, y, w, hh = rect
+    h.xdotool("mousemove", x + w // 2, y + hh // 2)
+    h.xdotool("click", "1")
