@@ -301,11 +301,8 @@ void DcgArchiveController::close()
 void DcgArchiveController::runClosed()
 {
     dcgEndRunViews(failedList, stats, activity);
-    if (showTreeAfterRun && window) {
-        showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
-        window->ciShowWindow();
+    if (dcgReshowAfterRun(showTreeAfterRun, window))
         return;
-    }
     cgListenToInforms(ARCHIVE_CLOSE, nullptr);
 }
 
@@ -326,13 +323,7 @@ int DcgArchiveController::cgListenToInforms(unsigned short code, void *data)
     case ACTIVITY_REDISPLAY:
     case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
     case INFORM_STATUS_TEXT:
-        if (window)
-            window->ciStatusMessage(static_cast<char *>(data));
-        break;
-    case INFORM_FILTER_BUTTON:
-        if (window && data)
-            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
-        break;
+    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
     default: break;
     }
     return 0;

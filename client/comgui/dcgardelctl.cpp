@@ -249,11 +249,8 @@ int DcgArchiveDeleteController::runSelection(void *engine, void *sourceData)
 void DcgArchiveDeleteController::runClosed()
 {
     dcgEndRunViews(failedList, stats, activity);
-    if (treeAfterRun && window) {
-        treeAfterRun = dcgTreeViewAfterRun();
-        window->ciShowWindow();
+    if (dcgReshowAfterRun(treeAfterRun, window))
         return;
-    }
     cgListenToInforms(ARDEL_CLOSE, nullptr);
 }
 
@@ -264,13 +261,7 @@ int DcgArchiveDeleteController::cgListenToInforms(unsigned short code, void *dat
     case ARDEL_RUN: cgPerformArchiveDeleteBasedOnTree(); break;
     case ARDEL_CLOSE: close(); break;
     case INFORM_STATUS_TEXT:
-        if (window)
-            window->ciStatusMessage(static_cast<char *>(data));
-        break;
-    case INFORM_FILTER_BUTTON:
-        if (window && data)
-            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
-        break;
+    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
     case BACKUP_ESTIMATE:
         if (tree)
             if (GuiPrompts *p = guiPrompts())

@@ -134,13 +134,7 @@ int DcgBackupController::cgListenToInforms(unsigned short code, void *data)
                 p->doEstimation(window, tree);
         break;
     case INFORM_STATUS_TEXT:
-        if (window)
-            window->ciStatusMessage(static_cast<char *>(data));
-        break;
-    case INFORM_FILTER_BUTTON:
-        if (window && data)
-            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
-        break;
+    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
     default: break;
     }
     return 0;

@@ -457,10 +457,7 @@ void DcgBackupController::cgBackupDefaultDomain()
 void DcgBackupController::runClosed()
 {
     dcgEndRunViews(failedList, stats, activity);
-    if (showTreeAfterRun && window) {
-        showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
-        window->ciShowWindow();
+    if (dcgReshowAfterRun(showTreeAfterRun, window))
         return;
-    }
     cgListenToInforms(BACKUP_CLOSE, nullptr);
 }

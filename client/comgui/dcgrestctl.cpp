@@ -181,11 +181,8 @@ void DcgRestoreController::close()
 void DcgRestoreController::runClosed()
 {
     dcgEndRunViews(failedList, stats, activity);
-    if (treeAfterRun == 1 && window) {
-        treeAfterRun = dcgTreeViewAfterRun();
-        window->ciShowWindow();
+    if (dcgReshowAfterRun(treeAfterRun, window))
         return;
-    }
     // The last statement: the parent deletes this controller.
     cgListenToInforms(RESTORE_CLOSE, nullptr);
 }
@@ -196,19 +193,13 @@ int DcgRestoreController::cgListenToInforms(unsigned short code, void *data)
     case RESTORE_OPEN: open(); break;
     case RESTORE_RUN: cgPerformRestoreBasedOnTree(); break;
     case RESTORE_CLOSE: close(); break;
-    case INFORM_STATUS_TEXT:
-        if (window)
-            window->ciStatusMessage(static_cast<char *>(data));
-        break;
     case RESTORE_TOGGLE_INACTIVE:
         showInactive = showInactive ? 0 : 1;
         rebuild();
         break;
     case RESTORE_PIT_CHANGED: rebuild(); break;
-    case INFORM_FILTER_BUTTON:
-        if (window && data)
-            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
-        break;
+    case INFORM_STATUS_TEXT:
+    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
     case RESTORE_ESTIMATE:
         if (tree && tree->cgIsSelMatching())
             if (GuiPrompts *p = guiPrompts())

@@ -10,6 +10,7 @@
 #include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrestutil.h"
+#include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
@@ -136,10 +137,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
 {
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
-    treeAfterRun = [] {
-        clientOptions *o = options();
-        return o && o->guitreeviewafterbackup ? 1 : 0;
-    }();
+    treeAfterRun = dcgTreeViewAfterRun();
     spin(1);
     RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
     spin(0);

@@ -341,11 +341,8 @@ int DcgRetrieveController::runSelection(void *engine, void *sourceData, void *de
 void DcgRetrieveController::runClosed()
 {
     dcgEndRunViews(failedList, stats, activity);
-    if (treeAfterRun && window) {
-        treeAfterRun = dcgTreeViewAfterRun();
-        window->ciShowWindow();
+    if (dcgReshowAfterRun(treeAfterRun, window))
         return;
-    }
     cgListenToInforms(RTRV_CLOSE, nullptr);
 }
 
@@ -356,13 +353,7 @@ int DcgRetrieveController::cgListenToInforms(unsigned short code, void *data)
     case RTRV_RUN: cgPerformRetrieveBasedOnTree(); break;
     case RTRV_CLOSE: close(); break;
     case INFORM_STATUS_TEXT:
-        if (window)
-            window->ciStatusMessage(static_cast<char *>(data));
-        break;
-    case INFORM_FILTER_BUTTON:
-        if (window && data)
-            window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
-        break;
+    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
     case BACKUP_ESTIMATE:
         if (tree && tree->cgIsSelMatching())
             if (GuiPrompts *p = guiPrompts())

@@ -1,6 +1,7 @@
 // The run views every function controller keeps beside its selection window: the progress window's activity controller, the run's figures and its failed-objects window, and the selection window handed off at close.
 #pragma once
 #include "client/comgui/dcgactivity.h"
+#include "client/comgui/dcgstatus.h"
 #include "client/comgui/guiseams.h"
 
 class DcgBaseController;
@@ -64,6 +65,29 @@ void dcgRunViewInform(unsigned short code, DcgBaseController *owner, FailedListI
         return;
     default: return;
     }
+}
+
+// After a run's views are gone: the selection window shown again when flag asks for it (flag then
+// back to the option's value), true; false when the controller is to close.
+inline bool dcgReshowAfterRun(int &flag, GuiWindow *window)
+{
+    if (!flag || !window)
+        return false;
+    flag = dcgTreeViewAfterRun();
+    window->ciShowWindow();
+    return true;
+}
+
+// The selection window's own informs, the same in every function: the status bar's text (3603)
+// and the filter button (3610).
+template <class Window> void dcgSelectionInform(unsigned short code, void *data, Window *window)
+{
+    if (!window)
+        return;
+    if (code == INFORM_STATUS_TEXT)
+        window->ciStatusMessage(static_cast<char *>(data));
+    else if (code == INFORM_FILTER_BUTTON && data)
+        window->ciUpdateFilterStatusButton(*static_cast<int *>(data));
 }
 
 // The progress window was closed after a run: its failed list, figures and activity controller go.
