@@ -18,7 +18,10 @@
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/opt/optobj.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
 #include "common/ut/trace.h"
+#include "test/client/comgui/guifakes.h"
 #include "test/e2e/apie2e.h"
 #include "test/tools/srvclient/clientopts.h"
 
@@ -205,6 +208,64 @@ protected:
             if (name == t->cgGetNodeName(p))
                 return p;
         return nullptr;
+    }
+};
+
+// A case that runs a controller: the built catalogue (the boxes and progress windows show its
+// texts), the fake windows and scripted prompts in use, the application that defers deletions,
+// and the controller's parent.
+template <class Windows, class Prompts> class GuiRunCase : public GuiServerCase {
+protected:
+    Prompts *prompts = nullptr;
+    Windows *windows = nullptr;
+    CountingApp app;
+    Parent parent;
+    std::vector<std::string> extraOptions;   // statements of the next session's options
+
+    void openCatalogue()
+    {
+        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
+        char repository[NL_REPOSITORY_NAME_SIZE] = "";
+        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
+    }
+
+    // Made last: these are the seams in use.
+    void makeFakes()
+    {
+        setGlobals();
+        windows = new Windows;
+        prompts = new Prompts;
+    }
+
+    void TearDown() override
+    {
+        app.runDeferred();
+        closeSession();
+        server.stop();
+        delete prompts;
+        delete windows;
+        nlterm();
+        destroyNlsGlobalObject();
+        removeCase();
+    }
+
+    // The option object with vm as virtual mount point and the extra statements.
+    void newSessionOptions()
+    {
+        newOptions();
+        if (HasFatalFailure())
+            return;
+        std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
+        statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
+        openSessionWith(statements);
+    }
+
+    void openSession()
+    {
+        newSessionOptions();
+        if (HasFatalFailure())
+            return;
+        state.cgSetCurrentSession(sess);
     }
 };
 

@@ -40,22 +40,17 @@ using guie2e::Parent;
 using guie2e::sh;
 using guie2e::spit;
 
-class GuiRestoreE2E : public guie2e::GuiServerCase {
+class GuiRestoreE2E : public guie2e::GuiRunCase<RestWindows, RestPrompts> {
 protected:
     std::string tree;
-    RestPrompts *prompts = nullptr;
-    RestWindows *windows = nullptr;
-    CountingApp app;
-    Parent parent;
-    std::vector<std::string> extraOptions;
 
     void SetUp() override
     {
         memset(Trace, 0, sizeof(Trace));
         memset(trTestVec, 0, sizeof(trTestVec));
-        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
-        char repository[NL_REPOSITORY_NAME_SIZE] = "";
-        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
+        openCatalogue();
+        if (HasFatalFailure())
+            return;
         startServer("guirestore-e2e");
         if (HasFatalFailure())
             return;
@@ -82,32 +77,19 @@ protected:
         ASSERT_EQ(0, link((tree + "/b/g1").c_str(), (tree + "/hard").c_str()));
         std::string text;
         ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
-        setGlobals();
-        windows = new RestWindows;
-        prompts = new RestPrompts;
+        makeFakes();
     }
 
     void TearDown() override
     {
-        app.runDeferred();
-        closeSession();
-        server.stop();
-        delete prompts;
-        delete windows;
-        nlterm();
-        destroyNlsGlobalObject();
+        GuiRunCase::TearDown();
         memset(trTestVec, 0, sizeof(trTestVec));
-        removeCase();
     }
 
+    // The session browses this node's own data.
     void openSession()
     {
-        newOptions();
-        if (HasFatalFailure())
-            return;
-        std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
-        statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
-        openSessionWith(statements);
+        newSessionOptions();
         if (HasFatalFailure())
             return;
         sess->sessSetString(sess, SATTR_ACCESSNODE, "NODE1");

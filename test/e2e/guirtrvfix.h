@@ -107,19 +107,14 @@ public:
     int made = 0;
 };
 
-class ArchiveFixture : public guie2e::GuiServerCase {
+class ArchiveFixture : public guie2e::GuiRunCase<ArchiveDeleteWindows, RestPrompts> {
 protected:
-    RestPrompts *prompts = nullptr;
-    ArchiveDeleteWindows *windows = nullptr;
-    CountingApp app;
-    Parent parent;
-
     void SetUp() override
     {
         memset(Trace, 0, sizeof(Trace));
-        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
-        char repository[NL_REPOSITORY_NAME_SIZE] = "";
-        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
+        openCatalogue();
+        if (HasFatalFailure())
+            return;
         startServer("guiardel-e2e");
         if (HasFatalFailure())
             return;
@@ -138,32 +133,7 @@ protected:
         std::string text;
         ASSERT_EQ(0, hvkc("archive '" + vm + "/A/*' -subdir=yes -description=d1", &text)) << text;
         ASSERT_EQ(0, hvkc("archive '" + vm + "/A/s1/*' -subdir=yes -description=d2", &text)) << text;
-        setGlobals();
-        windows = new ArchiveDeleteWindows;
-        prompts = new RestPrompts;
-    }
-
-    void TearDown() override
-    {
-        app.runDeferred();
-        closeSession();
-        server.stop();
-        delete prompts;
-        delete windows;
-        nlterm();
-        destroyNlsGlobalObject();
-        removeCase();
-    }
-
-    void openSession()
-    {
-        newOptions();
-        if (HasFatalFailure())
-            return;
-        openSessionWith({"VIRTUALMOUNTPOINT " + vm});
-        if (HasFatalFailure())
-            return;
-        state.cgSetCurrentSession(sess);
+        makeFakes();
     }
 
     // The archive copies hvkc lists under A for a description: their names below the file space.

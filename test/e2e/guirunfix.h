@@ -43,21 +43,14 @@ using guie2e::Parent;
 using guie2e::sh;
 using guie2e::spit;
 
-class GuiRunE2E : public guie2e::GuiServerCase {
+class GuiRunE2E : public guie2e::GuiRunCase<RunAndBackupWindows, ScriptedPrompts> {
 protected:
-    ScriptedPrompts *prompts = nullptr;
-    RunAndBackupWindows *windows = nullptr;
-    CountingApp app;
-    Parent parent;
-    std::vector<std::string> extraOptions;
-
     void SetUp() override
     {
         memset(Trace, 0, sizeof(Trace));
-        // The texts the boxes and the progress window show come from the built catalogue.
-        ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
-        char repository[NL_REPOSITORY_NAME_SIZE] = "";
-        ASSERT_EQ(nlinit(repository, 20, nullptr, HV_CATALOG_DIR), 0);
+        openCatalogue();
+        if (HasFatalFailure())
+            return;
         startServer("guirun-e2e");
         if (HasFatalFailure())
             return;
@@ -76,41 +69,13 @@ protected:
             big[i] = char(i * 7 + i / 4096);
         spit(vm + "/big.bin", big);
         ASSERT_EQ(0, symlink("one.txt", (vm + "/link").c_str()));
-        setGlobals();
-        // Made last: these are the seams in use.
-        windows = new RunAndBackupWindows;
-        prompts = new ScriptedPrompts;
-    }
-
-    void TearDown() override
-    {
-        app.runDeferred();
-        closeSession();
-        server.stop();
-        delete prompts;
-        delete windows;
-        nlterm();
-        destroyNlsGlobalObject();
-        removeCase();
+        makeFakes();
     }
 
     void loadPolicy(bool withBackupGroup)
     {
-        GuiServerCase::loadPolicy(guie2e::policyHead() + (withBackupGroup ? guie2e::backupGroup() : "") +
+        GuiRunCase::loadPolicy(guie2e::policyHead() + (withBackupGroup ? guie2e::backupGroup() : "") +
                                   guie2e::archiveGroup());
-    }
-
-    void openSession()
-    {
-        newOptions();
-        if (HasFatalFailure())
-            return;
-        std::vector<std::string> statements{"VIRTUALMOUNTPOINT " + vm};
-        statements.insert(statements.end(), extraOptions.begin(), extraOptions.end());
-        openSessionWith(statements);
-        if (HasFatalFailure())
-            return;
-        state.cgSetCurrentSession(sess);
     }
 
     // The node of the virtual mount point in the controller's tree.
