@@ -10,6 +10,7 @@
 #include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/guiseams.h"
@@ -206,14 +207,7 @@ int DcgArchiveController::cgPrepareArchiveTree()
 {
     tree = new DcgClientFileSystemTree(FUNC_ARCHIVE);
     tree->cgSetController(this);
-    char name[65];
-    snprintf(name, sizeof name, "%s", sessText(session, SATTR_NODENAME));
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 1, 0);
-        tree->cgSetExpand(root, 1);
-    }
+    dcgRootMachine(tree, session, SATTR_NODENAME);
     int rc = 0;
     if (options.descriptionQuery == 1) {
         int32 pool = mpCreate(4);

@@ -10,6 +10,7 @@
 #include "client/comgui/dcgrtrvtree.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/ardel.h"
@@ -78,15 +79,7 @@ void DcgArchiveDeleteController::cgPrepareArchiveDeleteTree()
     tree = new DcgServerRtrvFileSystemTree(session, FUNC_ARCHIVE_DELETE);
     tree->cgSetController(this);
     // Archive delete works on this node's own copies only, whatever node is chosen elsewhere.
-    const char *node = session ? session->sessGetString(session, SATTR_NODENAME) : nullptr;
-    char name[65];
-    snprintf(name, sizeof name, "%s", node ? node : "");
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 1, 0);
-        tree->cgSetExpand(root, 1);
-    }
+    dcgRootMachine(tree, session, SATTR_NODENAME);
     if (window) {
         window->ciInitializeWindowItems();
         window->ciInitializeListboxes(tree);

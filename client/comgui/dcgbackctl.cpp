@@ -6,6 +6,7 @@
 #include "client/comgui/dcgclitree.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/guiseams.h"
 #include "common/com/sessobj.h"
 #include "common/opt/optids.h"
@@ -94,15 +95,7 @@ void DcgBackupController::open()
     window->ciSetController(this);
     tree = new DcgClientFileSystemTree(FUNC_BACKUP);
     tree->cgSetController(this);
-    const char *node = session ? session->sessGetString(session, SATTR_NODENAME) : nullptr;
-    char name[65];
-    snprintf(name, sizeof name, "%s", node ? node : "");
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 1, 0);
-        tree->cgSetExpand(root, 1);
-    }
+    dcgRootMachine(tree, session, SATTR_NODENAME);
     window->ciInitializeOptions(options);
     window->ciInitializeWindowItems();
     window->ciInitializeListboxes(tree);

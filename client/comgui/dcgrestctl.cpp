@@ -1,6 +1,5 @@
 // The restore controller's records and informs: opening, rebuilding and closing its window and tree, the end of a run when its progress window is closed, and the failed-objects window.
 #include "client/comgui/dcgrestctl.h"
-#include <cstdio>
 #include <cstring>
 #include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgappctl.h"
@@ -10,6 +9,7 @@
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/restobj.h"
 #include "common/com/sessattr.h"
@@ -119,15 +119,7 @@ void DcgRestoreController::cgPrepareRestoreTree()
         dateNfdateToHvdate(&lowest, &attr.pitDate);
     }
     tree->cgSetQueryAttributes(attr);
-    const char *node = session ? session->sessGetString(session, SATTR_ACCESSNODE) : nullptr;
-    char name[65];
-    snprintf(name, sizeof name, "%s", node ? node : "");
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 1, 0);
-        tree->cgSetExpand(root, 1);
-    }
+    dcgRootMachine(tree, session, SATTR_ACCESSNODE);
     if (!window)
         return;
     if (!windowPrimed) {

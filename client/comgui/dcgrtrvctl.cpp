@@ -12,6 +12,7 @@
 #include "client/comgui/dcgrtrvtree.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/restbld.h"
@@ -137,15 +138,7 @@ void DcgRetrieveController::cgPrepareRetrieveTree()
     tree = new DcgServerRtrvFileSystemTree(session, FUNC_RETRIEVE);
     tree->cgSetController(this);
     // The node whose archive is shown: the one chosen (this node's own unless another was).
-    const char *node = session ? session->sessGetString(session, SATTR_ACCESSNODE) : nullptr;
-    char name[65];
-    snprintf(name, sizeof name, "%s", node ? node : "");
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 1, 0);
-        tree->cgSetExpand(root, 1);
-    }
+    dcgRootMachine(tree, session, SATTR_ACCESSNODE);
     if (window) {
         window->ciInitializeOptions(&restOptions);
         window->ciInitializeWindowItems();

@@ -1,0 +1,18 @@
+// The machine node at the root of a function's selection tree.
+#include "client/comgui/dcgtreeroot.h"
+#include <cstdio>
+#include "client/comgui/dcgfstree.h"
+#include "common/com/sessobj.h"
+
+void dcgRootMachine(DcgFileSystemTree *tree, Sess_o *session, int attr)
+{
+    const char *node = session ? session->sessGetString(session, attr) : nullptr;
+    char name[65];
+    snprintf(name, sizeof name, "%s", node ? node : "");
+    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
+    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
+    if (root) {
+        tree->cgLoadNode(root, 1, 0);
+        tree->cgSetExpand(root, 1);
+    }
+}
