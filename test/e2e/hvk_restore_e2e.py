@@ -451,31 +451,21 @@ def test_restartable_delete_refused(fx):
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
-def main():
+def start(paths):
     global HVK, HVKSERV, CATALOG, HVKC, SHOTS
-    if len(sys.argv) != 7 or sys.argv[6] not in TESTS:
-        sys.stderr.write("usage: hvk_restore_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % ",".join(TESTS))
-        return 2
-    HVK, HVKSERV, CATALOG, HVKC, SHOTS = sys.argv[1:6]
-    fx = Fixture()
+    HVK, HVKSERV, CATALOG, HVKC, SHOTS = paths
+    return Fixture()
+
+
+def server_log(fx, error):
     try:
-        TESTS[sys.argv[6]](fx)
-    except (AssertionError, hvkdrive.DriveError) as e:
-        sys.stderr.write("FAILED: %s\n" % e)
-        for h in fx.procs:
-            try:
-                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
-            except OSError:
-                pass
-        try:
-            sys.stderr.write("--- server ---\n%s" % open(os.path.join(fx.dir, "server.log")).read()[-3000:])
-        except OSError:
-            pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+        return "--- server ---\n%s" % open(os.path.join(fx.dir, "server.log")).read()[-3000:]
+    except OSError:
+        return ""
+
+
+def main():
+    return hvkdrive.run_case("hvk_restore_e2e.py", TESTS, start, server_log)
 
 
 if __name__ == "__main__":

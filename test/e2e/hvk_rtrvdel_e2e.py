@@ -269,27 +269,18 @@ def test_retrieve(fx):
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
+def start(paths):
+    base.HVK, base.HVKSERV, base.CATALOG, base.HVKC, base.SHOTS = paths
+    return base.Fixture()
+
+
+def where_failed(fx, error):
+    import traceback
+    return "".join(traceback.format_tb(error.__traceback__)[-3:])
+
+
 def main():
-    if len(sys.argv) != 7 or sys.argv[6] not in TESTS:
-        sys.stderr.write("usage: hvk_rtrvdel_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % ",".join(TESTS))
-        return 2
-    base.HVK, base.HVKSERV, base.CATALOG, base.HVKC, base.SHOTS = sys.argv[1:6]
-    fx = base.Fixture()
-    try:
-        TESTS[sys.argv[6]](fx)
-    except (AssertionError, hvkdrive.DriveError) as e:
-        import traceback
-        sys.stderr.write("FAILED: %s\n%s" % (e, "".join(traceback.format_tb(e.__traceback__)[-3:])))
-        for h in fx.procs:
-            try:
-                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
-            except OSError:
-                pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+    return hvkdrive.run_case("hvk_rtrvdel_e2e.py", TESTS, start, where_failed)
 
 
 if __name__ == "__main__":

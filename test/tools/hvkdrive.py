@@ -7,6 +7,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -340,3 +341,29 @@ def press_now(h, path):
     x, y, w, hh = rect
     h.xdotool("mousemove", x + w // 2, y + hh // 2)
     h.xdotool("click", "1")
+
+
+def run_case(script, tests, start, report=None):
+    """The whole of a click-through script: its arguments HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR
+    CASE; start(paths) takes the first five and gives the fixture (procs, close()). On a failure
+    the message, hvk's error output and what report(fx, error) adds; 0, 1 failed, 2 misused."""
+    if len(sys.argv) != 7 or sys.argv[6] not in tests:
+        sys.stderr.write("usage: %s HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % (script, ",".join(tests)))
+        return 2
+    fx = start(sys.argv[1:6])
+    try:
+        tests[sys.argv[6]](fx)
+    except (AssertionError, DriveError) as e:
+        sys.stderr.write("FAILED: %s\n" % e)
+        for h in fx.procs:
+            try:
+                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
+            except OSError:
+                pass
+        if report:
+            sys.stderr.write(report(fx, e))
+        return 1
+    finally:
+        fx.close()
+    print("ok")
+    return 0
