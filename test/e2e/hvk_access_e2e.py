@@ -401,27 +401,14 @@ def test_restore_other_node(fx):
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
-def main():
+def start(paths):
     global HVK, HVKSERV, CATALOG, HVKC, SHOTS
-    if len(sys.argv) != 7 or sys.argv[6] not in TESTS:
-        sys.stderr.write("usage: hvk_access_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % ",".join(TESTS))
-        return 2
-    HVK, HVKSERV, CATALOG, HVKC, SHOTS = sys.argv[1:6]
-    fx = Fixture()
-    try:
-        TESTS[sys.argv[6]](fx)
-    except (AssertionError, hvkdrive.DriveError) as e:
-        sys.stderr.write("FAILED: %s\n" % e)
-        for h in fx.procs:
-            try:
-                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
-            except OSError:
-                pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+    HVK, HVKSERV, CATALOG, HVKC, SHOTS = paths
+    return Fixture()
+
+
+def main():
+    return hvkdrive.run_case("hvk_access_e2e.py", TESTS, start)
 
 
 if __name__ == "__main__":
