@@ -47,16 +47,6 @@ static bool traceAgent()
     return Trace[TR_TRUSTED] || Trace[TR_GENERAL];
 }
 
-static void WakeUpClient()
-{
-    if (Trace[TR_TRUSTED])
-        trPrintf(trSrcFile, __LINE__, "TCA: Waking up client process.\n");
-    while (pkSemSetVal(agent.semId, 0, 0) != PS_SEM_OK) {
-        if (errno == EIDRM || errno == EINVAL)
-            _exit(TCA_EXIT_ORPHANED);
-    }
-}
-
 static void refuse()
 {
     fprintf(stderr, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
@@ -159,6 +149,8 @@ int main(int argc, char **argv)
         area->result = RC_NO_MEMORY;
         return RC_NO_MEMORY;
     }
+    // The agent acts on the password directory as root: root's alone, or it is not used.
+    tcaAgentCheckPasswordDir(&agent, 0);
 
     plainLocaleOnly();
     // The client's LANGUAGE names the catalogue's directory: taken only as a plain locale name.
@@ -194,7 +186,7 @@ int main(int argc, char **argv)
     if (traceAgent())
         trPrintf(trSrcFile, __LINE__, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
     area->result = 0;
-    WakeUpClient();
+    tcaWakeUpClient(agent.semId);
 
     int done = 0;
     while (!done) {
@@ -203,7 +195,7 @@ int main(int argc, char **argv)
         RetCode rc = tcaAgentServe(&agent, id, &done);
         area->result = rc;
         pkSemSetVal(agent.semId, 1, 1);
-        WakeUpClient();
+        tcaWakeUpClient(agent.semId);
     }
     tcaAgentWipeSecrets();
     return 0;

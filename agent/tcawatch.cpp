@@ -4,6 +4,7 @@
 #include <csignal>
 #include <unistd.h>
 #include "common/tca/tcaproto.h"
+#include "common/unx/psproc.h"
 #include "common/unx/pstca.h"
 #include "common/ut/trace.h"
 
@@ -14,7 +15,8 @@ static const char trSrcFile[] = "tcawatch.cpp";
     _exit(TCA_EXIT_ORPHANED);
 }
 
-static const TcaWatchOps platformOps = {psGetParentPid, psAlarm, pkSemWaitZero, exitOrphaned};
+static const TcaWatchOps platformOps = {psGetParentPid, psAlarm, pkSemWaitZero, pkSemSetVal,
+                                        exitOrphaned, psDelay};
 static const TcaWatchOps *ops = &platformOps;
 static volatile sig_atomic_t recordedClient = 0;
 static volatile sig_atomic_t checkSeconds = 0;
@@ -55,23 +57,60 @@ void tcaCheckForClient(int)
     errno = saved;
 }
 
+// A failure that a try at once would only repeat (a set whose rights were taken away, no
+// memory in the kernel): the next try comes after a pause that doubles up to its limit, so a
+// lasting failure costs no processor. An interrupted call is tried again at once.
+static uint32 pauseBeforeRetry(uint32 usec)
+{
+    ops->nap(usec);
+    return usec * 2 > TCA_RETRY_MAX_USEC ? (uint32)TCA_RETRY_MAX_USEC : usec * 2;
+}
+
+static bool setRemoved(int r)
+{
+    return r == PS_SEM_FAILED && (errno == EIDRM || errno == EINVAL);
+}
+
 uint32 tcaWaitForClient(int32 semId)
 {
     waiting = 1;
     ops->alarm((uint32)checkSeconds);
     uint32 rc = 0;
+    uint32 usec = 1000;
     for (;;) {
         int r = ops->semWaitZero(semId, 1);
         if (r == PS_SEM_OK)
             break;
         // The client removed the set: it has ended.
-        if (r == PS_SEM_FAILED && (errno == EIDRM || errno == EINVAL)) {
+        if (setRemoved(r)) {
             ops->orphaned();
             rc = TCA_EXIT_ORPHANED;
             break;
         }
+        // The alarm stays armed meanwhile: an orphan is still found within the period.
+        if (r == PS_SEM_FAILED)
+            usec = pauseBeforeRetry(usec);
     }
     waiting = 0;
     ops->alarm(0);
     return rc;
+}
+
+void tcaWakeUpClient(int32 semId)
+{
+    if (Trace[TR_TRUSTED])
+        trPrintf(trSrcFile, __LINE__, "TCA: Waking up client process.\n");
+    uint32 usec = 1000;
+    for (;;) {
+        int r = ops->semSetVal(semId, 0, 0);
+        if (r == PS_SEM_OK)
+            return;
+        // No alarm runs here: the parent is looked at on every failed try instead.
+        if (setRemoved(r) || ops->parentPid() != (int32)recordedClient) {
+            ops->orphaned();
+            return;
+        }
+        if (r == PS_SEM_FAILED)
+            usec = pauseBeforeRetry(usec);
+    }
 }

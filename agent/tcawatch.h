@@ -7,9 +7,16 @@ struct TcaWatchOps {
     int32 (*parentPid)();
     void (*alarm)(uint32 seconds);
     int (*semWaitZero)(int32 semId, int num);
+    int (*semSetVal)(int32 semId, int num, int value);
     // Ends the agent: its client is gone. The platform's never returns.
     void (*orphaned)();
+    // Sleeps microseconds, between the tries of a semaphore call that failed.
+    void (*nap)(uint32 microseconds);
 };
+
+// The longest pause between two tries of a failing semaphore call: the first is 1 ms, each
+// next one twice as long.
+enum { TCA_RETRY_MAX_USEC = 100000 };
 
 // Records the client (the parent that started the agent) and the check's period; ops null takes
 // the platform's routines. Does not install the handler.
@@ -21,3 +28,6 @@ void tcaCheckForClient(int signal);
 // meanwhile. 0 when released; TCA_EXIT_ORPHANED after calling orphaned when the client removed
 // the set.
 uint32 tcaWaitForClient(int32 semId);
+// Releases the waiting client (semaphore 0 of semId to 0), trying again after a failure, and
+// ends the agent (orphaned) when the client removed the set or is no longer its parent.
+void tcaWakeUpClient(int32 semId);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include "common/com/commobj.h"
 #include "common/com/password.h"
 #include "common/com/pswdfi.h"
@@ -19,6 +18,7 @@
 #include "common/unx/psident.h"
 #include "common/unx/pspswd.h"
 #include "common/unx/pstca.h"
+#include "common/unx/pstrust.h"
 #include "common/ut/hvlnklst.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/hvwipe.h"
@@ -166,7 +166,7 @@ uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid
 static const char *untrustedWhy(RetCode rc)
 {
     switch (rc) {
-    case RC_OPT_FILE_OPEN: return "is missing, or is not root's, or others may write it";
+    case RC_OPT_FILE_OPEN: return "is missing, or is not root's, or others may write it or a directory above it";
     case RC_OPT_NO_STANZA: return "has no stanza for the server";
     case RC_OPT_NO_SERVER_ADDR: return "names no TCPSERVERADDRESS for the server";
     default: return "cannot be read";
@@ -460,6 +460,18 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
         }
         return TCA_RC_BAD_REQUEST;
     }
+    // A directory that another user could change could hold a password file, or a link, of
+    // theirs: nothing is read there or written.
+    if (agent->refusal[0] != '\0' && requestId != TCA_REQ_CLOSE && requestId != TCA_REQ_TERMINATE) {
+        if (!agent->told) {
+            agent->told = 1;
+            trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
+                        "TCA: the stored password is kept only where nobody but root can change "
+                        "it, and %s: request %u refused.\n",
+                        agent->refusal, (unsigned)requestId);
+        }
+        return TCA_RC_BAD_REQUEST;
+    }
     RetCode rc = tcaAgentPull(agent);
     if (rc != 0)
         return rc;
@@ -509,16 +521,19 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
 
 FILE *tcaOpenTrustedFile(const char *path)
 {
-    FILE *f = fopen(path, "re");
-    if (f == nullptr)
-        return nullptr;
-    struct stat st;
     // Only a file that root owns and nobody else may change decides a command to run or the
     // server the stored password is shown to.
-    if (fstat(fileno(f), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0 ||
-        !S_ISREG(st.st_mode)) {
-        fclose(f);
-        return nullptr;
-    }
+    char why[512];
+    FILE *f = psOpenTrustedFile(path, 0, why, sizeof(why));
+    if (f == nullptr)
+        TRACE(TR_TRUSTED, "TCA: %s.\n", why);
     return f;
+}
+
+void tcaAgentCheckPasswordDir(TcaAgent *agent, uint32 owner)
+{
+    agent->refusal[0] = '\0';
+    char why[sizeof(agent->refusal)];
+    if (psCheckTrustedDir(agent->pswdDir, owner, why, sizeof(why)) != PS_TRUST_OK)
+        snprintf(agent->refusal, sizeof(agent->refusal), "%s", why[0] != '\0' ? why : agent->pswdDir);
 }

@@ -47,6 +47,7 @@ struct TcaAgent {
     char pswdDir[256];                 // the built-in password directory
     TcaTrusted trusted;                // from the root-owned system options beside the agent
     int told;                          // the replaced or missing server was logged
+    char refusal[512];                 // why the password directory is not trusted; "" when it is
 };
 
 // The segment attached and checked against the real user and the parent: 0, or TCA_EXIT_PEER.
@@ -66,6 +67,11 @@ TcaObj *tcaAgentArea(TcaAgent *agent);
 RetCode tcaAgentSession(TcaAgent *agent, const char *passwordDir, FILE *sysOptions,
                         const char *sysName);
 
+// Looks at the built-in password directory (tcaAgentSession stored it): unless root or owner
+// alone can change it and every directory above it, agent->refusal says why, and no request
+// that would read or write the stored password is served.
+void tcaAgentCheckPasswordDir(TcaAgent *agent, uint32 owner);
+
 // Takes the client's control block and option copy in: 0, or 136 when a field is malformed (an
 // offset or text outside the segment, an option text without its NUL, an unknown state).
 RetCode tcaAgentPull(TcaAgent *agent);
@@ -79,6 +85,6 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done);
 void tcaAgentWipeSecrets();
 
 // The system options file, opened only when it is a regular file that root owns and neither its
-// group nor others may write: the one rule for everything the agent takes from it. Null
-// otherwise.
+// group nor others may write, in a directory that only root can change, and not through a link:
+// the one rule for everything the agent takes from it. Null otherwise.
 FILE *tcaOpenTrustedFile(const char *path);

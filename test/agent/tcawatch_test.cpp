@@ -1,4 +1,4 @@
-// The agent's watch over its client: the alarm's parent check, an alarm that comes as the wait ends, and the wait's answers to signals and a removed set.
+// The agent's watch over its client: the alarm's parent check, an alarm that comes as the wait ends, the wait's and the release's answers to signals, failures and a removed set.
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <functional>
@@ -19,6 +19,9 @@ struct Fake {
     std::vector<uint32> alarms;
     std::vector<std::function<int()>> waits;   // one per semaphore wait, in order
     size_t waitsDone = 0;
+    std::vector<std::function<int()>> sets;    // one per release of the client, in order
+    size_t setsDone = 0;
+    std::vector<uint32> naps;
     int orphaned = 0;
 };
 Fake *fake = nullptr;
@@ -38,9 +41,33 @@ int fakeWait(int32, int num)
     }
     return fake->waits[fake->waitsDone++]();
 }
+int fakeSet(int32, int num, int value)
+{
+    EXPECT_EQ(0, num);
+    EXPECT_EQ(0, value);
+    if (fake->setsDone >= fake->sets.size()) {
+        ADD_FAILURE() << "more releases than the case expects";
+        return PS_SEM_OK;
+    }
+    return fake->sets[fake->setsDone++]();
+}
 void fakeOrphaned() { fake->orphaned++; }
+void fakeNap(uint32 usec) { fake->naps.push_back(usec); }
 
-const TcaWatchOps kOps = {fakeParent, fakeAlarm, fakeWait, fakeOrphaned};
+const TcaWatchOps kOps = {fakeParent, fakeAlarm, fakeWait, fakeSet, fakeOrphaned, fakeNap};
+
+// A semaphore call's answer: a failure with errno e, or an interruption.
+std::function<int()> failing(int e)
+{
+    return [e] {
+        errno = e;
+        return e == EINTR ? (int)PS_SEM_INTERRUPTED : (int)PS_SEM_FAILED;
+    };
+}
+std::function<int()> ok()
+{
+    return [] { return (int)PS_SEM_OK; };
+}
 
 class TcaWatch : public ::testing::Test {
 protected:
@@ -120,6 +147,55 @@ TEST_F(TcaWatch, ARemovedSetEndsTheWait)
         EXPECT_EQ(1, f.orphaned);
         EXPECT_EQ(0u, f.armed);
     }
+}
+
+// A failure that repeats is tried again after a pause that doubles up to its limit, never at
+// once; an interrupted call is tried again at once. The check stays armed for the whole wait.
+TEST_F(TcaWatch, ALastingFailureIsRetriedAfterGrowingPauses)
+{
+    for (int i = 0; i < 9; i++)
+        f.waits.push_back(failing(i == 4 ? EINTR : EACCES));
+    f.waits.push_back(ok());
+    EXPECT_EQ(0u, tcaWaitForClient(9));
+    EXPECT_EQ(10u, f.waitsDone);
+    EXPECT_EQ((std::vector<uint32>{1000, 2000, 4000, 8000, 16000, 32000, 64000, 100000}), f.naps);
+    EXPECT_EQ((std::vector<uint32>{kSeconds, 0}), f.alarms);
+    EXPECT_EQ(0, f.orphaned);
+
+    // The next wait starts again from the shortest pause.
+    f.naps.clear();
+    f.waits.push_back(failing(ENOMEM));
+    f.waits.push_back(ok());
+    EXPECT_EQ(0u, tcaWaitForClient(9));
+    EXPECT_EQ((std::vector<uint32>{1000}), f.naps);
+}
+
+// Releasing the client: a failure is tried again after a pause, an interruption at once; a
+// removed set or a new parent ends the agent, since no alarm watches this loop.
+TEST_F(TcaWatch, TheReleaseRetriesAndEndsWhenTheClientIsGone)
+{
+    f.sets = {failing(EACCES), failing(EINTR), failing(EACCES), ok()};
+    tcaWakeUpClient(9);
+    EXPECT_EQ(4u, f.setsDone);
+    EXPECT_EQ((std::vector<uint32>{1000, 2000}), f.naps);
+    EXPECT_EQ(0, f.orphaned);
+
+    for (int gone : {EIDRM, EINVAL}) {
+        f.orphaned = 0;
+        f.setsDone = 0;
+        f.sets = {failing(gone)};
+        tcaWakeUpClient(9);
+        EXPECT_EQ(1, f.orphaned) << gone;
+    }
+    f.orphaned = 0;
+    f.setsDone = 0;
+    f.naps.clear();
+    f.sets = {failing(EACCES)};
+    f.parent = 1;
+    tcaWakeUpClient(9);
+    EXPECT_EQ(1, f.orphaned);
+    EXPECT_EQ(1u, f.setsDone);
+    EXPECT_TRUE(f.naps.empty());
 }
 
 }  // namespace

@@ -316,6 +316,36 @@ TEST_F(TcaAgentWork, WithoutATrustedServerOnlyTheEndIsServed)
     EXPECT_EQ(1, done);
 }
 
+// A password directory that another user could change: nothing that would read or write the
+// stored password is served, the session's end still is; a directory only its owner can change
+// serves as before.
+TEST_F(TcaAgentWork, AnUntrustedPasswordDirectoryServesOnlyTheEnd)
+{
+    char base[] = "/tmp/tcapw-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(base));
+    const uint32 me = (uint32)geteuid();
+    snprintf(agent.pswdDir, sizeof(agent.pswdDir), "%s/", base);
+    tcaAgentCheckPasswordDir(&agent, me);
+    EXPECT_STREQ("", agent.refusal);
+
+    ASSERT_EQ(0, chmod(base, 0770));
+    tcaAgentCheckPasswordDir(&agent, me);
+    EXPECT_NE(nullptr, strstr(agent.refusal, "may be written by its group or by others")) << agent.refusal;
+    tcaAgentCheckPasswordDir(&agent, me + 1);
+    EXPECT_NE(nullptr, strstr(agent.refusal, "belongs to user")) << agent.refusal;
+    int done = 0;
+    for (uint32 id : {TCA_REQ_INIT, TCA_REQ_OPEN, TCA_REQ_NEGOTIATE, TCA_REQ_PASSEXP})
+        EXPECT_EQ(295u, tcaAgentServe(&agent, id, &done)) << id;
+    EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_CLOSE, &done));
+    EXPECT_EQ(0, done);
+
+    ASSERT_EQ(0, chmod(base, 0700));
+    snprintf(agent.pswdDir, sizeof(agent.pswdDir), "%s/missing/", base);
+    tcaAgentCheckPasswordDir(&agent, me);
+    EXPECT_NE(nullptr, strstr(agent.refusal, "does not exist")) << agent.refusal;
+    rmdir(base);
+}
+
 TEST(TcaTrustedFile, OnlyARegularFileOfRootThatNobodyElseWrites)
 {
     char dir[] = "/tmp/tcasys-XXXXXX";

@@ -639,6 +639,75 @@ def case_untrusted_system_file(ag):
         bait.close()
 
 
+def case_untrusted_password_places(ag):
+    # The agent reads and writes the stored password as root: a password directory, or a file in
+    # it, that another user could have planted or may change is not used, and the user's error
+    # log says why.
+    u = ag.userdir
+    errlog = os.path.join(u, "agent-errors.log")
+    pwdir = ag.pwdir.rstrip("/")
+    pwfile = ag.password_file()
+    with open(os.path.join(ag.dir, "hvk.sys")) as f:
+        env = ag.user_options(f.read() + "ERRORLOGNAME %s\n" % errlog)
+    aside = os.path.join(ag.dir, "passwords-aside")
+    os.makedirs(aside, mode=0o700)
+    shutil.copy2(pwfile, os.path.join(aside, os.path.basename(pwfile)))
+
+    def refused(what, expect):
+        if os.path.exists(errlog):
+            os.unlink(errlog)
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+        check(rc != 0 and "VEQ1368I" not in out, "%s: no sign-on" % what, out)
+        log = open(errlog).read() if os.path.exists(errlog) else ""
+        check(all(e in log for e in expect), "%s: the user's error log says why" % what, log)
+
+    def as_link():
+        os.rename(pwdir, pwdir + ".real")
+        os.symlink(pwdir + ".real", pwdir)
+
+    def from_link():
+        os.unlink(pwdir)
+        os.rename(pwdir + ".real", pwdir)
+
+    dir_faults = (
+        ("a group-writable directory", lambda: os.chmod(pwdir, 0o770), lambda: os.chmod(pwdir, 0o700),
+         "may be written by its group or by others (mode 0770)"),
+        ("the user's directory", lambda: os.chown(pwdir, ag.uid, ag.gid), lambda: os.chown(pwdir, 0, 0),
+         "belongs to user %d, not 0" % ag.uid),
+        ("a link for the directory", as_link, from_link, "is a symbolic link"),
+    )
+    for what, make, undo, why in dir_faults:
+        make()
+        try:
+            refused(what, [pwdir, why, "request 1 refused"])
+        finally:
+            undo()
+    copy = os.path.join(aside, os.path.basename(pwfile))
+
+    def file_link():
+        os.unlink(pwfile)
+        os.symlink(copy, pwfile)
+
+    def file_back():
+        os.unlink(pwfile)
+        shutil.copy2(copy, pwfile)
+        os.chown(pwfile, 0, 0)
+        os.chmod(pwfile, 0o600)
+    file_faults = (
+        ("a group-writable password file", lambda: os.chmod(pwfile, 0o620), "(mode 0620)"),
+        ("the user's password file", lambda: os.chown(pwfile, ag.uid, ag.gid), "belongs to user %d" % ag.uid),
+        ("a link for the password file", file_link, "is a symbolic link"),
+    )
+    for what, make, why in file_faults:
+        make()
+        try:
+            refused(what, [pwfile, why, "the stored password there is not used"])
+        finally:
+            file_back()
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc == 0 and "VEQ1368I" in out, "with root's directory and file the session signs on", out)
+
+
 def case_signals_during_requests(ag):
     check(ag.ctl("knob", "delay-ms", "500") == 0, "the server answers slowly")
     rc, out = ag.probe("--signals", "3")
@@ -650,7 +719,14 @@ def case_signals_during_requests(ag):
 def case_long_event(ag):
     rc, out = ag.probe("--event-bytes", "1490")
     check(rc == 0 and "event rc=0" in out, "the long event is sent", out)
-    rc, events = ag.ctl("events", out=True)
+    # The event has no answer: the probe may be gone before the server has read it, and on a
+    # busy machine the server stores it a moment later.
+    end = time.time() + 20
+    while True:
+        rc, events = ag.ctl("events", out=True)
+        if "E" * 1490 in events or time.time() > end:
+            break
+        time.sleep(0.2)
     check("E" * 1490 in events, "the event shows in the server's log whole", events[-500:])
 
 
@@ -712,6 +788,7 @@ TESTS = {
     "user_paths_ignored": case_user_paths_ignored,
     "user_server_ignored": case_user_server_ignored,
     "untrusted_system_file": case_untrusted_system_file,
+    "untrusted_password_places": case_untrusted_password_places,
     "signals_during_requests": case_signals_during_requests,
     "long_event": case_long_event,
     "fromowner_root": case_fromowner_root,
@@ -770,6 +847,9 @@ def main():
 
 
 def run_case(case, gtest, password):
+    # Another checkout's fixture clean-up may have removed the user between two of this run's
+    # cases (each holds the lock only for itself): under the lock, the case makes it again.
+    user_setup()
     why = setuid_works("/tmp")
     if why:
         sys.stderr.write("FAILED: %s\n" % why)

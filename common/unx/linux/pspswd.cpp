@@ -15,6 +15,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/unx/psident.h"
 #include "common/unx/psrand.h"
+#include "common/unx/pstrust.h"
 #include "common/ut/descrypt.h"
 #include "common/ut/deskeys.h"
 #include "common/ut/hvrc.h"
@@ -225,9 +226,20 @@ RetCode psPswdFileRead(const char *path, const uint8 key[PS_PSWD_KEY_SIZE], char
         TRACE(TR_TRUSTED, "File not found.\n");
         return RC_PSWD_FILE_OPEN;
     }
-    int fd = sysFuncs.open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+    // Never through a link, and only a file that the user it is read for owns and nobody else
+    // may change: otherwise another user could choose what this process reads or sends.
+    int fd = sysFuncs.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) {
+        if (errno == ELOOP)
+            trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
+                        "%s is a symbolic link: the stored password there is not used.\n", path);
         TRACE(TR_TRUSTED, "File not found.\n");
+        return RC_PSWD_FILE_OPEN;
+    }
+    char why[512];
+    if (psCheckTrustedFd(fd, path, (uint32)geteuid(), why, sizeof(why)) != PS_TRUST_OK) {
+        trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "%s: the stored password there is not used.\n", why);
+        sysFuncs.close(fd);
         return RC_PSWD_FILE_OPEN;
     }
     CryptObj *des = new_CryptObj();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include "common/unx/psident.h"
 #include "test/common/com/pswd_fixture.h"
@@ -261,6 +262,48 @@ TEST_F(PswdTest, PlantedLinksAreNeverFollowed)
     psSetPswdSysFuncs(nullptr);
     EXPECT_EQ("precious", pswdSlurp(plantTarget));
     EXPECT_EQ(before, pswdSlurp(path()));
+}
+
+// The reader takes only a regular file of the user it reads for that nobody else may change,
+// never through a link: another user's file could make this process send a password of their
+// choosing, or read a file the user may not.
+TEST_F(PswdTest, OnlyAFileOfTheUserThatNobodyElseWritesIsRead)
+{
+    sess->sessSetPassword(sess, "SECRET");
+    ASSERT_EQ(0, psWritePswdFile(sess));
+    const std::string good = pswdSlurp(path());
+    const std::string copy = dir + "/elsewhere";
+    pswdSpill(copy, good);
+    ASSERT_EQ(0, chmod(copy.c_str(), 0600));
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool needsRoot;
+    } cases[] = {
+        {"a link to a good file", [&] { ASSERT_EQ(0, symlink(copy.c_str(), path().c_str())); }, false},
+        {"group may write", [&] { pswdSpill(path(), good); ASSERT_EQ(0, chmod(path().c_str(), 0620)); }, false},
+        {"others may write", [&] { pswdSpill(path(), good); ASSERT_EQ(0, chmod(path().c_str(), 0602)); }, false},
+        {"another user's", [&] {
+             pswdSpill(path(), good);
+             ASSERT_EQ(0, chmod(path().c_str(), 0600));
+             ASSERT_EQ(0, chown(path().c_str(), 4242, 4242));
+         }, true},
+    };
+    for (const Case &c : cases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        unlink(path().c_str());
+        c.make();
+        sess->sessClearPassword(sess);
+        EXPECT_EQ(168u, psReadPswdFile(sess));
+        EXPECT_EQ("", password());
+    }
+    unlink(path().c_str());
+    pswdSpill(path(), good);
+    ASSERT_EQ(0, chmod(path().c_str(), 0600));
+    ASSERT_EQ(0u, psReadPswdFile(sess));
+    EXPECT_EQ("SECRET", password());
 }
 
 // A directory that cannot be written: the check says so before anything is sent, and nothing
