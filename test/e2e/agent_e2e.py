@@ -93,12 +93,16 @@ class Agent:
     node password stored by root for the test build's password directory, and the user's
     options (PASSWORDACCESS generate)."""
 
+    made = 0
+
     def __init__(self, extra_user_options="", password=None):
         self.uid, self.gid = user_ids()
         self.server = None
         self.dir = tempfile.mkdtemp(prefix="agent-e2e-", dir="/tmp")
         os.chmod(self.dir, 0o755)
-        self.servername = "AGT%d" % os.getpid()
+        # The password file's name: one per fixture, also for a case run inside another.
+        Agent.made += 1
+        self.servername = "AGT%d" % os.getpid() + ("" if Agent.made == 1 else "N%d" % Agent.made)
         self.pwdir = os.path.join(BUILD, "agent", "test-passwords") + "/"
         try:
             self.store = os.path.join(self.dir, "store")
@@ -392,6 +396,16 @@ def case_one_run_at_a_time(ag):
                 proc.wait()
     out = out.decode(errors="replace")
     check(p.returncode == 0 and out.count("VEQ1368I") == 2, "the session's second query works", out)
+
+
+def case_user_made_again(ag):
+    # Another checkout's fixture clean-up removed the user between two of this run's cases: the
+    # next case (holding the lock, as this one does) makes it again and runs.
+    subprocess.run(["userdel", USER], check=True)
+    check(subprocess.run(["id", USER], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL).returncode != 0, "the user is gone")
+    check(run_case("odd_request_ids", None, None) == 0, "the next case makes the user and passes")
+    ag.uid, ag.gid = user_ids()
 
 
 def case_secrets_not_in_segment(ag):
@@ -794,6 +808,7 @@ TESTS = {
     "fromowner_root": case_fromowner_root,
     "api_send_table": case_api_send_table,
     "one_run_at_a_time": case_one_run_at_a_time,
+    "user_made_again": case_user_made_again,
 }
 
 
