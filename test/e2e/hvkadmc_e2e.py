@@ -11,6 +11,7 @@ import sys
 import tempfile
 import time
 
+import e2ecase
 import e2epty
 from e2epty import check
 
@@ -479,25 +480,11 @@ TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test
 
 
 def main():
-    global HVKADMC, HVKSERV, CATALOG, HVKC
-    if len(sys.argv) != 6 or sys.argv[5] not in TESTS:
-        sys.stderr.write("usage: hvkadmc_e2e.py HVKADMC HVKSERV CATALOG-DIR HVKC {%s}\n" % ",".join(TESTS))
-        return 2
-    HVKADMC, HVKSERV, CATALOG, HVKC = sys.argv[1:5]
-    fx = Fixture()
-    try:
-        TESTS[sys.argv[5]](fx)
-    except AssertionError as e:
-        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
-        try:
-            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read()[-20000:])
-        except OSError:
-            pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+    def take(paths):
+        global HVKADMC, HVKSERV, CATALOG, HVKC
+        HVKADMC, HVKSERV, CATALOG, HVKC = paths
+    return e2ecase.run_case(sys.argv, ["HVKADMC", "HVKSERV", "CATALOG-DIR", "HVKC"], TESTS, Fixture,
+                            take)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import sys
 import tempfile
 import time
 
+import e2ecase
 import e2epty
 from e2epty import check
 
@@ -467,28 +468,12 @@ TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test
 
 
 def run_main(tests, make_fixture=None):
-    """The command line of every e2e script: HVKC HVKSERV CATALOG-DIR CASE. Runs the case on a
-    fixture of its own and shows the end of the server log when it fails."""
-    global HVKC, HVKSERV, CATALOG
-    script = os.path.basename(sys.argv[0])
-    if len(sys.argv) != 5 or sys.argv[4] not in tests:
-        sys.stderr.write("usage: %s HVKC HVKSERV CATALOG-DIR {%s}\n" % (script, ",".join(tests)))
-        return 2
-    HVKC, HVKSERV, CATALOG = sys.argv[1:4]
-    fx = (make_fixture or Fixture)()
-    try:
-        tests[sys.argv[4]](fx)
-    except AssertionError as e:
-        sys.stderr.write("FAILED: %s\n--- server log ---\n" % e)
-        try:
-            sys.stderr.write(open(os.path.join(fx.dir, "server.log")).read()[-20000:])
-        except OSError:
-            pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+    """The command line of every hvkc e2e script: HVKC HVKSERV CATALOG-DIR CASE."""
+    def take(paths):
+        global HVKC, HVKSERV, CATALOG
+        HVKC, HVKSERV, CATALOG = paths
+    return e2ecase.run_case(sys.argv, ["HVKC", "HVKSERV", "CATALOG-DIR"], tests,
+                            make_fixture or Fixture, take)
 
 
 if __name__ == "__main__":
