@@ -48,10 +48,7 @@ extern "C" int16_t hvkSetAccess(uint32_t handle, uint32_t accessType, ApiObjName
                                 char *node, char *owner)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_SET_ACCESS);
+    int16 rc = anEnterCall(handle, EV_SET_ACCESS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;

@@ -89,6 +89,19 @@ int16 anFindAnchor(uint32 handle, Anchor **out)
     return 0;
 }
 
+int16 anEnterCall(uint32 handle, int16 event, Anchor **out)
+{
+    Anchor *anchor = nullptr;
+    int16 rc = anFindAnchor(handle, &anchor);
+    if (rc != 0)
+        return rc;
+    rc = anRunStateMachine(anchor, event);
+    if (rc != 0)
+        return rc;
+    *out = anchor;
+    return 0;
+}
+
 static void freeBindInfo(ApiBindInfo *bi)
 {
     if (bi->cgEntry != nullptr) {

@@ -63,10 +63,7 @@ static int16 checkRegistered(ApiSessBlock *blk, const char *fsName)
 extern "C" int16_t hvkRegisterFS(uint32_t handle, ApiRegFSData *rec)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_REGISTER_FS);
+    int16 rc = anEnterCall(handle, EV_REGISTER_FS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;
@@ -133,10 +130,7 @@ extern "C" int16_t hvkRegisterFS(uint32_t handle, ApiRegFSData *rec)
 extern "C" int16_t hvkDeleteFS(uint32_t handle, char *fsName, uint8_t repository)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_DELETE_FS);
+    int16 rc = anEnterCall(handle, EV_DELETE_FS, &anchor);
     if (rc != 0)
         return rc;
     if (!psGetpswdA())
@@ -171,10 +165,7 @@ extern "C" int16_t hvkDeleteFS(uint32_t handle, char *fsName, uint8_t repository
 extern "C" int16_t hvkUpdateFS(uint32_t handle, char *fsName, ApiUpdFSData *rec, uint32_t action)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_UPDATE_FS);
+    int16 rc = anEnterCall(handle, EV_UPDATE_FS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;

@@ -176,10 +176,7 @@ extern "C" int16_t hvkTerminate(uint32_t handle)
         return 0;
     }
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_TERMINATE);
+    int16 rc = anEnterCall(handle, EV_TERMINATE, &anchor);
     if (rc != 0)
         return rc;
     TRACE(TR_API, "hvkTerminate: call ApiCleanUp . rc = %d\n", (int)rc);

@@ -108,6 +108,9 @@ int16 anFindAnchor(uint32 handle, Anchor **out);
 int16 anDeleteAnchor(uint32 handle);
 int16 anRunStateMachine(Anchor *anchor, int16 event);
 int16 anFinishStateMachine(Anchor *anchor);
+// The first steps of a call that takes a handle: the handle looked up (RC_API_BAD_HANDLE), then
+// the event checked against the call sequence (anRunStateMachine's code); *out is set when both pass.
+int16 anEnterCall(uint32 handle, int16 event, Anchor **out);
 void anMutexInit();
 void anMutexDestroy();
 

@@ -369,10 +369,7 @@ extern "C" int16_t hvkQuerySessOptions(uint32_t handle, ApiOptStruct *options)
     TRACE(TR_API, "hvkQuerySessoptions: function started\n");
     psIsEntryAllowed(0);
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_QUERY_SESS_OPTIONS);
+    int16 rc = anEnterCall(handle, EV_QUERY_SESS_OPTIONS, &anchor);
     if (rc != 0)
         return rc;
     if (options == nullptr)

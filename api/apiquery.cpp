@@ -239,10 +239,7 @@ static int16 BeginActiveQueryBackup(ApiSessBlock *blk, const ApiActiveBackQry *q
 extern "C" int16_t hvkBeginQuery(uint32_t handle, uint32_t queryType, void *queryBuffer)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_BEGIN_QUERY);
+    int16 rc = anEnterCall(handle, EV_BEGIN_QUERY, &anchor);
     if (rc != 0)
         return rc;
     if (Trace[TR_INSTR_API])
@@ -423,10 +420,7 @@ static int16 ABackQueryRespOne(ApiSessBlock *blk, ApiActiveBackQryResp *rec, hvB
 extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_GET_NEXT_QOBJ);
+    int16 rc = anEnterCall(handle, EV_GET_NEXT_QOBJ, &anchor);
     if (rc != 0)
         return rc;
     if (dataBlk == nullptr)
@@ -528,10 +522,7 @@ extern "C" int16_t hvkEndQuery(uint32_t handle)
     if (Trace[TR_INSTR_API])
         trPrintInstrAPI(6);
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_END_QUERY);
+    int16 rc = anEnterCall(handle, EV_END_QUERY, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;

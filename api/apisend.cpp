@@ -359,10 +359,7 @@ extern "C" int16_t hvkSendData(uint32_t handle, DataBlk *dataBlk)
         dataBlk->numBytes = 0;
     }
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_SEND_DATA);
+    int16 rc = anEnterCall(handle, EV_SEND_DATA, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;
@@ -388,10 +385,7 @@ extern "C" int16_t hvkEndSendObj(uint32_t handle)
     if (Trace[TR_INSTR_API])
         trPrintInstrAPI(4);
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_END_SEND_OBJ);
+    int16 rc = anEnterCall(handle, EV_END_SEND_OBJ, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;

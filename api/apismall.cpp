@@ -20,10 +20,7 @@ enum { MSG_API_EVENT = 14990 };
 extern "C" int16_t hvkChangePW(uint32_t handle, const char *oldPassword, const char *newPassword)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_CHANGE_PW);
+    int16 rc = anEnterCall(handle, EV_CHANGE_PW, &anchor);
     if (rc != 0)
         return rc;
     if (oldPassword == nullptr || oldPassword[0] == '\0')
@@ -64,10 +61,7 @@ extern "C" int16_t hvkChangePW(uint32_t handle, const char *oldPassword, const c
 extern "C" int16_t hvkLogEvent(uint32_t handle, ApiLogEvent *logEvent)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_LOG_EVENT);
+    int16 rc = anEnterCall(handle, EV_LOG_EVENT, &anchor);
     if (rc != 0)
         return rc;
     if (logEvent == nullptr || logEvent->message == nullptr)

@@ -79,10 +79,7 @@ void apiEndTxn(ApiSessBlock *blk)
 extern "C" int16_t hvkBeginTxn(uint32_t handle)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_BEGIN_TXN);
+    int16 rc = anEnterCall(handle, EV_BEGIN_TXN, &anchor);
     if (rc != 0)
         return rc;
     if (Trace[TR_INSTR_API])

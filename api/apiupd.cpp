@@ -156,10 +156,7 @@ extern "C" int16_t hvkDeleteObj(uint32_t handle, uint32_t type, ApiDelInfo info)
 {
     TRACE(TR_API, "hvkDeleteObj: start function\n");
     Anchor *anchor = nullptr;
-    int16 rc = anFindAnchor(handle, &anchor);
-    if (rc != 0)
-        return rc;
-    rc = anRunStateMachine(anchor, EV_DELETE_OBJ);
+    int16 rc = anEnterCall(handle, EV_DELETE_OBJ, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;

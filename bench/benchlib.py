@@ -121,3 +121,43 @@ class Bench:
             except subprocess.TimeoutExpired:
                 p.kill()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def tree_bench_start(prefix, program, files=100000, dirs=1000):
+    """The start of a bench of a program of the build's bench/ folder over a tree of files in
+    directories: its arguments (BUILD_DIR, --files N, --dirs D), its Bench and the program's
+    path; a program not built ends the bench."""
+    import argparse
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build", nargs="?", default="build")
+    ap.add_argument("--files", type=int, default=files)
+    ap.add_argument("--dirs", type=int, default=dirs)
+    a = ap.parse_args()
+    b = Bench(a.build, prefix, tools=False)
+    prog = os.path.join(b.build, "bench", program)
+    if not os.access(prog, os.X_OK):
+        raise SystemExit("build first: ninja -C %s %s" % (b.build, program))
+    return a, b, prog
+
+
+def make_files(top, files, dirs, group, size_of):
+    """files files in dirs directories below top: directory d in the group named
+    group % (d // 100), file n of it with size_of() bytes of 'x'."""
+    per = files // dirs
+    for d in range(dirs):
+        sub = os.path.join(top, group % (d // 100), "dir%04d" % d)
+        os.makedirs(sub)
+        for n in range(per):
+            with open(os.path.join(sub, "file%04d.dat" % n), "wb") as f:
+                f.write(b"x" * size_of())
+
+
+def figures(text):
+    """The 'name value' lines of a bench program's output, as numbers by name."""
+    import re
+    out = {}
+    for line in text.splitlines():
+        m = re.match(r"^(\w+) (\S+)$", line)
+        if m:
+            out[m.group(1)] = float(m.group(2))
+    return out

@@ -6,50 +6,21 @@
 # Asserts nothing.
 #
 #   bench/guitree_bench.py [BUILD_DIR] [--files N --dirs D]
-import argparse
 import os
 import random
-import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Bench, timed  # noqa: E402
-
-
-def make_tree(top, files, dirs):
-    rng = random.Random(7)
-    per = files // dirs
-    for d in range(dirs):
-        sub = os.path.join(top, "d%03d" % (d // 100), "dir%04d" % d)
-        os.makedirs(sub)
-        for n in range(per):
-            with open(os.path.join(sub, "file%04d.dat" % n), "wb") as f:
-                f.write(b"x" * rng.randint(0, 8192))
-
-
-def figures(text):
-    out = {}
-    for line in text.splitlines():
-        m = re.match(r"^(\w+) (\S+)$", line)
-        if m:
-            out[m.group(1)] = float(m.group(2))
-    return out
+from benchlib import figures, make_files, timed, tree_bench_start  # noqa: E402
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("build", nargs="?", default="build")
-    ap.add_argument("--files", type=int, default=100000)
-    ap.add_argument("--dirs", type=int, default=1000)
-    a = ap.parse_args()
-    b = Bench(a.build, "hvguitree.", tools=False)
-    prog = os.path.join(b.build, "bench", "guitree_bench")
-    if not os.access(prog, os.X_OK):
-        raise SystemExit("build first: ninja -C %s guitree_bench" % b.build)
+    a, b, prog = tree_bench_start("hvguitree.", "guitree_bench")
     try:
         tree = os.path.join(b.work, "tree")
-        make_tree(tree, a.files, a.dirs)
+        rng = random.Random(7)
+        make_files(tree, a.files, a.dirs, "d%03d", lambda: rng.randint(0, 8192))
         # The tree is a file space of its own, so that every tree starts at its volume.
         b.start_server("VIRTUALMOUNTPOINT %s\nCOMPRESSION NO\n" % tree)
         b.client("incremental", tree + "/", "-subdir=yes")

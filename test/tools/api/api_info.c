@@ -6,27 +6,11 @@
 #include <stdio.h>
 #include <string.h>
 #include "api/hvkapi.h"
+#include "samplelib.h"
 
 static int report(const char *call, int16_t rc)
 {
-    char msg[HVK_RC_MSG_SIZE];
-    if (rc == 0)
-        return 0;
-    hvkRCMsg(0, rc, msg);
-    fprintf(stderr, "%s: %s\n", call, msg);
-    return 1;
-}
-
-/* The password is read, not taken from the command line, where every user could see it. */
-static int readPassword(char *buf, size_t size)
-{
-    size_t n;
-    if (fgets(buf, (int)size, stdin) == NULL)
-        return 0;
-    n = strlen(buf);
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r'))
-        buf[--n] = '\0';
-    return n > 0;
+    return sampleReport(NULL, call, rc);
 }
 
 int main(int argc, char **argv)
@@ -56,7 +40,7 @@ int main(int argc, char **argv)
     printf("options: server %s at %s, node %s, password access %s\n", opts.serverName,
            opts.serverAddress, opts.nodeName, opts.passwordAccess ? "generate" : "prompt");
 
-    if (!readPassword(password, sizeof(password))) {
+    if (!sampleReadLine(stdin, password, sizeof(password))) {
         fprintf(stderr, "api_info: no password on standard input\n");
         return 1;
     }

@@ -8,32 +8,11 @@
 #include <stdio.h>
 #include <string.h>
 #include "api/hvkapi.h"
+#include "samplelib.h"
 
 static int report(const char *call, int16_t rc)
 {
-    char msg[HVK_RC_MSG_SIZE];
-    if (rc == 0)
-        return 0;
-    hvkRCMsg(0, rc, msg);
-    fprintf(stderr, "api_mcquery: %s: %s\n", call, msg);
-    return 1;
-}
-
-static int readPassword(const char *file, char *buf, size_t size)
-{
-    FILE *f = fopen(file, "r");
-    size_t n;
-    if (f == NULL)
-        return 0;
-    if (fgets(buf, (int)size, f) == NULL) {
-        fclose(f);
-        return 0;
-    }
-    fclose(f);
-    n = strlen(buf);
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r'))
-        buf[--n] = '\0';
-    return n > 0;
+    return sampleReport("api_mcquery", call, rc);
 }
 
 static const char *orNone(const char *text)
@@ -67,7 +46,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (pwfile != NULL && !readPassword(pwfile, password, sizeof(password))) {
+    if (pwfile != NULL && !sampleReadPassword(pwfile, password, sizeof(password))) {
         fprintf(stderr, "api_mcquery: no password in %s\n", pwfile);
         return 1;
     }

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "api/hvkapi.h"
+#include "samplelib.h"
 
 #define FS "/apifs"
 #define HL "/round"
@@ -47,23 +48,6 @@ static int check(const char *call, int16_t rc)
     hvkRCMsg(0, rc, msg);
     fprintf(stderr, "api_roundtrip: %s: %s\n", call, msg);
     return 0;
-}
-
-static int readPassword(const char *file)
-{
-    FILE *f = fopen(file, "r");
-    size_t n;
-    if (f == NULL)
-        return 0;
-    if (fgets(password, (int)sizeof(password), f) == NULL) {
-        fclose(f);
-        return 0;
-    }
-    fclose(f);
-    n = strlen(password);
-    while (n > 0 && (password[n - 1] == '\n' || password[n - 1] == '\r'))
-        password[--n] = '\0';
-    return n > 0;
 }
 
 static int signOn(const char *options)
@@ -400,7 +384,8 @@ int main(int argc, char **argv)
     };
     int i, ok, failed = 0;
     for (i = 1; i < argc; i++) {
-        if (strncmp(argv[i], "-pwfile=", 8) == 0 && readPassword(argv[i] + 8)) {
+        if (strncmp(argv[i], "-pwfile=", 8) == 0 &&
+            sampleReadPassword(argv[i] + 8, password, sizeof(password))) {
             havePassword = 1;
         } else {
             fprintf(stderr, "usage: api_roundtrip [-pwfile=F]\n");
