@@ -253,25 +253,7 @@ TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test
 
 
 def main():
-    if len(sys.argv) != 7 or sys.argv[6] not in TESTS:
-        sys.stderr.write("usage: hvk_funcs_e2e.py HVK HVKSERV CATALOG-DIR HVKC SCREENSHOT-DIR {%s}\n" % ",".join(TESTS))
-        return 2
-    base.HVK, base.HVKSERV, base.CATALOG, base.HVKC, base.SHOTS = sys.argv[1:6]
-    fx = base.Fixture()
-    try:
-        TESTS[sys.argv[6]](fx)
-    except (AssertionError, hvkdrive.DriveError) as e:
-        sys.stderr.write("FAILED: %s\n" % e)
-        for h in fx.procs:
-            try:
-                sys.stderr.write("--- %s ---\n%s" % (h.stderr_path, open(h.stderr_path).read()[-4000:]))
-            except OSError:
-                pass
-        return 1
-    finally:
-        fx.close()
-    print("ok")
-    return 0
+    return hvkdrive.run_case("hvk_funcs_e2e.py", TESTS, base.start)
 
 
 if __name__ == "__main__":
