@@ -48,14 +48,11 @@ extern "C" int16_t hvkSetAccess(uint32_t handle, uint32_t accessType, ApiObjName
                                 char *node, char *owner)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anEnterCall(handle, EV_SET_ACCESS, &anchor);
+    int16 rc = anEnterSignedOn(handle, EV_SET_ACCESS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;
     Sess_o *sess = blk->sess;
-    rc = (int16)CheckSession(sess, 1);
-    if (rc != 0)
-        return rc;
     if (objName == nullptr)
         return (int16)API_RC_NO_OBJNAME;
     const bool wholeServer = strcmp(objName->fs, "*") == 0;

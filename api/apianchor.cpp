@@ -4,6 +4,7 @@
 #include "api/apisend.h"
 #include <cstring>
 #include "common/com/sessobj.h"
+#include "common/com/signon.h"
 #include "common/fs/ctcorr.h"
 #include "common/mem/hvkem.h"
 #include "common/ut/hvrc.h"
@@ -96,6 +97,19 @@ int16 anEnterCall(uint32 handle, int16 event, Anchor **out)
     if (rc != 0)
         return rc;
     rc = anRunStateMachine(anchor, event);
+    if (rc != 0)
+        return rc;
+    *out = anchor;
+    return 0;
+}
+
+int16 anEnterSignedOn(uint32 handle, int16 event, Anchor **out)
+{
+    Anchor *anchor = nullptr;
+    int16 rc = anEnterCall(handle, event, &anchor);
+    if (rc != 0)
+        return rc;
+    rc = (int16)CheckSession(anchor->sessBlk->sess, 1);
     if (rc != 0)
         return rc;
     *out = anchor;

@@ -63,14 +63,11 @@ static int16 checkRegistered(ApiSessBlock *blk, const char *fsName)
 extern "C" int16_t hvkRegisterFS(uint32_t handle, ApiRegFSData *rec)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anEnterCall(handle, EV_REGISTER_FS, &anchor);
+    int16 rc = anEnterSignedOn(handle, EV_REGISTER_FS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;
     Sess_o *sess = blk->sess;
-    rc = (int16)CheckSession(sess, 1);
-    if (rc != 0)
-        return rc;
     if (rec == nullptr)
         return (int16)API_RC_NO_DATABLK;
     if (rec->version != 1)
@@ -165,14 +162,11 @@ extern "C" int16_t hvkDeleteFS(uint32_t handle, char *fsName, uint8_t repository
 extern "C" int16_t hvkUpdateFS(uint32_t handle, char *fsName, ApiUpdFSData *rec, uint32_t action)
 {
     Anchor *anchor = nullptr;
-    int16 rc = anEnterCall(handle, EV_UPDATE_FS, &anchor);
+    int16 rc = anEnterSignedOn(handle, EV_UPDATE_FS, &anchor);
     if (rc != 0)
         return rc;
     ApiSessBlock *blk = anchor->sessBlk;
     Sess_o *sess = blk->sess;
-    rc = (int16)CheckSession(sess, 1);
-    if (rc != 0)
-        return rc;
     if (rec == nullptr)
         return (int16)API_RC_NO_DATABLK;
     if (rec->version != 1)

@@ -111,6 +111,9 @@ int16 anFinishStateMachine(Anchor *anchor);
 // The first steps of a call that takes a handle: the handle looked up (RC_API_BAD_HANDLE), then
 // the event checked against the call sequence (anRunStateMachine's code); *out is set when both pass.
 int16 anEnterCall(uint32 handle, int16 event, Anchor **out);
+// The same, then the session signed on (CheckSession with the server's options and policy):
+// its code when the sign-on fails.
+int16 anEnterSignedOn(uint32 handle, int16 event, Anchor **out);
 void anMutexInit();
 void anMutexDestroy();
 
