@@ -367,53 +367,59 @@ static int16 ArchQueryRespOne(ApiSessBlock *blk, ApiArchQryResp *rec, hvBool_t *
     return 0;
 }
 
-static int16 BackQueryRespOne(ApiSessBlock *blk, ApiBackQryResp *rec, hvBool_t *ended)
-{
+// One backup answer as the verb reader gives it, for the two backup queries' records.
+struct BackAnswer {
     uint32 fsID = 0;
     uint8 info[256];
     ApiQryObjInfo objInfo{0, info, 0};
     ApiQryObjRec objRec{};
     ApiQryServerAttr attr{};
-    char path[HVK_HL_SIZE], name[HVK_LL_SIZE];
-    int16 rc = apicuGetBackQryResp(blk->sess, &fsID, path, name, &objInfo, &objRec, &attr, ended);
+    char path[HVK_HL_SIZE];
+    char name[HVK_LL_SIZE];
+};
+
+static int16 readBackAnswer(ApiSessBlock *blk, BackAnswer *a, hvBool_t *ended)
+{
+    int16 rc = apicuGetBackQryResp(blk->sess, &a->fsID, a->path, a->name, &a->objInfo, &a->objRec,
+                                   &a->attr, ended);
     if (rc != 0) {
         TRACE(TR_API, "apicuGetBackQryResp: rc= %d\n", (int)rc);
         return rc;
     }
     if (blk->corrTable == nullptr)
         return (int16)API_RC_BAD_QRYTYPE;
-    copyName(rec->objName.hl, sizeof(rec->objName.hl), path);
-    copyName(rec->objName.ll, sizeof(rec->objName.ll), name);
-    fillObjectRecord(blk, rec, fsID, objRec, attr, objInfo);
-    rec->objState = objRec.objState;
-    if (objRec.objState == HVK_STATE_ACTIVE)
-        static_cast<ApiQueryInfo *>(blk->qryInfo)->lastActiveId = objRec.objId;
+    return 0;
+}
+
+static int16 BackQueryRespOne(ApiSessBlock *blk, ApiBackQryResp *rec, hvBool_t *ended)
+{
+    BackAnswer a;
+    int16 rc = readBackAnswer(blk, &a, ended);
+    if (rc != 0)
+        return rc;
+    copyName(rec->objName.hl, sizeof(rec->objName.hl), a.path);
+    copyName(rec->objName.ll, sizeof(rec->objName.ll), a.name);
+    fillObjectRecord(blk, rec, a.fsID, a.objRec, a.attr, a.objInfo);
+    rec->objState = a.objRec.objState;
+    if (a.objRec.objState == HVK_STATE_ACTIVE)
+        static_cast<ApiQueryInfo *>(blk->qryInfo)->lastActiveId = a.objRec.objId;
     return 0;
 }
 
 static int16 ABackQueryRespOne(ApiSessBlock *blk, ApiActiveBackQryResp *rec, hvBool_t *ended)
 {
-    uint32 fsID = 0;
-    uint8 info[256];
-    ApiQryObjInfo objInfo{0, info, 0};
-    ApiQryObjRec objRec{};
-    ApiQryServerAttr attr{};
-    char path[HVK_HL_SIZE], name[HVK_LL_SIZE];
-    int16 rc = apicuGetBackQryResp(blk->sess, &fsID, path, name, &objInfo, &objRec, &attr, ended);
-    if (rc != 0) {
-        TRACE(TR_API, "apicuGetBackQryResp: rc= %d\n", (int)rc);
+    BackAnswer a;
+    int16 rc = readBackAnswer(blk, &a, ended);
+    if (rc != 0)
         return rc;
-    }
-    if (blk->corrTable == nullptr)
-        return (int16)API_RC_BAD_QRYTYPE;
-    fillClass(blk->sess, rec->mcName, attr.mcId);
-    rec->copyGroup = attr.cgId;
-    copyName(rec->owner, sizeof(rec->owner), attr.owner);
-    copyName(rec->objName.hl, sizeof(rec->objName.hl), path);
-    copyName(rec->objName.ll, sizeof(rec->objName.ll), name);
-    Date2HvkDate(&attr.date, &rec->insDate);
-    rec->objInfolen = objInfo.length;
-    memcpy(rec->objInfo, info, objInfo.length);
+    fillClass(blk->sess, rec->mcName, a.attr.mcId);
+    rec->copyGroup = a.attr.cgId;
+    copyName(rec->owner, sizeof(rec->owner), a.attr.owner);
+    copyName(rec->objName.hl, sizeof(rec->objName.hl), a.path);
+    copyName(rec->objName.ll, sizeof(rec->objName.ll), a.name);
+    Date2HvkDate(&a.attr.date, &rec->insDate);
+    rec->objInfolen = a.objInfo.length;
+    memcpy(rec->objInfo, a.info, a.objInfo.length);
     return 0;
 }
 
