@@ -87,14 +87,8 @@ int main(int argc, char **argv)
     }
     if (nNames != 3 || strlen(info) > 255)
         return usage();
-    memset(&name, 0, sizeof(name));
-    if (strlen(names[0]) >= sizeof(name.fs) || strlen(names[1]) >= sizeof(name.hl) ||
-        strlen(names[2]) >= sizeof(name.ll))
+    if (!sampleObjName(&name, names, HVK_OBJ_FILE))
         return usage();
-    strcpy(name.fs, names[0]);
-    strcpy(name.hl, names[1]);
-    strcpy(name.ll, names[2]);
-    name.objType = HVK_OBJ_FILE;
     sendType = archive ? HVK_SEND_ARCHIVE : HVK_SEND_BACKUP;
 
     data = readAll(&length);

@@ -36,3 +36,16 @@ int sampleReadPassword(const char *file, char *buf, size_t size)
     fclose(f);
     return ok;
 }
+
+int sampleObjName(ApiObjName *name, const char *const names[3], uint8_t type)
+{
+    memset(name, 0, sizeof(*name));
+    if (strlen(names[0]) >= sizeof(name->fs) || strlen(names[1]) >= sizeof(name->hl) ||
+        strlen(names[2]) >= sizeof(name->ll))
+        return 0;
+    strcpy(name->fs, names[0]);
+    strcpy(name->hl, names[1]);
+    strcpy(name->ll, names[2]);
+    name->objType = type;
+    return 1;
+}

@@ -13,4 +13,7 @@ int sampleReport(const char *program, const char *call, int16_t rc);
 int sampleReadLine(FILE *f, char *buf, size_t size);
 /* The first line of the file, as sampleReadLine: 0 when the file cannot be read. */
 int sampleReadPassword(const char *file, char *buf, size_t size);
+/* The object name of file space, path and name (names[0] to names[2]) and type into name: 1
+ * when each fits its field, else 0. */
+int sampleObjName(ApiObjName *name, const char *const names[3], uint8_t type);
 #endif
