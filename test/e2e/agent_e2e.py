@@ -20,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2ecase  # noqa: E402
 from e2epty import Pty, check  # noqa: E402
 
 USER = "hvkagtu"
@@ -117,17 +118,8 @@ class Agent:
             raise
 
     def _start(self):
-        for _ in range(40):
-            port = random.randint(20000, 32767)
-            log = open(os.path.join(self.dir, "server.log"), "ab")
-            proc = subprocess.Popen([self.bin("server/hvkserv"), "run", "--store", self.store,
-                                     "--port", str(port)], stdout=subprocess.PIPE, stderr=log)
-            log.close()
-            if proc.stdout.readline().decode().startswith("port "):
-                self.server, self.port = proc, port
-                return
-            proc.wait()
-        raise RuntimeError("the stand-in server did not start")
+        self.server, self.port = e2ecase.start_server(self.bin("server/hvkserv"), self.store,
+                                                      os.path.join(self.dir, "server.log"))
 
     @staticmethod
     def bin(rel):
@@ -221,15 +213,8 @@ class Agent:
                               "--server", self.servername] + list(args), timeout=timeout)
 
     def stop_server(self):
-        if self.server is not None:
-            self.server.send_signal(signal.SIGTERM)
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-            self.server.stdout.close()
-            self.server = None
+        e2ecase.stop_server(self.server)
+        self.server = None
 
     def user_options(self, sys_text):
         """The user's own options in the user's directory: HVK_DIR then names a system file of

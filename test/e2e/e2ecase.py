@@ -29,3 +29,36 @@ def run_case(argv, names, tests, make_fixture, take_paths):
         fx.close()
     print("ok")
     return 0
+
+
+def start_server(hvkserv, store, log_path, extra=()):
+    """hvkserv run on store, its log appended to log_path, on a free port that the client's
+    TCPPORT can name (1000-32767 only, so the port is picked here, not by the server):
+    (process, port)."""
+    import random
+    import subprocess
+    for _ in range(40):
+        port = random.randint(20000, 32767)
+        with open(log_path, "ab") as log:
+            proc = subprocess.Popen([hvkserv, "run", "--store", store, "--port", str(port)] + list(extra),
+                                    stdout=subprocess.PIPE, stderr=log)
+        if proc.stdout.readline().decode().startswith("port "):
+            return proc, port
+        proc.wait()
+        proc.stdout.close()
+    raise RuntimeError("the stand-in server did not start")
+
+
+def stop_server(proc):
+    """Ends a server of start_server: SIGTERM, and SIGKILL when it has not ended in 10 s."""
+    import signal
+    import subprocess
+    if proc is None:
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    proc.stdout.close()

@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 # hvkadmc against a stand-in server of its own: tables, lists and delimited values, redirection, macros, confirmations, modes, paging, passwords, interrupts and split answers.
 import os
-import random
 import re
 import shutil
 import signal
@@ -43,19 +42,9 @@ class Fixture:
             raise
 
     def _start(self):
-        for _ in range(40):
-            port = random.randint(20000, 32767)
-            log = open(os.path.join(self.dir, "server.log"), "ab")
-            proc = subprocess.Popen([HVKSERV, "run", "--store", self.store, "--port", str(port),
-                                     "--verb-log", self.verblog],
-                                    stdout=subprocess.PIPE, stderr=log)
-            log.close()
-            line = proc.stdout.readline().decode()
-            if line.startswith("port "):
-                self.server, self.port = proc, port
-                return
-            proc.wait()
-        raise RuntimeError("the stand-in server did not start")
+        self.server, self.port = e2ecase.start_server(HVKSERV, self.store,
+                                                      os.path.join(self.dir, "server.log"),
+                                                      ["--verb-log", self.verblog])
 
     def ctl(self, *args):
         p = subprocess.run([HVKSERV, "ctl", "--store", self.store] + list(args),
@@ -86,15 +75,8 @@ class Fixture:
         return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
 
     def close(self):
-        if self.server is not None:
-            self.server.send_signal(signal.SIGTERM)
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-            self.server.stdout.close()
-            self.server = None
+        e2ecase.stop_server(self.server)
+        self.server = None
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

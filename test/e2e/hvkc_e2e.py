@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 # hvkc against a stand-in server of its own: sign-on, passwords, parse errors, LOOP input, prompts and interrupts.
 import os
-import random
 import select
 import shutil
 import signal
@@ -34,19 +33,8 @@ class Fixture:
             raise
 
     def _start(self):
-        # TCPPORT takes 1000-32767 only, so the port is picked here, not by the server.
-        for _ in range(40):
-            port = random.randint(20000, 32767)
-            log = open(os.path.join(self.dir, "server.log"), "ab")
-            proc = subprocess.Popen([HVKSERV, "run", "--store", self.store, "--port", str(port)],
-                                    stdout=subprocess.PIPE, stderr=log)
-            log.close()
-            line = proc.stdout.readline().decode()
-            if line.startswith("port "):
-                self.server, self.port = proc, port
-                return
-            proc.wait()
-        raise RuntimeError("the stand-in server did not start")
+        self.server, self.port = e2ecase.start_server(HVKSERV, self.store,
+                                                      os.path.join(self.dir, "server.log"))
 
     def ctl(self, *args):
         return subprocess.run([HVKSERV, "ctl", "--store", self.store] + list(args),
@@ -104,15 +92,8 @@ class Fixture:
         return prefix + [os.path.join(d, "hvkc")], env
 
     def close(self):
-        if self.server is not None:
-            self.server.send_signal(signal.SIGTERM)
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-            self.server.stdout.close()
-            self.server = None
+        e2ecase.stop_server(self.server)
+        self.server = None
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
