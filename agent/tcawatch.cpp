@@ -1,4 +1,4 @@
-// The agent's watch over its client while it waits for a request: the alarm's parent check and the semaphore wait.
+// The agent's watch over its client while it waits for a request: the alarm's parent check, the semaphore wait and the client's release, each retried after growing pauses when it fails.
 #include "agent/tcawatch.h"
 #include <cerrno>
 #include <csignal>

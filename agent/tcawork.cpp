@@ -166,7 +166,8 @@ uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid
 static const char *untrustedWhy(RetCode rc)
 {
     switch (rc) {
-    case RC_OPT_FILE_OPEN: return "is missing, or is not root's, or others may write it or a directory above it";
+    case RC_OPT_FILE_OPEN:
+        return "is missing, or is not root's, or others may write it or a directory above it";
     case RC_OPT_NO_STANZA: return "has no stanza for the server";
     case RC_OPT_NO_SERVER_ADDR: return "names no TCPSERVERADDRESS for the server";
     default: return "cannot be read";
