@@ -1,4 +1,4 @@
-// The find dialog's search over the server backup tree of a large file space: a search from the file-space root with a counting progress callback, then the results' collection and sort; prints "key value" lines for bench/find_bench.py.
+// The find dialog's search over the server backup tree of a large file space: a search from the file-space root with a counting progress callback, then the results' collection and sort as the results window does them; prints "key value" lines for bench/find_bench.py.
 //
 //   find_bench PORT DIR    the backup versions of DIR on the server at PORT (node BENCH)
 #include <unistd.h>
@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgfilter.h"
+#include "client/comgui/dcgmatches.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/guiseams.h"
-#include "client/unx/motif/lists/dsort.h"
+#include "client/unx/motif/lists/dsortkey.h"
 #include "common/com/commobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
@@ -135,26 +137,12 @@ int main(int argc, char **argv)
 
     // The results window's fill without its drawing: the matches collected and sorted by name.
     const double f0 = now();
-    DSortNodeClass sorter;
-    sorter.elementCompare = 1;
-    for (void *d = v; d;) {
-        for (void *p = t.cgGetPet(d); p; p = t.cgGetSibling(p))
-            if (t.cgIsMatch(p))
-                sorter.cgAddNode(p);
-        // Depth first over every directory below the start.
-        if (void *c = t.cgGetChild(d)) {
-            d = c;
-            continue;
-        }
-        while (d && d != v && !t.cgGetSibling(d))
-            d = t.cgGetParent(d);
-        d = d && d != v ? t.cgGetSibling(d) : nullptr;
-    }
-    SortBaseMode mode = {0, SORT_NAME};
-    sorter.cgSortCustomList(&t, &mode);
+    std::vector<void *> matches;
+    dcgCollectMatches(&t, v, matches);
+    dsortLinks(&t, SortBaseMode{0, SORT_NAME}, matches);
     long rows = 0;
-    while (sorter.cgGetNextNode())
-        rows++;
+    for (void *n : matches)
+        rows += n != nullptr;
     const double fill = now() - f0;
     const long after = hwmKB();
     std::printf("found %d\nseconds %.3f\ndirs %ld\nfiles %ld\nexamined %u\nmatched %u\nqueries %u\ncallbacks %u\n",

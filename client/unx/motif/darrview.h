@@ -33,6 +33,8 @@ public:
     }
 
     void InsertRows(int, int position, void *node, int, int) { addCellEntry(node, nullptr, position); }
+    // count rows appended in one move: the list's array grows once and its scrollbars are set once.
+    void InsertRowList(void *const *nodes, int count) { addCellEntries(nodes, count, nullptr, getNumberOfCells()); }
     void RemoveRows(int, int row, int) { removeCellEntry(row); }
     void DeleteAllItems() { removeAllCellEntries(); }
     // The node handle of the first highlighted row, or none.

@@ -4,6 +4,7 @@
 #include <vector>
 #include "client/comgui/dcgfilter.h"
 #include "client/comgui/dcgfstree.h"
+#include "client/comgui/dcgmatches.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dfind.h"
 #include "client/unx/motif/dguiutil.h"
@@ -14,6 +15,7 @@
 #include "client/unx/motif/dtoolbar.h"
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
+#include "client/unx/motif/lists/dsortkey.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motmenu.h"
 #include "common/nls/nlmsg.h"
@@ -45,8 +47,6 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
       toolBar(nullptr), rowCount(0), sorter(), sortMode{0, SORT_NAME}, application(dApplication()), menu(nullptr),
       nameSortEntry(nullptr), dateSortEntry(nullptr), sizeSortEntry(nullptr), countLabel(nullptr)
 {
-    // Elements are node handles, compared through the tree.
-    sorter.elementCompare = 1;
     MotifLineForm *form = getForm();
     menu = new MotifMenu(form, "menubar");
     *form += menu;
@@ -192,54 +192,16 @@ void DFindResults::ciSetFilterEngine(DcgFilterEngine *e)
         setTitel(title);
 }
 
-template <class F> void DFindResults::eachMatch(void *start, F fn)
-{
-    if (!tree || !start)
-        return;
-    // The start node's subtree only: an earlier search's flags elsewhere do not count. A
-    // directory carries the flag when anything below it matched.
-    for (void *node = start; node;) {
-        for (void *p = tree->cgGetPet(node); p; p = tree->cgGetSibling(p))
-            if (tree->cgIsMatch(p))
-                fn(p);
-        void *next = nullptr;
-        for (void *c = tree->cgGetChild(node); c && !next; c = tree->cgGetSibling(c))
-            if (tree->cgIsMatch(c))
-                next = c;
-        if (next) {
-            node = next;
-            continue;
-        }
-        // Up to the next flagged sibling, never past the start node.
-        for (;;) {
-            if (node == start) {
-                node = nullptr;
-                break;
-            }
-            void *s = tree->cgGetSibling(node);
-            while (s && !tree->cgIsMatch(s))
-                s = tree->cgGetSibling(s);
-            if (s) {
-                node = s;
-                break;
-            }
-            node = tree->cgGetParent(node);
-        }
-    }
-}
-
 void DFindResults::FillListbox()
 {
     listView->DeleteAllItems();
-    rowCount = 0;
-    sorter.clearList();
-    eachMatch(startNode, [this](void *p) { sorter.cgAddNode(p); });
-    if (tree)
-        sorter.cgSortCustomList(tree, &sortMode);
+    sorter.clear();
+    dcgCollectMatches(tree, startNode, sorter);
+    dsortLinks(tree, sortMode, sorter);
     listView->startAdding();
-    for (void *n = sorter.cgGetNextNode(); n; n = sorter.cgGetNextNode())
-        listView->InsertRows(1, rowCount++, n, 4, 1);
+    listView->InsertRowList(sorter.data(), int(sorter.size()));
     listView->endAdding();
+    rowCount = listView->getNumberOfCells();
     char dir[FILTER_PATH_SIZE] = "";
     if (engine)
         engine->cgGetStartDir(dir, 0);
@@ -292,7 +254,7 @@ void DFindResults::RefreshLayoutCb(void *w) { static_cast<DFindResults *>(w)->Re
 void DFindResults::UnsetMatches(void *node)
 {
     std::vector<void *> files;
-    eachMatch(node, [&](void *p) { files.push_back(p); });
+    dcgCollectMatches(tree, node, files);
     // Cleared once the walk is done: the walk follows the flags.
     for (void *p : files)
         tree->cgSetMatch(p, 0);
@@ -301,7 +263,7 @@ void DFindResults::UnsetMatches(void *node)
 void DFindResults::ToggleSelection(void *node)
 {
     std::vector<void *> files;
-    eachMatch(node, [&](void *p) { files.push_back(p); });
+    dcgCollectMatches(tree, node, files);
     for (void *p : files)
         tree->cgSetSelectionState(p, tree->cgGetSelectionState(p) == SEL_ALL ? SEL_NONE : SEL_ALL, 1);
 }

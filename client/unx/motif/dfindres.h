@@ -1,5 +1,6 @@
 // DFindResults: the files the last search matched, one row per file with its path; marks made here are the tree's marks and the selection window's views redraw with them.
 #pragma once
+#include <vector>
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/lists/dsort.h"
@@ -62,8 +63,6 @@ public:
 
 private:
     DFindResults(MotifComponent *parent, DcgFilterEngine *engine);
-    // The matched files below startNode, in walk order, to fn.
-    template <class F> void eachMatch(void *startNode, F fn);
     void UnsetMatches(void *node);
     void ToggleSelection(void *node);
     void inform4100();
@@ -79,7 +78,8 @@ private:
     DObjInformation *infoWindow;
     DToolBar *toolBar;
     int rowCount;
-    DSortNodeClass sorter;
+    // The rows' nodes in the order shown; kept between fills so that a refill reuses its room.
+    std::vector<void *> sorter;
     SortBaseMode sortMode;
     MotifApplication *application;
     MotifMenu *menu;

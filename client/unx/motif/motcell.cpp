@@ -175,54 +175,73 @@ int MotifCellList::getColumnHeight()
     return h;
 }
 
+bool MotifCellList::reserveEntries(int more)
+{
+    if (numberOfCells + more < entryCapacity)
+        return true;
+    int larger = 2 * entryCapacity + 2;
+    if (larger <= numberOfCells + more)
+        larger = numberOfCells + more + 1;
+    MotifCellListEntry **grown = new ("MoifCellList:addCellEntry", "MotifCellListEntry *", "pointer-array")
+        MotifCellListEntry *[unsigned(larger)];
+    if (!grown)
+        return false;
+    for (int i = 0; i < numberOfCells; i++)
+        grown[i] = cellListPP[i];
+    MemCheckForDelete(cellListPP, "MotifCellList::addCellEntry/cellListPP");
+    delete[] cellListPP;
+    cellListPP = grown;
+    entryCapacity = larger;
+    return true;
+}
+
+void MotifCellList::noteEntryWidth(MotifCellListEntry *entry)
+{
+    if (!cellWidthFunction)
+        return;
+    int w = cellWidthFunction(cellWidthData, entry->data);
+    entry->width = w;
+    if (w >= 1) {
+        if (widthFromEntries && drawingWidth < w) {
+            drawingWidth = w;
+            if (!adding)
+                adjustHorizontalScrollbar();
+        }
+    } else {
+        widthFromEntries = 0;
+        if (drawingWidth != defaultCellWidth) {
+            drawingWidth = defaultCellWidth;
+            adjustHorizontalScrollbar();
+        }
+    }
+}
+
 void MotifCellList::addCellEntry(void *data, MotifCellDraw_t draw, int index)
 {
+    addCellEntries(&data, 1, draw, index);
+}
+
+void MotifCellList::addCellEntries(void *const *data, int count, MotifCellDraw_t draw, int index)
+{
     // Outside 0 .. numberOfCells the move below would write past the array.
-    if (index < 0 || index > numberOfCells)
+    if (index < 0 || index > numberOfCells || count < 1 || !reserveEntries(count))
         return;
-    MotifCellListEntry *entry = new ("MotifCellList:addCellEntry", "MotifCellListEntry", "new entry") MotifCellListEntry(data, draw);
-    if (!entry)
-        return;
-    if (numberOfCells + 1 < entryCapacity) {
-        std::memmove(cellListPP + index + 1, cellListPP + index, sizeof(*cellListPP) * unsigned(numberOfCells - index));
-        cellListPP[index] = entry;
-    } else {
-        int larger = 2 * entryCapacity + 2;
-        MotifCellListEntry **grown = new ("MoifCellList:addCellEntry", "MotifCellListEntry *", "pointer-array")
-            MotifCellListEntry *[unsigned(larger)];
-        if (!grown) {
-            delete entry;
-            return;
-        }
-        for (int i = 0; i < index; i++)
-            grown[i] = cellListPP[i];
-        grown[index] = entry;
-        for (int i = index; i < numberOfCells; i++)
-            grown[i + 1] = cellListPP[i];
-        MemCheckForDelete(cellListPP, "MotifCellList::addCellEntry/cellListPP");
-        delete[] cellListPP;
-        cellListPP = grown;
-        entryCapacity = larger;
+    std::memmove(cellListPP + index + count, cellListPP + index, sizeof(*cellListPP) * unsigned(numberOfCells - index));
+    int made = 0;
+    for (; made < count; made++) {
+        MotifCellListEntry *entry =
+            new ("MotifCellList:addCellEntry", "MotifCellListEntry", "new entry") MotifCellListEntry(data[made], draw);
+        if (!entry)
+            break;
+        cellListPP[index + made] = entry;
     }
-    numberOfCells++;
-    if (cellWidthFunction) {
-        int w = cellWidthFunction(cellWidthData, data);
-        entry->width = w;
-        if (w >= 1) {
-            if (widthFromEntries && drawingWidth < w) {
-                drawingWidth = w;
-                if (!adding)
-                    adjustHorizontalScrollbar();
-            }
-        } else {
-            widthFromEntries = 0;
-            if (drawingWidth != defaultCellWidth) {
-                drawingWidth = defaultCellWidth;
-                adjustHorizontalScrollbar();
-            }
-        }
-    }
-    if (!adding)
+    if (made < count)
+        std::memmove(cellListPP + index + made, cellListPP + index + count,
+                     sizeof(*cellListPP) * unsigned(numberOfCells - index));
+    numberOfCells += made;
+    for (int i = index; i < index + made; i++)
+        noteEntryWidth(cellListPP[i]);
+    if (!adding && made > 0)
         adjustVerticalScrollbar();
 }
 

@@ -35,6 +35,8 @@ public:
 
     // index 0 .. numberOfCells; another index inserts nothing. Nothing repaints until Refresh.
     void addCellEntry(void *data, MotifCellDraw_t draw, int index);
+    // count entries at index in one move; those without memory are left out.
+    void addCellEntries(void *const *data, int count, MotifCellDraw_t draw, int index);
     void removeCellEntry(int index);
     void removeAllCellEntries();
     void changeData(int index, void *data);
@@ -176,6 +178,10 @@ protected:
 
 private:
     int measureFont();
+    // Room for more entries beyond numberOfCells; false without memory (nothing changed).
+    bool reserveEntries(int more);
+    // The width of a new entry from the width function, and the drawing width it implies.
+    void noteEntryWidth(MotifCellListEntry *entry);
 };
 
 // The default cell drawing (palette index 3, the lowest two pixel rows left out) and a fill of

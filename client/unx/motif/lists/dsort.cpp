@@ -14,12 +14,17 @@ int compareNames(const DcgBaseNode *a, const DcgBaseNode *b)
     return sortSign(nls.StrCmp ? nls.StrCmp(x, y) : std::strcmp(x, y));
 }
 
-// Room for a parent path, terminator included.
-enum { SORT_PATH_SIZE = 1024 };
+int compareDates(const ServerAttrib *a, const ServerAttrib *b)
+{
+    if (!a || !b)
+        return a ? 1 : b ? -1 : 0;
+    return sortSign(dateCmp(&a->insDate, &b->insDate));
+}
 
-// The names of the element's parents of types 1 to 3, other than "/", joined from the root
-// down as they are stored; cut at SORT_PATH_SIZE - 1 bytes.
-void parentPath(DcgBaseTree *tree, void *element, char *out)
+template <typename T> int compareKeys(T a, T b) { return a > b ? 1 : a < b ? -1 : 0; }
+}  // namespace
+
+void dsortParentPath(DcgBaseTree *tree, void *element, char *out)
 {
     const char *names[256];
     int n = 0;
@@ -45,16 +50,6 @@ void parentPath(DcgBaseTree *tree, void *element, char *out)
     }
     out[total] = 0;
 }
-
-int compareDates(const ServerAttrib *a, const ServerAttrib *b)
-{
-    if (!a || !b)
-        return a ? 1 : b ? -1 : 0;
-    return sortSign(dateCmp(&a->insDate, &b->insDate));
-}
-
-template <typename T> int compareKeys(T a, T b) { return a > b ? 1 : a < b ? -1 : 0; }
-}  // namespace
 
 SortBaseClass::SortBaseClass(unsigned int cap)
     : elementCompare(0), mode(nullptr), tree(nullptr), count(0), capacity(0), readPosition(0), elements(nullptr)
@@ -314,8 +309,8 @@ int16_t DSortNodeClass::CompareElements(void *a, void *b, DcgBaseTree *t)
     if (!mode || mode->sortItem != SORT_PATH)
         return CompareElements(x, y);
     char pathA[SORT_PATH_SIZE], pathB[SORT_PATH_SIZE];
-    parentPath(t, a, pathA);
-    parentPath(t, b, pathB);
+    dsortParentPath(t, a, pathA);
+    dsortParentPath(t, b, pathB);
     int r = sortSign(nls.StrCmp ? nls.StrCmp(pathA, pathB) : std::strcmp(pathA, pathB));
     return int16_t(mode->direction == 1 ? -r : r);
 }

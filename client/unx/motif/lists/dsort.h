@@ -73,5 +73,11 @@ public:
     int16_t CompareElements(void *a, void *b, DcgBaseTree *tree) override;
 };
 
+// Room for a parent path, terminator included.
+enum { SORT_PATH_SIZE = 1024 };
+// The names of the element's parents of types 1 to 3, other than "/", joined from the root down
+// as they are stored (out: SORT_PATH_SIZE bytes); cut at SORT_PATH_SIZE - 1 bytes.
+void dsortParentPath(DcgBaseTree *tree, void *element, char *out);
+
 // -1, 0 or 1: every comparison is brought to this before it is negated or narrowed.
 inline int sortSign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
