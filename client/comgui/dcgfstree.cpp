@@ -13,7 +13,7 @@
 #include "common/unx/psattrib.h"
 
 DcgFileSystemTree::DcgFileSystemTree(cliFuncState_t fs)
-    : DcgBaseTree(fs), funcState(fs), pool(mpCreate(8)), busy(0), loadCallback(nullptr),
+    : DcgBaseTree(fs), funcState(fs), pool(mpCreate(TREE_POOL_KB)), busy(0), loadCallback(nullptr),
       loadCallbackData(nullptr), controller(nullptr)
 {
     filterEngine = new DcgFilterEngine(this);

@@ -2,6 +2,9 @@
 #include "client/comgui/dcgrtrvtree.h"
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 #include "common/ba/hllist.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
@@ -33,7 +36,8 @@ struct Scratch {
     LinkedList_t *list = nullptr;
     bool make()
     {
-        pool = mpCreate(4);
+        // The trees' chunk size: its chunks and the tree's fill the memory manager's segments alike.
+        pool = mpCreate(TREE_POOL_KB);
         list = new_LinkedList(nullptr);
         return pool >= 0 && list;
     }
@@ -56,6 +60,92 @@ int compareListNodes(const void *a, const void *b, void *context)
 {
     return DcgServerRtrvFileSystemTree::cgArchiveItemCmp(static_cast<const llNode_t *>(a)->data,
                                                          static_cast<const llNode_t *>(b)->data, context);
+}
+// The copies of a whole-file-space build gathered by description and path as they arrive: one
+// record a pair, the copies in fixed blocks of the build's pool.
+class ArchiveGroups {
+public:
+    explicit ArchiveGroups(int pool) : pool(pool) {}
+
+    // The record of an interned pair, made on its first copy; none without memory.
+    DcgArchiveItem *find(const char *description, const char *path)
+    {
+        if (!description || !path)
+            return nullptr;
+        // The copies of one directory mostly come together.
+        if (last && last->description == description && last->path == path)
+            return last;
+        DcgArchiveItem *&g = known[Key{description, path}];
+        if (!g) {
+            g = static_cast<DcgArchiveItem *>(mpAlloc(pool, sizeof(DcgArchiveItem)));
+            if (!g)
+                return nullptr;
+            *g = DcgArchiveItem{description, path, nullptr, nullptr};
+            records.push_back(g);
+        }
+        return last = g;
+    }
+
+    // The records onto the list in the order first read. Only now: list nodes made between the
+    // pool's chunks would leave a gap beside each chunk in the memory manager's segments.
+    bool toList(LinkedList_t *list)
+    {
+        for (DcgArchiveItem *g : records)
+            if (!list->llInsertAtBottom(list, g))
+                return false;
+        return true;
+    }
+
+    bool append(DcgArchiveItem *g, DcgFileNode *copy)
+    {
+        if (!g->last || g->last->count == ARCHIVE_BLOCK_NODES) {
+            DcgArchiveBlock *b = static_cast<DcgArchiveBlock *>(mpAlloc(pool, sizeof(DcgArchiveBlock)));
+            if (!b)
+                return false;
+            b->next = nullptr;
+            b->count = 0;
+            (g->last ? g->last->next : g->first) = b;
+            g->last = b;
+        }
+        g->last->nodes[g->last->count++] = copy;
+        return true;
+    }
+
+private:
+    // Interned texts: equal texts are one pointer.
+    struct Key {
+        const char *description, *path;
+        bool operator==(const Key &o) const { return description == o.description && path == o.path; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<const void *>()(k.description) * 31u + std::hash<const void *>()(k.path);
+        }
+    };
+    int pool;
+    DcgArchiveItem *last = nullptr;
+    std::unordered_map<Key, DcgArchiveItem *, KeyHash> known;
+    std::vector<DcgArchiveItem *> records;
+};
+
+// A directory's copy as a record of the build's pool; none without memory.
+DcgFileNode *scratchDirectory(int pool, const char *name, const Attrib *a, const ServerAttrib *s)
+{
+    DcgFileNode *d = static_cast<DcgFileNode *>(mpAlloc(pool, sizeof(DcgFileNode)));
+    Attrib *ac = static_cast<Attrib *>(mpAlloc(pool, sizeof(Attrib)));
+    ServerAttrib *sc = static_cast<ServerAttrib *>(mpAlloc(pool, sizeof(ServerAttrib)));
+    char *n = mpStrDup(pool, name);
+    if (!d || !ac || !sc || !n)
+        return nullptr;
+    *ac = *a;
+    *sc = *s;
+    *d = DcgFileNode{};
+    d->nodeType = DCG_NODE_DIRECTORY;
+    d->name = n;
+    d->attrib = ac;
+    d->serverAttrib = sc;
+    return d;
 }
 }  // namespace
 
@@ -327,26 +417,30 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
     buildBytes = 0;
     if (!r) {
         char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE], descr[RTRV_DESCR_SIZE];
+        Attrib a;
+        ServerAttrib sa;
         uint32 got = 0;
         bool noMemory = false;
-        DcgArchiveItem item{};
-        while ((r = cuGetArchQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &item.attrib, &item.serverAttrib,
-                                     descr, sizeof descr)) == 0) {
+        ArchiveGroups groups(s.pool);
+        const hvSelState_t state = cgGetSelectionState(volume);
+        while ((r = cuGetArchQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &sa, descr, sizeof descr)) == 0) {
             if (++buildRecords % 50 == 0)
                 SwitchProcess(0);
             if (noMemory)
                 continue;   // the rest is read so that the session stays in step
-            DcgArchiveItem *rec = static_cast<DcgArchiveItem *>(mpAlloc(s.pool, sizeof(DcgArchiveItem)));
-            if (rec) {
-                *rec = item;
-                rec->description = hsHashName(names, s.pool, descr, nullptr);
-                rec->path = hsHashName(names, s.pool, hl, nullptr);
-                rec->name = mpStrDup(s.pool, ll);
-                buildBytes += sizeof(DcgArchiveItem) + std::strlen(ll) + 1;
-            }
-            if (!rec || !rec->description || !rec->path || !rec->name || !s.list->llInsertAtBottom(s.list, rec))
+            DcgArchiveItem *g = groups.find(hsHashName(names, s.pool, descr, nullptr), hsHashName(names, s.pool, hl, nullptr));
+            // Only a file becomes a node of its own; a directory is placed by its path.
+            DcgFileNode *copy = OBJ_KIND(a.objType) == OBJ_KIND_DIR
+                                    ? scratchDirectory(s.pool, ll, &a, &sa)
+                                    : static_cast<DcgFileNode *>(cgCreateFileNode(ll, &a, &sa, state));
+            if (!g || !copy || !groups.append(g, copy))
                 noMemory = true;
         }
+        if (!noMemory && !groups.toList(s.list))
+            noMemory = true;
+        int64 chunks = 0, used = 0;
+        mpUsage(s.pool, &chunks, &used);
+        buildBytes = size_t(used) + s.list->llGetNumItems(s.list) * sizeof(llNode_t);
         if (r == RC_FINISHED || r == 2)
             r = noMemory ? RetCode(TREE_RC_NO_MEMORY) : cgAddArchiveItemsToTree(volume, s.list, cgGetSelectionState(volume), bUnderDescr);
     }
@@ -395,19 +489,24 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
                 return TREE_RC_NO_MEMORY;
         }
         void *at = dir ? dir : parent;
-        if (OBJ_KIND(r->attrib.objType) == OBJ_KIND_DIR) {
-            // An archived directory is shown itself, not only the path above it.
-            if (std::strcmp(r->name, "/") != 0 && !cgIsDirUnique(at, r->name)) {
-                hvBool_t added = 0;
-                void *d = cgAddMissingDirs(at, r->name, &added, 1);
-                if (d && added)
-                    copyAttribs(static_cast<DcgFileNode *>(cgGetDataItem(d)), &r->attrib, &r->serverAttrib);
+        for (DcgArchiveBlock *b = r->first; b; b = b->next)
+            for (uint32_t i = 0; i < b->count; i++) {
+                DcgFileNode *c = b->nodes[i];
+                if (c->nodeType == DCG_NODE_DIRECTORY) {
+                    // An archived directory is shown itself, not only the path above it.
+                    if (std::strcmp(c->name, "/") != 0 && !cgIsDirUnique(at, c->name)) {
+                        hvBool_t added = 0;
+                        void *d = cgAddMissingDirs(at, c->name, &added, 1);
+                        if (d && added)
+                            copyAttribs(static_cast<DcgFileNode *>(cgGetDataItem(d)), c->attrib, c->serverAttrib);
+                    }
+                    continue;
+                }
+                // Made while the answers arrived: the state is the one the volume has now.
+                c->selState = state == SEL_ALL ? SEL_ALL : SEL_NONE;
+                if (!cgInsPet(at, c))
+                    return TREE_RC_NO_MEMORY;
             }
-            continue;
-        }
-        DcgBaseNode *f = cgCreateFileNode(r->name, &r->attrib, &r->serverAttrib, state);
-        if (!f || !cgInsPet(at, f))
-            return TREE_RC_NO_MEMORY;
     }
     return 0;
 }

@@ -12,13 +12,24 @@ struct serverRtrvTreeQueryAttr_t {
     nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
 };
 
-// One archive copy read by the whole-file-space build; description and path are interned.
+// A run of copies of one description and path; blocks of one size keep the waste to one
+// partial block a pair.
+enum { ARCHIVE_BLOCK_NODES = 30 };
+struct DcgArchiveBlock {
+    DcgArchiveBlock *next;
+    uint32_t count;
+    DcgFileNode *nodes[ARCHIVE_BLOCK_NODES];
+};
+
+// The archive copies of one description and path read by the whole-file-space build, in the
+// order read: a file's copy is its node, made as it arrives (the tree's pool holds it until it
+// is placed); a directory's copy is a directory record in the build's own pool. Description and
+// path are interned, and lead as cgArchiveItemCmp expects.
 struct DcgArchiveItem {
     const char *description;
     const char *path;
-    char *name;
-    Attrib attrib;
-    ServerAttrib serverAttrib;
+    DcgArchiveBlock *first;
+    DcgArchiveBlock *last;
 };
 
 class DcgServerRtrvFileSystemTree : public DcgServerFileSystemTree {
@@ -43,7 +54,8 @@ public:
     // Orders records whose first two members are texts: description, then path or file space.
     static int cgArchiveItemCmp(const void *a, const void *b, void *context);
 
-    // What the last whole-file-space build read, for the measurements.
+    // What the last whole-file-space build read and the bytes of its own pool, for the
+    // measurements.
     unsigned int cgGetBuildRecords() const { return buildRecords; }
     size_t cgGetBuildBytes() const { return buildBytes; }
 

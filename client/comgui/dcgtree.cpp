@@ -1,4 +1,4 @@
-// DcgHierTreeLinks and DcgBaseTree: link records in a 4 KB pool, flags, selection states, recursive load, expand and collapse.
+// DcgHierTreeLinks and DcgBaseTree: link records in a pool, flags, selection states, recursive load, expand and collapse.
 #include "client/comgui/dcgtree.h"
 #include <cassert>
 #include <cstring>
@@ -10,7 +10,7 @@ void (*engineDeleter)(DListDrawingEngineBase *) = nullptr;
 
 // ---------------------------------------------------------------- links
 
-DcgHierTreeLinks::DcgHierTreeLinks() : root(nullptr), pool(mpCreate(4)) {}
+DcgHierTreeLinks::DcgHierTreeLinks() : root(nullptr), pool(mpCreate(TREE_POOL_KB)) {}
 
 DcgHierTreeLinks::~DcgHierTreeLinks()
 {

@@ -59,13 +59,19 @@ struct S_TreeLink {
     void *dataItem;          // the node's DcgBaseNode
 };
 
-// The common head of every node's data record; concrete trees append their own fields.
+// The common head of every node's data record; concrete trees append their own fields. The
+// small fields share the first word, so that the head takes 16 bytes, not 24.
 struct DcgBaseNode {
     uint8_t nodeType;
-    char *name;              // in the owning tree's pool
     uint16_t flags;
     hvSelState_t selState;
+    char *name;              // in the owning tree's pool
 };
+static_assert(sizeof(DcgBaseNode) == 16, "a node head is two words");
+
+// Chunk size of the trees' pools in KB: four chunks of 16 KB fill a segment of the memory
+// manager exactly, where 8 KB chunks leave an eighth of every segment unused.
+enum { TREE_POOL_KB = 16 };
 
 // Directories and files: copies of their attribute records in the tree's pool, or none.
 struct DcgFileNode : DcgBaseNode {

@@ -45,7 +45,8 @@ TEST(FileSystemTree, CreatorsAndTheRootDirectoryName)
     EXPECT_NE(&a, c->attrib);
     EXPECT_EQ(77u, c->attrib->size);
     EXPECT_EQ(nullptr, c->serverAttrib);
-    EXPECT_EQ(40u, sizeof(DcgFileNode));
+    // The head in two words, then the two record pointers.
+    EXPECT_EQ(32u, sizeof(DcgFileNode));
 }
 
 TEST(FileSystemTree, NamesOfEachKindAndTheirLimits)
