@@ -24,31 +24,15 @@ CorrCTable *DcgClientFileSystemTree::cgGetCorrTable() { return corrTable; }
 
 DcgBaseNode *DcgClientFileSystemTree::cgCreateVolNode(CorrCInfo_t *entry, hvSelState_t state)
 {
-    if (!entry)
-        return nullptr;
-    DcgVolNode *d = static_cast<DcgVolNode *>(
-        newRecord(sizeof(DcgVolNode), DCG_NODE_VOLUME, entry->name, NODE_COLLAPSABLE | NODE_VISIBLE, state));
-    if (d)
-        d->volIdentifier = entry;
-    return d;
+    return entry ? newVolume(entry->name, entry, state) : nullptr;
 }
 
 unsigned int DcgClientFileSystemTree::cgAppendVol(void *node, char *fs, void **pFsId)
 {
-    DcgBaseNode *d = cgGetDataItem(node);
-    CorrCInfo_t *entry = d && d->nodeType == DCG_NODE_VOLUME ? static_cast<CorrCInfo_t *>(static_cast<DcgVolNode *>(d)->volIdentifier) : nullptr;
+    CorrCInfo_t *entry = static_cast<CorrCInfo_t *>(volEntry(node));
     if (!entry || !corrTable)
         return DcgFileSystemTree::cgAppendVol(node, fs, pFsId);
-    const char *access = corrTable->ctGetFilespaceAccess(corrTable, entry);
-    if (!access)
-        access = "";
-    size_t n = std::strlen(access);
-    if (n >= FST_FS_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
-    std::memcpy(fs, access, n + 1);
-    if (pFsId)
-        *pFsId = entry;
-    return 0;
+    return appendVolText(entry, corrTable->ctGetFilespaceAccess(corrTable, entry), fs, pFsId);
 }
 
 unsigned int DcgClientFileSystemTree::cgGetNodeEntries(void *node, unsigned char mode)
@@ -174,10 +158,7 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
             fmSetPathName(spec, childPath);
             collapsable = fioDoSubdirsExist(spec, (styleFlags & STYLE_VIEWS_ATTACHED) ? 1 : 0) ? 1 : 0;
         }
-        DcgBaseNode *d = cgCreateDirNode(e->name, &e->attrib, nullptr, collapsable, selState);
-        if (!d)
-            continue;
-        void *l = prev ? cgInsSibling(prev, d) : cgInsChild(node, d);
+        void *l = appendEntry(node, prev, cgCreateDirNode(e->name, &e->attrib, nullptr, collapsable, selState), false);
         if (!l)
             continue;
         prev = l;
@@ -190,10 +171,7 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
     fmDeleteFileSpec(spec);
     prev = nullptr;
     for (dirEntry_t *e = files; e; e = reinterpret_cast<dirEntry_t *>(e->link.next)) {
-        DcgBaseNode *d = cgCreateFileNode(e->name, &e->attrib, nullptr, selState);
-        if (!d)
-            continue;
-        void *l = prev ? cgInsSibling(prev, d) : cgInsPet(node, d);
+        void *l = appendEntry(node, prev, cgCreateFileNode(e->name, &e->attrib, nullptr, selState), true);
         if (!l)
             continue;
         prev = l;
@@ -211,19 +189,8 @@ int DcgClientFileSystemTree::cgPrepareNodesForOperation()
     void *machine = cgGetRoot();
     if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE)
         return 0;
-    if (cgGetSelectionState(machine) == SEL_ALL) {
-        unsigned int rc = cgLoadNode(machine, 0, 0);
-        if (rc)
-            return int(rc);
-        cgSetSelectionState(machine, SEL_FULL, 0);
-    }
-    for (void *g = cgGetChild(machine); g; g = cgGetSibling(g)) {
-        if (cgGetSelectionState(g) != SEL_ALL)
-            continue;
-        unsigned int rc = cgLoadNode(g, 0, 0);
-        if (rc)
-            return int(rc);
-        cgSetSelectionState(g, SEL_FULL, 0);
-    }
-    return 0;
+    unsigned int rc = openWholeSelection(machine);
+    for (void *g = cgGetChild(machine); g && !rc; g = cgGetSibling(g))
+        rc = openWholeSelection(g);
+    return int(rc);
 }

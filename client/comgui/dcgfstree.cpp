@@ -68,9 +68,57 @@ bool DcgFileSystemTree::copyAttribs(DcgFileNode *node, const Attrib *attrib, con
     return true;
 }
 
+DcgBaseNode *DcgFileSystemTree::newVolume(const char *name, void *entry, hvSelState_t state)
+{
+    DcgVolNode *d = static_cast<DcgVolNode *>(
+        newRecord(sizeof(DcgVolNode), DCG_NODE_VOLUME, name, NODE_COLLAPSABLE | NODE_VISIBLE, state));
+    if (d)
+        d->volIdentifier = entry;
+    return d;
+}
+
+void *DcgFileSystemTree::volEntry(void *node)
+{
+    DcgBaseNode *d = cgGetDataItem(node);
+    return d && d->nodeType == DCG_NODE_VOLUME ? static_cast<DcgVolNode *>(d)->volIdentifier : nullptr;
+}
+
+unsigned int DcgFileSystemTree::appendVolText(void *entry, const char *text, char *fs, void **pFsId)
+{
+    if (!text)
+        text = "";
+    size_t n = std::strlen(text);
+    if (n >= FST_FS_SIZE)
+        return TREE_RC_NAME_TOO_LONG;
+    std::memcpy(fs, text, n + 1);
+    if (pFsId)
+        *pFsId = entry;
+    return 0;
+}
+
+void *DcgFileSystemTree::appendEntry(void *node, void *prev, DcgBaseNode *d, bool asPet)
+{
+    if (!d)
+        return nullptr;
+    if (prev)
+        return cgInsSibling(prev, d);
+    return asPet ? cgInsPet(node, d) : cgInsChild(node, d);
+}
+
+unsigned int DcgFileSystemTree::openWholeSelection(void *node)
+{
+    if (cgGetSelectionState(node) != SEL_ALL)
+        return 0;
+    unsigned int rc = cgLoadNode(node, 0, 0);
+    if (rc)
+        return rc;
+    cgSetSelectionState(node, SEL_FULL, 0);
+    return 0;
+}
+
 DcgBaseNode *DcgFileSystemTree::cgCreateVolNode(char *name, hvSelState_t state)
 {
-    return newRecord(sizeof(DcgVolNode), DCG_NODE_VOLUME, name, NODE_COLLAPSABLE | NODE_VISIBLE, state);
+    return newVolume(name, nullptr, state);
 }
 
 DcgBaseNode *DcgFileSystemTree::cgCreateDirNode(char *name, Attrib *attrib, ServerAttrib *serverAttrib,
@@ -226,14 +274,7 @@ unsigned int DcgFileSystemTree::cgLoadNode(void *node, hvBool_t bNotify, hvBool_
 unsigned int DcgFileSystemTree::cgAppendVol(void *node, char *fs, void **pFsId)
 {
     DcgBaseNode *d = cgGetDataItem(node);
-    const char *name = d && d->name ? d->name : "";
-    size_t n = std::strlen(name);
-    if (n >= FST_FS_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
-    std::memcpy(fs, name, n + 1);
-    if (pFsId)
-        *pFsId = d && d->nodeType == DCG_NODE_VOLUME ? static_cast<DcgVolNode *>(d)->volIdentifier : nullptr;
-    return 0;
+    return appendVolText(volEntry(node), d ? d->name : nullptr, fs, pFsId);
 }
 
 unsigned int DcgFileSystemTree::cgAppendDir(void *node, char *path)

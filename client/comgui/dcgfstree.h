@@ -90,6 +90,18 @@ protected:
     DcgBaseNode *newRecord(size_t size, uint8_t type, const char *name, uint16_t flags, hvSelState_t state);
     // Copies attribute records into the pool; false without memory.
     bool copyAttribs(DcgFileNode *node, const Attrib *attrib, const ServerAttrib *serverAttrib);
+    // A volume record named name for the correlation entry (none for the base's volumes).
+    DcgBaseNode *newVolume(const char *name, void *entry, hvSelState_t state);
+    // The correlation entry of a volume node, none for any other node.
+    void *volEntry(void *node);
+    // fs gets text (empty for none), *pFsId (when given) the entry. 0 or 128.
+    static unsigned int appendVolText(void *entry, const char *text, char *fs, void **pFsId);
+    // d linked after prev, or as node's first child (first pet with asPet) without prev: how a
+    // loader keeps the order it reads. The new link, or none (d is then left out).
+    void *appendEntry(void *node, void *prev, DcgBaseNode *d, bool asPet);
+    // A node selected whole is loaded and made full without propagation, so that the selection
+    // iterator hands out its entries; any other node is left. 0 or the load's code.
+    unsigned int openWholeSelection(void *node);
     // The display path of a node: path alone under the file space "/", else fs and path.
     static void displayPath(const char *fs, const char *path, char *out, size_t size);
     // A loader's answer for "nothing read, leave the node unloaded, no error".

@@ -24,12 +24,6 @@
 #include "common/ut/switchp.h"
 
 namespace {
-const char *sessText(Sess_o *s, uint8 id)
-{
-    const char *t = s ? s->sessGetString(s, id) : nullptr;
-    return t ? t : "";
-}
-
 // Pool and list of one query's records, released together.
 struct Scratch {
     int pool = -1;
@@ -215,8 +209,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetNodeEntries(void *node, unsigned 
         case DCG_NODE_VOLUME: {
             unsigned char kind = 0;
             cgGetDescription(node, nullptr, &kind);
-            if (kind != 0 && std::strcmp(sessText(session, SATTR_ACCESSNODE), sessText(session, SATTR_NODENAME)) == 0 &&
-                std::strcmp(sessText(session, SATTR_ACCESSOWNER), sessText(session, SATTR_OWNER)) == 0)
+            if (kind != 0 && std::strcmp(sessionText(session, SATTR_ACCESSNODE), sessionText(session, SATTR_NODENAME)) == 0 &&
+                std::strcmp(sessionText(session, SATTR_ACCESSOWNER), sessionText(session, SATTR_OWNER)) == 0)
                 return cgGetFileEntries(node, mode);
             return cgBuildV2DescrTree(node, 1);
         }
@@ -238,8 +232,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescriptionEntries(void *machine)
     if (!s.make())
         return TREE_RC_NO_MEMORY;
     const hvSelState_t state = cgGetSelectionState(machine);
-    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessText(session, SATTR_ACCESSOWNER),
-                                      sessText(session, SATTR_ACCESSNODE), "*", 1);
+    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessionText(session, SATTR_ACCESSOWNER),
+                                      sessionText(session, SATTR_ACCESSNODE), "*", 1);
     queries++;
     if (rc)
         return rc;
@@ -273,8 +267,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescrFilespaceEntries(void *descr
     if (!s.make())
         return TREE_RC_NO_MEMORY;
     // Descriptions hold no wildcards (the engine refuses them): the text is its own pattern.
-    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessText(session, SATTR_ACCESSOWNER),
-                                      sessText(session, SATTR_ACCESSNODE), text, 1);
+    RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessionText(session, SATTR_ACCESSOWNER),
+                                      sessionText(session, SATTR_ACCESSNODE), text, 1);
     queries++;
     if (rc)
         return rc;
@@ -300,87 +294,31 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescrFilespaceEntries(void *descr
     return 0;
 }
 
+const DcgEntryVerbs DcgServerRtrvFileSystemTree::archiveVerbs = {archiveQuery, archiveNext};
+
+RetCode DcgServerRtrvFileSystemTree::archiveQuery(DcgServerFileSystemTree *tree, fileSpec_t *spec, uint8 objType,
+                                                  const char *owner)
+{
+    auto *t = static_cast<DcgServerRtrvFileSystemTree *>(tree);
+    return cuArchQry(t->session, sessionText(t->session, SATTR_ACCESSNODE), spec, objType, 0, 0, owner, 1,
+                     &t->insDateLow, &t->insDateHigh, &t->expDateLow, &t->expDateHigh, t->descrPattern);
+}
+
+RetCode DcgServerRtrvFileSystemTree::archiveNext(DcgServerFileSystemTree *tree, char *path, char *name, Attrib *attrib,
+                                                 ServerAttrib *sAttr)
+{
+    uint32 got = 0;
+    char descr[RTRV_DESCR_SIZE];
+    return cuGetArchQryResp(static_cast<DcgServerRtrvFileSystemTree *>(tree)->session, &got, path, LIST_PATH_SIZE, name, LIST_PATH_SIZE, attrib, sAttr, descr,
+                            sizeof descr);
+}
+
 unsigned int DcgServerRtrvFileSystemTree::cgGetFileEntries(void *node, unsigned char mode)
 {
-    const hvSelState_t state = cgGetSelectionState(node);
+    // The queries ask for the description of the node's branch.
     unsigned char kind = 0;
     cgGetDescription(node, descrPattern, &kind);
-    char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
-    void *entry = nullptr;
-    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
-    if (rc)
-        return rc;
-    displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
-        return TREE_RC_CANCELLED;
-    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
-    const char *nodeName = sessText(session, SATTR_ACCESSNODE);
-    char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE], descr[RTRV_DESCR_SIZE];
-    Attrib a;
-    ServerAttrib s;
-    uint32 got = 0;
-    int count = 0;
-    auto next = [&]() { return cuGetArchQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s, descr, sizeof descr); };
-    auto query = [&](uint8 objType, const char *owner) -> RetCode {
-        fileSpec_t *spec = fmNewFileSpec(fs, path, "/*");
-        if (!spec)
-            return TREE_RC_NO_MEMORY;
-        fmSetfsID(spec, fsID);
-        RetCode r = cuBeginTxn(session);
-        if (!r)
-            r = cuArchQry(session, nodeName, spec, objType, 0, 0, owner, 1, &insDateLow, &insDateHigh, &expDateLow,
-                          &expDateHigh, descrPattern);
-        queries++;
-        fmDeleteFileSpec(spec);
-        return r;
-    };
-    auto drain = [&]() {
-        while (next() == 0) {
-        }
-    };
-    if (mode & 1) {
-        RetCode r = query(CU_OBJ_DIR, "*");
-        if (r)
-            return r;
-        void *prev = nullptr;
-        while ((r = next()) == 0) {
-            if (!ll[0] || std::strcmp(ll, "/") == 0)
-                continue;
-            // Several copies of one directory are one node, described by the latest.
-            void *l = placeDirectory(node, prev, ll, &a, &s, state, true);
-            if (!l || l == prev)
-                continue;
-            prev = l;
-            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
-                drain();
-                return TREE_RC_CANCELLED;
-            }
-        }
-        if (r != RC_FINISHED && r != 2)
-            return r;
-    }
-    if (mode & 2) {
-        RetCode r = query(CU_OBJ_FILE, sessText(session, SATTR_ACCESSOWNER));
-        if (r)
-            return r;
-        void *prev = nullptr;
-        while ((r = next()) == 0) {
-            DcgBaseNode *d = cgCreateFileNode(ll, &a, &s, state);
-            if (!d)
-                continue;
-            void *l = prev ? cgInsSibling(prev, d) : cgInsPet(node, d);
-            if (!l)
-                continue;
-            prev = l;
-            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
-                drain();
-                return TREE_RC_CANCELLED;
-            }
-        }
-        if (r != RC_FINISHED && r != 2)
-            return r;
-    }
-    return 0;
+    return readEntries(node, mode, archiveVerbs, true, true);
 }
 
 unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBool_t bUnderDescr)
@@ -410,8 +348,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
     dateSetPlusInfinite(&high);
     RetCode r = cuBeginTxn(session);
     if (!r)
-        r = cuArchQry(session, sessText(session, SATTR_ACCESSNODE), spec, CU_OBJ_ANY, 0, 0,
-                      sessText(session, SATTR_ACCESSOWNER), 1, &low, &high, &low, &high, filter);
+        r = cuArchQry(session, sessionText(session, SATTR_ACCESSNODE), spec, CU_OBJ_ANY, 0, 0,
+                      sessionText(session, SATTR_ACCESSOWNER), 1, &low, &high, &low, &high, filter);
     queries++;
     buildRecords = 0;
     buildBytes = 0;
@@ -516,24 +454,13 @@ int DcgServerRtrvFileSystemTree::cgPrepareNodesForOperation()
     void *machine = cgGetRoot();
     if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) == SEL_NONE)
         return 0;
-    unsigned int rc = 0;
-    if (cgGetSelectionState(machine) == SEL_ALL) {
-        rc = cgLoadNode(machine, 0, 0);
-        if (rc)
-            return int(rc);
-        cgSetSelectionState(machine, SEL_FULL, 0);
-    }
-    if (!useV2)
-        return 0;
+    unsigned int rc = openWholeSelection(machine);
+    if (rc || !useV2)
+        return int(rc);
     // A description above the file spaces names none itself: its file spaces, marked with it, are
     // what the operation works on, each under the description.
-    for (void *d = cgGetChild(machine); d; d = cgGetSibling(d)) {
-        if (cgGetNodeType(d) != DCG_NODE_DESCRIPTION || cgGetSelectionState(d) != SEL_ALL)
-            continue;
-        rc = cgLoadNode(d, 0, 0);
-        if (rc)
-            return int(rc);
-        cgSetSelectionState(d, SEL_FULL, 0);
-    }
-    return 0;
+    for (void *d = cgGetChild(machine); d && !rc; d = cgGetSibling(d))
+        if (cgGetNodeType(d) == DCG_NODE_DESCRIPTION)
+            rc = openWholeSelection(d);
+    return int(rc);
 }

@@ -60,6 +60,10 @@ public:
     size_t cgGetBuildBytes() const { return buildBytes; }
 
 private:
+    static RetCode archiveQuery(DcgServerFileSystemTree *t, fileSpec_t *spec, uint8 objType, const char *owner);
+    static RetCode archiveNext(DcgServerFileSystemTree *t, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr);
+    static const DcgEntryVerbs archiveVerbs;
+
     nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
     char descrPattern[RTRV_DESCR_SIZE];
     hvBool_t useV2;

@@ -17,20 +17,22 @@
 #include "common/ut/strutils.h"
 
 namespace {
-const char *sessText(Sess_o *s, uint8 id)
-{
-    const char *t = s ? s->sessGetString(s, id) : nullptr;
-    return t ? t : "";
-}
-
 bool lowestDate(const hvDate_t &d)
 {
     return d.year == 0 && d.mon == 0 && d.day == 0 && d.hour == 0 && d.min == 0 && d.sec == 0;
 }
 }  // namespace
 
+const DcgEntryVerbs DcgServerFileSystemTree::backupVerbs = {backupQuery, backupNext};
+
+const char *DcgServerFileSystemTree::sessionText(Sess_o *s, uint8 id)
+{
+    const char *t = s ? s->sessGetString(s, id) : nullptr;
+    return t ? t : "";
+}
+
 DcgServerFileSystemTree::DcgServerFileSystemTree(Sess_o *s, cliFuncState_t fs)
-    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessText(s, SATTR_ACCESSNODE))),
+    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessionText(s, SATTR_ACCESSNODE))),
       queries(0), answered(false), lastAnswer{0, 0}
 {
 }
@@ -49,30 +51,15 @@ DcgBaseNode *DcgServerFileSystemTree::cgCreateVolNode(corrSInfo_t *entry, hvSelS
 {
     if (!entry || !corrTable)
         return nullptr;
-    DcgVolNode *d = static_cast<DcgVolNode *>(newRecord(sizeof(DcgVolNode), DCG_NODE_VOLUME,
-                                                        corrTable->ctGetFilespaceName(corrTable, entry),
-                                                        NODE_COLLAPSABLE | NODE_VISIBLE, state));
-    if (d)
-        d->volIdentifier = entry;
-    return d;
+    return newVolume(corrTable->ctGetFilespaceName(corrTable, entry), entry, state);
 }
 
 unsigned int DcgServerFileSystemTree::cgAppendVol(void *node, char *fs, void **pFsId)
 {
-    DcgBaseNode *d = cgGetDataItem(node);
-    corrSInfo_t *entry = d && d->nodeType == DCG_NODE_VOLUME ? static_cast<corrSInfo_t *>(static_cast<DcgVolNode *>(d)->volIdentifier) : nullptr;
+    corrSInfo_t *entry = static_cast<corrSInfo_t *>(volEntry(node));
     if (!entry || !corrTable)
         return DcgFileSystemTree::cgAppendVol(node, fs, pFsId);
-    const char *access = corrTable->ctGetFsAccess(corrTable, entry);
-    if (!access)
-        access = "";
-    size_t n = std::strlen(access);
-    if (n >= FST_FS_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
-    std::memcpy(fs, access, n + 1);
-    if (pFsId)
-        *pFsId = entry;
-    return 0;
+    return appendVolText(entry, corrTable->ctGetFsAccess(corrTable, entry), fs, pFsId);
 }
 
 bool DcgServerFileSystemTree::sessionJustUsed()
@@ -142,8 +129,8 @@ unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)
 bool DcgServerFileSystemTree::ownData()
 {
     const bool mayList = session->sessTestFuncMap(session, LIST_FUNC_ARCHDESC) || psGetRealUid() == 0;
-    return mayList && std::strcmp(sessText(session, SATTR_ACCESSNODE), sessText(session, SATTR_NODENAME)) == 0 &&
-           std::strcmp(sessText(session, SATTR_ACCESSOWNER), sessText(session, SATTR_OWNER)) == 0;
+    return mayList && std::strcmp(sessionText(session, SATTR_ACCESSNODE), sessionText(session, SATTR_NODENAME)) == 0 &&
+           std::strcmp(sessionText(session, SATTR_ACCESSOWNER), sessionText(session, SATTR_OWNER)) == 0;
 }
 
 void *DcgServerFileSystemTree::placeDirectory(void *node, void *prev, char *name, Attrib *attrib, ServerAttrib *sAttr,
@@ -161,10 +148,7 @@ void *DcgServerFileSystemTree::placeDirectory(void *node, void *prev, char *name
             return prev;
         }
     }
-    DcgBaseNode *d = cgCreateDirNode(name, attrib, sAttr, 1, state);
-    if (!d)
-        return nullptr;
-    return prev ? cgInsSibling(prev, d) : cgInsChild(node, d);
+    return appendEntry(node, prev, cgCreateDirNode(name, attrib, sAttr, 1, state), false);
 }
 
 unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID, const char *path, const char *shown,
@@ -178,8 +162,8 @@ unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID
     ServerAttrib *s = nullptr;
     uint32 total = 0;
     RetCode rc = hlGetFirstServSubDir(session, LIST_KIND_BACKUP, fsID, queryAttr.objState, listPath, sizeof listPath,
-                                      &name, &a, &s, &total, sessText(session, SATTR_ACCESSNODE),
-                                      sessText(session, SATTR_ACCESSOWNER), nullptr);
+                                      &name, &a, &s, &total, sessionText(session, SATTR_ACCESSNODE),
+                                      sessionText(session, SATTR_ACCESSOWNER), nullptr);
     queries++;
     if (rc == 2)
         return 0;
@@ -213,12 +197,32 @@ unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID
     return rc == RC_FINISHED || rc == 2 ? 0 : rc;
 }
 
+RetCode DcgServerFileSystemTree::backupQuery(DcgServerFileSystemTree *t, fileSpec_t *spec, uint8 objType,
+                                             const char *owner)
+{
+    // The point in time goes with every query of the load; the lowest date asks for none.
+    nfDate pit;
+    dateHvdateToNfdate(&t->queryAttr.pitDate, &pit);
+    return cuBackQry(t->session, sessionText(t->session, SATTR_ACCESSNODE), spec, objType, 0, 0, owner,
+                     t->queryAttr.objState, 1, lowestDate(t->queryAttr.pitDate) ? nullptr : &pit);
+}
+
+RetCode DcgServerFileSystemTree::backupNext(DcgServerFileSystemTree *t, char *path, char *name, Attrib *attrib,
+                                            ServerAttrib *sAttr)
+{
+    uint32 got = 0;
+    return cuGetBackQryResp(t->session, &got, path, LIST_PATH_SIZE, name, LIST_PATH_SIZE, attrib, sAttr);
+}
+
 unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char mode)
 {
+    return readEntries(node, mode, backupVerbs, (mode & 1) && ownData(), queryAttr.objState == 255);
+}
+
+unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode, const DcgEntryVerbs &verbs,
+                                                  bool dirsByQuery, bool merge)
+{
     const hvSelState_t state = cgGetSelectionState(node);
-    nfDate pit;
-    dateHvdateToNfdate(&queryAttr.pitDate, &pit);
-    const nfDate *pitP = lowestDate(queryAttr.pitDate) ? nullptr : &pit;
     char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
     void *entry = nullptr;
     unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
@@ -228,12 +232,10 @@ unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char
     if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
         return TREE_RC_CANCELLED;
     const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
-    const char *nodeName = sessText(session, SATTR_ACCESSNODE);
     int count = 0;
     char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
     Attrib a;
     ServerAttrib s;
-    uint32 got = 0;
     auto query = [&](uint8 objType, const char *owner) -> RetCode {
         fileSpec_t *spec = fmNewFileSpec(fs, path, "/*");
         if (!spec)
@@ -241,52 +243,48 @@ unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char
         fmSetfsID(spec, fsID);
         RetCode r = cuBeginTxn(session);
         if (!r)
-            r = cuBackQry(session, nodeName, spec, objType, 0, 0, owner, queryAttr.objState, 1, pitP);
+            r = verbs.query(this, spec, objType, owner);
         queries++;
         fmDeleteFileSpec(spec);
         return r;
     };
+    auto next = [&]() { return verbs.next(this, hl, ll, &a, &s); };
     // After a stop the rest of the answer is read, so that the session stays in step.
     auto drain = [&]() {
-        while (cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s) == 0) {
+        while (next() == 0) {
         }
     };
-    if (mode & 1) {
-        if (ownData()) {
-            RetCode r = query(CU_OBJ_DIR, "*");
-            if (r)
-                return r;
-            void *prev = nullptr;
-            while ((r = cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s)) == 0) {
-                if (std::strcmp(ll, "/") == 0 || !ll[0])
-                    continue;   // the file space's root object is the volume itself
-                void *l = placeDirectory(node, prev, ll, &a, &s, state, queryAttr.objState == 255);
-                if (!l || l == prev)
-                    continue;
-                prev = l;
-                if (cgNotifyLoad(shown, ++count) != 0) {
-                    drain();
-                    return TREE_RC_CANCELLED;
-                }
-            }
-            if (r != RC_FINISHED && r != 2)
-                return r;
-        } else {
-            RetCode r = listSubdirectories(node, fsID, path, shown, state, &count);
-            if (r)
-                return r;
-        }
-    }
-    if (mode & 2) {
-        RetCode r = query(CU_OBJ_FILE, sessText(session, SATTR_ACCESSOWNER));
+    if ((mode & 1) && !dirsByQuery) {
+        RetCode r = listSubdirectories(node, fsID, path, shown, state, &count);
+        if (r)
+            return r;
+    } else if (mode & 1) {
+        RetCode r = query(CU_OBJ_DIR, "*");
         if (r)
             return r;
         void *prev = nullptr;
-        while ((r = cuGetBackQryResp(session, &got, hl, sizeof hl, ll, sizeof ll, &a, &s)) == 0) {
-            DcgBaseNode *d = cgCreateFileNode(ll, &a, &s, state);
-            if (!d)
+        while ((r = next()) == 0) {
+            if (std::strcmp(ll, "/") == 0 || !ll[0])
+                continue;   // the file space's root object is the volume itself
+            void *l = placeDirectory(node, prev, ll, &a, &s, state, merge);
+            if (!l || l == prev)
                 continue;
-            void *l = prev ? cgInsSibling(prev, d) : cgInsPet(node, d);
+            prev = l;
+            if (cgNotifyLoad(shown, ++count) != 0) {
+                drain();
+                return TREE_RC_CANCELLED;
+            }
+        }
+        if (r != RC_FINISHED && r != 2)
+            return r;
+    }
+    if (mode & 2) {
+        RetCode r = query(CU_OBJ_FILE, sessionText(session, SATTR_ACCESSOWNER));
+        if (r)
+            return r;
+        void *prev = nullptr;
+        while ((r = next()) == 0) {
+            void *l = appendEntry(node, prev, cgCreateFileNode(ll, &a, &s, state), true);
             if (!l)
                 continue;
             prev = l;
@@ -304,11 +302,7 @@ unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char
 int DcgServerFileSystemTree::cgPrepareNodesForOperation()
 {
     void *machine = cgGetRoot();
-    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE || cgGetSelectionState(machine) != SEL_ALL)
+    if (!machine || cgGetNodeType(machine) != DCG_NODE_MACHINE)
         return 0;
-    unsigned int rc = cgLoadNode(machine, 0, 0);
-    if (rc)
-        return int(rc);
-    cgSetSelectionState(machine, SEL_FULL, 0);
-    return 0;
+    return int(openWholeSelection(machine));
 }

@@ -6,6 +6,17 @@
 struct Sess_o;
 struct CorrSTable;
 struct corrSInfo_t;
+struct fileSpec_t;
+class DcgServerFileSystemTree;
+
+// The verbs a directory's load uses: the backup queries of the server tree or the archive
+// queries of the archive tree, one table each. query sends the query for spec inside the
+// transaction just begun; next reads one answer into path and name (LIST_PATH_SIZE bytes each)
+// and the records: 0, or the end of the answers (121 or 2) or a failure.
+struct DcgEntryVerbs {
+    RetCode (*query)(DcgServerFileSystemTree *tree, fileSpec_t *spec, uint8 objType, const char *owner);
+    RetCode (*next)(DcgServerFileSystemTree *tree, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr);
+};
 
 // objState: 1 active versions only, 255 active and inactive. A point-in-time date whose
 // fields are all 0 (the lowest date) asks for none.
@@ -35,9 +46,15 @@ public:
     unsigned int cgGetQueryCount() const { return queries; }
 
 protected:
+    // A string attribute of the session, empty when there is none.
+    static const char *sessionText(Sess_o *session, uint8 id);
     // The node and owner whose data is shown are the session's own, and this process may list
     // their directories with per-directory queries.
     bool ownData();
+    // The entries of one directory (mode bit 1 directories, 2 files) through verbs: directories
+    // by query when dirsByQuery, else by the subdirectory listing; with merge, copies of one
+    // directory are one node.
+    unsigned int readEntries(void *node, unsigned char mode, const DcgEntryVerbs &verbs, bool dirsByQuery, bool merge);
     // Inserts answer after prev (first child of node when none); a later insertion date of a
     // directory already there replaces its records. The new link, prev when merged, none
     // when it could not be made.
@@ -51,8 +68,13 @@ protected:
 
     Sess_o *session;
     serverTreeQueryAttr_t queryAttr;
+    static const DcgEntryVerbs backupVerbs;
     CorrSTable *corrTable;
     unsigned int queries;
     bool answered;          // the last load was answered whole, at lastAnswer
     timeValue lastAnswer;
+
+private:
+    static RetCode backupQuery(DcgServerFileSystemTree *t, fileSpec_t *spec, uint8 objType, const char *owner);
+    static RetCode backupNext(DcgServerFileSystemTree *t, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr);
 };
