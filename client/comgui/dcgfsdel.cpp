@@ -1,10 +1,10 @@
 // The file-space delete controller: the tree of the node's file spaces, the authority check and the delete loop.
 #include "client/comgui/dcgfsdel.h"
-#include <cstdio>
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcgsrvtree.h"
+#include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/com/sessobj.h"
@@ -83,17 +83,10 @@ void DcgFilespaceDeleteController::cgDoFilespaceDelete()
     delete tree;
     tree = new DcgServerFileSystemTree(session, FUNC_FS_DELETE);
     tree->cgSetController(this);
-    const char *node = session->sessGetString(session, SATTR_NODENAME);
-    char name[65];
-    snprintf(name, sizeof name, "%s", node ? node : "");
-    DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
-    void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
-    if (root) {
-        tree->cgLoadNode(root, 0, 0);
-        tree->cgSetExpand(root, 1);
+    // File spaces are deleted whole: nothing below them is shown.
+    if (void *root = dcgRootMachine(tree, session, SATTR_NODENAME, 0))
         for (void *c = tree->cgGetChild(root); c; c = tree->cgGetSibling(c))
             tree->cgSetCollapsable(c, 0);
-    }
     spin(0);
     if (GuiPrompts *p = guiPrompts())
         p->ciDoFilespaceDelete(this, tree);

@@ -4,7 +4,7 @@
 #include "client/comgui/dcgfstree.h"
 #include "common/com/sessobj.h"
 
-void dcgRootMachine(DcgFileSystemTree *tree, Sess_o *session, int attr)
+void *dcgRootMachine(DcgFileSystemTree *tree, Sess_o *session, int attr, int bNotify)
 {
     const char *node = session ? session->sessGetString(session, attr) : nullptr;
     char name[65];
@@ -12,7 +12,8 @@ void dcgRootMachine(DcgFileSystemTree *tree, Sess_o *session, int attr)
     DcgBaseNode *machine = tree->cgCreateMachineNode(name, SEL_NONE);
     void *root = machine ? tree->cgInsSibling(nullptr, machine) : nullptr;
     if (root) {
-        tree->cgLoadNode(root, 1, 0);
+        tree->cgLoadNode(root, bNotify, 0);
         tree->cgSetExpand(root, 1);
     }
+    return root;
 }

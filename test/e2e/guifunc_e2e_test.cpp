@@ -1,8 +1,5 @@
 // The file-space delete and policy controllers against the stand-in server: the dialog's marks and answers come from a script, the server's side is read back with hvkserv ctl.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -27,10 +24,9 @@
 #include "common/ut/hvlnklst.h"
 #include "common/ut/trace.h"
 #include "test/e2e/apie2e.h"
-#include "test/tools/srvclient/clientopts.h"
+#include "test/e2e/guicasefix.h"
 
 namespace {
-
 
 // One thing a prompt showed: a catalogue number, or a formatted text with its kind.
 struct Shown {
@@ -100,15 +96,9 @@ public:
 bool authorised = true;
 int isAuthorised() { return authorised ? 1 : 0; }
 
-class GuiFuncE2E : public ::testing::Test {
+class GuiFuncE2E : public guie2e::GuiServerCase {
 protected:
     ScriptPrompts prompts;
-    apie2e::Server server;
-    std::string dir;
-    optionObject *opt = nullptr;
-    Sess_o *sess = nullptr;
-    DCursor cursor;
-    DcgAppState state;
 
     void SetUp() override
     {
@@ -116,13 +106,8 @@ protected:
         ASSERT_NE(newNlsGlobalObject(nullptr), nullptr);
         char repository[NL_REPOSITORY_NAME_SIZE] = "";
         ASSERT_EQ(nlinit(repository, 20, nullptr, HV_TEST_CATALOG_DIR), 0);
-        char tmpl[] = "/tmp/guifunc-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        ASSERT_TRUE(server.start(dir)) << apie2e::readFile(dir + "/server.log");
-        ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        ASSERT_NO_FATAL_FAILURE(startServer("guifunc-e2e"));
+        setGlobals();
         authorised = true;
         const DcgFsDelCalls calls = {CheckSession, cuFSDelCall, isAuthorised};
         DcgFilespaceDeleteController::cgSetCalls(&calls);
@@ -137,38 +122,15 @@ protected:
         server.stop();
         nlterm();
         destroyNlsGlobalObject();
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
-        if (HasFailure())
-            std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
-        if (!dir.empty())
-            if (system(("rm -rf '" + dir + "'").c_str()) != 0)
-                std::cerr << "could not remove " << dir << "\n";
+        removeCase();
     }
 
+    // NODE1's session, current for the controllers.
     void openSession()
     {
-        initGlobalTerminateTable();
-        opt = new_optionObject(ctCLBackup, nullptr);
-        ASSERT_NE(nullptr, opt);
-        optionObjectP = opt;
-        tcli::pointAtServer(opt->values, server.port, "NODE1", "secret");
-        sess = new_SessionObject(opt->values);
-        ASSERT_NE(nullptr, sess);
-        ASSERT_EQ(0u, CheckSession(sess, 1));
+        ASSERT_NO_FATAL_FAILURE(newOptions());
+        ASSERT_NO_FATAL_FAILURE(openSessionWith({}));
         state.cgSetCurrentSession(sess);
-    }
-
-    void closeSession()
-    {
-        if (!sess)
-            return;
-        state.cgSetCurrentSession(nullptr);
-        delete_SessionObject(sess);
-        sess = nullptr;
-        delete_optionObject(opt);
-        optionObjectP = nullptr;
-        commGlobalTerminate();
     }
 
     void addFs(const std::string &name)
