@@ -347,6 +347,21 @@ std::string descriptionLevels(DcgServerRtrvFileSystemTree &t, void *m)
     return out;
 }
 
+// Every file placed below node, by its full name, sorted: each copy once under its directories.
+void placedFiles(DcgServerFileSystemTree &t, void *node, std::vector<std::string> &out)
+{
+    for (void *p = t.cgGetPet(node); p; p = t.cgGetSibling(p)) {
+        fileSpec_t *spec = fmNewFileSpec("", "", "");
+        unsigned char kind = 0;
+        EXPECT_EQ(0u, t.cgGetAsFileSpec(p, spec, &kind, nullptr));
+        out.push_back((std::strcmp(spec->fs, "/") == 0 ? std::string() : std::string(spec->fs)) + spec->hl + spec->ll);
+        fmDeleteFileSpec(spec);
+    }
+    for (void *c = t.cgGetChild(node); c; c = t.cgGetSibling(c))
+        placedFiles(t, c, out);
+    std::sort(out.begin(), out.end());
+}
+
 void *childNamed(DcgBaseTree &t, void *parent, const std::string &name)
 {
     for (void *c = t.cgGetChild(parent); c; c = t.cgGetSibling(c))
@@ -417,6 +432,12 @@ TEST_F(GuiTreeE2E, ArchiveTreeInBothLayouts)
         EXPECT_EQ(DCG_NODE_DESCRIPTION, t.cgGetNodeType(d));
         EXPECT_TRUE(t.cgIsNodeLoaded(d));
     }
+    // The one read placed each archived file once, below its own description.
+    std::vector<std::string> d1, d2;
+    placedFiles(t, childNamed(t, fs, "D1"), d1);
+    placedFiles(t, childNamed(t, fs, "D2"), d2);
+    EXPECT_EQ((std::vector<std::string>{src + "/a/x.txt", src + "/a/y.txt"}), d1);
+    EXPECT_EQ((std::vector<std::string>{src + "/b/deep/d.txt", src + "/b/z.txt"}), d2);
     void *vmNode = childNamed(t, m, vm);
     ASSERT_NE(nullptr, vmNode);
     ASSERT_EQ(0u, t.cgLoadNode(vmNode, 1, 0));
