@@ -55,6 +55,7 @@ int compareListNodes(const void *a, const void *b, void *context)
     return DcgServerRtrvFileSystemTree::cgArchiveItemCmp(static_cast<const llNode_t *>(a)->data,
                                                          static_cast<const llNode_t *>(b)->data, context);
 }
+
 // The copies of a whole-file-space build gathered by description and path as they arrive: one
 // record a pair, the copies in fixed blocks of the build's pool.
 class ArchiveGroups {
@@ -209,7 +210,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetNodeEntries(void *node, unsigned 
         case DCG_NODE_VOLUME: {
             unsigned char kind = 0;
             cgGetDescription(node, nullptr, &kind);
-            if (kind != 0 && std::strcmp(sessionText(session, SATTR_ACCESSNODE), sessionText(session, SATTR_NODENAME)) == 0 &&
+            if (kind != 0 &&
+                std::strcmp(sessionText(session, SATTR_ACCESSNODE), sessionText(session, SATTR_NODENAME)) == 0 &&
                 std::strcmp(sessionText(session, SATTR_ACCESSOWNER), sessionText(session, SATTR_OWNER)) == 0)
                 return cgGetFileEntries(node, mode);
             return cgBuildV2DescrTree(node, 1);
@@ -307,9 +309,10 @@ RetCode DcgServerRtrvFileSystemTree::archiveQuery(DcgServerFileSystemTree *tree,
 RetCode DcgServerRtrvFileSystemTree::archiveNext(DcgServerFileSystemTree *tree, char *path, char *name, Attrib *attrib,
                                                  ServerAttrib *sAttr)
 {
+    Sess_o *session = static_cast<DcgServerRtrvFileSystemTree *>(tree)->session;
     uint32 got = 0;
     char descr[RTRV_DESCR_SIZE];
-    return cuGetArchQryResp(static_cast<DcgServerRtrvFileSystemTree *>(tree)->session, &got, path, LIST_PATH_SIZE, name, LIST_PATH_SIZE, attrib, sAttr, descr,
+    return cuGetArchQryResp(session, &got, path, LIST_PATH_SIZE, name, LIST_PATH_SIZE, attrib, sAttr, descr,
                             sizeof descr);
 }
 
@@ -366,7 +369,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
                 SwitchProcess(0);
             if (noMemory)
                 continue;   // the rest is read so that the session stays in step
-            DcgArchiveItem *g = groups.find(hsHashName(names, s.pool, descr, nullptr), hsHashName(names, s.pool, hl, nullptr));
+            DcgArchiveItem *g =
+                groups.find(hsHashName(names, s.pool, descr, nullptr), hsHashName(names, s.pool, hl, nullptr));
             // Only a file becomes a node of its own; a directory is placed by its path.
             DcgFileNode *copy = OBJ_KIND(a.objType) == OBJ_KIND_DIR
                                     ? scratchDirectory(s.pool, ll, &a, &sa)

@@ -32,7 +32,8 @@ const char *DcgServerFileSystemTree::sessionText(Sess_o *s, uint8 id)
 }
 
 DcgServerFileSystemTree::DcgServerFileSystemTree(Sess_o *s, cliFuncState_t fs)
-    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessionText(s, SATTR_ACCESSNODE))),
+    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}},
+      corrTable(new_CorrSTable(s, sessionText(s, SATTR_ACCESSNODE))),
       queries(0), answered(false), lastAnswer{0, 0}
 {
 }
