@@ -191,6 +191,34 @@ TEST_F(CellListTest, AddingPaintsNothingUntilRefresh)
     EXPECT_EQ(win.list->getNumberOfCells(), 5);
 }
 
+TEST_F(CellListTest, ManyEntriesInOneMoveKeepTheirOrderAtAnyIndex)
+{
+    CellWindow win(200, 160);
+    win.fill(3);
+    const int rowsBefore = win.sliderMax();
+    // More than the array holds, in the middle: it grows once, the tail moves behind them.
+    std::vector<void *> many;
+    for (int i = 0; i < 100; i++)
+        many.push_back(reinterpret_cast<void *>(intptr_t(10 + i)));
+    win.list->addCellEntries(many.data(), int(many.size()), nullptr, 1);
+    ASSERT_EQ(win.list->getNumberOfCells(), 103);
+    std::vector<intptr_t> got;
+    for (int i = 0; i < win.list->getNumberOfCells(); i++)
+        got.push_back(reinterpret_cast<intptr_t>(win.list->getEntry(i)->data));
+    std::vector<intptr_t> want{1};
+    for (int i = 0; i < 100; i++)
+        want.push_back(10 + i);
+    want.push_back(2);
+    want.push_back(3);
+    EXPECT_EQ(got, want);
+    EXPECT_GT(win.sliderMax(), rowsBefore);
+    // No entries, or an index outside the array: nothing changes.
+    win.list->addCellEntries(many.data(), 0, nullptr, 0);
+    win.list->addCellEntries(many.data(), 2, nullptr, -1);
+    win.list->addCellEntries(many.data(), 2, nullptr, 104);
+    EXPECT_EQ(win.list->getNumberOfCells(), 103);
+}
+
 TEST_F(CellListTest, WithoutDrawFunctionWhiteBarsAboveTheBackground)
 {
     CellWindow win(200, 160);
