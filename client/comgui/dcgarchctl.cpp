@@ -7,7 +7,7 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
-#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcgtreeroot.h"
@@ -57,13 +57,7 @@ DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, Gu
 DcgArchiveController::~DcgArchiveController()
 {
     dcgDestroyRunViews(failedList, stats, activity);
-    if (window) {
-        if (GuiWindows *w = guiWindows())
-            w->destroyWindow(window);
-        window = nullptr;
-    }
-    delete tree;
-    tree = nullptr;
+    dcgDestroySelection(window, tree);
     if (options.descriptions)
         delete_LinkedList(options.descriptions);
     if (options.descriptionPool >= 0)
@@ -132,18 +126,6 @@ void DcgArchiveController::cgSetDefaultOptions()
     options.descriptionQuery = session && session->sessTestFuncMap(session, LIST_FUNC_ARCHDESC) ? 1 : 0;
     options.mcMenu = mcMenu;
     clearOverride();
-}
-
-void DcgArchiveController::spin(hvBool_t on)
-{
-    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
-        cursor->ciSpinCursor(on);
-}
-
-void DcgArchiveController::errorBox(int rc)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(uint16(DpsRCMap::ciMap(rc)), 1, nullptr);
 }
 
 LinkedList_t *DcgArchiveController::cgGenerateMCList()
@@ -217,7 +199,7 @@ int DcgArchiveController::cgPrepareArchiveTree()
                 mpDestroy(pool);
             return RC_NO_MEMORY;
         }
-        spin(1);
+        dcgSpinCursor(1);
         uint32 readOn = 0;
         for (;;) {
             rc = int(hlQryUniqueArchDescr(session, found, pool, sessText(session, SATTR_OWNER),
@@ -225,18 +207,18 @@ int DcgArchiveController::cgPrepareArchiveTree()
             if (rc != CU_RC_DESC_DECLINED)
                 break;
             GuiPrompts *p = guiPrompts();
-            spin(0);
+            dcgSpinCursor(0);
             if (!p || p->alertNLS(MSG_READ_ON, 4, nullptr) != 1) {
                 rc = RC_USER_QUIT;
                 break;
             }
             p->alertNLS(MSG_READING_ON, 3, nullptr);
-            spin(1);
+            dcgSpinCursor(1);
             // Asked again from the start, reading on through the Confirm this time.
             found->llDeleteAllItems(found);
             readOn = 1;
         }
-        spin(0);
+        dcgSpinCursor(0);
         if (rc == 0) {
             // One answer per description and file space: each description is offered once.
             for (llNode_t *n = found->llGetNextItem(found, nullptr); n; n = found->llGetNextItem(found, n)) {
@@ -252,7 +234,7 @@ int DcgArchiveController::cgPrepareArchiveTree()
                     options.descriptions->llInsertAtBottom(options.descriptions, copy);
             }
         } else if (rc != RC_NO_ARCHDESC && rc != RC_USER_QUIT) {
-            errorBox(rc);
+            dcgErrorBox(rc);
         }
         if (rc == RC_NO_ARCHDESC)
             rc = 0;

@@ -52,8 +52,6 @@ private:
     int open();
     void close();
     void runClosed();
-    void spin(hvBool_t on);
-    void errorBox(int rc);
     void freeClassMenu();
     // Clears the process-wide override class of archive runs.
     void clearOverride();

@@ -5,8 +5,10 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgarchctl.h"
 #include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgbarun.h"
 #include "client/comgui/dcgclitree.h"
-#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrunbox.h"
+#include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/baobj.h"
 #include "common/com/sessobj.h"
@@ -25,30 +27,11 @@
 #include "common/ut/vequtil.h"
 
 namespace {
-// Outcome boxes of a run.
-enum { MSG_DONE = 5021, MSG_ENGINE_ERROR = 5020, MSG_STOPPED = 5019, MSG_NO_MEMORY = 5018, MSG_NO_ARCHIVE_CG = 5007 };
-enum { RC_FS_DUPLICATE = 600, RC_FS_UNUSABLE = 601, RC_SESSION_LOST = 162, RC_ENGINE_ERROR = 11,
-       RC_SESSION_REOPEN_FAILED = 924 };
-
-bool hasArchiveCopyGroup(Sess_o *session)
-{
-    PolicyObject *pol = session ? sessGetPolicy(session) : nullptr;
-    polHdr_t *hdr = pol ? psqGetPolHdr(pol, PSQ_PRIMARY) : nullptr;
-    return hdr && hdr->hasArchiveCG;
-}
-
-void boxNLS(unsigned short msgno, int kind)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(msgno, kind, nullptr);
-}
-
-void anyMatchName(fileSpec_t *spec)
-{
-    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
-    fmSetFileName(spec, delim);
-    fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
-}
+// The box of a policy without an archive copy group, and the outcome boxes of a run.
+enum { MSG_NO_ARCHIVE_CG = 5007 };
+const DcgRunBoxes OUTCOME = {5021, 5019, 5018, 5020};
+// The codes of a session that ended during the run.
+enum { RC_SESSION_LOST = 162, RC_SESSION_REOPEN_FAILED = 924 };
 }  // namespace
 
 void DcgArchiveController::cgPerformArchiveBasedOnTree()
@@ -57,20 +40,8 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
     PolicyObject *pol = session ? sessGetPolicy(session) : nullptr;
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
-    spin(1);
-    RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    if (check != 0) {
-        spin(0);
-        errorBox(int(check));
-        cgListenToInforms(ARCHIVE_CLOSE, nullptr);
+    if (!dcgBaRunMayStart(this, session, DCG_CG_ARCHIVE, MSG_NO_ARCHIVE_CG, ARCHIVE_CLOSE))
         return;
-    }
-    if (!hasArchiveCopyGroup(session)) {
-        spin(0);
-        boxNLS(MSG_NO_ARCHIVE_CG, 1);
-        cgListenToInforms(ARCHIVE_CLOSE, nullptr);
-        return;
-    }
     DcgArOptions run = window->ciGetOptions();
     run.description[AROPT_DESCRIPTION_MAX] = '\0';
     if (utIsEmptyString(run.description)) {
@@ -98,19 +69,16 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
     if (!ba || !serverTable) {
         if (ba)
             baDeleteBackupObj(ba);
-        spin(0);
+        dcgSpinCursor(0);
         // The progress window's Stop must still become Close.
         if (activity)
             activity->cgActionComplete();
-        boxNLS(MSG_NO_MEMORY, 1);
+        dcgBox(OUTCOME.noMemory, 1);
         return;
     }
     baSetCompressStates(ba, uint8(run.compression), int(run.compressAlways));
     CorrCTable *clientTable = tree->cgGetCorrTable();
-    if (clientTable)
-        for (CorrCInfo_t *e = clientTable->ctGetNextItem(clientTable, nullptr, 0xff); e;
-             e = clientTable->ctGetNextItem(clientTable, e, 0xff))
-            clientTable->ctSetAssociatedFsID(clientTable, e, 0);
+    dcgBaForgetServerIds(clientTable);
     // The override lives in the process-wide option values: a run without it must not inherit
     // the class of an earlier run.
     clearOverride();
@@ -121,7 +89,7 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
                                                                      : psqGetMC(pol, name, PSQ_PRIMARY);
     }
     int rc = tree->cgPrepareNodesForOperation();
-    spin(0);
+    dcgSpinCursor(0);
     fileSpec_t *spec = nullptr;
     if (rc == 0) {
         spec = fmNewFileSpec("", "", "");
@@ -137,40 +105,21 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
             if (rc != 0)
                 break;
             auto *entry = static_cast<CorrCInfo_t *>(id);
-            if (!entry || !clientTable || (entry->recordWord == 0 && entry->name && strcmp(entry->name, unusable) == 0)) {
-                rc = RC_FS_UNUSABLE;
+            rc = dcgBaUsableEntry(entry, clientTable, unusable);
+            if (rc != 0)
                 break;
-            }
-            if (entry->duplicate == 1) {
-                rc = RC_FS_DUPLICATE;
-                break;
-            }
             uint32 fsID = clientTable->ctGetAssociatedFsID(clientTable, entry);
-            if (fsID == 0) {
-                fmSetDriveLetter(spec, 0);
-                fmSetVolume(spec, "");
-                ctTempSetFromNode(serverTable, session, nodeName);
-                rc = int(serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec));
-                if (rc != 0)
-                    break;
-                clientTable->ctSetAssociatedFsID(clientTable, entry, fsID);
-            }
+            if (fsID == 0)
+                rc = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
+            if (rc != 0)
+                break;
             fmSetfsID(spec, fsID);
             backupSpec_t bs;
             baInitDefaultSpec(&bs, spec, BA_FUNC_ARCHIVE);
             bs.dirsOnly = bs.filesOnly = bs.sparseFill = 0;
             bs.descr = run.description;
             bs.deleteFiles = int32(run.deleteFiles);
-            if (nodeType == DCG_NODE_VOLUME) {
-                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = bs.noPath = 1;
-                anyMatchName(spec);
-            } else if (nodeType == DCG_NODE_DIRECTORY) {
-                bs.allInDir = bs.anyWild = bs.subdir = 1;
-                bs.volInfo = bs.fullIncr = 0;
-                anyMatchName(spec);
-            } else {
-                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = 0;
-            }
+            dcgBaSpecByNode(&bs, spec, nodeType);
             rc = int(baSelective(ba, &bs));
             if (stats)
                 stats->cgFinalStats();
@@ -182,21 +131,10 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
     if (activity)
         activity->cgActionComplete();
     SwitchProcess(1);
-    switch (rc) {
-    case 0: boxNLS(MSG_DONE, 3); break;
-    case RC_ENGINE_ERROR: boxNLS(MSG_ENGINE_ERROR, 1); break;
-    case RC_USER_QUIT:
-        boxNLS(MSG_STOPPED, 1);
+    dcgRunOutcomeBox(rc, OUTCOME);
+    // A run the user stopped or the session ended leaves the selection to try again.
+    if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST || rc == RC_SESSION_REOPEN_FAILED)
         showTreeAfterRun = 1;
-        break;
-    case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
-    case RC_SESSION_LOST:
-    case RC_SESSION_REOPEN_FAILED:
-        errorBox(rc);
-        showTreeAfterRun = 1;
-        break;
-    default: errorBox(rc); break;
-    }
     baDeleteBackupObj(ba);
     delete_CorrSTable(serverTable);
     if (spec)

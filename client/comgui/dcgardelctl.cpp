@@ -6,46 +6,43 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
-#include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrtrvrun.h"
 #include "client/comgui/dcgrtrvtree.h"
+#include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/ardel.h"
-#include "common/ba/restbld.h"
 #include "common/ba/restobj.h"
-#include "common/ba/restrun.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
-#include "common/filem/fmparse.h"
 #include "common/filem/fmspec.h"
-#include "common/fs/ctcorr.h"
-#include "common/opt/optdflt.h"
 #include "common/opt/optobj.h"
 #include "common/ut/hvrc.h"
-#include "common/ut/strutils.h"
 #include "common/ut/switchp.h"
 
 namespace {
 // The question before a run and the outcome boxes.
-enum { MSG_CONFIRM = 5140, MSG_DONE = 5138, MSG_STOPPED = 5135, MSG_NO_MEMORY = 5136 };
+enum { MSG_CONFIRM = 5140 };
+const DcgRunBoxes OUTCOME = {5138, 5135, 5136, 0};
 
-int box(unsigned short msgno, int kind)
+// Archive delete takes every copy below a node as it stands: no choices of the user's.
+void fillArDel(restSpec_t *spec, void *)
 {
-    GuiPrompts *p = guiPrompts();
-    return p ? p->alertNLS(msgno, kind, nullptr) : 0;
+    spec->filesOnly = 0;
+    spec->dirsOnly = 0;
+    spec->preservePath = RM_PRESERVE_SUBTREE;
 }
 
-void errorBox(int rc) { box(uint16(DpsRCMap::ciMap(rc)), 1); }
-
-// The file name of a whole file space or directory: every entry below it.
-RetCode anyMatchName(fileSpec_t *spec)
+RetCode runArDel(RestoreObj *restoreObj, restSpec_t *spec, void *context)
 {
-    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
-    RetCode rc = fmSetFileName(spec, delim);
-    return rc ? rc : fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
+    auto *stats = static_cast<DcgBackupStats *>(context);
+    RetCode rc = rpDoArDel(restoreObj, spec, DcgBackupStats::cgBackStatusCallbackInterface, stats);
+    if (stats)
+        stats->cgFinalStats();
+    return rc;
 }
 }  // namespace
 
@@ -58,20 +55,7 @@ DcgArchiveDeleteController::DcgArchiveDeleteController(DcgBaseController *p, Gui
 DcgArchiveDeleteController::~DcgArchiveDeleteController()
 {
     dcgDestroyRunViews(failedList, stats, activity);
-    GuiWindows *factory = guiWindows();
-    if (window) {
-        if (factory)
-            factory->destroyWindow(window);
-        window = nullptr;
-    }
-    delete tree;
-    tree = nullptr;
-}
-
-void DcgArchiveDeleteController::spin(hvBool_t on)
-{
-    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
-        cursor->ciSpinCursor(on);
+    dcgDestroySelection(window, tree);
 }
 
 void DcgArchiveDeleteController::cgPrepareArchiveDeleteTree()
@@ -88,16 +72,8 @@ void DcgArchiveDeleteController::cgPrepareArchiveDeleteTree()
 
 void DcgArchiveDeleteController::open()
 {
-    if (window) {
-        window->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    window = factory ? factory->createArchiveDeleteWindow() : nullptr;
-    if (!window)
-        return;
-    window->ciSetController(this);
-    cgPrepareArchiveDeleteTree();
+    if (dcgOpenSelection(window, this, &GuiWindows::createArchiveDeleteWindow))
+        cgPrepareArchiveDeleteTree();
 }
 
 void DcgArchiveDeleteController::close()
@@ -113,19 +89,19 @@ void DcgArchiveDeleteController::cgPerformArchiveDeleteBasedOnTree()
     // Nothing marked: no question and no run.
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
-    if (box(MSG_CONFIRM, 4) == 0) {
+    if (dcgBox(MSG_CONFIRM, 4) == 0) {
         treeAfterRun = 1;
         return;
     }
-    spin(1);
+    dcgSpinCursor(1);
     RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
     if (check != 0) {
-        errorBox(int(check));
+        dcgErrorBox(int(check));
         cgListenToInforms(ARDEL_CLOSE, nullptr);
-        spin(0);
+        dcgSpinCursor(0);
         return;
     }
-    spin(1);
+    dcgSpinCursor(1);
     window->ciHideWindow();
     fileSpec_t *source = fmNewFileSpec("", "", "");
     if (!activity)
@@ -135,108 +111,27 @@ void DcgArchiveDeleteController::cgPerformArchiveDeleteBasedOnTree()
     stats = new DcgBackupStats(this, session, STAT_OP_ARCHDEL, 1);
     RestoreObj *restoreObj = new_RestoreObj(session, RM_COPY_ARCHIVE, nullptr, nullptr);
     if (!source || !restoreObj) {
-        errorBox(RC_NO_MEMORY);
+        dcgErrorBox(RC_NO_MEMORY);
         if (restoreObj)
             delete_RestoreObj(restoreObj);
         if (source)
             fmDeleteFileSpec(source);
         cgListenToInforms(ARDEL_CLOSE, nullptr);
-        spin(0);
+        dcgSpinCursor(0);
         return;
     }
     stats->cgInitBackupStatus();
     stats->cgSetActivityView(activity);
-    int rc = runSelection(restoreObj, source);
+    const DcgRtrvRun run = {RM_KIND_ARCHDEL, nullptr, false, fillArDel, runArDel, stats};
+    int rc = dcgRunArchiveSelection(tree, restoreObj, source, run);
     if (activity)
         activity->cgActionComplete();
     SwitchProcess(1);
-    switch (rc) {
-    case 0: box(MSG_DONE, 3); break;
-    case RC_USER_QUIT:
-        box(MSG_STOPPED, 1);
+    dcgRunOutcomeBox(rc, OUTCOME);
+    if (rc == RC_USER_QUIT)
         treeAfterRun = 1;
-        break;
-    case RC_NO_MEMORY: box(MSG_NO_MEMORY, 1); break;
-    default: errorBox(rc); break;
-    }
     delete_RestoreObj(restoreObj);
     fmDeleteFileSpec(source);
-}
-
-int DcgArchiveDeleteController::runSelection(void *engine, void *sourceData)
-{
-    RestoreObj *restoreObj = static_cast<RestoreObj *>(engine);
-    fileSpec_t *source = static_cast<fileSpec_t *>(sourceData);
-    spin(1);
-    CorrSTable *table = tree->cgGetCorrTable();
-    spin(1);
-    int rc = tree->cgPrepareNodesForOperation();
-    restSpec_t spec{};
-    bool specMade = false;
-    if (rc == 0) {
-        void *node = nullptr;
-        while (tree->cgGetNextSelection(&node, 0) == 1) {
-            spin(1);
-            unsigned char kind = 0;
-            void *fsIndex = nullptr;
-            // A name that could not be built must not leave the previous node's names in the
-            // specification: the wrong copies would go.
-            rc = int(tree->cgGetAsFileSpec(node, source, &kind, &fsIndex));
-            if (rc != 0)
-                break;
-            if (!fsIndex || !table) {
-                rc = RC_FS_NOT_REGISTERED;
-                break;
-            }
-            fmSetfsID(source, table->ctGetfsID(table, static_cast<corrSInfo_t *>(fsIndex)));
-            if (specMade)
-                rmDestroyRestSpec(&spec);
-            rc = int(rmInitDefaultSpec(restoreObj, &spec, source, nullptr, RM_KIND_ARCHDEL));
-            specMade = true;
-            if (rc != 0)
-                break;
-            char description[RTRV_DESCR_SIZE];
-            tree->cgGetDescription(node, description, nullptr);
-            spec.filesOnly = 0;
-            spec.dirsOnly = 0;
-            spec.preservePath = RM_PRESERVE_SUBTREE;
-            strCopyTrunc(spec.description, sizeof spec.description, description);
-            DcgFileNode *data = static_cast<DcgFileNode *>(tree->cgGetDataItem(node));
-            if (kind == DCG_NODE_VOLUME) {
-                spec.subdir = spec.volInfo = spec.wholeFs = spec.wildcard = spec.allFiles = 1;
-                rc = int(anyMatchName(spec.source));
-            } else if (kind == DCG_NODE_DIRECTORY || kind == DCG_NODE_DESCRIPTION) {
-                spec.subdir = spec.wildcard = spec.allFiles = 1;
-                spec.volInfo = spec.wholeFs = 0;
-                rc = int(anyMatchName(spec.source));
-            } else {
-                spec.subdir = spec.volInfo = spec.wholeFs = spec.wildcard = spec.allFiles = 0;
-            }
-            if (rc != 0)
-                break;
-            rc = int(rmInitFinalSpec(restoreObj, &spec));
-            if (rc != 0)
-                break;
-            if (kind == DCG_NODE_FILE)
-                rc = int(rpBuildOneFile(restoreObj, &spec, RM_COPY_ARCHIVE, data ? data->attrib : nullptr,
-                                        data ? data->serverAttrib : nullptr));
-            else
-                rc = int(rpBuildRestList(restoreObj, &spec));
-            if (rc != 0)
-                break;
-        }
-    }
-    spin(0);
-    if (rc == 0 && specMade) {
-        rc = int(rpDoArDel(restoreObj, &spec, DcgBackupStats::cgBackStatusCallbackInterface, stats));
-        if (stats)
-            stats->cgFinalStats();
-    } else if (specMade) {
-        rpAbort(restoreObj, &spec);
-    }
-    if (specMade)
-        rmDestroyRestSpec(&spec);
-    return rc;
 }
 
 void DcgArchiveDeleteController::runClosed()

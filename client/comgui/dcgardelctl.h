@@ -44,9 +44,6 @@ private:
     void open();
     void close();
     void runClosed();
-    // The run after the confirmation and the session check: its return code.
-    int runSelection(void *restoreObj, void *source);
-    void spin(hvBool_t on);
 
     DcgBaseController *parent;
     GuiApp *application;

@@ -32,13 +32,7 @@ DcgBackupController::DcgBackupController(DcgBaseController *p, GuiApp *app, GuiW
 DcgBackupController::~DcgBackupController()
 {
     dcgDestroyRunViews(failedList, stats, activity);
-    if (window) {
-        if (GuiWindows *w = guiWindows())
-            w->destroyWindow(window);
-        window = nullptr;
-    }
-    delete tree;
-    tree = nullptr;
+    dcgDestroySelection(window, tree);
 }
 
 void DcgBackupController::cgSetDefaultOptions()
@@ -84,15 +78,8 @@ void DcgBackupController::cgSetDefaultOptions()
 
 void DcgBackupController::open()
 {
-    if (window) {
-        window->ciWindowToFront();
+    if (!dcgOpenSelection(window, this, &GuiWindows::createBackupWindow))
         return;
-    }
-    GuiWindows *factory = guiWindows();
-    window = factory ? factory->createBackupWindow() : nullptr;
-    if (!window)
-        return;
-    window->ciSetController(this);
     tree = new DcgClientFileSystemTree(FUNC_BACKUP);
     tree->cgSetController(this);
     dcgRootMachine(tree, session, SATTR_NODENAME);

@@ -48,10 +48,6 @@ private:
     void close();
     // The progress window was closed after the run.
     void runClosed();
-    // Busy cursor on or off.
-    void spin(hvBool_t on);
-    // Error box for a library code.
-    void errorBox(int rc);
     // Makes the activity controller when there is none, and the sink of a new run.
     void startRun(GuiWindow *over);
 

@@ -6,9 +6,12 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
+#include "client/comgui/dcgbarun.h"
 #include "client/comgui/dcgclitree.h"
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
+#include "client/comgui/dcgspecname.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/baobj.h"
@@ -33,29 +36,16 @@
 static const char trSrcFile[] = "dcgbackrun.cpp";
 
 namespace {
-// Outcome boxes of a run.
-enum { MSG_DONE = 5014, MSG_ENGINE_ERROR = 5012, MSG_STOPPED = 5011, MSG_NO_MEMORY = 5013, MSG_NO_BACKUP_CG = 5006,
-       MSG_EMPTY_DOMAIN = 1149 };
+// The boxes of a policy without a backup copy group and of an empty domain, and the outcome
+// boxes of a run.
+enum { MSG_NO_BACKUP_CG = 5006, MSG_EMPTY_DOMAIN = 1149 };
+const DcgRunBoxes OUTCOME = {5014, 5011, 5013, 5012};
 // Codes of the run that are this controller's own.
-enum { RC_FS_DUPLICATE = 600, RC_FS_UNUSABLE = 601, RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162,
-       RC_ENGINE_ERROR = 11, RC_FS_UNAVAILABLE = 170 };
+enum { RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162, RC_FS_UNAVAILABLE = 170 };
 // The session's node name attribute.
 const int NODE_NAME = SATTR_NODENAME;
 
-bool hasBackupCopyGroup(Sess_o *session)
-{
-    PolicyObject *pol = session ? sessGetPolicy(session) : nullptr;
-    polHdr_t *hdr = pol ? psqGetPolHdr(pol, PSQ_PRIMARY) : nullptr;
-    return hdr && hdr->hasBackupCG;
-}
-
-// The file name of a whole file space or directory: every entry below it.
-void anyMatchName(fileSpec_t *spec)
-{
-    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
-    fmSetFileName(spec, delim);
-    fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
-}
+// A domain entry's name: a whole file space, nothing below one.
 bool namesFileSpace(const fileSpec_t *spec)
 {
     const char *hl = spec->hl ? spec->hl : "";
@@ -63,24 +53,6 @@ bool namesFileSpace(const fileSpec_t *spec)
     return hl[0] == '\0' && (ll[0] == '\0' || strcmp(ll, "/") == 0 || strcmp(ll, "/*") == 0);
 }
 }  // namespace
-
-void DcgBackupController::spin(hvBool_t on)
-{
-    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
-        cursor->ciSpinCursor(on);
-}
-
-void DcgBackupController::errorBox(int rc)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(uint16(DpsRCMap::ciMap(rc)), 1, nullptr);
-}
-
-static void boxNLS(unsigned short msgno, int kind)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(msgno, kind, nullptr);
-}
 
 static void boxText(const char *text)
 {
@@ -99,20 +71,8 @@ void DcgBackupController::cgPerformBackupBasedOnTree()
 {
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
-    spin(1);
-    RetCode rc = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    if (rc != 0) {
-        spin(0);
-        errorBox(int(rc));
-        cgListenToInforms(BACKUP_CLOSE, nullptr);
+    if (!dcgBaRunMayStart(this, session, DCG_CG_BACKUP, MSG_NO_BACKUP_CG, BACKUP_CLOSE))
         return;
-    }
-    if (!hasBackupCopyGroup(session)) {
-        spin(0);
-        boxNLS(MSG_NO_BACKUP_CG, 1);
-        cgListenToInforms(BACKUP_CLOSE, nullptr);
-        return;
-    }
     DcgBaOptions runOptions = window->ciGetOptions();
     hvBackType_t kind = runOptions.kinds[runOptions.kindIndex < 3 ? runOptions.kindIndex : 0].kind;
     window->ciHideWindow();
@@ -132,8 +92,8 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
     if (!ba || !serverTable) {
         if (ba)
             baDeleteBackupObj(ba);
-        spin(0);
-        errorBox(RC_NO_MEMORY);
+        dcgSpinCursor(0);
+        dcgErrorBox(RC_NO_MEMORY);
         if (activity)
             activity->cgActionComplete();
         return;
@@ -144,12 +104,9 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
         values->skipntsecuritycrc = o->skipSecurityCrc;
     }
     CorrCTable *clientTable = tree->cgGetCorrTable();
-    if (clientTable)
-        for (CorrCInfo_t *e = clientTable->ctGetNextItem(clientTable, nullptr, 0xff); e;
-             e = clientTable->ctGetNextItem(clientTable, e, 0xff))
-            clientTable->ctSetAssociatedFsID(clientTable, e, 0);
+    dcgBaForgetServerIds(clientTable);
     int rc = tree->cgPrepareNodesForOperation();
-    spin(0);
+    dcgSpinCursor(0);
     fsMountEntry_t *mounts = tree->cgGetMountListP();
     fileSpec_t *spec = nullptr;
     if (rc == 0) {
@@ -165,51 +122,28 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
             if (rc != 0)
                 break;
             auto *entry = static_cast<CorrCInfo_t *>(id);
-            if (!entry || !clientTable) {
-                rc = RC_FS_UNUSABLE;
+            rc = dcgBaUsableEntry(entry, clientTable, unusable);
+            if (rc != 0)
                 break;
-            }
-            if (entry->recordWord == 0 && entry->name && strcmp(entry->name, unusable) == 0) {
-                rc = RC_FS_UNUSABLE;
-                break;
-            }
-            if (entry->duplicate == 1) {
-                rc = RC_FS_DUPLICATE;
-                break;
-            }
             uint32 fsID = clientTable->ctGetAssociatedFsID(clientTable, entry);
-            if (fsID == 0) {
-                if (kind == BACK_INCR_BY_DATE) {
-                    // By date needs the server's completion date: a file space it lacks has none.
-                    serverTable->ctGetTable(serverTable);
-                    if (!serverTable->ctFindItem(serverTable, 0, spec->fs)) {
-                        rc = RC_NOT_ON_SERVER;
-                        break;
-                    }
-                }
-                fmSetDriveLetter(spec, 0);
-                fmSetVolume(spec, "");
-                ctTempSetFromNode(serverTable, session, nodeName);
-                rc = int(serverTable->ctCheckAddFileSpace(serverTable, nullptr, nullptr, &fsID, spec));
-                if (rc != 0)
+            if (fsID == 0 && kind == BACK_INCR_BY_DATE) {
+                // By date needs the server's completion date: a file space it lacks has none.
+                serverTable->ctGetTable(serverTable);
+                if (!serverTable->ctFindItem(serverTable, 0, spec->fs)) {
+                    rc = RC_NOT_ON_SERVER;
                     break;
-                clientTable->ctSetAssociatedFsID(clientTable, entry, fsID);
+                }
             }
+            if (fsID == 0)
+                rc = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
+            if (rc != 0)
+                break;
             fmSetMountEntry(spec, mounts);
             fmSetfsID(spec, fsID);
             backupSpec_t bs;
             baInitDefaultSpec(&bs, spec, int32(kind));
             bs.dirsOnly = bs.filesOnly = bs.sparseFill = 0;
-            if (nodeType == DCG_NODE_VOLUME) {
-                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = bs.noPath = 1;
-                anyMatchName(spec);
-            } else if (nodeType == DCG_NODE_DIRECTORY) {
-                bs.allInDir = bs.anyWild = bs.subdir = 1;
-                bs.volInfo = bs.fullIncr = 0;
-                anyMatchName(spec);
-            } else {
-                bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = 0;
-            }
+            dcgBaSpecByNode(&bs, spec, nodeType);
             bool recordDates = bs.fullIncr == 1 && (kind == BACK_INCREMENTAL || kind == BACK_INCR_BY_DATE);
             if (recordDates)
                 fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKSTART, nullptr);
@@ -241,20 +175,10 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
     if (activity)
         activity->cgActionComplete();
     SwitchProcess(1);
-    switch (rc) {
-    case 0: boxNLS(MSG_DONE, 3); break;
-    case RC_ENGINE_ERROR: boxNLS(MSG_ENGINE_ERROR, 1); break;
-    case RC_USER_QUIT:
-        boxNLS(MSG_STOPPED, 1);
+    dcgRunOutcomeBox(rc, OUTCOME);
+    // A run the user stopped or the session ended leaves the selection to try again.
+    if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST)
         showTreeAfterRun = 1;
-        break;
-    case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
-    case RC_SESSION_LOST:
-        errorBox(rc);
-        showTreeAfterRun = 1;
-        break;
-    default: errorBox(rc); break;
-    }
     baDeleteBackupObj(ba);
     delete_CorrSTable(serverTable);
     if (spec)
@@ -263,27 +187,15 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
 
 void DcgBackupController::cgBackupDefaultDomain()
 {
-    spin(1);
-    RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    if (check != 0) {
-        spin(0);
-        errorBox(int(check));
-        cgListenToInforms(BACKUP_CLOSE, nullptr);
+    if (!dcgBaRunMayStart(this, session, DCG_CG_BACKUP, MSG_NO_BACKUP_CG, BACKUP_CLOSE))
         return;
-    }
-    if (!hasBackupCopyGroup(session)) {
-        spin(0);
-        boxNLS(MSG_NO_BACKUP_CG, 1);
-        cgListenToInforms(BACKUP_CLOSE, nullptr);
-        return;
-    }
     startRun(owner);
     clientOptions *values = optionObjectP ? optGetOptionP(optionObjectP) : nullptr;
     if (optionObjectP && optionObjectP->priv && optionObjectP->priv->gotAllLocal) {
         RetCode r = optionObjectP->optGetLocalFS(optionObjectP);
         if (r != 0) {
-            spin(0);
-            errorBox(int(r));
+            dcgSpinCursor(0);
+            dcgErrorBox(int(r));
             delete tree;
             tree = nullptr;
             if (activity)
@@ -292,8 +204,8 @@ void DcgBackupController::cgBackupDefaultDomain()
         }
     }
     if (!values || !values->domainList) {
-        spin(0);
-        boxNLS(MSG_EMPTY_DOMAIN, 1);
+        dcgSpinCursor(0);
+        dcgBox(MSG_EMPTY_DOMAIN, 1);
         if (activity)
             activity->cgActionComplete();
         return;
@@ -314,19 +226,19 @@ void DcgBackupController::cgBackupDefaultDomain()
     if (!ba || !serverTable) {
         if (ba)
             baDeleteBackupObj(ba);
-        spin(0);
-        errorBox(RC_NO_MEMORY);
+        dcgSpinCursor(0);
+        dcgErrorBox(RC_NO_MEMORY);
         if (activity)
             activity->cgActionComplete();
         return;
     }
     baSetCompressStates(ba, uint8(options.compression), int(options.compressAlways));
     CorrCTable *clientTable = new_CorrCTable();
-    spin(0);
+    dcgSpinCursor(0);
     int32 pool = mpCreate(4);
     fsMountEntry_t *mounts = nullptr;
     if (!clientTable || pool < 0 || fsGetMountEntries(pool, &mounts) != 0) {
-        errorBox(RC_NO_MEMORY);
+        dcgErrorBox(RC_NO_MEMORY);
         if (activity)
             activity->cgActionComplete();
         if (pool >= 0)
@@ -403,7 +315,7 @@ void DcgBackupController::cgBackupDefaultDomain()
         baInitDefaultSpec(&bs, spec, BA_FUNC_INCR);
         bs.allInDir = bs.anyWild = bs.subdir = bs.volInfo = bs.fullIncr = bs.noPath = 1;
         bs.dirsOnly = bs.filesOnly = 0;
-        anyMatchName(spec);
+        dcgAnyMatchName(spec);
         fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKSTART, nullptr);
         bs.invMode = options.memoryEfficient == 0 ? BA_INV_FILESPACE : BA_INV_PERDIR;
         fmSetCorrEntry(spec, entry);
@@ -424,29 +336,17 @@ void DcgBackupController::cgBackupDefaultDomain()
     SwitchProcess(1);
     if (rc == 0 && !anyRan && !skippedText.empty()) {
         boxText(skippedText.c_str());
+    } else if (rc == RC_FS_UNAVAILABLE) {
+        nlsprintf(text, 1135, lastName.c_str(), lastName.c_str());
+        boxText(text);
+    } else if (rc == DCG_RC_FS_UNUSABLE) {
+        nlsprintf(text, 1072, lastName.c_str());
+        boxText(text);
     } else {
-        switch (rc) {
-        case 0: boxNLS(MSG_DONE, 3); break;
-        case RC_ENGINE_ERROR: boxNLS(MSG_ENGINE_ERROR, 1); break;
-        case RC_USER_QUIT:
-            boxNLS(MSG_STOPPED, 1);
+        dcgRunOutcomeBox(rc, OUTCOME);
+        // The default domain has no selection window to come back to.
+        if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST)
             showTreeAfterRun = 0;
-            break;
-        case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
-        case RC_SESSION_LOST:
-            errorBox(rc);
-            showTreeAfterRun = 0;
-            break;
-        case RC_FS_UNAVAILABLE:
-            nlsprintf(text, 1135, lastName.c_str(), lastName.c_str());
-            boxText(text);
-            break;
-        case RC_FS_UNUSABLE:
-            nlsprintf(text, 1072, lastName.c_str());
-            boxText(text);
-            break;
-        default: errorBox(rc); break;
-        }
     }
     mpDestroy(pool);
     baDeleteBackupObj(ba);

@@ -59,12 +59,6 @@ unsigned modeMsg(uint8 v)
     default: return 0;
     }
 }
-
-void spin(hvBool_t on)
-{
-    if (DCursor *c = soupCursor())
-        c->ciSpinCursor(on);
-}
 }  // namespace
 
 void DcgMgmtClassController::cgSetFormatter(DcgMgmtFormat_t f) { formatFn = f ? f : catalogueFormat; }
@@ -122,11 +116,11 @@ int DcgMgmtClassController::cgListenToInforms(unsigned short code, void *)
             window->ciWindowToFront();
             return 0;
         }
-        spin(1);
+        dcgSpinCursor(1);
         RetCode rc = 0;
         if (session)
             rc = CheckSession(session, session->sessIsUninit(session) ? 1 : 0);
-        spin(0);
+        dcgSpinCursor(0);
         if (rc != 0) {
             error(int(rc));
             return int(rc);

@@ -6,52 +6,35 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
-#include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgreststat.h"
+#include "client/comgui/dcgrtrvrun.h"
 #include "client/comgui/dcgrtrvtree.h"
+#include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcgtreeroot.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
-#include "common/ba/restbld.h"
 #include "common/ba/restobj.h"
 #include "common/ba/restrun.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/filem/fmparse.h"
 #include "common/filem/fmspec.h"
-#include "common/fs/ctcorr.h"
-#include "common/opt/optdflt.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
 #include "common/opt/optsrvr.h"
 #include "common/ut/hvrc.h"
-#include "common/ut/strutils.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "dcgrtrvctl.cpp";
 
 namespace {
-// The outcome boxes and the status text a run starts with.
-enum { MSG_DONE = 5024, MSG_STOPPED = 5022, MSG_NO_MEMORY = 5023, MSG_STARTING = 15183 };
-
-int box(unsigned short msgno, int kind)
-{
-    GuiPrompts *p = guiPrompts();
-    return p ? p->alertNLS(msgno, kind, nullptr) : 0;
-}
-
-void errorBox(int rc) { box(uint16(DpsRCMap::ciMap(rc)), 1); }
-
-RetCode anyMatchName(fileSpec_t *spec)
-{
-    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
-    RetCode rc = fmSetFileName(spec, delim);
-    return rc ? rc : fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
-}
+// The status text a run starts with, and the outcome boxes.
+enum { MSG_STARTING = 15183 };
+const DcgRunBoxes OUTCOME = {5024, 5022, 5023, 0};
 
 // The engine's replace bytes of the options record: the REPLACE value (1 prompt, 2 yes, 3 no,
 // 4 all) and the overwrite kind (1 for yes, 2 for all, else 0).
@@ -63,6 +46,35 @@ void mapReplaceOption(const DcgRestOptions &o, uint8 &replace, uint8 &overwrite)
     overwrite = replace == RM_REPLACE_YES ? RM_OVERWRITE_YES
                 : replace == RM_REPLACE_ALL ? RM_OVERWRITE_READONLY
                                             : RM_OVERWRITE_NO;
+}
+
+// What the user chose for a retrieve, as each node's specification takes it.
+struct RetrieveRun {
+    DcgRestOptions options;
+    int preservePath;
+    uint8 replace;
+    uint8 overwrite;
+    DcgRestoreStats *stats;
+};
+
+void fillRetrieve(restSpec_t *spec, void *context)
+{
+    const RetrieveRun &r = *static_cast<RetrieveRun *>(context);
+    spec->filesOnly = r.options.filesOnly;
+    spec->dirsOnly = r.options.dirsOnly;
+    spec->preservePath = uint32(r.preservePath);
+    spec->replace = r.replace;
+    spec->replaceMode = r.overwrite;
+    spec->ifNewer = r.options.ifNewer;
+}
+
+RetCode runRetrieve(RestoreObj *restoreObj, restSpec_t *spec, void *context)
+{
+    DcgRestoreStats *stats = static_cast<RetrieveRun *>(context)->stats;
+    RetCode rc = rpDoIt(restoreObj, spec);
+    if (stats)
+        stats->cgFinalStats();
+    return rc;
 }
 }  // namespace
 
@@ -77,14 +89,7 @@ DcgRetrieveController::DcgRetrieveController(DcgBaseController *p, GuiApp *app, 
 DcgRetrieveController::~DcgRetrieveController()
 {
     dcgDestroyRunViews(failedList, stats, activity);
-    GuiWindows *factory = guiWindows();
-    if (window) {
-        if (factory)
-            factory->destroyWindow(window);
-        window = nullptr;
-    }
-    delete tree;
-    tree = nullptr;
+    dcgDestroySelection(window, tree);
 }
 
 void DcgRetrieveController::cgSetDefaultOptions()
@@ -127,12 +132,6 @@ int DcgRetrieveController::cgCanUseNoBase(DcgServerFileSystemTree *t, Sess_o *)
     return t->cgGetNextSelection(&node, 0) == 0 ? 1 : 0;
 }
 
-void DcgRetrieveController::spin(hvBool_t on)
-{
-    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
-        cursor->ciSpinCursor(on);
-}
-
 void DcgRetrieveController::cgPrepareRetrieveTree()
 {
     tree = new DcgServerRtrvFileSystemTree(session, FUNC_RETRIEVE);
@@ -148,16 +147,8 @@ void DcgRetrieveController::cgPrepareRetrieveTree()
 
 void DcgRetrieveController::open()
 {
-    if (window) {
-        window->ciWindowToFront();
-        return;
-    }
-    GuiWindows *factory = guiWindows();
-    window = factory ? factory->createRetrieveWindow() : nullptr;
-    if (!window)
-        return;
-    window->ciSetController(this);
-    cgPrepareRetrieveTree();
+    if (dcgOpenSelection(window, this, &GuiWindows::createRetrieveWindow))
+        cgPrepareRetrieveTree();
 }
 
 void DcgRetrieveController::close()
@@ -172,17 +163,17 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
 {
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
-    spin(1);
+    dcgSpinCursor(1);
     const uint32 specKind = operation == FUNC_ARCHIVE_DELETE ? RM_KIND_ARCHDEL : RM_KIND_RETRIEVE;
     RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
     if (check != 0) {
-        errorBox(int(check));
+        dcgErrorBox(int(check));
         cgListenToInforms(RTRV_CLOSE, nullptr);
-        spin(0);
+        dcgSpinCursor(0);
         return;
     }
     if (operation == FUNC_RETRIEVE) {
-        spin(0);
+        dcgSpinCursor(0);
         GuiPrompts *p = guiPrompts();
         if (!p || p->ciDoRestoreDestination(&destOptions, window) == 101)
             return;
@@ -197,14 +188,14 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
         destination = parseDestOperand(path.c_str());
         if (!destination) {
             RetCode why = fmParseLastRc();
-            errorBox(int(why ? why : RetCode(RC_PATH_INVALID)));
+            dcgErrorBox(int(why ? why : RetCode(RC_PATH_INVALID)));
             return;
         }
         char delim[2] = {destination->dirDelimiter ? destination->dirDelimiter : '/', '\0'};
         if (destination->ll && std::string(destination->ll) == delim)
             fmSetFileName(destination, "");
     }
-    spin(1);
+    dcgSpinCursor(1);
     window->ciHideWindow();
     fileSpec_t *source = fmNewFileSpec("", "", "");
     if (!activity)
@@ -215,7 +206,7 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
     RestoreObj *restoreObj = new_RestoreObj(session, RM_COPY_ARCHIVE, DcgRestoreStats::cgRestStatusCallbackInterface,
                                             stats);
     if (!source || !restoreObj) {
-        errorBox(RC_NO_MEMORY);
+        dcgErrorBox(RC_NO_MEMORY);
         if (restoreObj)
             delete_RestoreObj(restoreObj);
         if (source)
@@ -223,7 +214,7 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
         if (destination)
             fmDeleteFileSpec(destination);
         cgListenToInforms(RTRV_CLOSE, nullptr);
-        spin(0);
+        dcgSpinCursor(0);
         return;
     }
     int preservePath = cgDestPreservePath(&destOptions, cgCanUseNoBase(tree, session) == 1);
@@ -233,102 +224,22 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
     if (activity)
         activity->cgActionComplete();
     SwitchProcess(1);
-    switch (rc) {
-    case 0: box(MSG_DONE, 3); break;
-    case RC_USER_QUIT:
-        box(MSG_STOPPED, 1);
+    dcgRunOutcomeBox(rc, OUTCOME);
+    if (rc == RC_USER_QUIT)
         treeAfterRun = 1;
-        break;
-    case RC_NO_MEMORY: box(MSG_NO_MEMORY, 1); break;
-    default: errorBox(rc); break;
-    }
     delete_RestoreObj(restoreObj);
     fmDeleteFileSpec(source);
     if (destination)
         fmDeleteFileSpec(destination);
 }
 
-int DcgRetrieveController::runSelection(void *engine, void *sourceData, void *destData, int preservePath,
+int DcgRetrieveController::runSelection(void *restoreObj, void *source, void *destination, int preservePath,
                                         uint32 specKind)
 {
-    RestoreObj *restoreObj = static_cast<RestoreObj *>(engine);
-    fileSpec_t *source = static_cast<fileSpec_t *>(sourceData);
-    fileSpec_t *destination = static_cast<fileSpec_t *>(destData);
-    DcgRestOptions options = window->ciGetOptions() ? *window->ciGetOptions() : restOptions;
-    uint8 replace = 0, overwrite = 0;
-    mapReplaceOption(options, replace, overwrite);
-    spin(1);
-    CorrSTable *table = tree->cgGetCorrTable();
-    int rc = tree->cgPrepareNodesForOperation();
-    restSpec_t spec{};
-    bool specMade = false;
-    if (rc == 0) {
-        void *node = nullptr;
-        while (tree->cgGetNextSelection(&node, 0) == 1) {
-            spin(1);
-            unsigned char kind = 0;
-            void *fsIndex = nullptr;
-            // A name that could not be built must not leave the previous node's names in the
-            // specification.
-            rc = int(tree->cgGetAsFileSpec(node, source, &kind, &fsIndex));
-            if (rc != 0)
-                break;
-            if (!fsIndex || !table) {
-                rc = RC_FS_NOT_REGISTERED;
-                break;
-            }
-            fmSetfsID(source, table->ctGetfsID(table, static_cast<corrSInfo_t *>(fsIndex)));
-            if (specMade)
-                rmDestroyRestSpec(&spec);
-            rc = int(rmInitDefaultSpec(restoreObj, &spec, source, destination, specKind));
-            specMade = true;
-            if (rc != 0)
-                break;
-            char description[RTRV_DESCR_SIZE];
-            tree->cgGetDescription(node, description, nullptr);
-            spec.filesOnly = options.filesOnly;
-            spec.dirsOnly = options.dirsOnly;
-            spec.preservePath = uint32(preservePath);
-            spec.replace = replace;
-            spec.replaceMode = overwrite;
-            spec.ifNewer = options.ifNewer;
-            strCopyTrunc(spec.description, sizeof spec.description, description);
-            DcgFileNode *data = static_cast<DcgFileNode *>(tree->cgGetDataItem(node));
-            if (kind == DCG_NODE_VOLUME || kind == DCG_NODE_DESCRIPTION) {
-                spec.subdir = spec.volInfo = spec.wholeFs = spec.wildcard = spec.allFiles = 1;
-                rc = int(anyMatchName(spec.source));
-            } else if (kind == DCG_NODE_DIRECTORY) {
-                spec.subdir = spec.wildcard = spec.allFiles = 1;
-                spec.volInfo = spec.wholeFs = 0;
-                rc = int(anyMatchName(spec.source));
-            } else {
-                spec.subdir = spec.volInfo = spec.wholeFs = spec.wildcard = spec.allFiles = 0;
-            }
-            if (rc != 0)
-                break;
-            rc = int(rmInitFinalSpec(restoreObj, &spec));
-            if (rc != 0)
-                break;
-            if (kind == DCG_NODE_FILE)
-                rc = int(rpBuildOneFile(restoreObj, &spec, RM_COPY_ARCHIVE, data ? data->attrib : nullptr,
-                                        data ? data->serverAttrib : nullptr));
-            else
-                rc = int(rpBuildRestList(restoreObj, &spec));
-            if (rc != 0)
-                break;
-        }
-    }
-    spin(0);
-    if (rc == 0 && specMade) {
-        rc = int(rpDoIt(restoreObj, &spec));
-        if (stats)
-            stats->cgFinalStats();
-    } else if (specMade) {
-        rpAbort(restoreObj, &spec);
-    }
-    if (specMade)
-        rmDestroyRestSpec(&spec);
-    return rc;
+    RetrieveRun chosen{window->ciGetOptions() ? *window->ciGetOptions() : restOptions, preservePath, 0, 0, stats};
+    mapReplaceOption(chosen.options, chosen.replace, chosen.overwrite);
+    const DcgRtrvRun run = {specKind, static_cast<fileSpec_t *>(destination), true, fillRetrieve, runRetrieve, &chosen};
+    return dcgRunArchiveSelection(tree, static_cast<RestoreObj *>(restoreObj), static_cast<fileSpec_t *>(source), run);
 }
 
 void DcgRetrieveController::runClosed()

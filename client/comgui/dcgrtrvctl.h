@@ -54,7 +54,6 @@ private:
     void runClosed();
     // The selection into the engine's list and the engine's run: the run's return code.
     int runSelection(void *restoreObj, void *source, void *destination, int preservePath, uint32 specKind);
-    void spin(hvBool_t on);
 
     DcgBaseController *parent;
     GuiApp *application;

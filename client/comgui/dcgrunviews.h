@@ -15,6 +15,23 @@ int dcgTreeViewAfterRun();
 // Nothing the window still delivers reaches its controller.
 void dcgHandOffClosed(GuiApp *application, GuiWindow *window, DcgBaseTree *tree);
 
+// The controller's selection window to the front, or made by the application's window factory
+// (make) and handed its controller: true when it was made, so that its tree is to be prepared.
+template <class Window>
+bool dcgOpenSelection(Window *&window, DcgBaseController *owner, Window *(GuiWindows::*make)())
+{
+    if (window) {
+        window->ciWindowToFront();
+        return false;
+    }
+    GuiWindows *factory = guiWindows();
+    window = factory ? (factory->*make)() : nullptr;
+    if (!window)
+        return false;
+    window->ciSetController(owner);
+    return true;
+}
+
 // Both pointers are null afterwards; without a window the tree goes at once.
 template <class Window, class Tree> void dcgCloseSelection(GuiApp *application, Window *&window, Tree *&tree)
 {
@@ -24,6 +41,19 @@ template <class Window, class Tree> void dcgCloseSelection(GuiApp *application, 
         delete tree;
     }
     window = nullptr;
+    tree = nullptr;
+}
+
+// The controller goes: its selection window destroyed by the application, its tree deleted; both
+// null afterwards. Without the window factory the window can only be forgotten.
+template <class Window, class Tree> void dcgDestroySelection(Window *&window, Tree *&tree)
+{
+    if (window) {
+        if (GuiWindows *factory = guiWindows())
+            factory->destroyWindow(window);
+        window = nullptr;
+    }
+    delete tree;
     tree = nullptr;
 }
 

@@ -12,12 +12,6 @@
 #include "common/ut/strutils.h"
 
 namespace {
-void spin(hvBool_t on)
-{
-    if (DCursor *c = soupCursor())
-        c->ciSpinCursor(on);
-}
-
 // The path a MessageSpec_t carries, shortened in place as the callers expect, then formatted.
 void withPath(char *out, unsigned msg, MessageSpec_t *spec, bool count)
 {
@@ -42,12 +36,12 @@ void build(char *out, MessageType_t type, MessageSpec_t *spec)
     switch (type) {
     case MSG_READY:
         nlsnprintf(out, STATUS_TEXT_SIZE, 15783);
-        spin(0);
+        dcgSpinCursor(0);
         break;
     case MSG_LOADING:
         if (spec)
             withPath(out, 15782, spec, true);
-        spin(1);
+        dcgSpinCursor(1);
         break;
     case MSG_LOADED: withPath(out, 15785, spec, false); break;
     case MSG_READING: withPath(out, 15784, spec, false); break;
@@ -149,7 +143,7 @@ int DcgStatusBar::cgLoadTreeCallback(char *path, int count, void *controller)
     DcgBaseController *c = static_cast<DcgBaseController *>(controller);
     static char text[STATUS_TEXT_SIZE];
     if (count > 0 && count % 5 == 0) {
-        spin(1);
+        dcgSpinCursor(1);
         if (path) {
             strCompressPathName(path, STATUS_PATH_WIDTH);
             nlsnprintf(text, sizeof text, 15782, path, count);
@@ -159,7 +153,7 @@ int DcgStatusBar::cgLoadTreeCallback(char *path, int count, void *controller)
         if (c)
             c->cgListenToInforms(INFORM_STATUS_TEXT, text);
     } else if (count == -1) {
-        spin(0);
+        dcgSpinCursor(0);
         nlsnprintf(text, sizeof text, 15783);
         if (c)
             c->cgListenToInforms(INFORM_STATUS_TEXT, text);

@@ -1,5 +1,6 @@
 // DCursor over the application interface.
 #include "client/comgui/dcursor.h"
+#include "client/comgui/dcgappst.h"
 #include "client/comgui/guiseams.h"
 
 void DCursor::ciSpinCursor(hvBool_t on)
@@ -20,4 +21,10 @@ void DCursor::ciSetCursorState(hvBool_t state)
 {
     if (state != busy)
         ciSpinCursor(state);
+}
+
+void dcgSpinCursor(hvBool_t on)
+{
+    if (DCursor *c = soupCursor())
+        c->ciSpinCursor(on);
 }

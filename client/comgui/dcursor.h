@@ -17,3 +17,6 @@ public:
 private:
     hvBool_t busy;
 };
+
+// The process's busy cursor (gSoup's) switched as ciSpinCursor does; nothing before start-up made it.
+void dcgSpinCursor(hvBool_t on);

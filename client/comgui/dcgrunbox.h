@@ -1,0 +1,22 @@
+// The boxes a function's run shows: one by message number, the box of a return code, and the outcome box of a finished run.
+#pragma once
+
+// The engine's own failure, which some functions answer with a box of their own.
+enum { DCG_RC_ENGINE_ERROR = 11 };
+
+// Box msgno of kind (1 error, 3 information, 4 question): the user's answer, 0 without prompts.
+int dcgBox(unsigned short msgno, int kind);
+// The error box of a return code, through the code's message map.
+void dcgErrorBox(int rc);
+
+// One function's outcome boxes; engineError 0 lets that code take its error box as any other.
+struct DcgRunBoxes {
+    unsigned short done;
+    unsigned short stopped;
+    unsigned short noMemory;
+    unsigned short engineError;
+};
+
+// The box of a finished run's code: done (information) for 0, stopped for the user's quit, no
+// memory, the engine's failure, else the code's error box. What the run does next is the caller's.
+void dcgRunOutcomeBox(int rc, const DcgRunBoxes &boxes);
