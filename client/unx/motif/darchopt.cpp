@@ -5,6 +5,7 @@
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/doptcomp.h"
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
@@ -29,18 +30,10 @@ DArchiveOptionsDialog::DArchiveOptionsDialog(MotifComponent *parent)
     MotifLineForm *form = getForm();
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
-    MotifLineForm *top = dAddRow(column, "caption");
-    *top += new MotifIcon(top, "option32", "option32", getApplication());
-    top->addCharSpace(1);
-    dAddLabel(top, "", 15277, 'L');
-    top->Arrange(-2);
-    compression = new MotifToggleButton(column, "res22101", 15276, 0, CompressionCb, this, 'L');
-    *column += compression;
-    MotifLineForm *indented = dAddRow(column, "DArchiveOptionsDialog");
-    indented->addCharSpace(3);
-    compressAlways = new MotifToggleButton(indented, "res22102", 15275, 0, nullptr, nullptr, 'L');
-    *indented += compressAlways;
-    indented->Arrange(-2);
+    dAddOptionsCaption(column, getApplication(), "", 15277);
+    DCompressionBoxes boxes = dAddCompressionBoxes(column, "DArchiveOptionsDialog", 15276, 15275, CompressionCb, this);
+    compression = boxes.compression;
+    compressAlways = boxes.always;
     deleteFiles = new MotifToggleButton(column, "res22103", 15273, 0, nullptr, nullptr, 'L');
     *column += deleteFiles;
     override_ = new MotifToggleButton(column, "res22104", 15272, 0, OverrideCb, this, 'L');
@@ -102,10 +95,7 @@ DciArchiveOptionsDialogData DArchiveOptionsDialog::ciGetOptions()
 
 void DArchiveOptionsDialog::compressionChanged()
 {
-    if (compression->getState() && !(data.forcedMask & AROPT_FORCED_COMPRESSALWAYS))
-        compressAlways->sensitive();
-    else
-        compressAlways->insensitive();
+    dCompressionChanged({compression, compressAlways}, (data.forcedMask & AROPT_FORCED_COMPRESSALWAYS) != 0);
 }
 
 void DArchiveOptionsDialog::overrideChanged()
@@ -120,12 +110,7 @@ int DArchiveOptionsDialog::ciDoArchiveOptions(DciArchiveOptionsDialogData *d, Mo
 {
     auto *dialog = new DArchiveOptionsDialog(dApplication());
     dialog->ciSetOptions(*d);
-    dialog->setApplicationModal();
-    dialog->manage();
-    if (optionsShown)
-        optionsShown(dialog);
-    if (MotifApplication *app = dialog->getApplication())
-        app->ProcessEventAndWaitFor(&dialog->result);
+    dWaitModal(dialog, optionsShown, &dialog->result);
     int answer = 101;
     if (dialog->result == RESULT_OK) {
         *d = dialog->ciGetOptions();
@@ -177,12 +162,7 @@ int DArchiveDescriptionSelector::ciDoSelection(LinkedList_t *descriptions)
             list->addItem(text ? text : "");
         }
     fitListWidth();
-    setApplicationModal();
-    manage();
-    if (selectorShown)
-        selectorShown(this);
-    if (MotifApplication *app = getApplication())
-        app->ProcessEventAndWaitFor(&result);
+    dWaitModal(this, selectorShown, &result);
     unmanage();
     return result == RESULT_OK ? picked : -1;
 }

@@ -3,6 +3,7 @@
 #include "client/comgui/dcgbaopt.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/doptcomp.h"
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
@@ -22,18 +23,10 @@ DBackupOptionsDialog::DBackupOptionsDialog(MotifComponent *parent)
     MotifLineForm *form = getForm();
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
-    MotifLineForm *top = dAddRow(column, "caption");
-    *top += new MotifIcon(top, "option32", "option32", getApplication());
-    top->addCharSpace(1);
-    dAddLabel(top, "", 15292, 'L');
-    top->Arrange(-2);
-    compression = new MotifToggleButton(column, "res22101", 15293, 0, CompressionCb, this, 'L');
-    *column += compression;
-    MotifLineForm *indented = dAddRow(column, "DBackupOptionsDialog");
-    indented->addCharSpace(3);
-    compressAlways = new MotifToggleButton(indented, "res22102", 15294, 0, nullptr, nullptr, 'L');
-    *indented += compressAlways;
-    indented->Arrange(-2);
+    dAddOptionsCaption(column, getApplication(), "", 15292);
+    DCompressionBoxes boxes = dAddCompressionBoxes(column, "DBackupOptionsDialog", 15293, 15294, CompressionCb, this);
+    compression = boxes.compression;
+    compressAlways = boxes.always;
     memoryEfficient = new MotifToggleButton(column, "res20101", 15295, 0, nullptr, nullptr, 'L');
     *column += memoryEfficient;
     column->Arrange(-2);
@@ -69,22 +62,14 @@ void DBackupOptionsDialog::ciSetOptions(DciBackupOptionsDialogData d)
 
 void DBackupOptionsDialog::compressionChanged()
 {
-    if (compression->getState() && !(data.forcedMask & BAOPT_FORCED_COMPRESSALWAYS))
-        compressAlways->sensitive();
-    else
-        compressAlways->insensitive();
+    dCompressionChanged({compression, compressAlways}, (data.forcedMask & BAOPT_FORCED_COMPRESSALWAYS) != 0);
 }
 
 int DBackupOptionsDialog::ciDoBackupOptions(DciBackupOptionsDialogData *d, MotifComponent *)
 {
     auto *dialog = new DBackupOptionsDialog(dApplication());
     dialog->ciSetOptions(*d);
-    dialog->setApplicationModal();
-    dialog->manage();
-    if (shownHook)
-        shownHook(dialog);
-    if (MotifApplication *app = dialog->getApplication())
-        app->ProcessEventAndWaitFor(&dialog->result);
+    dWaitModal(dialog, shownHook, &dialog->result);
     int answer = 101;
     if (dialog->result == RESULT_OK) {
         *d = dialog->data;

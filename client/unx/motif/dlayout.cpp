@@ -35,3 +35,13 @@ MotifPushButton *dAddHelpButton(MotifDialogBoxActionArea *area, const char *wind
 {
     return area->AddButton(windowName, std::string(dUnxTextGet(15820)).c_str(), DUnxHelp::HelpButtonCb, nullptr, 0);
 }
+
+MotifLabel *dAddOptionsCaption(MotifLineForm *column, MotifApplication *app, const char *labelName, int msgno)
+{
+    MotifLineForm *top = dAddRow(column, "caption");
+    *top += new MotifIcon(top, "option32", "option32", app);
+    top->addCharSpace(1);
+    MotifLabel *label = dAddLabel(top, labelName, msgno, 'L');
+    top->Arrange(-2);
+    return label;
+}

@@ -1,7 +1,8 @@
-// Small layout helpers of the GUI's windows: a label, a text, a row, the help button.
+// Small layout helpers of the GUI's windows: a label, a text, a row, an options caption, the help button, and the modal wait of a dialog.
 #pragma once
 #include "client/unx/motif/motaction.h"
 #include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motlform.h"
 
 // A label with a catalogue text (name "res<msgno>" unless a name is given), appended to form.
@@ -10,3 +11,18 @@ MotifLabel *dAddText(MotifLineForm *form, const char *name, const char *text, ch
 MotifLineForm *dAddRow(MotifLineForm *form, const char *name);
 // The Help button of a dialog: named after its window, so that its help is the window's.
 MotifPushButton *dAddHelpButton(MotifDialogBoxActionArea *area, const char *windowName);
+// The caption row of an options dialog: the options icon beside the title msgno (its label named
+// labelName). The label is returned.
+MotifLabel *dAddOptionsCaption(MotifLineForm *column, MotifApplication *app, const char *labelName, int msgno);
+
+// Shows a made dialog application-modal, lets shown (tests) answer it, and processes events until
+// *result leaves 0. Taking the dialog down is the caller's.
+template <class Dialog> void dWaitModal(Dialog *dialog, void (*shown)(Dialog *), int *result)
+{
+    dialog->setApplicationModal();
+    dialog->manage();
+    if (shown)
+        shown(dialog);
+    if (MotifApplication *app = dialog->getApplication())
+        app->ProcessEventAndWaitFor(result);
+}

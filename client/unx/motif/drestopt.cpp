@@ -52,11 +52,7 @@ DRestoreOptionsDialog::DRestoreOptionsDialog(MotifComponent *parent)
     MotifLineForm *form = getForm();
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
-    MotifLineForm *top = dAddRow(column, "caption");
-    *top += new MotifIcon(top, "option32", "option32", getApplication());
-    top->addCharSpace(1);
-    topLabel = dAddLabel(top, "caption", 15471, 'L');
-    top->Arrange(-2);
+    topLabel = dAddOptionsCaption(column, getApplication(), "caption", 15471);
 
     MotifLineForm *outer = nullptr;
     MotifLineForm *kinds = borderBox(column, "res21120", 15474, &kindTitle, &outer);
@@ -169,12 +165,7 @@ int DRestoreOptionsDialog::ciDoRestoreOptions(DcgRestOptions *o, MotifComponent 
         return 101;
     auto *d = new DRestoreOptionsDialog(dApplication());
     d->ciSetOptions(o);
-    d->setApplicationModal();
-    d->manage();
-    if (shownHook)
-        shownHook(d);
-    if (MotifApplication *app = d->getApplication())
-        app->ProcessEventAndWaitFor(&d->result);
+    dWaitModal(d, shownHook, &d->result);
     int answer = d->result == RESULT_OK ? 0 : 101;
     d->unmanage();
     delete d;

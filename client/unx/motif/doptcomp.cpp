@@ -1,0 +1,26 @@
+// The compression boxes of the options dialogs.
+#include "client/unx/motif/doptcomp.h"
+#include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/motbutton.h"
+
+DCompressionBoxes dAddCompressionBoxes(MotifLineForm *column, const char *rowName, int compressionMsg, int alwaysMsg,
+                                       XtCallbackProc changed, XtPointer client)
+{
+    DCompressionBoxes boxes{};
+    boxes.compression = new MotifToggleButton(column, "res22101", compressionMsg, 0, changed, client, 'L');
+    *column += boxes.compression;
+    MotifLineForm *indented = dAddRow(column, rowName);
+    indented->addCharSpace(3);
+    boxes.always = new MotifToggleButton(indented, "res22102", alwaysMsg, 0, nullptr, nullptr, 'L');
+    *indented += boxes.always;
+    indented->Arrange(-2);
+    return boxes;
+}
+
+void dCompressionChanged(const DCompressionBoxes &boxes, bool alwaysForced)
+{
+    if (boxes.compression->getState() && !alwaysForced)
+        boxes.always->sensitive();
+    else
+        boxes.always->insensitive();
+}
