@@ -67,6 +67,37 @@ MotifLineForm *labelled(MotifLineForm *form, const char *name, int msgno)
     return row;
 }
 void done(MotifLineForm *row) { row->Arrange(-2); }
+// A labelled row holding one number field or one text field.
+MotifIntField *labelledInt(MotifLineForm *form, const char *name, int msgno, int value, int minimum, int maximum)
+{
+    MotifLineForm *row = labelled(form, name, msgno);
+    MotifIntField *f = intField(row, name, value, minimum, maximum);
+    done(row);
+    return f;
+}
+MotifTextLine *labelledText(MotifLineForm *form, const char *name, int msgno, const char *value)
+{
+    MotifLineForm *row = labelled(form, name, msgno);
+    MotifTextLine *t = textField(row, name, value);
+    done(row);
+    return t;
+}
+// Page index of the notebook, its tab titled msgno: the column the page's rows go into. The
+// column's last, empty child takes the height the tallest page leaves over.
+MotifLineForm *openPage(MotifNoteBook *notebook, int index, int msgno, MotifLineForm *&outer)
+{
+    notebook->setPageButton(index, msgno);
+    outer = notebook->getPageForm(index);
+    MotifLineForm *page = nullptr;
+    outer->addColumnForm(page, "pageColumn");
+    return page;
+}
+void closePage(MotifLineForm *page, MotifLineForm *outer)
+{
+    page->addCharSpace(1);
+    page->Arrange(-2);
+    outer->Arrange(-2);
+}
 // A path field shows a blank for an empty path.
 void readPath(MotifFileWithSelectionButton *f, char *to, int size)
 {
@@ -103,11 +134,8 @@ void DPreferencesDialog::addLogFrame(MotifLineForm *page, DPrefsLogWidgets &w, c
 void DPreferencesDialog::addPageGeneral(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15412);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15412, outer);
     MotifLineForm *row = dAddRow(page, "res24100");
     dAddLabel(row, "res24101", 15413, 'L');
     nodeName = textField(row, "res24101", d.nodeName);
@@ -119,19 +147,14 @@ void DPreferencesDialog::addPageGeneral(int index)
     kBytesPerTrans = intField(txn, "res24105", d.kBytesPerTrans, d.kBytesPerTransMin, d.kBytesPerTransMax);
     txn->Arrange(-2);
     addLogFrame(page, errorLog, "errorForm", 15419, "res24106", 15420, 15416, 15421, "res24108", "res24109", "res24110");
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
 }
 
 void DPreferencesDialog::addPageScheduler(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15438);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15438, outer);
     MotifLineForm *inner = nullptr;
     auto *frame = new MotifBorderLineForm(page, "res24420", 'C', 15439, inner);
     *page += frame;
@@ -146,42 +169,26 @@ void DPreferencesDialog::addPageScheduler(int index)
     dAddLabel(pollingRow, "res24402", 15443, 'L');
     pollingRow->Arrange(-2);
     inner->addColumnForm(promptedFrame, "promptedFrame");
-    MotifLineForm *r = labelled(promptedFrame, "res24404", 15444);
-    tcpClientAddress = textField(r, "res24404", d.tcpClientAddress);
-    done(r);
-    r = labelled(promptedFrame, "res24405", 15445);
-    tcpClientPort = intField(r, "res24405", d.tcpClientPort, d.tcpClientPortMin, d.tcpClientPortMax);
-    done(r);
+    tcpClientAddress = labelledText(promptedFrame, "res24404", 15444, d.tcpClientAddress);
+    tcpClientPort =
+        labelledInt(promptedFrame, "res24405", 15445, d.tcpClientPort, d.tcpClientPortMin, d.tcpClientPortMax);
     promptedFrame->Arrange(-2);
     inner->Arrange(-2);
     frame->Arrange(-2);
-    r = labelled(page, "res24406", 15446);
-    retryPeriod = intField(r, "res24406", d.retryPeriod, d.retryPeriodMin, d.retryPeriodMax);
-    done(r);
-    r = labelled(page, "res24407", 15447);
-    maxCmdRetries = intField(r, "res24407", d.maxCmdRetries, d.maxCmdRetriesMin, d.maxCmdRetriesMax);
-    done(r);
-    r = labelled(page, "res24408", 15448);
-    postScheduleCmd = textField(r, "res24408", d.postScheduleCmd);
-    done(r);
-    r = labelled(page, "res24409", 15449);
-    preScheduleCmd = textField(r, "res24409", d.preScheduleCmd);
-    done(r);
+    retryPeriod = labelledInt(page, "res24406", 15446, d.retryPeriod, d.retryPeriodMin, d.retryPeriodMax);
+    maxCmdRetries = labelledInt(page, "res24407", 15447, d.maxCmdRetries, d.maxCmdRetriesMin, d.maxCmdRetriesMax);
+    postScheduleCmd = labelledText(page, "res24408", 15448, d.postScheduleCmd);
+    preScheduleCmd = labelledText(page, "res24409", 15449, d.preScheduleCmd);
     addLogFrame(page, schedLog, "res24410", 15450, "res24411", 15451, 15452, 15453, "res24412", "res24413", "res24414");
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
     scheduleRadioBox();
 }
 
 void DPreferencesDialog::addPageBackup(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15426);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15426, outer);
     compress = check(page, "res24201", 15427, d.compress);
     MotifLineForm *indented = dAddRow(page, "compressAlwaysRow");
     indented->addCharSpace(2);
@@ -192,19 +199,14 @@ void DPreferencesDialog::addPageBackup(int index)
     dAddLabel(row, "res24204", 15430, 'L');
     retryFile = arrowed(row, "res24204", 4, d.retryFile, d.retryFileMin, d.retryFileMax);
     row->Arrange(-2);
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
 }
 
 void DPreferencesDialog::addPageCommunication(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15380);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15380, outer);
     for (int &m : methodMap)
         m = PREFS_NO_METHOD;
     methodButtons = 0;
@@ -236,12 +238,10 @@ void DPreferencesDialog::addPageCommunication(int index)
     MotifLineForm *rInner = nullptr;
     auto *restart = new MotifBorderLineForm(page, "", 'C', 15391, rInner);
     *page += restart;
-    MotifLineForm *r = labelled(rInner, "res24502", 15392);
-    restartDuration = intField(r, "res24502", d.restartDuration, d.restartDurationMin, d.restartDurationMax);
-    done(r);
-    r = labelled(rInner, "res24506", 15393);
-    restartInterval = intField(r, "res24506", d.restartInterval, d.restartIntervalMin, d.restartIntervalMax);
-    done(r);
+    restartDuration =
+        labelledInt(rInner, "res24502", 15392, d.restartDuration, d.restartDurationMin, d.restartDurationMax);
+    restartInterval =
+        labelledInt(rInner, "res24506", 15393, d.restartInterval, d.restartIntervalMin, d.restartIntervalMax);
     useLargeBuffers = check(rInner, "res24507", 15394, d.useLargeBuffers);
     rInner->Arrange(-2);
     restart->Arrange(-2);
@@ -249,18 +249,10 @@ void DPreferencesDialog::addPageCommunication(int index)
         MotifLineForm *tInner = nullptr;
         auto *tcp = new MotifBorderLineForm(page, "res24600", 'C', 15454, tInner);
         *page += tcp;
-        r = labelled(tInner, "res24601", 15456);
-        tcpBufferSize = intField(r, "res24601", d.tcpBufferSize, d.tcpBufferSizeMin, d.tcpBufferSizeMax);
-        done(r);
-        r = labelled(tInner, "res24602", 15455);
-        tcpPort = intField(r, "res24602", d.tcpPort, d.tcpPortMin, d.tcpPortMax);
-        done(r);
-        r = labelled(tInner, "res24603", 15457);
-        tcpServerAddress = textField(r, "res24603", d.tcpServerAddress);
-        done(r);
-        r = labelled(tInner, "res24604", 15458);
-        tcpWindowSize = intField(r, "res24604", d.tcpWindowSize, d.tcpWindowSizeMin, d.tcpWindowSizeMax);
-        done(r);
+        tcpBufferSize = labelledInt(tInner, "res24601", 15456, d.tcpBufferSize, d.tcpBufferSizeMin, d.tcpBufferSizeMax);
+        tcpPort = labelledInt(tInner, "res24602", 15455, d.tcpPort, d.tcpPortMin, d.tcpPortMax);
+        tcpServerAddress = labelledText(tInner, "res24603", 15457, d.tcpServerAddress);
+        tcpWindowSize = labelledInt(tInner, "res24604", 15458, d.tcpWindowSize, d.tcpWindowSizeMin, d.tcpWindowSizeMax);
         tcpNoDelay = check(tInner, "res24605", 15459, d.tcpNoDelay);
         tInner->Arrange(-2);
         tcp->Arrange(-2);
@@ -269,20 +261,15 @@ void DPreferencesDialog::addPageCommunication(int index)
         if (d.methodAvailable[1])
             methodFrames[1] = tcp;
     }
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
     communicationRadioBox();
 }
 
 void DPreferencesDialog::addPageRestore(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15432);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15432, outer);
     MotifLineForm *inner = nullptr;
     auto *frame = new MotifBorderLineForm(page, "res24320", 'C', 15433, inner);
     *page += frame;
@@ -298,20 +285,15 @@ void DPreferencesDialog::addPageRestore(int index)
     row->Arrange(-2);
     inner->Arrange(-2);
     frame->Arrange(-2);
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
     restoreRadioBox();
 }
 
 void DPreferencesDialog::addPageNLS(int index)
 {
     optCommonGuiData &d = *data;
-    notebook->setPageButton(index, 15972);
-    MotifLineForm *outer = notebook->getPageForm(index);
-    // A column whose last, empty child takes the height the tallest page leaves over.
-    MotifLineForm *page = nullptr;
-    outer->addColumnForm(page, "pageColumn");
+    MotifLineForm *outer = nullptr;
+    MotifLineForm *page = openPage(notebook, index, 15972, outer);
     auto menu = [&](const char *labelName, int labelMsg, const char *name, std::initializer_list<int> texts, int value) {
         MotifLineForm *row = labelled(page, labelName, labelMsg);
         auto *m = new MotifOptionMenu(row, name, "");
@@ -328,9 +310,7 @@ void DPreferencesDialog::addPageNLS(int index)
     numberFormat = menu("NLS-label2", 15993, "res24955", {15994, 15995, 15996, 15997, 15998}, d.numberFormat);
     dateFormat = menu("NLS-label3", 15982, "res24953", {15983, 15984, 15985, 15986, 15987}, d.dateFormat);
     timeFormat = menu("NLS-label4", 15988, "res24954", {15989, 15990, 15991, 15992}, d.timeFormat);
-    page->addCharSpace(1);
-    page->Arrange(-2);
-    outer->Arrange(-2);
+    closePage(page, outer);
 }
 
 namespace {
