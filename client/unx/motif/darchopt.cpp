@@ -59,13 +59,9 @@ DArchiveOptionsDialog::~DArchiveOptionsDialog() = default;
 void DArchiveOptionsDialog::ciSetOptions(DciArchiveOptionsDialogData d)
 {
     data = d;
-    compression->setState(d.compression == 1);
-    if (d.compression == 1)
-        compressAlways->sensitive();
-    else
-        compressAlways->insensitive();
+    dShowCompression({compression, compressAlways}, d.compression == 1, d.compressAlways == 1,
+                     (d.forcedMask & AROPT_FORCED_COMPRESSION) != 0, (d.forcedMask & AROPT_FORCED_COMPRESSALWAYS) != 0);
     deleteFiles->setState(d.deleteFiles == 1);
-    compressAlways->setState(d.compressAlways == 1);
     override_->setState(d.mcOverride == 1);
     DGuiUtil::ciFillPopupMenuFromLinkedList(classMenu, d.mcMenu, uint16_t(d.mcIndex + 1));
     classMenu->setActualOption(d.mcIndex + 1);
@@ -73,10 +69,6 @@ void DArchiveOptionsDialog::ciSetOptions(DciArchiveOptionsDialogData d)
         classMenu->sensitive();
     else
         classMenu->insensitive();
-    if (d.forcedMask & AROPT_FORCED_COMPRESSION)
-        compression->insensitive();
-    if (d.forcedMask & AROPT_FORCED_COMPRESSALWAYS)
-        compressAlways->insensitive();
 }
 
 DciArchiveOptionsDialogData DArchiveOptionsDialog::ciGetOptions()

@@ -45,17 +45,9 @@ DBackupOptionsDialog::~DBackupOptionsDialog() = default;
 void DBackupOptionsDialog::ciSetOptions(DciBackupOptionsDialogData d)
 {
     data = d;
-    compression->setState(d.compression == 1);
-    if (d.compression == 1)
-        compressAlways->sensitive();
-    else
-        compressAlways->insensitive();
+    dShowCompression({compression, compressAlways}, d.compression == 1, d.compressAlways == 1,
+                     (d.forcedMask & BAOPT_FORCED_COMPRESSION) != 0, (d.forcedMask & BAOPT_FORCED_COMPRESSALWAYS) != 0);
     memoryEfficient->setState(d.memoryEfficient == 1);
-    compressAlways->setState(d.compressAlways == 1);
-    if (d.forcedMask & BAOPT_FORCED_COMPRESSION)
-        compression->insensitive();
-    if (d.forcedMask & BAOPT_FORCED_COMPRESSALWAYS)
-        compressAlways->insensitive();
     if (d.forcedMask & BAOPT_FORCED_MEMORYEFFICIENT)
         memoryEfficient->insensitive();
 }

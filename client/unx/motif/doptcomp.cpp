@@ -17,6 +17,21 @@ DCompressionBoxes dAddCompressionBoxes(MotifLineForm *column, const char *rowNam
     return boxes;
 }
 
+void dShowCompression(const DCompressionBoxes &boxes, bool compression, bool always, bool compressionForced,
+                      bool alwaysForced)
+{
+    boxes.compression->setState(compression);
+    if (compression)
+        boxes.always->sensitive();
+    else
+        boxes.always->insensitive();
+    boxes.always->setState(always);
+    if (compressionForced)
+        boxes.compression->insensitive();
+    if (alwaysForced)
+        boxes.always->insensitive();
+}
+
 void dCompressionChanged(const DCompressionBoxes &boxes, bool alwaysForced)
 {
     if (boxes.compression->getState() && !alwaysForced)

@@ -15,5 +15,9 @@ struct DCompressionBoxes {
 DCompressionBoxes dAddCompressionBoxes(MotifLineForm *column, const char *rowName, int compressionMsg, int alwaysMsg,
                                        XtCallbackProc changed, XtPointer client);
 
+// The boxes showing a record's two values; a box the server forces cannot be changed.
+void dShowCompression(const DCompressionBoxes &boxes, bool compression, bool always, bool compressionForced,
+                      bool alwaysForced);
+
 // Compress always can be changed only while compression is on and the server does not force it.
 void dCompressionChanged(const DCompressionBoxes &boxes, bool alwaysForced);
