@@ -54,12 +54,6 @@ DcgFilespaceDeleteController::~DcgFilespaceDeleteController()
     tree = nullptr;
 }
 
-void DcgFilespaceDeleteController::spin(hvBool_t on)
-{
-    if (DCursor *c = soupCursor())
-        c->ciSpinCursor(on);
-}
-
 int DcgFilespaceDeleteController::cgListenToInforms(unsigned short code, void *)
 {
     if (code == FSDEL_OPEN)
@@ -71,10 +65,10 @@ int DcgFilespaceDeleteController::cgListenToInforms(unsigned short code, void *)
 
 void DcgFilespaceDeleteController::cgDoFilespaceDelete()
 {
-    spin(1);
+    dcgSpinCursor(1);
     RetCode rc = session ? calls.checkSession(session, 0) : 0;
     if (!session || rc != 0) {
-        spin(0);
+        dcgSpinCursor(0);
         if (!session)
             return;
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
@@ -87,7 +81,7 @@ void DcgFilespaceDeleteController::cgDoFilespaceDelete()
     if (void *root = dcgRootMachine(tree, session, SATTR_NODENAME, 0))
         for (void *c = tree->cgGetChild(root); c; c = tree->cgGetSibling(c))
             tree->cgSetCollapsable(c, 0);
-    spin(0);
+    dcgSpinCursor(0);
     if (GuiPrompts *p = guiPrompts())
         p->ciDoFilespaceDelete(this, tree);
 }
@@ -102,9 +96,9 @@ void DcgFilespaceDeleteController::cgPerformDelete()
         alert(5157, 1);
         return;
     }
-    spin(1);
+    dcgSpinCursor(1);
     RetCode rc = calls.checkSession(session, 0);
-    spin(0);
+    dcgSpinCursor(0);
     if (rc != 0) {
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
         return;
@@ -137,9 +131,9 @@ void DcgFilespaceDeleteController::cgPerformDelete()
             alert(5132, 1);
             break;
         }
-        spin(1);
+        dcgSpinCursor(1);
         RetCode del = calls.fsDel(session, fsID, FSDEL_ALL_DATA);
-        spin(0);
+        dcgSpinCursor(0);
         if (del == 0)
             alertText(5133, fsName, 3);
         else if (del == RC_DELETE_REFUSED)

@@ -37,8 +37,6 @@ public:
     static void cgSetCalls(const DcgFsDelCalls *calls);
 
 private:
-    void spin(hvBool_t on);
-
     DcgBaseController *parent;
     GuiApp *application;
     GuiWindow *hubView;

@@ -68,8 +68,6 @@ private:
     void close();
     void rebuild();
     void runClosed();
-    void spin(hvBool_t on);
-    void errorBox(int rc);
     // The final box of a run by its code and what failed.
     void finalBox(int rc, hvBool_t fromWindow);
     // The selection as the path choice sees it.

@@ -10,7 +10,9 @@
 #include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrestutil.h"
+#include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
+#include "client/comgui/dcgspecname.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/guiseams.h"
@@ -47,34 +49,8 @@ const uint16 LINK_MASK = 0x38, LINK_BITS = 0x10;
 // The code whose message refuses such a destination.
 const int RC_DEST_REFUSED = RC_NOT_A_DIRECTORY;
 
-void boxNLS(unsigned short msgno, int kind)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(msgno, kind, nullptr);
-}
-
 clientOptions *options() { return optionObjectP ? optGetOptionP(optionObjectP) : nullptr; }
-
-// The file name of a whole file space or directory: every entry below it.
-void anyMatchName(fileSpec_t *spec)
-{
-    char delim[2] = {spec->dirDelimiter ? spec->dirDelimiter : '/', '\0'};
-    fmSetFileName(spec, delim);
-    fmConCat(spec, gStrOSAnyMatch, FM_CONCAT_NAME);
-}
 }  // namespace
-
-void DcgRestoreController::spin(hvBool_t on)
-{
-    if (auto *cursor = static_cast<DCursor *>(gSoup[GSOUP_CURSOR]))
-        cursor->ciSpinCursor(on);
-}
-
-void DcgRestoreController::errorBox(int rc)
-{
-    if (GuiPrompts *p = guiPrompts())
-        p->alertNLS(uint16(DpsRCMap::ciMap(rc)), 1, nullptr);
-}
 
 void DcgRestoreController::finalBox(int rc, hvBool_t fromWindow)
 {
@@ -82,18 +58,18 @@ void DcgRestoreController::finalBox(int rc, hvBool_t fromWindow)
     case 0:
         // A run whose objects failed one by one is not a complete restore.
         if (stats && stats->cgGetStatus().failed != 0)
-            errorBox(RC_SOME_NOT_RESTORED);
+            dcgErrorBox(RC_SOME_NOT_RESTORED);
         else
-            boxNLS(MSG_DONE, 3);
+            dcgBox(MSG_DONE, 3);
         break;
     case RR_CANCEL:
-        boxNLS(MSG_STOPPED, 1);
+        dcgBox(MSG_STOPPED, 1);
         // A stopped run always comes back to the window.
         if (fromWindow)
             treeAfterRun = 1;
         break;
-    case RC_NO_MEMORY: boxNLS(MSG_NO_MEMORY, 1); break;
-    default: errorBox(rc); break;
+    case RC_NO_MEMORY: dcgBox(MSG_NO_MEMORY, 1); break;
+    default: dcgErrorBox(rc); break;
     }
 }
 
@@ -138,18 +114,18 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
     treeAfterRun = dcgTreeViewAfterRun();
-    spin(1);
+    dcgSpinCursor(1);
     RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    spin(0);
+    dcgSpinCursor(0);
     if (check != 0) {
-        errorBox(int(check));
+        dcgErrorBox(int(check));
         cgListenToInforms(RESTORE_CLOSE, nullptr);
         return;
     }
     GuiPrompts *prompts = guiPrompts();
     if (!prompts || prompts->ciDoRestoreDestination(&destOptions, window) == 101)
         return;
-    spin(1);
+    dcgSpinCursor(1);
     window->ciHideWindow();
 
     fileSpec_t *source = fmNewFileSpec("", "", "");
@@ -162,8 +138,8 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     RestoreObj *obj = source ? new_RestoreObj(session, RM_COPY_BACKUP, DcgRestoreStats::cgRestStatusCallbackInterface, stats)
                              : nullptr;
     if (!source || !obj) {
-        spin(0);
-        boxNLS(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
+        dcgSpinCursor(0);
+        dcgBox(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
         if (obj)
             delete_RestoreObj(obj);
         if (source)
@@ -209,9 +185,9 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
                 stats->cgInitRestoreStatus(15183);
                 stats->cgSetActivityView(activity);
                 activity->cgHideActivity();
-                spin(0);
+                dcgSpinCursor(0);
                 window->ciShowWindow();
-                errorBox(RC_DEST_REFUSED);
+                dcgErrorBox(RC_DEST_REFUSED);
                 delete_RestoreObj(obj);
                 fmDeleteFileSpec(source);
                 fmDeleteFileSpec(dest);
@@ -225,7 +201,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
         }
     }
     if (rc != 0) {
-        spin(0);
+        dcgSpinCursor(0);
         window->ciShowWindow();
         delete_RestoreObj(obj);
         fmDeleteFileSpec(source);
@@ -233,7 +209,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
         stats = nullptr;
         delete activity;
         activity = nullptr;
-        errorBox(rc);
+        dcgErrorBox(rc);
         return;
     }
 
@@ -248,7 +224,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
         o->skipntpermissions = runOptions.skipNtPermissions;
         o->skipntsecuritycrc = runOptions.skipNtSecurityCrc;
     }
-    spin(1);
+    dcgSpinCursor(1);
     hvBool_t noQuery = DRestoreUtil::cgNoQueryPath(nqrCapable, showInactive, trTestVec[TF_DISABLENQR].set ? 1 : 0,
                                                    selection);
     restSpec_t spec;
@@ -284,7 +260,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
                 fsName = n ? n : "";
             }
             if (kind == DCG_NODE_VOLUME || kind == DCG_NODE_DIRECTORY)
-                anyMatchName(source);
+                dcgAnyMatchName(source);
             rc = int(rmInitDefaultSpec(obj, &spec, source, dest, RM_KIND_RESTORE));
             specMade = true;
             if (rc != 0)
@@ -333,7 +309,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
             }
         }
     }
-    spin(0);
+    dcgSpinCursor(0);
     if (rc == 0 && specMade) {
         lastPath = noQuery ? 1 : 0;
         rc = noQuery ? int(nqrNoQryRestore(obj, &spec)) : int(rpDoIt(obj, &spec));
@@ -390,12 +366,12 @@ int DcgRestoreController::cgDoRestartable()
 {
     restSpec_t spec;
     memset(&spec, 0, sizeof spec);
-    spin(1);
+    dcgSpinCursor(1);
     RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    spin(0);
+    dcgSpinCursor(0);
     if (check != 0) {
         // -1 makes the application controller drop this controller.
-        errorBox(int(check));
+        dcgErrorBox(int(check));
         return -1;
     }
     const char *node = session->sessGetString(session, SATTR_ACCESSNODE);
@@ -415,7 +391,7 @@ int DcgRestoreController::cgDoRestartable()
         rmDestroyRestSpec(&spec);
     };
     if (!list || !table || !obj) {
-        boxNLS(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
+        dcgBox(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
         release();
         return RC_NO_MEMORY;
     }
@@ -424,11 +400,11 @@ int DcgRestoreController::cgDoRestartable()
     if (rc != 0) {
         // A list that could not be read is said, not passed over in silence.
         if (rc == RC_NOTHING_FOUND)
-            boxNLS(MSG_NO_RESTART, 1);
+            dcgBox(MSG_NO_RESTART, 1);
         else if (rc == RetCode(-1))
-            boxNLS(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
+            dcgBox(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
         else
-            errorBox(int(rc));
+            dcgErrorBox(int(rc));
         release();
         return rc == RC_NOTHING_FOUND ? -1 : int(rc);
     }
@@ -457,9 +433,9 @@ int DcgRestoreController::cgDoRestartable()
         result = int(cuCancelRestore(session, entry->word, &entry->startDate));
         // A delete the server refused must not look done.
         if (result != 0)
-            errorBox(result);
+            dcgErrorBox(result);
     } else if (answer == RC_NO_MEMORY) {
-        boxNLS(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
+        dcgBox(uint16(DpsRCMap::ciMap(RC_NO_MEMORY)), 1);
         result = RC_NO_MEMORY;
     } else {
         result = RESTART_NOT_CHOSEN;
