@@ -304,9 +304,17 @@ void Store::forEachVersion(const VersionRange &r,
 {
     std::vector<uint32_t> spaces;
     if (r.fsId != 0) {
-        Stmt own(*this, "SELECT 1 FROM filespace WHERE fsid = ? AND node = ?");
-        own.bind(1, r.fsId).bind(2, r.node);
-        if (own.step())
+        // Under a kept snapshot the answer of the last query holds (one per directory).
+        OwnerLookup &o = ownerLookup_;
+        if (!held_ || o.snapshot != heldNumber_ || o.fsId != r.fsId || o.node != r.node) {
+            Stmt own(*this, "SELECT 1 FROM filespace WHERE fsid = ? AND node = ?");
+            own.bind(1, r.fsId).bind(2, r.node);
+            o.owns = own.step();
+            o.snapshot = held_ ? heldNumber_ : 0;
+            o.fsId = r.fsId;
+            o.node = r.node;
+        }
+        if (o.owns)
             spaces.push_back(r.fsId);
     } else {
         for (const FileSpaceRecord &f : fileSpaces(r.node))
@@ -346,8 +354,14 @@ void Store::forEachVersion(const VersionRange &r,
     if (r.type >= 0)
         sql += "AND +o.type = ?10 ";
     sql += "ORDER BY " + order + ", v.inserted DESC, v.object_id DESC LIMIT ?9";
-    // One page of records, used again for every page so that their strings keep their room.
+    // One page of records, used again for every page (and the next call) so that their
+    // strings keep their room; a call made from inside `each` gets a page of its own.
     std::vector<BackupVersionRecord> page;
+    page.swap(versionPage_);
+    struct GiveBack {
+        std::vector<BackupVersionRecord> &page, &kept;
+        ~GiveBack() { kept.swap(page); }
+    } giveBack{page, versionPage_};
     for (uint32_t fs : spaces) {
         // The cursor: the last object handed over whole.
         std::string curHl = r.hlLow, curLl = r.hlExact && (r.llExact || r.llRange) ? r.llLow : "";

@@ -110,6 +110,7 @@ Session::Session(Store &store, Transport &t, const ServerIdentity &id, VerbLog *
     : store_(store), t_(t), id_(id), log_(log), number_(number), peer_(std::move(peer)),
       packReader_(store.dataDir())
 {
+    t_.setIdleHook([this] { store_.releaseRead(); });
 }
 
 void Session::run()
@@ -130,6 +131,8 @@ void Session::run()
             if (state_ == State::drain)
                 continue;
             dispatch(v);
+            // A snapshot kept for the next query is let go when the client goes quiet.
+            t_.armIdle(store_.holdingRead() ? kIdleReleaseMs : 0);
         }
     } catch (const std::exception &e) {
         srvLog("session %lld: ended on an internal error: %s", static_cast<long long>(number_),
@@ -341,21 +344,28 @@ void Session::dispatch(const Verb &v)
     bool streaming = v.code == vData || v.code == vExtendedData || v.code == vConfirm ||
                      v.code == vBackIns || v.code == vArchIns;
     // An inventory query (one per directory of a directory operand) reads the catalogue
-    // several times: in one read transaction the read lock is taken once for all. Not while
-    // a counted knob is set: it is written when it fires (settings are only read).
-    std::optional<Store::ReadTxn> read;
-    if (v.code == vBackQry && !txn_.pending)
-        read.emplace(store_);
+    // several times: in one read snapshot, which the next query keeps while nobody committed
+    // meanwhile, so the read lock is not taken per query. Every other verb but a BeginTxn or
+    // a Ping (which read nothing) lets it go first: what it reads or writes is the newest
+    // state. Not while a counted knob is set: it is written when it fires (settings are only
+    // read).
+    const bool beginTxn = v.code == vBeginTxn || v.code == vBeginTxnEnhanced;
+    const bool query = v.code == vBackQry && !txn_.pending;
+    if (!query && !beginTxn && v.code != vPing)
+        store_.releaseRead();
+    // A snapshot kept unchanged means no commit anywhere since: the knobs are as they were.
+    const bool unchanged = query && store_.holdRead();
     // A BeginTxn reads neither the catalogue nor a knob: the verb after it, which opens the
-    // transaction's work, looks in its place (in the read transaction of a query).
-    if (v.code == vBeginTxn || v.code == vBeginTxnEnhanced) {
+    // transaction's work, looks in its place (in the read snapshot of a query).
+    if (beginTxn) {
         knobLookDue_ = true;
     } else {
-        watchKnobs(!streaming || knobLookDue_);
+        if (!unchanged)
+            watchKnobs(!streaming || knobLookDue_);
         knobLookDue_ = false;
     }
-    if (read && store_.hasCountedKnobs())
-        read->end();
+    if (query && store_.hasCountedKnobs())
+        store_.releaseRead();
     // An object's data ends with the first verb that is neither data nor a confirmation
     // request in the middle of it.
     if (txn_.pending && v.code != vData && v.code != vExtendedData && v.code != vConfirm)

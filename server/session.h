@@ -52,6 +52,10 @@ enum Reason : uint8_t {
 // Verbs after which the client waits for an answer stream closed by EndTxn.
 bool isQueryVerb(uint32_t code);
 
+// How long a client may stay quiet before a read snapshot kept for its next query is let go
+// (a kept snapshot holds back the catalogue's log from starting over).
+constexpr int kIdleReleaseMs = 50;
+
 class AdminAnswer;
 
 class Session {

@@ -338,6 +338,7 @@ Store::Store(const std::string &dir) : dir_(dir)
 
 Store::~Store()
 {
+    releaseRead();
     for (auto &[sql, list] : stmts_)
         for (sqlite3_stmt *st : list)
             sqlite3_finalize(st);
@@ -403,6 +404,7 @@ void Store::exec(const char *sql)
 // part of it: a failure throws to the outer one, which rolls back the whole.
 Store::Txn::Txn(Store &s) : s_(s)
 {
+    s_.releaseRead();
     nested_ = s_.inTxn();
     if (!nested_)
         Stmt(s_, "BEGIN IMMEDIATE").run();
@@ -419,6 +421,7 @@ Store::Txn::~Txn()
 
 Store::ReadTxn::ReadTxn(Store &s) : s_(s)
 {
+    s_.releaseRead();
     if (s_.inTxn())
         return;
     Stmt(s_, "BEGIN").run();

@@ -1,5 +1,6 @@
 // The server's store: a SQLite catalogue in WAL mode with object data files beside it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_file;
 
 namespace srv {
 
@@ -268,6 +270,16 @@ public:
     void exec(const char *sql);
     bool inTxn();
 
+    // A read snapshot kept across a session's consecutive queries, so that the catalogue's
+    // read lock is not taken and let go for each of them (a directory operand asks once per
+    // directory). It is taken again when another connection committed since it was taken
+    // (the WAL index header moved on): a kept snapshot is always the newest committed state.
+    // A write transaction, a ReadTxn, or releaseRead() lets it go first. holdRead() returns
+    // true when the snapshot of the last call was current and is kept.
+    bool holdRead();
+    void releaseRead();
+    bool holdingRead() const { return held_; }
+
     // The catalogue changed since the last call, by another connection (PRAGMA data_version).
     // Cached knobs are read again after such a change.
     bool noticeChanges();
@@ -397,6 +409,7 @@ public:
 private:
     friend class Stmt;
     void migrate();
+    bool walIndexHeader(std::array<uint8_t, 48> &out);
     void loadKnobs();
     void endTxn(bool committed);
     sqlite3_stmt *cachedStatement(const std::string &sql);
@@ -412,6 +425,21 @@ private:
     std::unordered_map<int64_t, std::string> packNames_;
     std::optional<std::map<std::string, KnobRecord>> knobs_;
     int64_t dataVersion_ = -1;
+    // The kept snapshot: the WAL index header seen before it was taken, and a number that
+    // changes with every snapshot taken (what is cached under one is valid while it stays).
+    bool held_ = false;
+    std::array<uint8_t, 48> heldHeader_{};
+    uint64_t heldNumber_ = 0;
+    sqlite3_file *mainFile_ = nullptr;
+    // Under a kept snapshot: whether a node owns a file space, as last looked up.
+    struct OwnerLookup {
+        uint64_t snapshot = 0;
+        std::string node;
+        uint32_t fsId = 0;
+        bool owns = false;
+    } ownerLookup_;
+    // forEachVersion's page of records, kept so that their strings keep their room.
+    std::vector<BackupVersionRecord> versionPage_;
 };
 
 }  // namespace srv

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -32,9 +33,21 @@ bool SocketTransport::fill()
     }
     sentSinceFill_ = false;
     for (;;) {
+        // The time-out stays on the socket while the session keeps it armed: no call per read.
+        if (idleMs_ != socketIdleMs_) {
+            struct timeval tv = {idleMs_ / 1000, (idleMs_ % 1000) * 1000};
+            setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            socketIdleMs_ = idleMs_;
+        }
         ssize_t r = recv(fd_, in_.data(), in_.size(), 0);
         if (r < 0 && errno == EINTR)
             continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && idleMs_ > 0) {
+            idleMs_ = 0;
+            if (idleHook_)
+                idleHook_();
+            continue;
+        }
         if (r <= 0)
             return false;
         inPos_ = 0;

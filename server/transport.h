@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "server/wire.h"
 
@@ -19,6 +20,10 @@ public:
     virtual void close() = 0;
     // True when bytes from the peer wait to be read (never blocks).
     virtual bool readable() { return false; }
+    // While armed (ms > 0), a read that waits ms milliseconds for the peer runs the idle hook
+    // once, then waits on; any read disarms it after that.
+    virtual void setIdleHook(std::function<void()> hook) { (void)hook; }
+    virtual void armIdle(int ms) { (void)ms; }
 };
 
 class SocketTransport : public Transport {
@@ -30,6 +35,8 @@ public:
     bool flush() override;
     void close() override;
     bool readable() override;
+    void setIdleHook(std::function<void()> hook) override { idleHook_ = std::move(hook); }
+    void armIdle(int ms) override { idleMs_ = ms; }
 
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).
@@ -42,6 +49,9 @@ private:
     Bytes out_;
     Bytes in_ = Bytes(256 * 1024);
     size_t inPos_ = 0, inEnd_ = 0;
+    std::function<void()> idleHook_;
+    int idleMs_ = 0;       // wanted receive time-out (0: none)
+    int socketIdleMs_ = 0;  // the one set on the socket
 };
 
 }  // namespace srv

@@ -1,4 +1,10 @@
 // Directory queries as the directory tree and the listings send them: "*" across "/", the root object by its empty name, per-name versions at a point in time, answer order.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "test/server/loopback/objfixture.h"
 
 using namespace tcli;
@@ -116,4 +122,118 @@ TEST_F(ObjLive, QueriesSentTogetherAndKnobsSetBetweenThem)
     EXPECT_EQ(names(got), std::vector<std::string>{"/other/x"});
     ASSERT_TRUE(queryObjects(c, qa, got).ok);
     EXPECT_EQ(names(got), std::vector<std::string>{"/a/x"}) << "used up";
+}
+
+// A session's queries, one per directory as a directory operand asks them, against another
+// session that commits pairs of files into the directory meanwhile: every answer shows a
+// whole number of pairs (a committed state, never half a transaction), never fewer than were
+// committed before the query went out (nothing stale), never fewer than the answer before.
+// The session's own commit between its queries shows in the next one.
+TEST_F(ObjLive, QueriesBesideAnotherSessionsCommitsSeeTheNewestCommittedState)
+{
+    Client a, b;
+    signOn(a);
+    signOn(b);
+    uint32_t fs = addFs(a, "/d");
+    constexpr int kPairs = 40;
+    std::atomic<int> committed{0};
+    std::atomic<bool> failed{false};
+    std::thread writer([&] {
+        for (int i = 0; i < kPairs && !failed; i++) {
+            Bytes out = beginTxn();
+            for (int k = 0; k < 2; k++) {
+                ObjName n{fs, 1, "/d/x/", "f" + std::to_string(i) + "." + std::to_string(k)};
+                Bytes ins = backIns(n, kClass, kBackupGroup, "ann", attribBlock(0, 1, 1), 0);
+                out.insert(out.end(), ins.begin(), ins.end());
+            }
+            Bytes e = endTxn(1, 0);
+            out.insert(out.end(), e.begin(), e.end());
+            Verb v;
+            if (!b.send(out) || !b.recv(v, 20000) || v.code != 19 || v.u8(4) != 1) {
+                failed = true;
+                return;
+            }
+            committed = i + 1;
+        }
+    });
+    const Bytes q = backQry("", fs, 1, "/d/x/", "*", "", 1);
+    const Bytes other = backQry("", fs, 1, "/d/y/", "*", "", 1);
+    size_t last = 0;
+    int queries = 0;
+    std::string problem;
+    while (!failed && problem.empty() && (committed < kPairs || queries < 4)) {
+        size_t before = 2u * static_cast<size_t>(committed.load());
+        Answers got;
+        // Another directory between, as the walk asks: the kept snapshot serves both.
+        if (!queryObjects(a, other, got).ok || !queryObjects(a, q, got).ok)
+            problem = "query not answered";
+        else if (got.size() % 2 != 0)
+            problem = "half a transaction seen";
+        else if (got.size() < before)
+            problem = "a commit before the query missed";
+        else if (got.size() < last)
+            problem = "fewer than the answer before";
+        queries++;
+        last = got.size();
+    }
+    failed = failed || !problem.empty();
+    writer.join();
+    ASSERT_EQ(problem, "") << "after " << queries << " queries, " << last << " answers";
+    ASSERT_FALSE(failed);
+    Answers got;
+    ASSERT_TRUE(queryObjects(a, q, got).ok);
+    EXPECT_EQ(got.size(), 2u * kPairs);
+    // The session's own commit after its query, and its next query.
+    ObjName own{fs, 1, "/d/x/", "zz"};
+    ASSERT_EQ(backup(a, own, {}), kCommitted);
+    ASSERT_TRUE(queryObjects(a, q, got).ok);
+    ASSERT_EQ(got.size(), 2u * kPairs + 1);
+    EXPECT_EQ(got.back().ll, "zz");
+}
+
+// A snapshot kept for a session's next query is let go when the client goes quiet: the
+// catalogue's log can then start over (a checkpoint that truncates it needs every reader
+// gone); while the session keeps asking it stays.
+TEST_F(ObjLive, KeptQuerySnapshotIsLetGoWhenTheClientGoesQuiet)
+{
+    Client a;
+    signOn(a);
+    uint32_t fs = addFs(a, "/d");
+    ASSERT_EQ(backup(a, ObjName{fs, 1, "/d/", "f"}, {}), kCommitted);
+    Answers got;
+    ASSERT_TRUE(queryObjects(a, backQry("", fs, 1, "/d/", "*", "", 1), got).ok);
+    ASSERT_EQ(got.size(), 1u);
+    const std::string db = server.storeDir() + "/catalog.db";
+    const auto truncated = [&] {
+        sqlite3 *h = nullptr;
+        int busy = -1;
+        if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(h, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                busy = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        return busy == 0;
+    };
+    // A Ping reads nothing and keeps it.
+    bool held = false;
+    for (int i = 0; i < 5 && !held; i++) {
+        Verb v;
+        ASSERT_TRUE(a.send(ping()) && a.recv(v) && v.code == 24);
+        held = !truncated();
+    }
+    EXPECT_TRUE(held) << "no snapshot kept between the session's verbs";
+    bool done = false;
+    for (int i = 0; i < 100 && !done; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        done = truncated();
+    }
+    EXPECT_TRUE(done) << "the quiet session still holds its snapshot";
+    // And the session goes on answering from the newest state.
+    ASSERT_EQ(backup(a, ObjName{fs, 1, "/d/", "g"}, {}), kCommitted);
+    ASSERT_TRUE(queryObjects(a, backQry("", fs, 1, "/d/", "*", "", 1), got).ok);
+    EXPECT_EQ(got.size(), 2u);
 }
