@@ -70,10 +70,28 @@ bool wideMatch(const wchar_t *name, size_t n, const wchar_t *pat, size_t m)
     return j == m;
 }
 
+// Patterns of nothing but runs, after at most a leading delimiter, as a directory operand's
+// "all names" is: answered without converting (they run once per name of a walk). -1 for any
+// other pattern. The delimiter byte is never part of a multibyte character, so a name starts
+// with that character exactly when it starts with that byte, converted or byte by byte.
+int matchesEveryName(const char *name, size_t nameLen, const char *pattern, size_t patLen)
+{
+    size_t lead = patLen > 0 && pattern[0] == '/' ? 1 : 0;
+    if (patLen <= lead)
+        return -1;
+    for (size_t i = lead; i < patLen; i++)
+        if ((unsigned char)pattern[i] != VEQ_MATCH_ANY_RUN)
+            return -1;
+    return lead == 0 || (nameLen > 0 && name[0] == '/') ? 1 : 0;
+}
+
 } // namespace
 
 int Match(const char *name, size_t nameLen, const char *pattern, size_t patLen)
 {
+    int every = matchesEveryName(name, nameLen, pattern, patLen);
+    if (every >= 0)
+        return every;
     wchar_t *wname = nullptr, *wpat = nullptr;
     size_t n = 0, m = 0;
     WideResult rn = toWide(name, nameLen, false, &wname, &n);

@@ -388,6 +388,15 @@ TEST_F(Utf8Names, WideMatchRunsAndSingles)
     // Text that is not UTF-8 still matches itself.
     EXPECT_EQ(1, m("a\xff" "b", "a\x18" "b"));
     EXPECT_EQ(0, m("a\xff" "b", "a\x18" "c"));
+    // Runs alone, or after the delimiter, as a directory operand's names are matched.
+    EXPECT_EQ(1, m("/f", "/\x18"));
+    EXPECT_EQ(1, m("/", "/\x18\x18"));
+    EXPECT_EQ(1, m("/\xff", "/\x18"));
+    EXPECT_EQ(1, m("\xc3\xa9", "\x18"));
+    EXPECT_EQ(0, m("f/", "/\x18"));
+    EXPECT_EQ(0, m("", "/\x18"));
+    EXPECT_EQ(0, m("/a", "/"));
+    EXPECT_EQ(1, m("/", "/"));
 }
 
 TEST(PatternMatcher, AgreesWithBacktrackingModel)
