@@ -108,7 +108,7 @@ bool unexpired(const ArchiveCopyRecord &a, int64_t t) { return a.expires == 0 ||
 
 // query-path: an answer whose high-level name is not the stored one (the client must refuse a
 // name that leaves its destination).
-ObjectAnswerFields withKnobPath(Store &s, ObjectAnswerFields f)
+ObjectAnswerFields &withKnobPath(Store &s, ObjectAnswerFields &&f)
 {
     if (std::optional<std::string> p = s.takeKnob("query-path"))
         f.hl = *p;

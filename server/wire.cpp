@@ -156,6 +156,8 @@ VerbBuilder::VerbBuilder(uint32_t code, size_t fixedSize) : code_(code), fixed_(
 {
     if (fixedSize < 4)
         throw std::logic_error("verb fixed part below the header");
+    // Room for the items of an answer (names, owner, attribute block) without growing.
+    buf_.reserve(fixedSize + 256);
     buf_.assign(fixedSize, 0);
 }
 

@@ -222,6 +222,24 @@ RetCode TcpOpen(commObj *obj)
     return 0;
 }
 
+// A receive that blocks gives up the processor, and on a loaded machine the process then
+// waits its turn for one again after the data came, often far longer than the data took. An
+// answer due within microseconds (the server's to a query sent just before) is awaited
+// awake: the socket is polled without blocking for a short while before the receive blocks.
+static long recvAwake(commObj *obj, tcpConn_t *c, uint8 *buffer, uint32 length)
+{
+    const int noWait = psRecvNoWaitFlag();
+    timeValue start, now;
+    hvMonotonicClock(&start);
+    do {
+        long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, noWait);
+        if (n >= 0 || !psSockErrWouldBlock(psGetTcpErrno(obj)))
+            return n;
+        hvMonotonicClock(&now);
+    } while (SubTod(&now, &start) < (double)TCP_AWAKE_WAIT_USEC);
+    return c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+}
+
 int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
 {
     tcpConn_t *c = tcpConnOf(obj);
@@ -246,7 +264,7 @@ int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
         c->recvPos += n;
         return (int32)n;
     }
-    long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+    long n = recvAwake(obj, c, buffer, length);
     if (n < 0)
         psGetTcpErrno(obj);
 

@@ -15,6 +15,7 @@ enum {
     TCP_DEFAULT_CLIENT_PORT = 1501,    // its bind failing for any reason falls back to any port
     TCP_DEFAULT_BUFFSIZE   = 31744,    // send buffer when the block names no size
     TCP_RECV_BUFSIZE       = 65536,    // reads shorter than this are served from one receive
+    TCP_AWAKE_WAIT_USEC    = 50,       // a receive polls this long before it blocks
     TCP_DUMP_LIMIT         = 192,      // COMMDETAIL dumps longer data as its two ends of
     TCP_DUMP_PART          = 96        //   this many bytes
 };

@@ -55,6 +55,8 @@ const psRawSocketFuncs_t *psCurrentSocketFuncs();
 int32 psSocketErrno();
 // Whether this platform switches sockets to non-blocking mode: never.
 int psUseNonBlockingSockets();
+// The receive flag of a call that returns at once (would-block error) when nothing has come.
+int psRecvNoWaitFlag();
 
 // The plain byte movers an SSL kit is given.
 long SslSendCallback(int socket, const void *buffer, size_t length, int flags);

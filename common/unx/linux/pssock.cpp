@@ -254,6 +254,11 @@ int psUseNonBlockingSockets()
     return 0;
 }
 
+int psRecvNoWaitFlag()
+{
+    return MSG_DONTWAIT;
+}
+
 long SslSendCallback(int socket, const void *buffer, size_t length, int flags)
 {
     return (long)::send(socket, buffer, length, flags | MSG_NOSIGNAL);
