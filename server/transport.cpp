@@ -12,10 +12,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 [[maybe_unused]] static const char trSrcFile[] = "transport.cpp";
 
 namespace srv {
+
+// After an answer the client's next verb often follows within microseconds (the next query
+// of a directory walk). A receive that blocks gives up the processor, and on a loaded machine
+// the session then waits its turn for one again: for a short while the socket is polled
+// without blocking instead. -1 (errno EAGAIN) when nothing came.
+ssize_t SocketTransport::awaitAwake()
+{
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        ssize_t r = recv(fd_, in_.data(), in_.size(), MSG_DONTWAIT);
+        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return r;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >=
+            kAwakeWaitNs)
+            return -1;
+    }
+}
 
 // Verbs are read from a buffer: one receive takes whatever the client has sent (many small
 // verbs of a backup at once) instead of two per verb.
@@ -27,6 +47,7 @@ bool SocketTransport::fill()
     // delayed-ACK timer, or a client whose small last verb waits behind its unacknowledged
     // data (Nagle) would wait up to 40 ms at every commit. An answer sent carried the
     // acknowledgement already. The setting does not stick, so it is made before the receive.
+    const bool answered = sentSinceFill_;
     if (!sentSinceFill_) {
         int one = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
@@ -39,7 +60,9 @@ bool SocketTransport::fill()
             setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             socketIdleMs_ = idleMs_;
         }
-        ssize_t r = recv(fd_, in_.data(), in_.size(), 0);
+        ssize_t r = answered ? awaitAwake() : -1;
+        if (r < 0)
+            r = recv(fd_, in_.data(), in_.size(), 0);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && idleMs_ > 0) {

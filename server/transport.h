@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <functional>
 
 #include "server/wire.h"
@@ -41,6 +42,8 @@ public:
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).
     bool fill();
+    ssize_t awaitAwake();
+    static constexpr long kAwakeWaitNs = 50000;
     bool sendAll(const uint8_t *p, size_t n);
     static constexpr size_t kDirectWrite = 16 * 1024;
     int fd_;
