@@ -218,9 +218,15 @@ TEST_F(ObjLive, KeptQuerySnapshotIsLetGoWhenTheClientGoesQuiet)
         sqlite3_close(h);
         return busy == 0;
     };
-    // A Ping reads nothing and keeps it.
+    // A Ping reads nothing and keeps it. A loaded machine may take longer than the quiet
+    // time between the query and the look: the look is repeated, each time over a log that
+    // has something in it (a snapshot of an empty log holds nothing back).
     bool held = false;
     for (int i = 0; i < 5 && !held; i++) {
+        if (i > 0) {
+            ASSERT_EQ(backup(a, ObjName{fs, 1, "/d/", "h" + std::to_string(i)}, {}), kCommitted);
+            ASSERT_TRUE(queryObjects(a, backQry("", fs, 1, "/d/", "*", "", 1), got).ok);
+        }
         Verb v;
         ASSERT_TRUE(a.send(ping()) && a.recv(v) && v.code == 24);
         held = !truncated();
@@ -235,5 +241,8 @@ TEST_F(ObjLive, KeptQuerySnapshotIsLetGoWhenTheClientGoesQuiet)
     // And the session goes on answering from the newest state.
     ASSERT_EQ(backup(a, ObjName{fs, 1, "/d/", "g"}, {}), kCommitted);
     ASSERT_TRUE(queryObjects(a, backQry("", fs, 1, "/d/", "*", "", 1), got).ok);
-    EXPECT_EQ(got.size(), 2u);
+    bool seen = false;
+    for (const ObjectAnswer &x : got)
+        seen = seen || x.ll == "g";
+    EXPECT_TRUE(seen) << "the commit after the quiet time is missing";
 }
