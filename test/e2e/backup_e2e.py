@@ -239,6 +239,58 @@ class SmallStoreFixture(base.Fixture):
         super().close()
 
 
+def test_directory_walk_cut_midway(fx):
+    """A directory operand's walk asks the server once per directory, the next query going
+    out before the directory is listed: a session lost between two directories, and an answer
+    broken in the middle of the walk, are both recovered by opening the session again; the
+    changed files are sent once and nothing else changes."""
+    root = os.path.join(fx.dir, "data")
+    for i in range(12):
+        os.makedirs(os.path.join(root, "d%02d" % i))
+        for f in ("f1", "f2"):
+            with open(os.path.join(root, "d%02d" % i, f), "wb") as out:
+                out.write(b"%s of %d\n" % (f.encode(), i))
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("COMMRESTARTDURATION 1\nCOMMRESTARTINTERVAL 0\n")
+    args = ["incremental", root + "/", "-subdir=yes"]
+    rc, out = fx.run(args, timeout=60)
+    # The tree's 37 objects and the directories above it.
+    check(rc == 0 and stat_value(out, "objects backed up") >= 37, "first incremental, rc %d" % rc,
+          out)
+
+    def change(d, f, text):
+        with open(os.path.join(root, d, f), "ab") as out:
+            out.write(text)
+
+    # Sign-on and the directories' inventory take fewer verbs than this; each directory two.
+    change("d10", "f1", b"more\n")
+    check(fx.ctl("knob", "drop-after-verbs", "20") == 0, "knob set")
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and "VEQ1551I" in out, "the walk goes on after the lost session, rc %d" % rc, out)
+    check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0,
+          "only the changed file is sent", out)
+
+    # Slow answers, and an answer broken while the walk runs.
+    change("d11", "f2", b"again\n")
+    check(fx.ctl("knob", "delay-ms", "20") == 0, "knob set")
+    p = subprocess.Popen([base.HVKC] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         env=fx.env(), cwd=fx.dir)
+    time.sleep(0.3)
+    fx.ctl("knob", "bad-magic", "BackQryRespEnhanced2")
+    out = p.communicate(timeout=60)[0].decode(errors="replace")
+    check(p.returncode == 0, "the walk ends well after a broken answer, rc %d" % p.returncode, out)
+    check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0,
+          "only the changed file is sent", out)
+    fx.ctl("knob", "clear")
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 0, "nothing left to send", out)
+    for d, f in (("d10", "f1"), ("d11", "f2"), ("d05", "f1")):
+        with open(os.path.join(root, d, f), "rb") as src:
+            want = src.read()
+        code, data = stored(fx, "%s/%s/" % (root, d), f)
+        check(code == 0 and data.endswith(want), "%s/%s stored as it is" % (d, f), repr(data[:40]))
+
+
 def test_full_store(fx):
     # The store fills up in the middle of the backup: the server aborts the transactions it
     # cannot hold; their objects are counted failed and the reason is the server's lack of space.
