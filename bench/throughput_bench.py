@@ -299,8 +299,9 @@ class Server:
         subprocess.run([self.hvkserv, "ctl", "--store", self.store] + list(args),
                        stdout=subprocess.DEVNULL, check=True)
 
-    def client_env(self, node, vmp=None):
-        """Environment for hvkc as node; vmp makes that tree a file space of its own."""
+    def client_env(self, node, vmp=None, tuning=""):
+        """Environment for hvkc as node; vmp makes that tree a file space of its own; tuning
+        holds more option lines."""
         if node not in self.nodes:
             self.ctl("node", "add", node, "secret")
             self.nodes.add(node)
@@ -311,7 +312,7 @@ class Server:
         with open(os.path.join(cfg, "hvk.sys"), "w") as f:
             f.write("SERVERNAME B\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\nNODENAME %s\n"
                     "PASSWORDACCESS prompt\nPASSWORD secret\nCOMPRESSION NO\n"
-                    "TCPWINDOWSIZE 2047\nLARGECOMMBUFFERS YES\n" % (self.port, node))
+                    "TCPWINDOWSIZE 2047\nLARGECOMMBUFFERS YES\n%s" % (self.port, node, tuning))
             if vmp:
                 f.write("VIRTUALMOUNTPOINT %s\n" % vmp)
         with open(os.path.join(cfg, "hvk.opt"), "w") as f:
@@ -481,6 +482,18 @@ def server_kb_text(r):
     return "  server CPU %.2f s, peak %d MB" % (r.server_cpu, r.server_kb // 1024)
 
 
+# A first backup is a bulk load: the largest transactions the client option allows (25 MB instead
+# of 2 MB) mean a tenth of the commits, each of which waits for two syncs.
+FIRST_TUNING = "TXNBYTELIMIT 25600\n"
+
+
+def quiet_disk():
+    """What the run before left to write back (rsync syncs nothing, a removed store or
+    repository frees its blocks) is written before the next run starts, or the next run pays
+    for it."""
+    os.sync()
+
+
 def case_first(a, rep, srv, peers, trees, medium):
     """First backups, each into an empty store or repository."""
     for name in ("small", "small20k", "big", "share"):
@@ -491,7 +504,8 @@ def case_first(a, rep, srv, peers, trees, medium):
 
         def fresh_hv():
             srv.fresh()
-            state["env"] = srv.client_env("FIRST")
+            state["env"] = srv.client_env("FIRST", tuning=FIRST_TUNING)
+            quiet_disk()
 
         hv = best_of(a.reps, a.budget, fresh_hv,
                      lambda: srv.hv(state["env"], "incremental", t.path + "/", "-subdir=yes"))
@@ -499,6 +513,7 @@ def case_first(a, rep, srv, peers, trees, medium):
 
         def fresh_restic():
             state["renv"] = peers.new_restic()
+            quiet_disk()
 
         rargs = restic_backup(t.path)
         restic = peer("restic", a.reps, a.budget, fresh_restic,
@@ -509,6 +524,7 @@ def case_first(a, rep, srv, peers, trees, medium):
         if name in ("small", "big", "share"):
             def fresh_borg():
                 state["borg"] = peers.new_borg()
+                quiet_disk()
 
             borg = peer("borg", a.reps, a.budget, fresh_borg,
                         lambda: run(["borg", "create", "--compression", "none",
@@ -519,6 +535,7 @@ def case_first(a, rep, srv, peers, trees, medium):
         if name in ("small", "big", "share"):
             def fresh_rsync():
                 state["url"] = peers.rsync_dest("first-" + name)
+                quiet_disk()
 
             rs = peer("rsync", a.reps, a.budget, fresh_rsync,
                       lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
@@ -771,8 +788,9 @@ def main():
         versions.append(cut(run(args).out) if prog in HAVE else prog + " not installed")
     print("  " + "; ".join(versions))
     print("  %s of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
-          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES; borg --compression none" %
-          (a.pick, a.reps, a.budget))
+          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES (first backups: %s); "
+          "borg --compression none" %
+          (a.pick, a.reps, a.budget, FIRST_TUNING.strip()))
     sys.stdout.flush()
     try:
         trees = trees_for(a.quick)

@@ -21,7 +21,7 @@ const std::vector<KnobDef> &knobDefs()
         {"large-buffers", KnobKind::setting, "on|off (function-map bit 5)"},
         {"auth", KnobKind::setting, "on|off (SignOnResp byte 15)"},
         {"open-registration", KnobKind::setting, "on|off"},
-        {"max-items", KnobKind::setting, "1-65535 (SignOnResp bytes 16-17, default 256)"},
+        {"max-items", KnobKind::setting, "1-65535 (SignOnResp bytes 16-17, default 4096)"},
         {"delay-ms", KnobKind::setting, "0-60000 (pause before each answer)"},
         {"comm-timeout", KnobKind::setting, "seconds (SignOnEResp bytes 9-12, default 60)"},
         {"compression", KnobKind::setting, "0-255 (SignOnResp byte 10, default 3)"},
@@ -275,15 +275,26 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     return true;
 }
 
-void crashPoint(Store &s, const char *point)
+bool crashArmed(Store &s, const char *point)
 {
     std::optional<std::string> v = s.knob("crash-at");
     if (!v || *v != point)
-        return;
+        return false;
     s.takeKnob("crash-at");
+    return true;
+}
+
+void crashNow(const char *point)
+{
     srvLog("crash at %s (knob)", point);
     // As a power cut or kill -9 would: no destructor, no flush, no rollback.
     kill(getpid(), SIGKILL);
+}
+
+void crashPoint(Store &s, const char *point)
+{
+    if (crashArmed(s, point))
+        crashNow(point);
 }
 
 bool knobOn(Store &s, const std::string &name, bool dflt)

@@ -46,6 +46,10 @@ bool knobTextIn(Store &s, const std::string &name, const std::string &text);
 bool takeKnobForVerb(Store &s, const std::string &name, uint32_t code);
 // crash-at: the server dies at once (SIGKILL) when the knob names this point.
 void crashPoint(Store &s, const char *point);
+// The same in two steps, for a point inside a catalogue transaction (which the crash rolls
+// back, so the knob is used up before it): true when the knob names the point, and taken.
+bool crashArmed(Store &s, const char *point);
+void crashNow(const char *point);
 // refuse-connections: true while its deadline has not passed.
 bool refusingConnections(Store &s);
 

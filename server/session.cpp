@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/commitsync.h"
 #include "server/knobs.h"
 #include "server/verbcodes.h"
 
@@ -476,28 +477,29 @@ uint8_t Session::commitTxn(Txn &t)
 {
     bool newRow = false;
     try {
-        // Durable first: the data, then the rows that name it.
-        for (auto &w : t.ownFiles)
-            w->finish();
         bool packData = pack_ && pack_->size() != pack_->committed();
-        if (packData)
-            pack_->sync();
-        if (!t.ownFiles.empty())
-            syncDirectory(store_.dataDir());
-        crashPoint(store_, "pack-synced");
+        uint64_t packSize = packData ? pack_->size() : 0;
+        uint64_t added = packData ? packSize - pack_->committed() : 0;
+        // Durable first: the data, then the rows that name it. The data is synced on a
+        // thread of its own while the rows are written; they commit only once it is on disk.
+        CommitSync sync(t.ownFiles, packData ? pack_.get() : nullptr, store_.dataDir());
+        bool crashSynced = crashArmed(store_, "pack-synced");
         Store::Txn st(store_);
         if (packData) {
-            uint64_t added = pack_->size() - pack_->committed();
             if (*packId_ == 0) {
-                *packId_ = store_.addPack(pack_->name(), pack_->size(), added);
+                *packId_ = store_.addPack(pack_->name(), packSize, added);
                 newRow = true;
             } else {
-                store_.growPack(*packId_, pack_->size(), added);
+                store_.growPack(*packId_, packSize, added);
             }
         }
         for (auto &w : t.work) {
             uint8_t r = w(store_);
             if (r) {
+                if (crashSynced) {
+                    sync.wait();
+                    crashNow("pack-synced");
+                }
                 srvLog("session %lld: transaction aborted with reason %u",
                        static_cast<long long>(number_), r);
                 if (newRow)
@@ -505,6 +507,9 @@ uint8_t Session::commitTxn(Txn &t)
                 return r;
             }
         }
+        sync.wait();
+        if (crashSynced)
+            crashNow("pack-synced");
         st.commit();
         if (packData)
             pack_->commit();

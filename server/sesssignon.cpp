@@ -26,6 +26,11 @@ constexpr uint8_t kAdminBadPassword = 87;
 constexpr uint8_t kAuthAccepted = 1;
 constexpr uint8_t kAuthRejected = 2;
 
+// Items per transaction offered at sign-on. Every commit costs two syncs (the data, then the
+// catalogue), so a backup of many small files goes faster in few large transactions; the
+// server holds per item only its catalogue work until the commit.
+constexpr uint64_t kDefaultMaxItems = 4096;
+
 }  // namespace
 
 bool Session::nodeSession() const { return signOn_.signOnKind == 2; }
@@ -158,7 +163,7 @@ void Session::answerSignOn()
     f.archiveDelete = static_cast<uint8_t>(knobNumber(store_, "archive-delete", 1));
     f.backupDelete = static_cast<uint8_t>(knobNumber(store_, "backup-delete", 1));
     f.authentication = authByte;
-    f.maxItems = static_cast<uint16_t>(knobNumber(store_, "max-items", 256));
+    f.maxItems = static_cast<uint16_t>(knobNumber(store_, "max-items", kDefaultMaxItems));
     send(buildSignOnResp(f));
 
     srvLog("session %lld: sign-on of %s %s, session type %u: result %u (%s)",

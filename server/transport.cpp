@@ -22,12 +22,12 @@ namespace srv {
 // of a directory walk). A receive that blocks gives up the processor, and on a loaded machine
 // the session then waits its turn for one again: for a short while the socket is polled
 // without blocking instead. -1 (errno EAGAIN) when nothing came.
-ssize_t SocketTransport::awaitAwake()
+ssize_t SocketTransport::awaitAwake(uint8_t *p, size_t n)
 {
     struct timespec start, now;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        ssize_t r = recv(fd_, in_.data(), in_.size(), MSG_DONTWAIT);
+        ssize_t r = recv(fd_, p, n, MSG_DONTWAIT);
         if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return r;
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -41,8 +41,18 @@ ssize_t SocketTransport::awaitAwake()
 // verbs of a backup at once) instead of two per verb.
 bool SocketTransport::fill()
 {
-    if (fd_ < 0)
+    ssize_t r = receive(in_.data(), in_.size());
+    if (r <= 0)
         return false;
+    inPos_ = 0;
+    inEnd_ = static_cast<size_t>(r);
+    return true;
+}
+
+ssize_t SocketTransport::receive(uint8_t *p, size_t n)
+{
+    if (fd_ < 0)
+        return -1;
     // What was read since the last wait got no answer: acknowledge it at once, not after the
     // delayed-ACK timer, or a client whose small last verb waits behind its unacknowledged
     // data (Nagle) would wait up to 40 ms at every commit. An answer sent carried the
@@ -60,9 +70,9 @@ bool SocketTransport::fill()
             setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             socketIdleMs_ = idleMs_;
         }
-        ssize_t r = answered ? awaitAwake() : -1;
+        ssize_t r = answered ? awaitAwake(p, n) : -1;
         if (r < 0)
-            r = recv(fd_, in_.data(), in_.size(), 0);
+            r = recv(fd_, p, n, 0);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && idleMs_ > 0) {
@@ -71,11 +81,7 @@ bool SocketTransport::fill()
                 idleHook_();
             continue;
         }
-        if (r <= 0)
-            return false;
-        inPos_ = 0;
-        inEnd_ = static_cast<size_t>(r);
-        return true;
+        return r;
     }
 }
 
@@ -85,10 +91,23 @@ bool SocketTransport::readFull(uint8_t *p, size_t n)
         return false;
     size_t done = 0;
     while (done < n) {
-        // The answers go out before a wait for more: the peer may wait for them. Verbs that
-        // came with the last ones are read first, and their answers go out together.
-        if (inPos_ == inEnd_ && ((!out_.empty() && !flush()) || !fill()))
-            return false;
+        if (inPos_ == inEnd_) {
+            // The answers go out before a wait for more: the peer may wait for them. Verbs
+            // that came with the last ones are read first, and their answers go out together.
+            if (!out_.empty() && !flush())
+                return false;
+            // A large rest (the data of a large verb) goes straight to its place, not
+            // through the input buffer.
+            if (n - done >= in_.size()) {
+                ssize_t r = receive(p + done, n - done);
+                if (r <= 0)
+                    return false;
+                done += static_cast<size_t>(r);
+                continue;
+            }
+            if (!fill())
+                return false;
+        }
         size_t take = std::min(n - done, inEnd_ - inPos_);
         memcpy(p + done, in_.data() + inPos_, take);
         inPos_ += take;

@@ -42,7 +42,9 @@ public:
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).
     bool fill();
-    ssize_t awaitAwake();
+    // One receive of at most n bytes into p (the quick acknowledgement first); -1 on an error.
+    ssize_t receive(uint8_t *p, size_t n);
+    ssize_t awaitAwake(uint8_t *p, size_t n);
     static constexpr long kAwakeWaitNs = 50000;
     bool sendAll(const uint8_t *p, size_t n);
     static constexpr size_t kDirectWrite = 16 * 1024;

@@ -179,7 +179,7 @@ TEST_F(ApiFrameE2E, PasswordLengthsAndTheSessionItStarts)
     EXPECT_EQ(3, info.serverVer);
     EXPECT_EQ(server.port, (int)info.serverPort);
     EXPECT_EQ('/', info.fsDelim);
-    EXPECT_EQ(256, info.maxObjPerTxn);
+    EXPECT_EQ(4096, info.maxObjPerTxn);
     EXPECT_EQ(0x5A, info.reserved[0]);
     EXPECT_EQ(0, info.flag);
     EXPECT_GE(info.serverDate.year, 2020);

@@ -32,6 +32,15 @@ public:
         }
     }
 
+    // A transaction's worth of data past the point where the server starts the disk writing
+    // before the commit: a large object of its own file and pack objects of 9 MiB together.
+    void bulk(Bytes &out, uint32_t fs)
+    {
+        object(out, fs, "bulk.bin", randomBytes(9u << 20, 21));
+        for (unsigned i = 0; i < 10; i++)
+            object(out, fs, "bulk" + std::to_string(i) + ".txt", randomBytes(900000, 30 + i));
+    }
+
     // One committed transaction of small objects (they share a pack) and a large one (a
     // file of its own).
     Payloads commitBaseline(Client &c, uint32_t fs)
@@ -180,6 +189,25 @@ TEST_F(Crash, CommittedObjectsSurviveAKillAtEachMoment)
              return false;
          },
          kAbsent},
+        {"large data on its way to the disk, no commit vote yet",
+         nullptr,
+         [](Crash &t, Client &c, uint32_t fs, const Payloads &) {
+             Bytes out = beginTxn();
+             t.bulk(out, fs);
+             return c.send(out);
+         },
+         kAbsent},
+        {"large data synced beside the catalogue rows, not yet committed",
+         "pack-synced",
+         [](Crash &t, Client &c, uint32_t fs, const Payloads &) {
+             Bytes out = beginTxn();
+             t.bulk(out, fs);
+             Bytes e = endTxn(1, 0);
+             out.insert(out.end(), e.begin(), e.end());
+             c.send(out);
+             return false;
+         },
+         kAbsent},
         {"catalogue committed, answer not sent",
          "committed",
          [both](Crash &t, Client &c, uint32_t fs, const Payloads &p) {
@@ -245,6 +273,50 @@ TEST_F(Crash, CommittedObjectsSurviveAKillAtEachMoment)
         expectExactly(again, fs, want);
         expectNoStrayFiles();
     }
+}
+
+TEST_F(Crash, AbortsAfterTheDiskStartedWritingLeaveNothing)
+{
+    Client c;
+    signOn(c);
+    uint32_t fs = addFs(c, "/ann");
+    Payloads want = commitBaseline(c, fs);
+    // The client's own abort, and the server's at the commit vote (its data is being synced
+    // while the rows are written, then both are dropped).
+    for (bool clientAborts : {true, false}) {
+        SCOPED_TRACE(clientAborts ? "client abort" : "server abort");
+        if (!clientAborts) {
+            ASSERT_EQ(ctl({"knob", "obj-txn-vote2", "136"}), 0);
+        }
+        Bytes out = beginTxn();
+        bulk(out, fs);
+        Bytes e = clientAborts ? endTxn(2, 1) : endTxn(1, 0);
+        out.insert(out.end(), e.begin(), e.end());
+        Verb v;
+        ASSERT_TRUE(c.send(out) && c.recv(v, 20000));
+        EXPECT_EQ(v.u8(4), 2);
+        expectExactly(c, fs, want);
+        expectNoStrayFiles();
+    }
+    // The pack's tail was cut where its last commit ended: what follows lands behind it.
+    Payloads more = {{"f.txt", randomBytes(20000, 7)}, {"g.txt", randomBytes(600000, 8)}};
+    Bytes out = beginTxn();
+    for (const auto &[name, payload] : more)
+        object(out, fs, name, payload);
+    Bytes e = endTxn(1, 0);
+    out.insert(out.end(), e.begin(), e.end());
+    Verb v;
+    ASSERT_TRUE(c.send(out) && c.recv(v, 20000));
+    EXPECT_EQ(std::make_pair(v.u8(4), v.u8(5)), kCommitted);
+    want.insert(more.begin(), more.end());
+    expectExactly(c, fs, want);
+    server.kill9();
+    c.close();
+    ASSERT_TRUE(server.start()) << server.serverLogText();
+    Client again;
+    signOn(again);
+    expectExactly(again, fs, want);
+    expectNoStrayFiles();
 }
 
 TEST_F(Crash, CompactionKilledMidwayLosesNothing)

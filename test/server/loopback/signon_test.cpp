@@ -31,7 +31,7 @@ TEST_F(Live, SignOnWithAuthenticationRightPassword)
 
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.authByte, 1);
-    EXPECT_EQ(o.signOnResp.u16(16), 256);
+    EXPECT_EQ(o.signOnResp.u16(16), 4096);
     EXPECT_EQ(o.signOnResp.u8(12), 1);  // archive delete allowed
     EXPECT_LE(o.signOnResp.u16(6), 16);
 
