@@ -18,6 +18,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -487,10 +488,19 @@ def server_kb_text(r):
 FIRST_TUNING = "TXNBYTELIMIT 25600\n"
 
 
-def quiet_disk():
-    """What the run before left to write back (rsync syncs nothing, a removed store or
-    repository frees its blocks) is written before the next run starts, or the next run pays
-    for it."""
+def ready(tree):
+    """Every run of a first backup starts from the same state: the source tree in the page
+    cache (the gigabytes the cases before wrote may have pushed it out, and the first tool to
+    run would read it from the disk for the others), and nothing left to write back (rsync
+    syncs nothing, a removed store or repository frees its blocks), or the next run pays for
+    what the one before left."""
+    for d, _, files in os.walk(tree):
+        for f in files:
+            p = os.path.join(d, f)
+            if stat.S_ISREG(os.lstat(p).st_mode):
+                with open(p, "rb") as src:
+                    while src.read(1 << 20):
+                        pass
     os.sync()
 
 
@@ -505,7 +515,7 @@ def case_first(a, rep, srv, peers, trees, medium):
         def fresh_hv():
             srv.fresh()
             state["env"] = srv.client_env("FIRST", tuning=FIRST_TUNING)
-            quiet_disk()
+            ready(t.path)
 
         hv = best_of(a.reps, a.budget, fresh_hv,
                      lambda: srv.hv(state["env"], "incremental", t.path + "/", "-subdir=yes"))
@@ -513,7 +523,7 @@ def case_first(a, rep, srv, peers, trees, medium):
 
         def fresh_restic():
             state["renv"] = peers.new_restic()
-            quiet_disk()
+            ready(t.path)
 
         rargs = restic_backup(t.path)
         restic = peer("restic", a.reps, a.budget, fresh_restic,
@@ -524,7 +534,7 @@ def case_first(a, rep, srv, peers, trees, medium):
         if name in ("small", "big", "share"):
             def fresh_borg():
                 state["borg"] = peers.new_borg()
-                quiet_disk()
+                ready(t.path)
 
             borg = peer("borg", a.reps, a.budget, fresh_borg,
                         lambda: run(["borg", "create", "--compression", "none",
@@ -535,7 +545,7 @@ def case_first(a, rep, srv, peers, trees, medium):
         if name in ("small", "big", "share"):
             def fresh_rsync():
                 state["url"] = peers.rsync_dest("first-" + name)
-                quiet_disk()
+                ready(t.path)
 
             rs = peer("rsync", a.reps, a.budget, fresh_rsync,
                       lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
