@@ -1,18 +1,25 @@
-// The restore's data path: the socket transport's queue and direct sends, and stored payloads
-// read in pieces into the caller's buffer.
+// The data path: the socket transport's queue and direct sends, stored payloads read in pieces
+// into the caller's buffer, and a commit's syncs beside its catalogue work.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "server/commitsync.h"
 #include "server/datafile.h"
 #include "server/pack.h"
+#include "server/store.h"
 #include "server/transport.h"
 
 namespace {
@@ -63,6 +70,46 @@ TEST(SocketTransport, SmallPiecesQueueAndLargeOnesGoOutInOrderBehindThem)
     reader.join();
     close(sv[1]);
     EXPECT_EQ(want.size(), got.size());
+    EXPECT_TRUE(want == got);
+}
+
+TEST(SocketTransport, ReadsOfEverySizeGetTheStreamInOrder)
+{
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, sv));
+    // Small reads come from the input buffer, the rest of a large one straight from the
+    // socket; the peer writes in pieces that fit neither.
+    const size_t sizes[] = {10, 3000, 1 << 20, 5, 300000, 262144, 1, 700000};
+    Bytes want;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++) {
+        Bytes p = pattern(sizes[i], static_cast<uint8_t>(i + 40));
+        want.insert(want.end(), p.begin(), p.end());
+    }
+    std::thread writer([&] {
+        for (size_t at = 0, piece = 1; at < want.size(); piece = piece * 3 % 200003 + 1) {
+            size_t n = std::min(piece, want.size() - at);
+            ssize_t w = write(sv[1], want.data() + at, n);
+            if (w <= 0)
+                break;
+            at += static_cast<size_t>(w);
+        }
+        close(sv[1]);
+    });
+    Bytes got;
+    {
+        srv::SocketTransport t(sv[0]);
+        for (size_t n : sizes) {
+            Bytes b(n);
+            if (!t.readFull(b.data(), b.size())) {
+                ADD_FAILURE() << "read of " << n << " bytes failed";
+                break;
+            }
+            got.insert(got.end(), b.begin(), b.end());
+        }
+        uint8_t more;
+        EXPECT_FALSE(t.readFull(&more, 1));  // the peer closed
+    }
+    writer.join();
     EXPECT_TRUE(want == got);
 }
 
@@ -221,6 +268,48 @@ TEST(StoredChunks, ADamagedOrShortPackIsRefusedBeforeAnyPiece)
         }
         close(fd);
     }
+}
+
+// A commit's syncs run beside the catalogue work: after wait() the pack and the files of their
+// own are closed and readable, and a sync that failed is thrown there, not lost on its thread.
+TEST(CommitSync, DataIsSyncedAtTheWaitAndAFailureIsThrownThere)
+{
+    DataDir d;
+    ASSERT_FALSE(d.path.empty());
+    Bytes small = pattern(3000, 31), large = pattern(1500000, 32);
+    srv::PackWriter w(d.path);
+    uint64_t at = w.begin();
+    w.append(small.data(), small.size());
+    w.end();
+    std::vector<std::unique_ptr<srv::DataFileWriter>> files;
+    files.push_back(std::make_unique<srv::DataFileWriter>(d.path));
+    files[0]->append(large.data(), large.size());
+    {
+        srv::CommitSync sync(files, &w, d.path);
+        sync.wait();
+    }
+    // Finished: a file of its own takes nothing more once it is synced.
+    EXPECT_THROW(files[0]->append(small.data(), 1), srv::StoreError);
+    Bytes got;
+    std::string why;
+    ASSERT_TRUE(srv::readPackObject(d.path, w.name(), at, small.size(), got, why)) << why;
+    EXPECT_TRUE(got == small);
+    std::ifstream in(d.path + "/" + files[0]->name(), std::ios::binary);
+    Bytes back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(back == large);
+
+    // The directory of the new file is gone: its entry cannot be made durable.
+    std::string sub = d.path + "/gone";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::vector<std::unique_ptr<srv::DataFileWriter>> lost;
+    lost.push_back(std::make_unique<srv::DataFileWriter>(sub));
+    lost[0]->append(small.data(), small.size());
+    ASSERT_EQ(unlink((sub + "/" + lost[0]->name()).c_str()), 0);
+    ASSERT_EQ(rmdir(sub.c_str()), 0);
+    srv::CommitSync failing(lost, nullptr, sub);
+    EXPECT_THROW(failing.wait(), srv::StoreError);
+    // Waited for once, the failure is not thrown again.
+    EXPECT_NO_THROW(failing.wait());
 }
 
 } // namespace
