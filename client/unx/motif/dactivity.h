@@ -2,16 +2,15 @@
 #pragma once
 #include <string>
 #include "client/comgui/dcgbackstat.h"
-#include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/dprogress.h"
 
 class MotifFixedLabel;
 class MotifLabel;
-class MotifMultiIcon;
 class MotifPushButton;
 class MotifScale;
 class MotifTimeDisplay;
 
-class DActivityWindow : public DBaseWindow, public ActivityWindowIf {
+class DActivityWindow : public DProgressWindow, public ActivityWindowIf {
 public:
     DActivityWindow(MotifComponent *parent, MotifApplication *application);
     ~DActivityWindow() override;
@@ -24,52 +23,24 @@ public:
     void ciSetController(DcgBaseController *c) override { DBaseWindow::ciSetController(c); }
 
     int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override;
-    // Status updates and display updates of every progress window of the process so far (the
-    // throughput bench reads them through the test channel).
-    static void ciCounters(unsigned long *updates, unsigned long *repaints);
-    // Labels are drawn at most once in this many milliseconds (0: at every update); the latest
-    // record is drawn before a prompt, on Stop and at completion. Events are processed at every
-    // update regardless.
-    static void ciSetDrawInterval(int milliseconds);
     // Draws the latest record now when one waits.
-    void ciFlushDisplay();
+    void ciFlushDisplay() { draw(true); }
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
-    void ciSessionFeedBack(uint32_t state) override;
-    DActivStatusVariables ciGetState() override;
-    void ciSetState(DActivStatusVariables state) override;
+    void ciSessionFeedBack(uint32_t state) override { showSession(state); }
+    DActivStatusVariables ciGetState() override { return state(); }
+    void ciSetState(DActivStatusVariables s) override { setState(s); }
     static void ciDestroyActivityView(DActivityWindow *window);
 
-    uint32_t ciStopRequested() const { return stopRequested; }
     uint32_t ciComplete() const { return complete; }
-    uint32_t ciSkipping() const { return skipping; }
-    MotifPushButton *ciStopButton() const { return stopButton; }
-    MotifPushButton *ciSkipButton() const { return skipButton; }
 
 protected:
     // The fields of the window's own kind; the caller repaints and processes events after.
     virtual void showFields(const DcgBackupStatus &record, unsigned int flags) = 0;
-    // The end of a pending skip when the next object's name arrives.
-    void endSkip();
-    void showFailed(MotifLabel *count, MotifPushButton *view, const DcgBackupStatus &record);
-    void addStopButton(const char *name);
-    void inform(unsigned short code, void *data = nullptr);
-    void HandleStopButton();
-    virtual void HandleSkipButton();
-    static void StopCb(Widget, XtPointer data, XtPointer);
-    static void SkipCb(Widget, XtPointer data, XtPointer);
-    static void InformCb(Widget w, XtPointer data, XtPointer);
+    void showKept(unsigned int flags) override { showFields(*pending, flags); }
+    void updateSkip() override;
 
-    void draw(bool wait);
-
-    uint32_t stopRequested;
-    uint32_t complete;
-    uint32_t skipping;
-    DcgBackupStatus *pending;      // the latest record not drawn yet (pendingFlags 0: none)
-    unsigned int pendingFlags;
-    double lastDraw;               // seconds of a steady clock
-    MotifPushButton *stopButton;
-    MotifPushButton *skipButton;
+    DcgBackupStatus *pending;      // the latest record, drawn or not
     int operation;
 };
 
@@ -85,7 +56,6 @@ protected:
 private:
     MotifLabel *pathname;
     MotifLabel *failed;
-    MotifPushButton *viewFailed;
     MotifLabel *statusMessage;
 };
 
@@ -96,23 +66,18 @@ public:
     static DActivityHigh *ciCreateActivityHigh(MotifComponent *owner, MotifComponent *parent);
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
-    void ciSessionFeedBack(uint32_t state) override;
 
     MotifScale *ciScale() const { return scale; }
 
 protected:
     void showFields(const DcgBackupStatus &record, unsigned int flags) override;
-    void HandleSkipButton() override;
 
 private:
-    std::string shownFile;
     MotifTimeDisplay *elapsedTime;
     MotifLabel *statusMessage;
-    MotifMultiIcon *lights;
     MotifLabel *transferRate, *aggregateRate, *transferBytes;
     MotifFixedLabel *compression;
     MotifLabel *inspected, *backedUp, *backedUpCaption, *inactive, *failed, *lastError, *updated, *rebound;
-    MotifPushButton *viewFailed;
     MotifLabel *pathname, *filename, *objectSize;
     MotifScale *scale;
 };

@@ -3,18 +3,16 @@
 #include <string>
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/guiseams.h"
-#include "client/unx/motif/dbasewin.h"
-#include "common/ut/timer.h"
+#include "client/unx/motif/dprogress.h"
 
 class MotifLabel;
-class MotifMultiIcon;
 class MotifPushButton;
 class MotifScale;
 class MotifTimeDisplay;
 
 typedef DActivStatusVariables DRestActivStatusVariables;
 
-class DRestActivityWindow : public DBaseWindow, public RestActivityWindowIf {
+class DRestActivityWindow : public DProgressWindow, public RestActivityWindowIf {
 public:
     DRestActivityWindow(MotifComponent *parent, MotifApplication *application);
     ~DRestActivityWindow() override;
@@ -27,56 +25,27 @@ public:
 
     // 101 while a stop is pending (until the run is complete), else 140.
     int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override;
-    void ciFlushDisplay() override;
+    void ciFlushDisplay() override { draw(true); }
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
-    void ciSessionFeedBack(uint32_t state) override;
+    void ciSessionFeedBack(uint32_t state) override { showSession(state); }
     // stopRequested: a stop is pending; finished with no stop pending: the run is complete.
-    DRestActivStatusVariables ciGetState() override;
-    void ciSetState(DRestActivStatusVariables state) override;
+    DRestActivStatusVariables ciGetState() override { return state(); }
+    void ciSetState(DRestActivStatusVariables s) override { setState(s); }
     static int ciDestroyActivityView(DRestActivityWindow *window);
 
-    void HandleStopButton();
-    virtual void HandleSkipButton();
-
-    uint32_t ciStopRequested() const { return stopRequested; }
-    uint32_t ciFinished() const { return finished; }
-    uint32_t ciSkipping() const { return skipping; }
-    MotifPushButton *ciStopButton() const { return stopButton; }
-    MotifPushButton *ciSkipButton() const { return skipButton; }
-    MotifPushButton *ciViewFailedButton() const { return viewFailed; }
+    uint32_t ciFinished() const { return complete; }
     int ciOperation() const { return operation; }
 
 protected:
     // The fields of the window's own kind; the caller repaints and processes events after.
     virtual void showFields(const DcgRestoreStatus &record, unsigned int flags) = 0;
-    // Skip is offered only while an object's data may still arrive.
-    virtual void updateSkip() {}
-    void endSkip();
-    void showFailed(MotifLabel *count, const DcgRestoreStatus &record);
-    void addStopButton(const char *name);
-    void inform(unsigned short code, void *data = nullptr);
-    static void StopCb(Widget, XtPointer data, XtPointer);
-    static void SkipCb(Widget, XtPointer data, XtPointer);
-    static void InformCb(Widget w, XtPointer data, XtPointer);
+    void showKept(unsigned int flags) override { showFields(kept, flags); }
 
-    uint32_t stopRequested;
-    uint32_t finished;
-    uint32_t skipping;
-    MotifPushButton *stopButton;
-    MotifPushButton *skipButton;
-    MotifPushButton *viewFailed;
-    std::string fullName;
     int operation;
 
 private:
-    // Labels are drawn at most DRAWS_PER_SECOND times a second; events are processed at every
-    // update. What an update left undrawn waits here for the next draw.
-    void draw(bool wait);
-    DcgRestoreStatus undrawn;
-    unsigned int undrawnFlags;
-    timeValue lastDraw;
-    bool drawnOnce;
+    DcgRestoreStatus kept;         // the latest record, drawn or not
 };
 
 class DRestActivityLow : public DRestActivityWindow {
@@ -101,24 +70,20 @@ public:
     static DRestActivityHigh *ciCreateRestActivityHigh(MotifComponent *owner, MotifComponent *parent);
     void ciActionComplete() override;
     void ciAdjustNLS(int operation) override;
-    void ciSessionFeedBack(uint32_t state) override;
-    void HandleSkipButton() override;
 
     MotifScale *ciScale() const { return scale; }
-    MotifMultiIcon *ciLights() const { return lights; }
     hvBool_t ciObjectShown() const { return objectShown; }
 
 protected:
     void showFields(const DcgRestoreStatus &record, unsigned int flags) override;
+    // Skip is offered only while an object's data may still arrive.
     void updateSkip() override;
 
 private:
     hvBool_t objectShown;
     bool waitStatus;               // the status reads "restoring after a wait"
-    std::string shownFile;
     MotifTimeDisplay *elapsedTime;
     MotifLabel *statusMessage;
-    MotifMultiIcon *lights;
     MotifLabel *transferRate, *aggregateRate, *transferBytes;
     MotifLabel *inspected, *restored, *restoredCaption, *failed, *lastError;
     MotifLabel *pathname, *filename, *objectSize;

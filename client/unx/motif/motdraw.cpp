@@ -65,7 +65,10 @@ void MotifDrawingArea::makeContext()
     XGCValues values;
     values.foreground = application->getPixelForIndex(1);
     values.background = application->getPixelForIndex(0);
-    gc = XCreateGC(application->getDisplay(), window, GCForeground | GCBackground, &values);
+    // Every copy into the area comes from a pixmap, which has nothing hidden to expose: without
+    // this each copy sends a NoExpose event back, thousands a second while a run's lights change.
+    values.graphics_exposures = False;
+    gc = XCreateGC(application->getDisplay(), window, GCForeground | GCBackground | GCGraphicsExposures, &values);
     contextMade = gc ? 1 : 0;
 }
 

@@ -207,8 +207,22 @@ TEST_F(ProgressTest, ASwitchFromInsideAnUpdateFreesTheOldWindowOnlyAfterIt)
     ASSERT_NE(nullptr, high);
     high->ciAdjustNLS(STAT_OP_BACKUP);
     press(high, "*res20218");
-    // Less pressed while the update processes events.
-    hvGuiAfter(0, [&] { press(high, "*res20225"); });
+    // Less pressed while the update takes in the events already queued: a client message to
+    // the window, whose handler presses the button.
+    Widget shell = high->getShellWidget();
+    XtAddEventHandler(shell, NoEventMask, True,
+                      [](Widget, XtPointer w, XEvent *e, Boolean *) {
+                          if (e->type == ClientMessage)
+                              press(static_cast<DActivityHigh *>(w), "*res20225");
+                      },
+                      high);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = XtDisplay(shell);
+    message.xclient.window = XtWindow(shell);
+    message.xclient.message_type = XInternAtom(XtDisplay(shell), "HV_TEST_PRESS", False);
+    message.xclient.format = 32;
+    XPutBackEvent(XtDisplay(shell), &message);
     DcgBackupStatus r{};
     r.inspected = 5;
     EXPECT_EQ(101, a.cgUpdateStatus(r, BSTAT_INSPECTED));
