@@ -170,15 +170,14 @@ void DcgRestoreStats::lastErrorFromRc(int rc)
 // the server's names.
 void DcgRestoreStats::objectTexts(const rCallBackData *d)
 {
-    char fs[RSTAT_DIR_SIZE], path[RSTAT_PATH_SIZE], name[RSTAT_FILE_SIZE];
-    boundedName(d ? d->destFs : nullptr, sizeof fs - 1, fs);
-    boundedName(d ? d->destPath : nullptr, sizeof path - 1, path);
-    boundedName(d ? d->destName : nullptr, sizeof name - 1, name);
+    // Straight into the record: this runs for every object. copyText bounds each name.
+    const char *fs = safe(d ? d->destFs : nullptr);
+    const char *path = safe(d ? d->destPath : nullptr);
     // The root file system's name is left out where the path already begins with its delimiter.
-    bool rootFs = strcmp(fs, "/") == 0 && (path[0] == '\0' || path[0] == '/');
+    bool rootFs = fs[0] == '/' && fs[1] == '\0' && (path[0] == '\0' || path[0] == '/');
     copyText(status.dirText, sizeof status.dirText, rootFs ? "" : fs);
     copyText(status.pathText, sizeof status.pathText, path);
-    copyText(status.fileText, sizeof status.fileText, name);
+    copyText(status.fileText, sizeof status.fileText, d ? d->destName : nullptr);
 }
 
 void DcgRestoreStats::fullName(const rCallBackData *d, char *out, size_t size)
@@ -259,8 +258,9 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
         SwitchProcess(1);
     }
     lastId = id;
-    timeValue entered;
-    GetTod(&entered);
+    // One clock read serves the event's figures and the time spent here.
+    GetTod(&currentTime);
+    const timeValue entered = currentTime;
     int answer = RR_CONTINUE;
     switch (id) {
     case RN_START:
@@ -365,7 +365,6 @@ int DcgRestoreStats::msgRestoring(const rCallBackData *d)
 {
     objectTexts(d);
     status.objectSize = d && d->attrib ? d->attrib->size : 0;
-    GetTod(&currentTime);
     elapsed();
     status.percent = 0;
     objectSoFar = 0;
@@ -497,7 +496,6 @@ int DcgRestoreStats::msgMount(const rCallBackData *d)
 
 int DcgRestoreStats::msgWakeup(uint64 bytes, double micros, int kind)
 {
-    GetTod(&currentTime);
     elapsed();
     unsigned int flags = RSTAT_ELAPSED;
     if (kind == WAKE_PLAIN || kind == WAKE_COMPRESSED) {
@@ -533,7 +531,6 @@ int DcgRestoreStats::msgReopen(int id, const rCallBackData *d)
         char bounded[64];
         nlsprintf(text, 15189, boundedName(d ? d->reconnText : nullptr, sizeof bounded - 1, bounded));
         copyText(status.statusText, sizeof status.statusText, text);
-        GetTod(&currentTime);
         elapsed();
         flags |= RSTAT_ELAPSED;
         break;

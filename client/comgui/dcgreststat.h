@@ -112,7 +112,7 @@ private:
     CorrSTable *corrTable;
     uint64_t threshold;           // objects from this size on show their percent
     timeValue startTime;
-    timeValue currentTime;
+    timeValue currentTime;        // when the event being handled came in
     timeValue lastSwitch;         // the display's last catch-up
     double callbackMicros;        // time spent inside the callback (prompts included)
     hvBool_t waitMessage;

@@ -56,7 +56,8 @@ void processPending(MotifApplication *app, const timeValue &now)
     // A clock set back reads at once rather than never.
     if (since >= 0 && since < READ_MICROS) {
         Display *display = app->getDisplay();
-        for (int i = 0; display && i < 1000 && XEventsQueued(display, QueuedAlready); i++) {
+        // The queue's length alone: no lock and no read, as this runs at every update.
+        for (int i = 0; display && i < 1000 && XQLength(display) > 0; i++) {
             XEvent event;
             XNextEvent(display, &event);
             XtDispatchEvent(&event);
