@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # The GUI's restore beside hvkc's: 1 GiB of random data, then 100,000 files of 4 KB, backed up
 # once by hvkc and restored into fresh directories by hvkc ("<set>/*" OUT/ -subdir=yes) and by hvk
-# (the set's directory marked, elsewhere, subtree; timed from OK to the final box through the
-# test channel), without query and, with TESTFLAGS DISABLENQR, the classic way, in one run.
+# (the set's directory marked, elsewhere, subtree; timed from the click on OK, which the bench sends
+# itself, to the final box through the test channel), without query and, with TESTFLAGS DISABLENQR, the classic way, in one run.
 # Prints MB/s and files/s of each program and path and the ratio hvk/hvkc beside the target.
 # Needs the build with the test channel (-DHV_GUI_TEST_CHANNEL=ON). Asserts nothing.
 #
@@ -22,7 +22,7 @@ from restore_bench import make_data  # noqa: E402
 TARGET = 0.9
 
 
-def hvk_restore(b, display, hvk, top, name, dest):
+def hvk_restore(b, display, clicker, hvk, top, name, dest):
     """One restore of top's set name by hvk into dest: seconds from OK to the final box."""
     os.makedirs(dest)
     env = dict(b.env, HOME=os.path.join(b.work, "home"))
@@ -64,9 +64,8 @@ def hvk_restore(b, display, hvk, top, name, dest):
         h.click("res21200/res21201#1")
         h.click("res21200/res21202#2")
         x, y, w, hgt = h.where("res21200/res21207")
-        h.xdotool("mousemove", x + w // 2, y + hgt // 2)
-        start = time.time()
-        h.xdotool("click", "1")
+        h.xdotool("mousemove", "--sync", x + w // 2, y + hgt // 2)
+        start = clicker.click()
         # The channel's window list is answered at each status update.
         while True:
             shells = []
@@ -78,8 +77,8 @@ def hvk_restore(b, display, hvk, top, name, dest):
                 break
             # Each look asks the display about every window, a cost the run shares: look less
             # often as the run grows (the time read stays within 1% of the run).
-            time.sleep(min(0.2, max(0.02, (time.time() - start) / 100)))
-        seconds = time.time() - start
+            time.sleep(min(0.2, max(0.02, (time.monotonic() - start) / 100)))
+        seconds = time.monotonic() - start
         texts = []
         for s in h.windows():
             if s[4] and s[0] not in ("res21400", "res21200", "res21000"):
@@ -102,7 +101,7 @@ def main():
     hvk = a.hvk or os.path.join(b.build, "client/unx/motif/hvk")
     if not os.access(hvk, os.X_OK):
         raise SystemExit("build first: ninja -C %s hvk (with -DHV_GUI_TEST_CHANNEL=ON)" % b.build)
-    display = None
+    display = clicker = None
     try:
         top = os.path.join(b.work, "data")
         os.makedirs(top)
@@ -111,6 +110,7 @@ def main():
         b.start_server(options)
         b.ctl("knob", "large-buffers", "on")
         display = hvkdrive.Display(b.work)
+        clicker = hvkdrive.Clicker(display)
         sysfile = os.path.join(b.work, "hvk.sys")
         plain = open(sysfile).read()
         rows = []
@@ -128,7 +128,7 @@ def main():
                 shutil.rmtree(out, ignore_errors=True)
                 dest = os.path.join(b.work, "out-hvk")
                 shutil.rmtree(dest, ignore_errors=True)
-                hvk_s = hvk_restore(b, display, hvk, top, name, dest)
+                hvk_s = hvk_restore(b, display, clicker, hvk, top, name, dest)
                 shutil.rmtree(dest, ignore_errors=True)
                 rows.append((name, label, size, count, hvkc_s, hvk_s))
             with open(sysfile, "w") as f:
@@ -144,6 +144,8 @@ def main():
                     "%.2f" % ratio if ratio else "", (">= %.1f %s" % (TARGET, "MET" if ratio >= TARGET else "MISSED"))
                     if ratio else ""))
     finally:
+        if clicker:
+            clicker.close()
         if display:
             display.close()
         b.close()

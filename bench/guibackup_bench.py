@@ -2,7 +2,8 @@
 # GUI backup throughput: tree A (100,000 files of 4 KB in 1,000 directories) and tree B (1 GiB in
 # 64 files of 16 MiB), both on tmpfs with the hvkserv store on tmpfs, each backed up in one run by
 # `hvkc incremental` as one fresh node and through hvk (Xvfb, mwm, the test channel: the file space
-# marked, Backup pressed, timed from the click to the outcome box) as another fresh node. Prints
+# marked, Backup pressed, timed from the click, which the bench sends itself, to the outcome box)
+# as another fresh node. Prints
 # MB/s and files/s of both, the GUI's ratio to hvkc beside the target (at least 0.9x on both
 # trees), and the progress window's status updates and repaints per second. Asserts nothing.
 # Needs a build with -DHV_GUI_TEST_CHANNEL=ON.
@@ -88,7 +89,7 @@ def row(h, view, name):
     return tuple(int(v) for v in p[6].split()), tuple(int(v) for v in p[7].split()) if p[7] != "-" else None
 
 
-def gui_run(hvk, display, node, tree, work, tag):
+def gui_run(hvk, display, clicker, node, tree, work, tag):
     h = hvkdrive.Hvk(hvk, display, node.env, ["-password=secret"], work, tag)
     try:
         h.wait_window("res30000", timeout=60)
@@ -103,9 +104,9 @@ def gui_run(hvk, display, node, tree, work, tag):
         sel, _ = row(h, "res20000/res20001", tree)
         press(h, (sel[0], sel[1], 1, 1))
         h.idle()
-        run = h.where("res20000/res20005")
-        t0 = time.monotonic()
-        press(h, run)
+        x, y, w, hh = h.where("res20000/res20005")
+        h.xdotool("mousemove", "--sync", x + w // 2, y + hh // 2)
+        t0 = clicker.click()
         box = None
         while box is None:
             if h.proc.poll() is not None:
@@ -148,11 +149,12 @@ def main():
             raise SystemExit("build first (with -DHV_GUI_TEST_CHANNEL=ON): %s" % f)
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     work = tempfile.mkdtemp(prefix="hvguibackup.", dir=base)
-    display = server = None
+    display = server = clicker = None
     results = []
     try:
         display = hvkdrive.Display(work)
         server = hvkdrive.Server(hvkserv, work)
+        clicker = hvkdrive.Clicker(display)
         trees = (("A: %d files of 4 KB in %d directories" % (a.small, a.dirs), "treeA",
                   lambda p: make_small(p, a.small, a.dirs)),
                  ("B: %d files of %d MiB" % (a.large, a.large_mib), "treeB",
@@ -167,7 +169,7 @@ def main():
             subprocess.run(["sync"])
             cli_s = hvkc_run(hvkc, cli, tree)
             subprocess.run(["sync"])
-            gui_s, updates, repaints = gui_run(hvk, display, gui, tree, work, name)
+            gui_s, updates, repaints = gui_run(hvk, display, clicker, gui, tree, work, name)
             results.append((label, files, size, cli_s, gui_s, updates, repaints))
             shutil.rmtree(tree, ignore_errors=True)
         print("guibackup bench: one run of each tree on tmpfs, store on tmpfs, each client a fresh node")
@@ -184,6 +186,8 @@ def main():
                 label, ratio, TARGET_RATIO, "MET" if ratio >= TARGET_RATIO else "MISSED", updates / gui_s,
                 repaints / gui_s))
     finally:
+        if clicker:
+            clicker.close()
         if server:
             server.close()
         if display:

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Drives hvk on a virtual display of its own: Xvfb, mwm, a stand-in server and hvk's test channel; clicks and types with xdotool, takes screenshots.
+import ctypes
 import os
 import random
 import re
@@ -68,6 +69,37 @@ class Display:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+
+
+class Clicker:
+    """A press and release of a pointer button where the pointer is, sent from this process
+    through the XTest extension: a bench times a run from the click, and a click through a new
+    xdotool would count that program's start in the run."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for f in (self.x11.XFlush, self.x11.XCloseDisplay):
+            f.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.name.encode())
+        if not self.dpy:
+            raise DriveError("no connection to %s for clicks" % display.name)
+
+    def click(self, button=1):
+        """Returns the monotonic time just before the press went out."""
+        t = time.monotonic()
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
+        self.x11.XFlush(self.dpy)
+        return t
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
 
 
 class Server:
