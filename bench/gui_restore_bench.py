@@ -6,10 +6,11 @@
 # Prints MB/s and files/s of each program and path and the ratio hvk/hvkc beside the target.
 # Needs the build with the test channel (-DHV_GUI_TEST_CHANNEL=ON). Asserts nothing.
 #
-#   bench/gui_restore_bench.py [BUILD_DIR] [--big-mib N --small-files M]
+#   bench/gui_restore_bench.py [BUILD_DIR] [--big-mib N --small-files M] [--runs R]
 import argparse
 import os
 import shutil
+import statistics
 import sys
 import time
 
@@ -96,6 +97,7 @@ def main():
     ap.add_argument("--big-mib", type=int, default=1024)
     ap.add_argument("--small-files", type=int, default=100000)
     ap.add_argument("--hvk", help="another hvk to run (a profiler's wrapper)")
+    ap.add_argument("--runs", type=int, default=1, help="runs of each program and path; the median is shown")
     a = ap.parse_args()
     b = Bench(a.build, "hvguirest.", tools=False)
     hvk = a.hvk or os.path.join(b.build, "client/unx/motif/hvk")
@@ -121,19 +123,24 @@ def main():
             for label, flags in (("no query", ""), ("classic", "TESTFLAGS DISABLENQR\n")):
                 with open(sysfile, "w") as f:
                     f.write(plain + flags)
-                out = os.path.join(b.work, "out-hvkc")
-                shutil.rmtree(out, ignore_errors=True)
-                os.makedirs(out)
-                hvkc_s = b.client("restore", path + "/*", out + "/", "-subdir=yes", "-replace=all")
-                shutil.rmtree(out, ignore_errors=True)
-                dest = os.path.join(b.work, "out-hvk")
-                shutil.rmtree(dest, ignore_errors=True)
-                hvk_s = hvk_restore(b, display, clicker, hvk, top, name, dest)
-                shutil.rmtree(dest, ignore_errors=True)
-                rows.append((name, label, size, count, hvkc_s, hvk_s))
+                cli_runs, gui_runs = [], []
+                # The two programs take turns, so that a change of the machine's load meets both.
+                for _ in range(a.runs):
+                    out = os.path.join(b.work, "out-hvkc")
+                    shutil.rmtree(out, ignore_errors=True)
+                    os.makedirs(out)
+                    cli_runs.append(b.client("restore", path + "/*", out + "/", "-subdir=yes", "-replace=all"))
+                    shutil.rmtree(out, ignore_errors=True)
+                    dest = os.path.join(b.work, "out-hvk")
+                    shutil.rmtree(dest, ignore_errors=True)
+                    gui_runs.append(hvk_restore(b, display, clicker, hvk, top, name, dest))
+                    shutil.rmtree(dest, ignore_errors=True)
+                rows.append((name, label, size, count, statistics.median(cli_runs), statistics.median(gui_runs)))
             with open(sysfile, "w") as f:
                 f.write(plain)
         print()
+        if a.runs > 1:
+            print("seconds: the median of %d runs of each, taking turns" % a.runs)
         print("%-6s %-9s %-5s %9s %10s %10s %7s  %s" % ("set", "path", "prog", "seconds", "MB/s", "files/s",
                                                        "hvk/hvkc", "target"))
         for name, label, size, count, hvkc_s, hvk_s in rows:

@@ -8,10 +8,11 @@
 # trees), and the progress window's status updates and repaints per second. Asserts nothing.
 # Needs a build with -DHV_GUI_TEST_CHANNEL=ON.
 #
-#   bench/guibackup_bench.py [BUILD_DIR] [--small N --dirs D --large N --large-mib M]
+#   bench/guibackup_bench.py [BUILD_DIR] [--small N --dirs D --large N --large-mib M] [--runs R]
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -137,6 +138,7 @@ def main():
     ap.add_argument("--large", type=int, default=64)
     ap.add_argument("--large-mib", type=int, default=16)
     ap.add_argument("--hvk", help="another hvk to run (a profiler's wrapper)")
+    ap.add_argument("--runs", type=int, default=1, help="runs of each client on each tree; the median is shown")
     a = ap.parse_args()
     top = os.path.dirname(HERE)
     build = a.build if os.path.isabs(a.build) else os.path.join(top, a.build)
@@ -162,17 +164,24 @@ def main():
         for label, name, make in trees:
             tree = os.path.join(work, name)
             files, size = make(tree)
-            cli = Node(work, name.upper() + "CLI", server.port, tree, catalog)
-            gui = Node(work, name.upper() + "GUI", server.port, tree, catalog)
-            for n in (cli, gui):
-                server.ctl("node", "add", os.path.basename(n.dir).upper(), "secret")
-            subprocess.run(["sync"])
-            cli_s = hvkc_run(hvkc, cli, tree)
-            subprocess.run(["sync"])
-            gui_s, updates, repaints = gui_run(hvk, display, clicker, gui, tree, work, name)
-            results.append((label, files, size, cli_s, gui_s, updates, repaints))
+            runs = []
+            # The two clients take turns, so that a change of the machine's load meets both.
+            for r in range(a.runs):
+                cli = Node(work, "%sCLI%d" % (name.upper(), r), server.port, tree, catalog)
+                gui = Node(work, "%sGUI%d" % (name.upper(), r), server.port, tree, catalog)
+                for n in (cli, gui):
+                    server.ctl("node", "add", os.path.basename(n.dir).upper(), "secret")
+                subprocess.run(["sync"])
+                cli_s = hvkc_run(hvkc, cli, tree)
+                subprocess.run(["sync"])
+                gui_s, updates, repaints = gui_run(hvk, display, clicker, gui, tree, work, "%s%d" % (name, r))
+                runs.append((cli_s, gui_s, updates, repaints))
+            cli_s = statistics.median(x[0] for x in runs)
+            middle = sorted(runs, key=lambda x: x[1])[(len(runs) - 1) // 2]
+            results.append((label, files, size, cli_s, middle[1], middle[2], middle[3]))
             shutil.rmtree(tree, ignore_errors=True)
-        print("guibackup bench: one run of each tree on tmpfs, store on tmpfs, each client a fresh node")
+        print("guibackup bench: %s of each tree on tmpfs, store on tmpfs, each client a fresh node each run" % (
+            "one run" if a.runs == 1 else "the median of %d runs" % a.runs))
         print()
         print("%-40s %-5s %9s %9s %10s" % ("tree", "who", "seconds", "MB/s", "files/s"))
         for label, files, size, cli_s, gui_s, updates, repaints in results:
