@@ -1,6 +1,5 @@
 // The backup and archive progress windows: their layout, the update of the fields a status record changed, More and Less.
 #include "client/unx/motif/dactivity.h"
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,22 +19,6 @@ const int MAX_COMPRESSION = 999;
 const DProgressTexts BACKUP_TEXTS = {15156, 15158, ""};
 // Updates with no flags still repaint and take the events in.
 const unsigned int REPAINT_ONLY = 0x80000000u;
-
-// The record without the unused ends of its text fields: most updates are kept, not drawn, and
-// the texts are short beside their buffers.
-void keepRecord(DcgBackupStatus *to, const DcgBackupStatus &from)
-{
-    static_assert(sizeof(DcgBackupStatus) - offsetof(DcgBackupStatus, compression) <= 8,
-                  "a field after the texts would not be kept");
-    memcpy(static_cast<void *>(to), &from, offsetof(DcgBackupStatus, dirText));
-    dKeepText(to->dirText, from.dirText, sizeof to->dirText);
-    dKeepText(to->pathText, from.pathText, sizeof to->pathText);
-    dKeepText(to->fileText, from.fileText, sizeof to->fileText);
-    dKeepText(to->lastError, from.lastError, sizeof to->lastError);
-    dKeepText(to->statusText, from.statusText, sizeof to->statusText);
-    to->percent = from.percent;
-    to->compression = from.compression;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
@@ -53,7 +36,7 @@ void DActivityWindow::ciDestroyActivityView(DActivityWindow *window) { delete wi
 
 int DActivityWindow::ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags)
 {
-    keepRecord(pending, record);
+    dKeepRecord(pending, record);
     paced(flags ? flags : REPAINT_ONLY, false);
     // A stop answers once: the engine winds down from there.
     if (stopRequested) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include "client/unx/motif/dbasewin.h"
 #include "common/ut/timer.h"
@@ -22,6 +23,25 @@ struct DProgressTexts {
 
 // A text field of a status record copied without the unused end of its buffer (size > 0).
 void dKeepText(char *to, const char *from, size_t size);
+
+// A status record kept without the unused ends of its texts: most updates are kept, not drawn,
+// and the texts are short beside their buffers. The backup and the restore record both end in
+// the same five texts and a few numbers after them.
+template <class Record> void dKeepRecord(Record *to, const Record &from)
+{
+    constexpr size_t head = offsetof(Record, dirText);
+    constexpr size_t tail = offsetof(Record, statusText) + sizeof from.statusText;
+    static_assert(offsetof(Record, lastError) + sizeof from.lastError == offsetof(Record, statusText) &&
+                      sizeof(Record) - tail <= 8,
+                  "the record's texts and what follows them are not as kept here");
+    memcpy(static_cast<void *>(to), &from, head);
+    dKeepText(to->dirText, from.dirText, sizeof to->dirText);
+    dKeepText(to->pathText, from.pathText, sizeof to->pathText);
+    dKeepText(to->fileText, from.fileText, sizeof to->fileText);
+    dKeepText(to->lastError, from.lastError, sizeof to->lastError);
+    dKeepText(to->statusText, from.statusText, sizeof to->statusText);
+    memcpy(reinterpret_cast<char *>(to) + tail, reinterpret_cast<const char *>(&from) + tail, sizeof(Record) - tail);
+}
 
 class DProgressWindow : public DBaseWindow {
 public:

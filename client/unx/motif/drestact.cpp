@@ -1,6 +1,5 @@
 // The restore and retrieve progress windows: their layout, the update of the fields a status record changed, More and Less.
 #include "client/unx/motif/drestact.h"
-#include <cstddef>
 #include <cstring>
 #include <string>
 #include "client/comgui/dcgappst.h"
@@ -21,21 +20,6 @@ const DProgressTexts RESTORE_TEXTS = {15552, 15553, " "};
 // Failures and new status texts are drawn at once; the counts and names of a fast run would
 // otherwise cost more drawing than restoring.
 const unsigned int DRAWN_AT_ONCE = RSTAT_FAILED | RSTAT_LASTERROR | RSTAT_STATUS;
-
-// The record without the unused ends of its text fields: most updates are kept, not drawn, and
-// the texts are short beside their buffers.
-void keepRecord(DcgRestoreStatus *to, const DcgRestoreStatus &from)
-{
-    static_assert(sizeof(DcgRestoreStatus) - offsetof(DcgRestoreStatus, percent) <= 8,
-                  "a field after the texts would not be kept");
-    memcpy(static_cast<void *>(to), &from, offsetof(DcgRestoreStatus, dirText));
-    dKeepText(to->dirText, from.dirText, sizeof to->dirText);
-    dKeepText(to->pathText, from.pathText, sizeof to->pathText);
-    dKeepText(to->fileText, from.fileText, sizeof to->fileText);
-    dKeepText(to->lastError, from.lastError, sizeof to->lastError);
-    dKeepText(to->statusText, from.statusText, sizeof to->statusText);
-    to->percent = from.percent;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
@@ -57,7 +41,7 @@ int DRestActivityWindow::ciDestroyActivityView(DRestActivityWindow *window)
 int DRestActivityWindow::ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags)
 {
     // The record carries every field; the flags say which changed since it was last drawn.
-    keepRecord(&kept, record);
+    dKeepRecord(&kept, record);
     // The next object after a skip is drawn at once too: it gives Stop and Skip back.
     paced(flags, (flags & DRAWN_AT_ONCE) || (skipping && (flags & RSTAT_FILE)));
     // A pending stop answers every update, so the engine sees it however many events it still
