@@ -168,6 +168,17 @@ TEST_F(WidgetsTest, MultiIconSizesStatesAndPainting)
     }
     icon->setState(2);
     EXPECT_EQ(icon->getState(), 2);
+    // A run changes the lights thousands of times: the copies send no events back.
+    hvGuiSettle();
+    for (int i = 0; i < 100; i++)
+        icon->setState(1 + i % 2);
+    Display *d = XtDisplay(icon->getWidget());
+    XSync(d, False);
+    int noExpose = 0;
+    XEvent e;
+    while (XCheckTypedEvent(d, NoExpose, &e) || XCheckTypedEvent(d, GraphicsExpose, &e))
+        noExpose++;
+    EXPECT_EQ(noExpose, 0);
     XtVaSetValues(icon->getWidget(), XmNheight, Dimension(4), nullptr);
     XmDrawingAreaCallbackStruct call{};
     icon->ResizeCallback(icon->getWidget(), &call);

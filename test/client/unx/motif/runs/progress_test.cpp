@@ -19,6 +19,7 @@
 #include "client/unx/motif/motradio.h"
 #include "common/ut/hvlnklst.h"
 #include "client/unx/motif/motbutton.h"
+#include "client/unx/motif/motdraw.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motscroll.h"
@@ -383,5 +384,27 @@ TEST_F(ProgressTest, FrequentUpdatesAreDrawnAtMostAtTheIntervalAndTheLatestOnCom
     DActivityWindow::ciCounters(&updates, &repaints);
     EXPECT_EQ(103u, updates - updates0);
     EXPECT_EQ(3u, repaints - repaints0);
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, TheLightsFollowTheSessionWhenTheWindowDraws)
+{
+    DActivityWindow::ciSetDrawInterval(60000);
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    DcgBackupStatus r{};
+    w->ciUpdateBackupStatus(r, BSTAT_INSPECTED);
+    ASSERT_NE(nullptr, w->ciLights());
+    EXPECT_EQ(0, w->ciLights()->getState());
+    // Every verb changes the session's state; the lights show the latest at the next draw.
+    for (uint32_t state : {1u, 2u, 0u, 1u})
+        w->ciSessionFeedBack(state);
+    w->ciUpdateBackupStatus(r, BSTAT_INSPECTED);
+    EXPECT_EQ(0, w->ciLights()->getState());
+    w->ciFlushDisplay();
+    EXPECT_EQ(2, w->ciLights()->getState());
+    w->ciSessionFeedBack(2);
+    w->ciActionComplete();
+    EXPECT_EQ(1, w->ciLights()->getState());
     DActivityWindow::ciDestroyActivityView(w);
 }
