@@ -33,14 +33,11 @@ DTraceWindow::DTraceWindow(MotifComponent *parent)
     row->Arrange(-2);
     textArea = new MotifText(form, "console", 0);
     *form += textArea;
-    if (textArea->getTextWidget()) {
-        XmFontList fonts = nullptr;
-        XFontStruct *fixed = XLoadQueryFont(XtDisplay(textArea->getTextWidget()), "fixed");
-        if (fixed) {
-            fonts = XmFontListCreate(fixed, XmSTRING_DEFAULT_CHARSET);
-            XtVaSetValues(textArea->getTextWidget(), XmNfontList, fonts, nullptr);
-            XmFontListFree(fonts);
-        }
+    // The fixed font through the resource converter: the converted font stays Xt's, whereas a
+    // font loaded here would outlive every font list made of it and never be freed.
+    if (Widget console = textArea->getTextWidget()) {
+        static const char FIXED[] = "fixed";
+        XtVaSetValues(console, XtVaTypedArg, XmNfontList, XmRString, FIXED, int(sizeof FIXED), nullptr);
     }
     form->Arrange(textArea);
     setWMStyle(1, 1, 1, 1);
