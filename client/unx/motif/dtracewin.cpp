@@ -37,7 +37,11 @@ DTraceWindow::DTraceWindow(MotifComponent *parent)
     // font loaded here would outlive every font list made of it and never be freed.
     if (Widget console = textArea->getTextWidget()) {
         static const char FIXED[] = "fixed";
-        XtVaSetValues(console, XtVaTypedArg, XmNfontList, XmRString, FIXED, int(sizeof FIXED), nullptr);
+        XrmValue from{sizeof FIXED, const_cast<XPointer>(FIXED)};
+        XmFontList fonts = nullptr;
+        XrmValue to{sizeof fonts, reinterpret_cast<XPointer>(&fonts)};
+        if (XtConvertAndStore(console, XmRString, &from, XmRFontList, &to) && fonts)
+            XtVaSetValues(console, XmNfontList, fonts, nullptr);
     }
     form->Arrange(textArea);
     setWMStyle(1, 1, 1, 1);
