@@ -15,25 +15,47 @@ const uint32 CLEAR_CODE = 256;
 const uint32 FIRST_CODE = 257;
 
 // The string table is an open-addressed hash of (prefix code, byte) keys, held with their
-// code in one word: key << 12 | code. Sixteen slots per code of the widest table make a second
-// probe rare, and a mispredicted probe costs more than a second-level cache hit; zero is an
-// empty slot, which no lookup can take for a hit since every code made is at least
-// FIRST_CODE. The slots filled are listed, so emptying the table touches only those.
+// code in one word: the key's complement in the top 20 bits, the code in the low 12 (see
+// slotWord). Sixteen slots per code of the widest table make a second probe rare, and a
+// mispredicted probe costs more than a second-level cache hit; zero is an empty slot, which no
+// lookup can take for a hit since every code made is at least FIRST_CODE. The slots filled are
+// listed, so emptying the table touches only those.
 const uint32 TAB_BITS = 16;
 const uint32 TAB_SIZE = 1u << TAB_BITS;
 const uint32 TAB_MASK = TAB_SIZE - 1;
 
-// Each byte's look-up waits for the one before, so the prefix enters the slot by one
-// exclusive or; the byte, known early, is spread over the whole table by a multiply.
+// Each byte's look-up waits for the one before, so the prefix only indexes from a place the
+// byte chose, and the load adds it in its address. The bytes' places are 240 slots apart in a
+// scrambled order: the strings of one byte and the next, the most common, never meet, and
+// longer ones spread over the places of others. The last place stays 4096 short of the end.
+inline uint32 byteSlot(uint32 c)
+{
+    return ((c * 0x9Du) & 0xFF) * 240;
+}
+
 inline uint32 slotOf(uint32 ent, uint32 c)
 {
-    return ((c * 0x9E3779B1u) >> (32 - TAB_BITS)) ^ ent;
+    return byteSlot(c) + ent;
+}
+
+// A key as a slot keeps it, above the code. It is complemented so that the exclusive or of a
+// slot with the look-up's key is the code itself on a hit, and at least 4096 otherwise, even
+// for an empty slot: only the key of prefix 4095 and byte 255 would give 0 there, and that
+// prefix is never looked up in the block loops, which stop before the last code is made.
+inline uint32 keyBits(uint32 key)
+{
+    return (key ^ 0xFFFFFu) << 12;
+}
+
+inline uint32 slotWord(uint32 key, uint32 code)
+{
+    return keyBits(key) | code;
 }
 
 // The code of a slot whose key matches, or a value no less than 4096 - FIRST_CODE.
 inline uint32 hitCode(uint32 entry, uint32 key)
 {
-    return (entry ^ (key << 12)) - FIRST_CODE;
+    return (entry ^ keyBits(key)) - FIRST_CODE;
 }
 
 enum {
@@ -67,10 +89,13 @@ struct cmCompState {
     uint32 freeEnt;
     uint32 inPos;
     uint32 *htab;             // TAB_SIZE slots, null when there are none
-    uint16 *filled;           // the slots filled since the table was last emptied
-    uint32 nFilled;
+    // The slot of each entry made since the table was last emptied, by code - FIRST_CODE.
+    uint16 *filled;
     int state;
     uint32 ent;               // current prefix code
+    // Share of bytes that ended a string over the last few thousand: picks the block loop.
+    uint32 judgedBytes, judgedMisses;
+    bool mostlyMisses;
 };
 
 // Writes len bytes of the group, or keeps them for the next buffer. The byte count is
@@ -95,18 +120,23 @@ struct cmCompState {
     p.offset = 0;
 }
 
+// Writes the group kept back for this buffer. A taken buffer holds at least one widest group,
+// so this copy always fits.
+static inline void writePending(Packer &p)
+{
+    memcpy(p.out + p.outPos, p.group, p.pendLen);
+    p.outPos += p.pendLen;
+    p.pendLen = 0;
+    memset(p.group, 0, sizeof p.group);
+}
+
 // Places a code (or flushes the partial group for code -1); freeEnt is the next code the
 // table would make. Returns OC_FULL when a group had to be kept back because the output
 // buffer is full.
 [[gnu::always_inline]] static inline int OutputCode(Packer &p, int32 code, uint32 freeEnt)
 {
-    if (p.pendLen) [[unlikely]] {
-        // A taken buffer holds at least one widest group, so this copy always fits.
-        memcpy(p.out + p.outPos, p.group, p.pendLen);
-        p.outPos += p.pendLen;
-        p.pendLen = 0;
-        memset(p.group, 0, sizeof p.group);
-    }
+    if (p.pendLen) [[unlikely]]
+        writePending(p);
     if (code >= 0) [[likely]] {
         const uint32 n = p.nBits;
         p.acc |= (uint64)(uint32)code << p.accBits;
@@ -173,10 +203,9 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
             cmEndCompress(obj);
             return RC_NO_MEMORY;
         }
-        s->nFilled = 0;
+        s->freeEnt = FIRST_CODE;
     }
-    clearHash(s->htab, s->filled, s->nFilled);
-    s->nFilled = 0;
+    clearHash(s->htab, s->filled, s->freeEnt - FIRST_CODE);
     Packer &p = s->pk;
     p.maxBits = m;
     p.maxMaxCode = 1u << m;
@@ -193,6 +222,8 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
     s->freeEnt = FIRST_CODE;
     s->inPos = 0;
     s->ent = 0;
+    s->judgedBytes = s->judgedMisses = 0;
+    s->mostlyMisses = false;
     s->state = CS_START;
     TRACE(TR_COMPRESS, "cmInitCompress: maximum width %u, hash size %u\n", m, TAB_SIZE);
     return RC_OK;
@@ -208,6 +239,115 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
     return true;
 }
 
+// a < lim ? x : y, by a conditional move. Whether a byte extends the string is close to random
+// on text, so a branch on it is mispredicted every few bytes; the compiler would turn a plain
+// select back into that branch.
+[[gnu::always_inline]] static inline uint32 selectBelow(uint32 a, uint32 lim, uint32 x, uint32 y)
+{
+#if defined(__x86_64__)
+    asm("cmpl %[lim], %[a]\n\tcmovb %[x], %[y]"
+        : [y] "+r"(y)
+        : [a] "r"(a), [lim] "ri"(lim), [x] "r"(x)
+        : "cc");
+    return y;
+#else
+    return a < lim ? x : y;
+#endif
+}
+
+// Hides how a value was computed, so that a condition made of two tests stays one branch.
+[[gnu::always_inline]] static inline uint32 opaque(uint32 v)
+{
+    asm("" : "+r"(v));
+    return v;
+}
+
+// The look-up of one byte for the block loops, where the prefix is below 4095: the slot of
+// (ent, c), after probing when the first slot holds another key. x is the slot's code on a
+// hit, else a value no less than 4096.
+[[gnu::always_inline]] static inline void probe(const uint32 *htab, uint32 ent, uint32 c, uint32 kx,
+                                                uint32 &h, uint32 &e, uint32 &x)
+{
+    // The row's address is made apart from the prefix, so that the prefix's add is the load's.
+    const uint32 *row = htab + byteSlot(c);
+    asm("" : "+r"(row));
+    e = row[ent];
+    h = byteSlot(c) + ent;
+    x = e ^ kx;
+    // A second probe is rare with the table this sparse: one predictable branch.
+    if (opaque((x >= 4096) & (e != 0))) [[unlikely]] {
+        do {
+            h = (h + 1) & TAB_MASK;
+            e = htab[h];
+            x = e ^ kx;
+        } while (x >= 4096 && e != 0);
+    }
+}
+
+// Output room below which the block loops give way to the general one.
+const uint32 FAST_ROOM_MIN = 64;
+
+// Most bytes a block loop takes at once: its codes wait in a buffer of this many.
+const uint32 BLOCK_MAX = 4096;
+
+// Block loops over b bytes that need no wider code and no cleared table. Both list the codes
+// that ended strings in codes[] and return how many; they leave ent and the next free code
+// where the block ended, and the slot of each entry made at filled[code - FIRST_CODE].
+
+// For text: each byte takes the same path, its outcome chosen by conditional moves, so the
+// only wait between bytes is the look-up itself.
+[[gnu::noinline]] static uint32 runMixed(const uint8 *ip, uint32 b, uint32 *htab, uint16 *filled,
+                                         uint32 &entRef, uint32 &freeEntRef, uint16 *codes)
+{
+    uint32 ent = entRef, freeEnt = freeEntRef;
+    uint16 *cp = codes;
+    const uint8 *const ipEnd = ip + b;
+    do {
+        const uint32 c = *ip++;
+        const uint32 kx = keyBits(ent << 8 | c);
+        uint32 h, e, x;
+        probe(htab, ent, c, kx, h, e, x);
+        const uint32 miss = x >= 4096;
+        *cp = (uint16)ent;
+        cp += miss;
+        htab[h] = selectBelow(x, 4096, e, kx | freeEnt);
+        filled[freeEnt - FIRST_CODE] = (uint16)h;
+        freeEnt += miss;
+        ent = selectBelow(x, 4096, x, c);
+    } while (ip != ipEnd);
+    entRef = ent;
+    freeEntRef = freeEnt;
+    return (uint32)(cp - codes);
+}
+
+// For data that seldom repeats (nearly every byte a code): the branch on the outcome is
+// then well predicted, and a miss no longer waits for its look-up before the next one starts.
+[[gnu::noinline]] static uint32 runMisses(const uint8 *ip, uint32 b, uint32 *htab, uint16 *filled,
+                                          uint32 &entRef, uint32 &freeEntRef, uint16 *codes)
+{
+    uint32 ent = entRef, freeEnt = freeEntRef;
+    uint16 *cp = codes;
+    const uint8 *const ipEnd = ip + b;
+    do {
+        const uint32 c = *ip++;
+        const uint32 kx = keyBits(ent << 8 | c);
+        uint32 h, e, x;
+        probe(htab, ent, c, kx, h, e, x);
+        if (x < 4096) {
+            ent = x;
+            continue;
+        }
+        *cp++ = (uint16)ent;
+        htab[h] = kx | freeEnt;
+        filled[freeEnt - FIRST_CODE] = (uint16)h;
+        freeEnt++;
+        ent = c;
+    } while (ip != ipEnd);
+    entRef = ent;
+    freeEntRef = freeEnt;
+    return (uint32)(cp - codes);
+}
+
 // While the output has room for a good many codes, the codes go straight into it through a
 // register, without a branch on whether a byte ended a string: the byte's look-up decides
 // how many bits are placed and whether an entry is made, and the prefix moves on by a
@@ -216,13 +356,14 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
 static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
 {
     Packer &p = s->pk;
-    const uint32 roomMin = 64;
     uint32 pos = s->inPos;
-    if (p.pendLen || pos >= inLen || p.outLen - p.outPos < roomMin)
+    // A group kept back for this buffer is written with the next code, by the general loop.
+    if (p.pendLen || pos >= inLen || p.outLen - p.outPos < FAST_ROOM_MIN)
         return;
     uint32 *const htab = s->htab;
     uint16 *const filled = s->filled;
-    uint32 nFilled = s->nFilled, ent = s->ent, freeEnt = s->freeEnt;
+    uint16 codes[BLOCK_MAX];
+    uint32 ent = s->ent, freeEnt = s->freeEnt;
     uint32 n = p.nBits, maxCode = p.maxCode;
     const uint32 maxMaxCode = p.maxMaxCode;
     uint8 *const out = p.out;
@@ -275,7 +416,7 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
 
     for (;;) {
         const uint32 room = (uint32)(outEnd - wp);
-        if (room < roomMin || pos >= inLen)
+        if (room < FAST_ROOM_MIN || pos >= inLen)
             break;
         const uint32 freeLimit = maxCode + 1 < maxMaxCode ? maxCode + 1 : maxMaxCode;
         uint32 b = inLen - pos;
@@ -284,35 +425,29 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
             b = (room - 48) / 2;
         if (b > freeLimit - freeEnt)
             b = freeLimit - freeEnt;
+        if (b > BLOCK_MAX)
+            b = BLOCK_MAX;
         if (b > 0) {
-            const uint8 *ip = in + pos;
-            const uint8 *const ipEnd = ip + b;
+            const uint8 *const ip = in + pos;
+            const uint32 fe0 = freeEnt;
             pos += b;
-            do {
-                const uint32 c = *ip++;
-                const uint32 key = ent << 8 | c;
-                uint32 h = slotOf(ent, c);
-                uint32 e = htab[h];
-                uint32 code = hitCode(e, key);
-                if (code >= 4096 - FIRST_CODE && e != 0) [[unlikely]] {
-                    do {
-                        h = (h + 1) & TAB_MASK;
-                        e = htab[h];
-                        code = hitCode(e, key);
-                    } while (code >= 4096 - FIRST_CODE && e != 0);
-                }
-                const uint32 hit = code < 4096 - FIRST_CODE;
-                const uint32 miss = hit ^ 1;
-                acc |= (uint64)(ent & (0 - miss)) << accBits;
-                accBits += n & (0 - miss);
+            const uint32 nCodes = s->mostlyMisses ? runMisses(ip, b, htab, filled, ent, freeEnt, codes)
+                                                  : runMixed(ip, b, htab, filled, ent, freeEnt, codes);
+            // The width is the same for the whole block.
+            for (uint32 i = 0; i < nCodes; i++) {
+                acc |= (uint64)codes[i] << accBits;
+                accBits += n;
                 flush();
-                htab[h] = hit ? e : key << 12 | freeEnt;
-                filled[nFilled] = (uint16)h;
-                nFilled += miss;
-                freeEnt += miss;
-                k = (k + miss) & 7;
-                ent = hit ? code + FIRST_CODE : c;
-            } while (ip != ipEnd);
+            }
+            const uint32 made = freeEnt - fe0;
+            k = (k + made) & 7;
+            // Which loop suits the data is judged over a few thousand bytes at a time.
+            s->judgedBytes += b;
+            s->judgedMisses += made;
+            if (s->judgedBytes >= 4096) {
+                s->mostlyMisses = s->judgedMisses * 4 >= s->judgedBytes * 3;
+                s->judgedBytes = s->judgedMisses = 0;
+            }
             continue;
         }
         // The next entry needs a wider code or a cleared table: one byte the long way.
@@ -332,12 +467,11 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
         const uint32 key = ent << 8 | c;
         ent = c;
         if (freeEnt < maxMaxCode) {
-            htab[h] = key << 12 | freeEnt;
-            filled[nFilled++] = (uint16)h;
+            htab[h] = slotWord(key, freeEnt);
+            filled[freeEnt - FIRST_CODE] = (uint16)h;
             freeEnt++;
         } else {
-            clearHash(htab, filled, nFilled);
-            nFilled = 0;
+            clearHash(htab, filled, freeEnt - FIRST_CODE);
             freeEnt = FIRST_CODE;
             place(CLEAR_CODE);
             closeGroup();
@@ -356,7 +490,6 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
     p.offset = k * n;
     p.nBits = n;
     p.maxCode = maxCode;
-    s->nFilled = nFilled;
     s->ent = ent;
     s->freeEnt = freeEnt;
     s->inPos = pos;
@@ -368,72 +501,81 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
 static RetCode compressLoop(cmCompState *s, const uint8 *in, uint32 inLen,
                             uint32 *produced, int *status)
 {
-    compressFast(s, in, inLen);
     uint32 *const htab = s->htab;
     uint16 *const filled = s->filled;
-    uint32 nFilled = s->nFilled;
-    Packer p = s->pk;
-    const uint32 maxMaxCode = p.maxMaxCode;
-    uint32 ent = s->ent;
-    uint32 pos = s->inPos;
-    uint32 freeEnt = s->freeEnt;
     int next = CS_IN_EMPTY;
-
-    while (pos < inLen) {
-        const uint32 c = in[pos++];
-        const uint32 key = ent << 8 | c;
-        uint32 h = slotOf(ent, c);
-        uint32 e = htab[h];
-        uint32 code = hitCode(e, key);
-        if (code < 4096 - FIRST_CODE) {
-            ent = code + FIRST_CODE;
-            continue;
-        }
-        if (e != 0) {
-            // Linear probing: the table only grows until it is emptied, so the first empty
-            // slot ends the search.
-            for (;;) {
-                h = (h + 1) & TAB_MASK;
-                e = htab[h];
-                code = hitCode(e, key);
-                if (code < 4096 - FIRST_CODE || e == 0)
-                    break;
-            }
+    // The block loops take what they can; the general loop below takes the rest, and hands
+    // back to them once the group kept for this buffer is out and the buffer has room.
+    bool again = true;
+    while (again) {
+        again = false;
+        compressFast(s, in, inLen);
+        Packer p = s->pk;
+        const uint32 maxMaxCode = p.maxMaxCode;
+        uint32 ent = s->ent;
+        uint32 pos = s->inPos;
+        uint32 freeEnt = s->freeEnt;
+        while (pos < inLen) {
+            const uint32 c = in[pos++];
+            const uint32 key = ent << 8 | c;
+            uint32 h = slotOf(ent, c);
+            uint32 e = htab[h];
+            uint32 code = hitCode(e, key);
             if (code < 4096 - FIRST_CODE) {
                 ent = code + FIRST_CODE;
                 continue;
             }
-        }
-        int rc = OutputCode(p, (int32)ent, freeEnt);
-        ent = c;
-        if (freeEnt < maxMaxCode) [[likely]] {
-            htab[h] = key << 12 | freeEnt;
-            filled[nFilled++] = (uint16)h;
-            freeEnt++;
-        } else {
-            // No ratio test: the table is emptied only when it is full.
-            clearHash(htab, filled, nFilled);
-            nFilled = 0;
-            freeEnt = FIRST_CODE;
-            if (rc == OC_FULL) {
-                // The clear code must follow the kept group, so it goes first next time.
-                next = CS_OUT_FULL_CLEAR;
+            if (e != 0) {
+                // Linear probing: the table only grows until it is emptied, so the first empty
+                // slot ends the search.
+                for (;;) {
+                    h = (h + 1) & TAB_MASK;
+                    e = htab[h];
+                    code = hitCode(e, key);
+                    if (code < 4096 - FIRST_CODE || e == 0)
+                        break;
+                }
+                if (code < 4096 - FIRST_CODE) {
+                    ent = code + FIRST_CODE;
+                    continue;
+                }
+            }
+            const bool hadPending = p.pendLen != 0;
+            int rc = OutputCode(p, (int32)ent, freeEnt);
+            ent = c;
+            if (freeEnt < maxMaxCode) [[likely]] {
+                htab[h] = slotWord(key, freeEnt);
+                filled[freeEnt - FIRST_CODE] = (uint16)h;
+                freeEnt++;
+            } else {
+                // No ratio test: the table is emptied only when it is full.
+                clearHash(htab, filled, freeEnt - FIRST_CODE);
+                freeEnt = FIRST_CODE;
+                if (rc == OC_FULL) {
+                    // The clear code must follow the kept group, so it goes first next time.
+                    next = CS_OUT_FULL_CLEAR;
+                    break;
+                }
+                rc = OutputCode(p, (int32)CLEAR_CODE, freeEnt);
+            }
+            if (rc == OC_FULL) [[unlikely]] {
+                next = CS_OUT_FULL;
                 break;
             }
-            rc = OutputCode(p, (int32)CLEAR_CODE, freeEnt);
+            if (hadPending && p.outLen - p.outPos >= FAST_ROOM_MIN) {
+                again = true;
+                break;
+            }
         }
-        if (rc == OC_FULL) [[unlikely]] {
-            next = CS_OUT_FULL;
-            break;
-        }
+        s->pk = p;
+        s->freeEnt = freeEnt;
+        s->ent = ent;
+        s->inPos = pos;
     }
-    s->pk = p;
-    s->nFilled = nFilled;
-    s->freeEnt = freeEnt;
-    s->ent = ent;
     s->state = next;
-    s->inPos = next == CS_IN_EMPTY ? 0 : pos;
-    *produced = p.outPos;
+    if (next == CS_IN_EMPTY)
+        s->inPos = 0;
+    *produced = s->pk.outPos;
     *status = next == CS_IN_EMPTY ? CM_STATUS_NEED_INPUT : CM_STATUS_OUTPUT;
     return RC_OK;
 }
