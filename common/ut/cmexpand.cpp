@@ -294,15 +294,20 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // input; anything else (a clear code, a code out of sequence, a string not in this
         // call's output, a nearly full output, the last bytes of the input) is left to the
         // general path below.
-        if (!s->gathering && !s->clearFlag) {
+        // Just after a clear code the next entry leads to the table before it: that code goes
+        // the general way.
+        if (!s->gathering && !s->clearFlag && s->freeEnt != CLEAR_CODE) {
             int32 offset = s->offset;
             int32 size = s->size;
             uint32 n = s->nBits;
             uint32 mask = (1u << n) - 1;
             uint32 maxCode = s->maxCode;
             const uint32 maxMaxCode = s->maxMaxCode;
-            uint32 freeEnt = s->freeEnt, oldCode = s->oldCode, finChar = s->finChar;
-            uint32 outCount = s->outCount;
+            uint32 freeEnt = s->freeEnt, oldCode = s->oldCode;
+            // The length of the previous code's string, which the next entry extends by one.
+            uint32 prevLen = lens[oldCode];
+            uint8 *dst = out + s->outCount;
+            const uint8 *const outEnd = out + outLen;
             uint32 inPos = s->inPos;
             const uint32 inLen = s->inLen;
             const uint8 *const in = s->in;
@@ -336,7 +341,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                 uint64 word;
                 memcpy(&word, gp + (offset >> 3), sizeof word);
                 const uint32 code = (uint32)(word >> (offset & 7)) & mask;
-                if (code > freeEnt || code == CLEAR_CODE || freeEnt == CLEAR_CODE)
+                if (code > freeEnt || code == CLEAR_CODE)
                     break;
                 const uint32 repeat = code == freeEnt;
                 if (repeat && code >= maxMaxCode)
@@ -347,9 +352,8 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                     break;
                 const uint8 *src = strs[from];
                 // Room for the string and for the copy's last sixteen-byte store.
-                if (len + repeat + 16 > outLen - outCount)
+                if (len + repeat + 16 > (uint32)(outEnd - dst))
                     break;
-                uint8 *dst = out + outCount;
                 const uint8 first = *src;
                 // Sixteen bytes at a time, each read before it is stored: the source lies
                 // before the destination, and the bytes a repeat adds past the source's end
@@ -357,18 +361,17 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
                 for (uint32 k = 0; k < len; k += 16)
                     memcpy(dst + k, src + k, 16);
                 dst[len] = first;
-                outCount += len + repeat;
-                finChar = first;
                 if (freeEnt < maxMaxCode) {
                     prefix[freeEnt] = (uint16)oldCode;
                     suffix[freeEnt] = first;
-                    const uint32 pl = lens[oldCode];
-                    lens[freeEnt] = (uint16)(pl >= 0xFFFE ? 0xFFFF : pl + 1);
+                    lens[freeEnt] = (uint16)(prevLen >= 0xFFFE ? 0xFFFF : prevLen + 1);
                     strs[freeEnt] = prevStr;
                     freeEnt++;
                 }
                 oldCode = code;
                 prevStr = dst;
+                prevLen = len + repeat;
+                dst += prevLen;
                 offset += (int32)n;
                 codesRead++;
             }
@@ -379,9 +382,11 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
             s->nBits = n;
             s->maxCode = maxCode;
             s->freeEnt = freeEnt;
+            // The last string's first byte, as the general path keeps it.
+            if (codesRead != s->codesRead)
+                s->finChar = *prevStr;
             s->oldCode = oldCode;
-            s->finChar = finChar;
-            s->outCount = outCount;
+            s->outCount = (uint32)(dst - out);
             s->inPos = inPos;
             s->codesRead = codesRead;
             s->prevStr = prevStr;
