@@ -288,7 +288,7 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
 const uint32 FAST_ROOM_MIN = 64;
 
 // Most bytes a block loop takes at once: its codes wait in a buffer of this many.
-const uint32 BLOCK_MAX = 4096;
+const uint32 BLOCK_MAX = 1024;
 
 // Block loops over b bytes that need no wider code and no cleared table. Both list the codes
 // that ended strings in codes[] and return how many; they leave ent and the next free code
