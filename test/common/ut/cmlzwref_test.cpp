@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -224,6 +225,89 @@ TEST(CmLzwReference, CompressionMatchesAtEverySplit)
                     if (HasFailure())
                         return;
                 }
+            }
+        }
+    }
+}
+
+// The string each code stands for when the table first fills, by plain LZW at width m.
+std::vector<Bytes> stringsAtFull(const Bytes &in, uint32 m, size_t &fullAt)
+{
+    std::vector<Bytes> str(256);
+    for (int i = 0; i < 256; i++)
+        str[i] = {(uint8)i};
+    str.push_back({});   // the clear code
+    std::map<std::pair<uint32, uint8>, uint32> dict;
+    uint32 ent = in[0];
+    for (size_t i = 1; i < in.size(); i++) {
+        auto it = dict.find({ent, in[i]});
+        if (it != dict.end()) {
+            ent = it->second;
+            continue;
+        }
+        Bytes s = str[ent];
+        s.push_back(in[i]);
+        dict[{ent, in[i]}] = (uint32)str.size();
+        str.push_back(s);
+        ent = in[i];
+        if (str.size() == (1u << m)) {
+            fullAt = i + 1;
+            return str;
+        }
+    }
+    fullAt = in.size();
+    return str;
+}
+
+TEST(CmLzwReference, CompressionMatchesOnMixedAndEdgeInputs)
+{
+    Pair p;
+    std::mt19937 rng(5);
+    // Stretches that seldom repeat between stretches of text, so that the compressor changes
+    // its way of working several times within one stream and within one buffer.
+    Bytes mixed;
+    for (int part = 0; part < 12; part++) {
+        const Bytes piece = makeInput(part % 2 == 0 ? 0 : 1, 3000 + rng() % 9000, (uint32)part);
+        mixed.insert(mixed.end(), piece.begin(), piece.end());
+    }
+    // One byte repeated makes each string one longer than the last, and the coder walks back
+    // up to the newest one after each entry. Once the last code is made, the input goes on to
+    // that code's whole string and then a 255 byte: the look-up of the widest prefix with the
+    // highest byte, just before the table is emptied.
+    std::vector<Bytes> edges;
+    for (uint32 m : {9u, 10u, 12u}) {
+        const Bytes base(m == 12 ? 7500000 : 300000, (uint8)'a');
+        size_t fullAt = 0;
+        const auto str = stringsAtFull(base, m, fullAt);
+        ASSERT_EQ(str.size(), (size_t)1 << m);
+        Bytes in(base.begin(), base.begin() + (long)fullAt);
+        // The coder's string already holds the byte that made the last code.
+        in.insert(in.end(), str.back().size() - 1, (uint8)'a');
+        in.push_back(0xFF);
+        const Bytes tail = makeInput(1, 5000, m);
+        in.insert(in.end(), tail.begin(), tail.end());
+        edges.push_back(in);
+    }
+    struct Case {
+        const Bytes *in;
+        std::string what;
+    };
+    std::vector<Case> cases = {{&mixed, "mixed"}};
+    for (size_t i = 0; i < edges.size(); i++)
+        cases.push_back({&edges[i], "last code, width " + std::to_string(i == 2 ? 12 : 9 + i)});
+    for (const auto &c : cases) {
+        const bool big = c.in->size() > 1000000;
+        for (int bits : {9, 10, 12}) {
+            for (size_t outChunk : {(size_t)cmMinCompressOut, (size_t)70, (size_t)1000, (size_t)65536}) {
+                if (big && (bits != 12 || outChunk < 1000))
+                    continue;
+                std::vector<size_t> cuts;
+                for (size_t at = 0; at < c.in->size(); at += 1 + rng() % 5000) cuts.push_back(at);
+                p.compressBoth(*c.in, bits, cuts, outChunk,
+                               c.what + " bits " + std::to_string(bits) + " out " + std::to_string(outChunk));
+                p.compressBoth(*c.in, bits, {}, outChunk, c.what + " whole, bits " + std::to_string(bits));
+                if (HasFailure())
+                    return;
             }
         }
     }
