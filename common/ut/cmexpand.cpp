@@ -295,8 +295,10 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // call's output, a nearly full output, the last bytes of the input) is left to the
         // general path below.
         // Just after a clear code the next entry leads to the table before it: that code goes
-        // the general way.
-        if (!s->gathering && !s->clearFlag && s->freeEnt != CLEAR_CODE) {
+        // the general way. So does a call whose output is missing, or shorter than the count
+        // kept from the calls before (the room left would wrap).
+        if (!s->gathering && !s->clearFlag && s->freeEnt != CLEAR_CODE && out != nullptr &&
+            s->outCount <= outLen) {
             int32 offset = s->offset;
             int32 size = s->size;
             uint32 n = s->nBits;
@@ -444,7 +446,8 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         const uint32 known = repeat ? lens[s->oldCode] : lens[code];
         const uint32 want = known + (repeat ? 1 : 0);
         bool written = false;
-        if (known != 0xFFFF && want <= outLen - s->outCount && want <= stackCap) {
+        if (known != 0xFFFF && s->outCount <= outLen && want <= outLen - s->outCount &&
+            want <= stackCap) {
             uint8 *dst = out + s->outCount + want;
             uint32 c = code;
             uint32 k = want;

@@ -553,6 +553,29 @@ TEST(CmLzw, HostileStreamsStayInBounds)
     }
 }
 
+TEST(CmLzw, ExpansionKeepsToAShrunkOutputBuffer)
+{
+    // A caller that hands over a shorter buffer after status 2 than the bytes already kept in
+    // it breaks the calling rule; the expander must still write nothing past the length given.
+    const Bytes in = textLike(60000, 21);
+    const Bytes z = compress(in, 12).data;
+    Expansion *e = cmNewExpansion();
+    ASSERT_EQ(e->cmInitExpand(e, 16), RC_OK);
+    Bytes buf(1 << 17, 0x5A);
+    uint32 produced = 0;
+    int status = 0;
+    const uint32 half = (uint32)z.size() / 2;
+    ASSERT_EQ(e->cmExpandData(e, z.data(), half, buf.data(), (uint32)buf.size(), &produced, &status), RC_OK);
+    ASSERT_EQ(status, CM_STATUS_NEED_INPUT);
+    ASSERT_GT(produced, 100u);
+    const uint32 kept = produced;
+    const uint32 shrunk = 50;
+    std::fill(buf.begin() + kept, buf.end(), (uint8)0x5A);
+    e->cmExpandData(e, z.data() + half, (uint32)z.size() - half, buf.data(), shrunk, &produced, &status);
+    EXPECT_TRUE(std::all_of(buf.begin() + kept, buf.end(), [](uint8 b) { return b == 0x5A; }));
+    cmDeleteExpansion(e);
+}
+
 TEST(CmLzw, VersionOneWithoutClearReadsLikeVersionTwo)
 {
     // The earlier writer differs only around clear codes.
