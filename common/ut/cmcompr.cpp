@@ -348,6 +348,26 @@ const uint32 BLOCK_MAX = 1024;
     return (uint32)(cp - codes);
 }
 
+// Packs whole groups of eight codes of width N, each into N bytes at wp, and returns the
+// position after them. The group in progress must be empty. Each group's store reaches 16
+// bytes past wp; the bytes past the group are overwritten by what follows.
+template <uint32 N>
+static uint8 *packGroups(uint8 *wp, const uint16 *cp, uint32 groups)
+{
+    for (uint32 g = 0; g < groups; g++, cp += 8) {
+        const uint64 a = (uint64)cp[0] | (uint64)cp[1] << N | (uint64)cp[2] << (2 * N) |
+                         (uint64)cp[3] << (3 * N);
+        const uint64 b = (uint64)cp[4] | (uint64)cp[5] << N | (uint64)cp[6] << (2 * N) |
+                         (uint64)cp[7] << (3 * N);
+        const uint64 lo = a | b << (4 * N);
+        const uint64 hi = b >> (64 - 4 * N);
+        memcpy(wp, &lo, sizeof lo);
+        memcpy(wp + 8, &hi, sizeof hi);
+        wp += N;
+    }
+    return wp;
+}
+
 // While the output has room for a good many codes, the codes go straight into it through a
 // register, without a branch on whether a byte ended a string: the byte's look-up decides
 // how many bits are placed and whether an entry is made, and the prefix moves on by a
@@ -433,8 +453,25 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
             pos += b;
             const uint32 nCodes = s->mostlyMisses ? runMisses(ip, b, htab, filled, ent, freeEnt, codes)
                                                   : runMixed(ip, b, htab, filled, ent, freeEnt, codes);
-            // The width is the same for the whole block.
-            for (uint32 i = 0; i < nCodes; i++) {
+            // The width is the same for the whole block: codes go one by one up to the end of
+            // the group in progress, then whole groups at once, then one by one again.
+            uint32 i = 0;
+            for (uint32 g = k; g != 0 && i < nCodes; g = (g + 1) & 7, i++) {
+                acc |= (uint64)codes[i] << accBits;
+                accBits += n;
+                flush();
+            }
+            const uint32 groups = (nCodes - i) / 8;
+            if (groups > 0) {
+                switch (n) {
+                case 9:  wp = packGroups<9>(wp, codes + i, groups); break;
+                case 10: wp = packGroups<10>(wp, codes + i, groups); break;
+                case 11: wp = packGroups<11>(wp, codes + i, groups); break;
+                default: wp = packGroups<12>(wp, codes + i, groups); break;
+                }
+                i += groups * 8;
+            }
+            for (; i < nCodes; i++) {
                 acc |= (uint64)codes[i] << accBits;
                 accBits += n;
                 flush();
