@@ -271,6 +271,108 @@ static RetCode failStream(cmExpState *s, RetCode rc, const char *why)
     return rc;
 }
 
+// The block loop of expandLoop, on its own so that its state gets the registers.
+[[gnu::noinline]] static void expandRun(cmExpState *s, uint8 *out, uint32 outLen)
+{
+    uint16 *const prefix = s->prefix;
+    uint8 *const suffix = s->suffix;
+    uint16 *const lens = s->lens;
+    const uint8 **const strs = s->strs;
+    int32 offset = s->offset;
+    int32 size = s->size;
+    uint32 n = s->nBits;
+    uint32 mask = (1u << n) - 1;
+    uint32 maxCode = s->maxCode;
+    const uint32 maxMaxCode = s->maxMaxCode;
+    uint32 freeEnt = s->freeEnt, oldCode = s->oldCode;
+    // The length of the previous code's string, which the next entry extends by one.
+    uint32 prevLen = lens[oldCode];
+    uint8 *dst = out + s->outCount;
+    const uint8 *const outEnd = out + outLen;
+    uint32 inPos = s->inPos;
+    const uint32 inLen = s->inLen;
+    const uint8 *const in = s->in;
+    const bool whole = s->version == 2;
+    long codesRead = s->codesRead;
+    const uint8 *prevStr = s->prevStr;
+    const uint32 validLo = s->validFrom - 256;   // single bytes wrap above it
+    // Codes are read from the group in hand, or from the input when the group was
+    // started here (copied to the state when the loop stops).
+    const uint8 *gp = s->group;
+    for (;;) {
+        if (offset >= size || freeEnt > maxCode) {
+            // The group is used up: the next one, when the input holds it whole, is
+            // started here as the general path would, widening first.
+            if (s->lastPartial || !whole || inLen - inPos < 24)
+                break;
+            if (freeEnt > maxCode) {
+                n++;
+                maxCode = n == s->maxBits ? maxMaxCode : (1u << n) - 1;
+                mask = (1u << n) - 1;
+                s->groupsAtWidth = 0;
+            }
+            s->groupAfterClear = false;
+            s->groupReplayed = false;
+            gp = in + inPos;
+            inPos += n;
+            s->groupBytes = n;
+            offset = 0;
+            size = (int32)(7 * n + 1);
+        }
+        uint64 word;
+        memcpy(&word, gp + (offset >> 3), sizeof word);
+        const uint32 code = (uint32)(word >> (offset & 7)) & mask;
+        if (code > freeEnt || code == CLEAR_CODE)
+            break;
+        const uint32 repeat = code == freeEnt;
+        if (repeat && code >= maxMaxCode)
+            break;
+        const uint32 from = repeat ? oldCode : code;
+        const uint32 len = lens[from];
+        if (from - 256 < validLo || len == 0xFFFF)
+            break;
+        const uint8 *src = strs[from];
+        // Room for the string and for the copy's last sixteen-byte store.
+        if (len + repeat + 16 > (uint32)(outEnd - dst))
+            break;
+        const uint8 first = *src;
+        // Sixteen bytes at a time, each read before it is stored: the source lies
+        // before the destination, and the bytes a repeat adds past the source's end
+        // are written after they are read.
+        for (uint32 k = 0; k < len; k += 16)
+            memcpy(dst + k, src + k, 16);
+        dst[len] = first;
+        if (freeEnt < maxMaxCode) {
+            prefix[freeEnt] = (uint16)oldCode;
+            suffix[freeEnt] = first;
+            lens[freeEnt] = (uint16)(prevLen >= 0xFFFE ? 0xFFFF : prevLen + 1);
+            strs[freeEnt] = prevStr;
+            freeEnt++;
+        }
+        oldCode = code;
+        prevStr = dst;
+        prevLen = len + repeat;
+        dst += prevLen;
+        offset += (int32)n;
+        codesRead++;
+    }
+    if (gp != s->group)
+        memcpy(s->group, gp, 16);
+    s->offset = offset;
+    s->size = size;
+    s->nBits = n;
+    s->maxCode = maxCode;
+    s->freeEnt = freeEnt;
+    // The last string's first byte, as the general path keeps it.
+    if (codesRead != s->codesRead)
+        s->finChar = *prevStr;
+    s->oldCode = oldCode;
+    s->outCount = (uint32)(dst - out);
+    s->inPos = inPos;
+    s->codesRead = codesRead;
+    s->prevStr = prevStr;
+}
+
 static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *produced, int *status)
 {
     const uint32 stackCap = 1u << s->allocBits;
@@ -299,99 +401,7 @@ static RetCode expandLoop(cmExpState *s, uint8 *out, uint32 outLen, uint32 *prod
         // kept from the calls before (the room left would wrap).
         if (!s->gathering && !s->clearFlag && s->freeEnt != CLEAR_CODE && out != nullptr &&
             s->outCount <= outLen) {
-            int32 offset = s->offset;
-            int32 size = s->size;
-            uint32 n = s->nBits;
-            uint32 mask = (1u << n) - 1;
-            uint32 maxCode = s->maxCode;
-            const uint32 maxMaxCode = s->maxMaxCode;
-            uint32 freeEnt = s->freeEnt, oldCode = s->oldCode;
-            // The length of the previous code's string, which the next entry extends by one.
-            uint32 prevLen = lens[oldCode];
-            uint8 *dst = out + s->outCount;
-            const uint8 *const outEnd = out + outLen;
-            uint32 inPos = s->inPos;
-            const uint32 inLen = s->inLen;
-            const uint8 *const in = s->in;
-            const bool whole = s->version == 2;
-            long codesRead = s->codesRead;
-            const uint8 *prevStr = s->prevStr;
-            const uint32 validLo = s->validFrom - 256;   // single bytes wrap above it
-            // Codes are read from the group in hand, or from the input when the group was
-            // started here (copied to the state when the loop stops).
-            const uint8 *gp = s->group;
-            for (;;) {
-                if (offset >= size || freeEnt > maxCode) {
-                    // The group is used up: the next one, when the input holds it whole, is
-                    // started here as the general path would, widening first.
-                    if (s->lastPartial || !whole || inLen - inPos < 24)
-                        break;
-                    if (freeEnt > maxCode) {
-                        n++;
-                        maxCode = n == s->maxBits ? maxMaxCode : (1u << n) - 1;
-                        mask = (1u << n) - 1;
-                        s->groupsAtWidth = 0;
-                    }
-                    s->groupAfterClear = false;
-                    s->groupReplayed = false;
-                    gp = in + inPos;
-                    inPos += n;
-                    s->groupBytes = n;
-                    offset = 0;
-                    size = (int32)(7 * n + 1);
-                }
-                uint64 word;
-                memcpy(&word, gp + (offset >> 3), sizeof word);
-                const uint32 code = (uint32)(word >> (offset & 7)) & mask;
-                if (code > freeEnt || code == CLEAR_CODE)
-                    break;
-                const uint32 repeat = code == freeEnt;
-                if (repeat && code >= maxMaxCode)
-                    break;
-                const uint32 from = repeat ? oldCode : code;
-                const uint32 len = lens[from];
-                if (from - 256 < validLo || len == 0xFFFF)
-                    break;
-                const uint8 *src = strs[from];
-                // Room for the string and for the copy's last sixteen-byte store.
-                if (len + repeat + 16 > (uint32)(outEnd - dst))
-                    break;
-                const uint8 first = *src;
-                // Sixteen bytes at a time, each read before it is stored: the source lies
-                // before the destination, and the bytes a repeat adds past the source's end
-                // are written after they are read.
-                for (uint32 k = 0; k < len; k += 16)
-                    memcpy(dst + k, src + k, 16);
-                dst[len] = first;
-                if (freeEnt < maxMaxCode) {
-                    prefix[freeEnt] = (uint16)oldCode;
-                    suffix[freeEnt] = first;
-                    lens[freeEnt] = (uint16)(prevLen >= 0xFFFE ? 0xFFFF : prevLen + 1);
-                    strs[freeEnt] = prevStr;
-                    freeEnt++;
-                }
-                oldCode = code;
-                prevStr = dst;
-                prevLen = len + repeat;
-                dst += prevLen;
-                offset += (int32)n;
-                codesRead++;
-            }
-            if (gp != s->group)
-                memcpy(s->group, gp, 16);
-            s->offset = offset;
-            s->size = size;
-            s->nBits = n;
-            s->maxCode = maxCode;
-            s->freeEnt = freeEnt;
-            // The last string's first byte, as the general path keeps it.
-            if (codesRead != s->codesRead)
-                s->finChar = *prevStr;
-            s->oldCode = oldCode;
-            s->outCount = (uint32)(dst - out);
-            s->inPos = inPos;
-            s->codesRead = codesRead;
-            s->prevStr = prevStr;
+            expandRun(s, out, outLen);
         }
         int32 got = getCode(s);
         if (got == GC_NEED_INPUT) {
