@@ -357,8 +357,10 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     }
     uint32 kind = OBJ_KIND(rd->attrib.objType);
     if (kind == OBJ_KIND_FILE || kind == OBJ_KIND_SPECIAL || (rd->attrib.objType & OBJ_HARDLINKED)) {
+        // Only if-newer and REPLACE=NO decide here on what exists; the open looks for itself.
         Attrib cur;
-        bool exists = fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
+        bool exists = (spec->ifNewer || spec->replaceMode == RM_OVERWRITE_NO) &&
+                      fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
         if (spec->ifNewer && exists) {
             Attrib seen;
             int follow = spec->kind == RM_KIND_RETRIEVE ? 1 : 0;

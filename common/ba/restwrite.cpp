@@ -200,9 +200,54 @@ static RetCode commitTemp(RestData_t *rd)
     return TransErrno(err, "rename");
 }
 
+// Names the complete unnamed file: the destination's name, or, where that is taken and may be
+// replaced, a temporary name renamed over it, so that the old object goes in one step.
+static RetCode nameUnnamed(RestData_t *rd)
+{
+    fioHandle_t *h = rd->handle;
+    rd->handle = nullptr;
+    rd->unnamed = 0;
+    RetCode rc = fioCloseAs(h, rd->destSpec);
+    if (rc != RC_FILE_EXISTS)
+        return rc;
+    if (rd->tempNoReplace) {
+        fioClose(h);
+        return RC_FILE_EXISTS;
+    }
+    for (int attempt = 0;; attempt++) {
+        fileSpec_t *temp = rcNewTempSpec(rd->destSpec);
+        if (temp == nullptr) {
+            fioClose(h);
+            return RC_NO_MEMORY;
+        }
+        rc = fioCloseAs(h, temp);
+        if (rc == RC_FILE_EXISTS && attempt < 4) {
+            fmDeleteFileSpec(temp);
+            continue;
+        }
+        if (rc == RC_FILE_EXISTS)
+            fioClose(h);
+        if (rc == RC_OK) {
+            rd->tempSpec = temp;
+            rc = commitTemp(rd);
+            if (rc != RC_OK)
+                fioDelete(temp);
+            rd->tempSpec = nullptr;
+        }
+        fmDeleteFileSpec(temp);
+        return rc;
+    }
+}
+
 RetCode rcCloseFileHandle(RestData_t *rd)
 {
     RetCode rc = RC_OK;
+    if (rd->handle != nullptr && rd->unnamed) {
+        rc = nameUnnamed(rd);
+        if (rc == RC_OK)
+            restoreParentTimes(rd);
+        return rc;
+    }
     if (rd->handle != nullptr) {
         rc = fioClose(rd->handle);
         rd->handle = nullptr;
@@ -223,9 +268,11 @@ RetCode rcCloseFileHandle(RestData_t *rd)
 void rcAbandonFile(RestData_t *rd)
 {
     if (rd->handle != nullptr) {
+        // An unnamed file goes with its descriptor.
         fioClose(rd->handle);
         rd->handle = nullptr;
     }
+    rd->unnamed = 0;
     if (rd->tempSpec != nullptr) {
         fioDelete(rd->tempSpec);
         fmDeleteFileSpec(rd->tempSpec);
@@ -274,20 +321,34 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
                 return RC_ACCESS_DENIED;
         }
     }
+    rd->unnamed = 0;
+    // A file without a name needs no temporary name, no rename, and nothing to sweep after a
+    // crash; where the file system makes none, a temporary name does the same.
+    fioHandle_t *unnamed = nullptr;
+    rc = fioOpen(rd->destSpec, &rd->attrib, FH_MODE_NEW, FIO_OPEN_UNNAMED, &unnamed);
+    if (rc == RC_OK && unnamed != nullptr) {
+        rd->handle = unnamed;
+        rd->unnamed = 1;
+        rd->tempNoReplace = mode == FH_MODE_NEW ? 1 : 0;
+        rd->tempWritten = 0;
+        return RC_OK;
+    }
     for (int attempt = 0;; attempt++) {
-        fileSpec_t *temp = rcNewTempSpec(rd->destSpec);
-        if (temp == nullptr)
-            return RC_NO_MEMORY;
-        fioHandle_t *h = nullptr;
-        rc = fioOpen(temp, &rd->attrib, FH_MODE_NEW, 0, &h);
         if (rc == RC_OK) {
-            rd->handle = h;
-            rd->tempSpec = temp;
-            rd->tempNoReplace = mode == FH_MODE_NEW ? 1 : 0;
-            rd->tempWritten = 0;
-            return RC_OK;
+            fileSpec_t *temp = rcNewTempSpec(rd->destSpec);
+            if (temp == nullptr)
+                return RC_NO_MEMORY;
+            fioHandle_t *h = nullptr;
+            rc = fioOpen(temp, &rd->attrib, FH_MODE_NEW, 0, &h);
+            if (rc == RC_OK) {
+                rd->handle = h;
+                rd->tempSpec = temp;
+                rd->tempNoReplace = mode == FH_MODE_NEW ? 1 : 0;
+                rd->tempWritten = 0;
+                return RC_OK;
+            }
+            fmDeleteFileSpec(temp);
         }
-        fmDeleteFileSpec(temp);
         // A file where the path needs a directory is no matter of access rights: no prompt.
         Attrib parent;
         if (rc == RC_ACCESS_DENIED && rd->parentSpec != nullptr &&
@@ -296,6 +357,7 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             return RC_NOT_A_DIRECTORY;
         if (rc != RC_FILE_EXISTS || attempt >= 4)
             return rc;
+        rc = RC_OK;         // another temporary name
     }
 }
 
@@ -417,6 +479,7 @@ void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->lastObjDone = bFalse;
     rd->tempSpec = nullptr;
     rd->tempWritten = 0;
+    rd->unnamed = 0;
     rd->flush = 0;
     rd->restartSkipping = spec->restart;
     rd->verbBuf = obj->sess != nullptr ? obj->sess->sessGetBufferP(obj->sess) : nullptr;
@@ -524,7 +587,7 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
         }
         // A temporary file changes the parent again when it is renamed into place or removed,
         // and its times go back then: once per file, not twice.
-        if (rc == RC_OK && rd->tempSpec == nullptr)
+        if (rc == RC_OK && rd->tempSpec == nullptr && !rd->unnamed)
             restoreParentTimes(rd);
     } while (rc == RR_RETRY);
     // An answer that applied to this object only is undone for the next one.

@@ -65,6 +65,9 @@ typedef struct RestData_t {
     fileSpec_t *tempSpec;
     uint32 tempNoReplace;          // opened for a new file: an object appearing meanwhile stays
     uint32 tempWritten;            // bytes of the object went into the temporary file
+    // The open output is a file without a name (no tempSpec then): it gets the destination's
+    // name when it is complete, and a file given up leaves nothing behind.
+    uint32 unnamed;
 } RestData_t;
 
 void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd);

@@ -6,6 +6,7 @@
 #include "common/opt/optobj.h"
 #include "common/unx/pserrno.h"
 #include "common/unx/psfile.h"
+#include "common/unx/psrestlnk.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -32,7 +33,7 @@ static uint32 creationPerms(const Attrib *attrib)
     return attrib->dep.mode & 0777;
 }
 
-RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 *size,
+RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, uint64 *size,
                hlHandle_t **handle)
 {
     *handle = nullptr;
@@ -57,7 +58,15 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32, uint64 
     int err = 0;
     const char *call = "open";
     uint16 kind = OBJ_KIND(attrib->objType);
-    if (kind == OBJ_KIND_SPECIAL) {
+    bool unnamed = (option & FIO_OPEN_UNNAMED) != 0;
+    if (unnamed && (mode != FH_MODE_NEW || kind != OBJ_KIND_FILE ||
+                    OBJ_SUBKIND(attrib->objType) == OBJ_SUB_LINK))
+        return RC_OK;           // only a regular file is made unnamed: *handle stays null
+    if (unnamed) {
+        err = psCreateUnnamed(name, trusted, creationPerms(attrib), &fd);
+        if (err == 0 && fd < 0)
+            return RC_OK;       // no unnamed files here: *handle stays null
+    } else if (kind == OBJ_KIND_SPECIAL) {
         if (mode == FH_MODE_REPLACE || mode == FH_MODE_NEW) {
             uint32 nodeMode = (attrib->dep.mode & PS_IFMT) | creationPerms(attrib);
             err = psMakeNode(name, trusted, nodeMode, attrib->dep.devMajor, attrib->dep.devMinor,
@@ -121,6 +130,20 @@ RetCode HlClose(hlHandle_t *handle)
     handle->eyeCatcher = FIO_EYE_CLOSED;
     HV_FREE(handle);
     return rc;
+}
+
+RetCode HlLinkAs(hlHandle_t *handle, fileSpec_t *spec)
+{
+    if (handle == nullptr || handle->eyeCatcher != FH_EYECATCHER || handle->fd < 0)
+        return RC_BAD_HANDLE;
+    const char *name = fmGetFullName(spec);
+    if (name == nullptr)
+        return RC_NO_MEMORY;
+    int err = psLinkUnnamed(handle->fd, name, fioFileSpacePartLen(spec, name));
+    if (err == 0)
+        return RC_OK;
+    TRACE(TR_FILEOPS, "HlLinkAs: %s not named, errno = %d\n", name, err);
+    return TransErrno(err, "link");
 }
 
 RetCode FileOpen(fileSpec_t *, const Attrib *, int mode, uint64 *size, fileStream_t **stream,

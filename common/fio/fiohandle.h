@@ -116,13 +116,22 @@ typedef struct scanHandle_t {
     psDir_t *dir;
 } scanHandle_t;
 
+// Option of HlOpen and fioOpen with FH_MODE_NEW for a regular file: the file is made without a
+// name in the directory that is to hold spec's name, and gets that name only when it is complete
+// (HlLinkAs, fioCloseAs). Where the file system makes no unnamed files the open succeeds with
+// *handle null: the caller writes under a name of its own instead.
+#define FIO_OPEN_UNNAMED 0x1u
+
 // Opens the object for mode: 0 and a new handle; RC_INVALID_PARM for a bad mode, a missing
 // record, or the space-management and data-management modes (neither exists here); the mapped
 // error of the failing call; RC_NO_MEMORY. Read modes return the record's size in *size (may be
 // null). Write modes create without following a link below the file space (see psCreateFile);
 // a device, FIFO or socket record makes its node.
-RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 dmiArg, uint64 *size,
+RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, uint64 *size,
                hlHandle_t **handle);
+// Names the unnamed file of a handle opened with FIO_OPEN_UNNAMED: 0, RC_FILE_EXISTS when the
+// name is taken (the handle stays open for another name), or the mapped error of the link.
+RetCode HlLinkAs(hlHandle_t *handle, fileSpec_t *spec);
 // Closes and frees the handle: 0, RC_BAD_HANDLE, or the mapped error of close.
 RetCode HlClose(hlHandle_t *handle);
 

@@ -179,6 +179,12 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
             }
         }
     }
+    if (rc == RC_OK && h->fileHandle == nullptr) {
+        // An unnamed file was asked for where none can be made: the caller names one itself.
+        h->eyeCatcher = FIO_EYE_CLOSED;
+        HV_FREE(h);
+        return RC_OK;
+    }
     if (rc == RC_OK) {
         h->flags |= FIO_FLAG_FILE_OPEN;
         *handle = h;
@@ -472,14 +478,9 @@ RetCode MakeEmptyFile(fioHandle_t *handle)
     return row->close(stream);
 }
 
-RetCode fioClose(fioHandle_t *handle)
+// The stream's end and the attributes of a written object; the file stays open.
+static RetCode finishObject(fioHandle_t *h)
 {
-    if (!validHandle(handle)) {
-        if (Trace[TR_FILEOPS] || Trace[TR_GENERAL])
-            trNlsPrintf(trSrcFile, __LINE__, 20532);
-        return RC_BAD_HANDLE;
-    }
-    fioHandle_t *h = handle;
     RetCode rc = RC_OK;
     if ((h->flags & FIO_FLAG_STREAM_OPEN) && h->streamIndex < SDB_ROWS &&
         sdbVector[h->streamIndex].close != nullptr) {
@@ -497,6 +498,12 @@ RetCode fioClose(fioHandle_t *handle)
         if (rc == RC_OK)
             rc = mrc;
     }
+    h->flags &= ~FIO_FLAG_EMPTY_PENDING;
+    return rc;
+}
+
+static RetCode closeFile(fioHandle_t *h, RetCode rc)
+{
     if (h->flags & FIO_FLAG_FILE_OPEN) {
         RetCode hrc = HlClose(h->fileHandle);
         if (rc == RC_OK)
@@ -505,4 +512,27 @@ RetCode fioClose(fioHandle_t *handle)
     h->eyeCatcher = FIO_EYE_CLOSED;
     HV_FREE(h);
     return rc;
+}
+
+RetCode fioClose(fioHandle_t *handle)
+{
+    if (!validHandle(handle)) {
+        if (Trace[TR_FILEOPS] || Trace[TR_GENERAL])
+            trNlsPrintf(trSrcFile, __LINE__, 20532);
+        return RC_BAD_HANDLE;
+    }
+    return closeFile(handle, finishObject(handle));
+}
+
+RetCode fioCloseAs(fioHandle_t *handle, fileSpec_t *spec)
+{
+    if (!validHandle(handle) || !(handle->flags & FIO_FLAG_FILE_OPEN))
+        return RC_BAD_HANDLE;
+    RetCode rc = finishObject(handle);
+    if (rc == RC_OK) {
+        rc = HlLinkAs(handle->fileHandle, spec);
+        if (rc == RC_FILE_EXISTS)
+            return rc;          // still open, complete, for another name
+    }
+    return closeFile(handle, rc);
 }

@@ -59,6 +59,7 @@ typedef struct fioHandle_t {
 // Opens the object's file for the mode (1, 8 read; 2 replace, 4 new, 64 unprotect and replace).
 // attrib may be null for reading. 0 and *handle, RC_FILE_TOO_BIG, RC_FILE_EXISTS, RC_ACCESS_DENIED,
 // RC_INVALID_PARM, RC_NO_MEMORY or the error of the open. A missing destination directory is made.
+// option FIO_OPEN_UNNAMED (fiohandle.h): 0 with *handle null where no unnamed file can be made.
 RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 option,
                 fioHandle_t **handle);
 // The next bytes of the stream into buffer: 0 with *bytesRead > 0, or RC_FINISHED when nothing
@@ -72,5 +73,10 @@ RetCode fioGotoStart(fioHandle_t *handle);
 // Closes the stream and the file (a restore that got no data leaves an empty file) and frees the
 // handle.
 RetCode fioClose(fioHandle_t *handle);
+// For a handle opened with FIO_OPEN_UNNAMED: finishes the object as fioClose does, then gives
+// the file spec's name and closes it. RC_FILE_EXISTS when that name is taken: the handle stays
+// open, the object complete, for another fioCloseAs (or fioClose, which drops the file). Any
+// other failure closes the handle and the file is gone.
+RetCode fioCloseAs(fioHandle_t *handle, fileSpec_t *spec);
 uint32 SearchVector(uint32 sdbType);
 RetCode MakeEmptyFile(fioHandle_t *handle);

@@ -14,6 +14,18 @@ int psOpenParentBeneath(const char *path, size_t trustedLen, int *dirFd, char *l
 // existing to fails with EEXIST instead of being replaced. Whatever was at to (a symbolic link
 // included) is replaced as a name; nothing is written through it.
 int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noReplace);
+// A new file without a name in the directory that is to hold path (reached by the restore walk):
+// nobody sees it until psLinkUnnamed names it, and a crash leaves nothing of it behind. 0 and
+// *fd; 0 with *fd = -1 where the file system (or this process) cannot make or name such a file,
+// so the caller writes under a temporary name instead; or the error (ENOENT: a directory of the
+// path is missing).
+int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd);
+// Gives the unnamed file open on fd the name path; an existing name stays (EEXIST). The file
+// stays open: the caller closes it with psClose, and a file never named is gone then.
+int psLinkUnnamed(int fd, const char *path, size_t trustedLen);
+// 0: psCreateUnnamed makes no more unnamed files (every restored file goes under a temporary
+// name, as on a file system without them); 1: it makes them again where it can.
+void psAllowUnnamedFiles(int on);
 // A new name newPath for the object existing names (a symbolic link is linked itself).
 int psLinkBeneath(const char *existing, size_t existingTrusted, const char *newPath,
                   size_t newTrusted);

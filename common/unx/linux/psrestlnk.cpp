@@ -1,5 +1,6 @@
 // Restore-side rename, hard link and symbolic link below the file space, and the sweep of stale restore temporary files.
 #include "common/unx/psrestlnk.h"
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,82 @@ int psLinkBeneath(const char *existing, size_t existingTrusted, const char *newP
     if (newDir >= 0)
         psClose(newDir);
     psClose(oldDir);
+    return err;
+}
+
+// How an unnamed file gets its name: 0 not known yet, 1 by its descriptor (takes the right to
+// reach files by descriptor), 2 through /proc, -1 neither (unnamed files are not made). Unnamed
+// files are made only while /proc can name them, so a file is never written that nothing can
+// name.
+static std::atomic<int> linkWay{0};
+static std::atomic<int> procSeen{-1};
+
+int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd)
+{
+    *fd = -1;
+    if (procSeen.load(std::memory_order_relaxed) < 0) {
+        bool seen = access("/proc/self/fd", X_OK) == 0;
+        procSeen.store(seen ? 1 : 0, std::memory_order_relaxed);
+        if (!seen)
+            linkWay.store(-1, std::memory_order_relaxed);
+    }
+    if (linkWay.load(std::memory_order_relaxed) < 0)
+        return 0;
+    int dir = -1;
+    char last[LAST_SIZE];
+    int err = psOpenParentBeneath(path, trustedLen, &dir, last, sizeof last);
+    if (err != 0)
+        return err;
+    int f = openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, (mode_t)(perms & 0777));
+    err = f >= 0 ? 0 : errno;
+    psClose(dir);
+    if (f >= 0)
+        *fd = f;
+    // A file system without unnamed files says EOPNOTSUPP; a kernel that does not know the flag
+    // takes it for a directory open (EISDIR).
+    else if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)
+        err = 0;
+    return err;
+}
+
+void psAllowUnnamedFiles(int on)
+{
+    procSeen.store(-1, std::memory_order_relaxed);
+    linkWay.store(on ? 0 : -1, std::memory_order_relaxed);
+}
+
+static int linkByDescriptor(int fd, int dir, const char *last)
+{
+    return linkat(fd, "", dir, last, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+static int linkThroughProc(int fd, int dir, const char *last)
+{
+    char self[48];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, dir, last, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int psLinkUnnamed(int fd, const char *path, size_t trustedLen)
+{
+    int dir = -1;
+    char last[LAST_SIZE];
+    int err = psOpenParentBeneath(path, trustedLen, &dir, last, sizeof last);
+    if (err != 0)
+        return err;
+    int way = linkWay.load(std::memory_order_relaxed);
+    if (way != 2) {
+        err = linkByDescriptor(fd, dir, last);
+        if (err == 0 && way == 0)
+            linkWay.store(1, std::memory_order_relaxed);
+    }
+    // Without the right to link by descriptor the kernel says ENOENT.
+    if (way == 2 || (way != 1 && (err == ENOENT || err == EPERM))) {
+        err = linkThroughProc(fd, dir, last);
+        if (err == 0 && way == 0)
+            linkWay.store(2, std::memory_order_relaxed);
+    }
+    psClose(dir);
     return err;
 }
 

@@ -415,16 +415,22 @@ TEST_F(Nqr, FailureClasses)
     EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, 131));
     trTestVec[TF_CONTINUERESTORE].set = 0;
 
-    // A give-up in the middle of an object: its temporary file goes and it is reported.
-    beginObject("", "/partial", fileAttrib(0644, 1500000000, 100000));
-    auto pieces = dataPayloads(std::string(100000, 'z'), false, 1000);
-    ASSERT_EQ(0u, feed(pieces[0]));
-    ASSERT_EQ(1, tempFiles(tmp.dir));
-    EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RR_ABANDON));
-    EXPECT_FALSE(rd->inProgress);
-    EXPECT_EQ(0, tempFiles(tmp.dir));
-    EXPECT_FALSE(std::filesystem::exists(tmp.path("partial")));
-    EXPECT_EQ(1, log.count(RN_FAILED, RR_ABANDON));
+    // A give-up in the middle of an object: its partial file goes and it is reported.
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        namedTemps(named);
+        beginObject("", "/partial", fileAttrib(0644, 1500000000, 100000));
+        auto pieces = dataPayloads(std::string(100000, 'z'), false, 1000);
+        ASSERT_EQ(0u, feed(pieces[0]));
+        ASSERT_EQ(openTemps(named), tempFiles(tmp.dir));
+        EXPECT_FALSE(std::filesystem::exists(tmp.path("partial")));
+        EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RR_ABANDON));
+        EXPECT_FALSE(rd->inProgress);
+        EXPECT_EQ(0, tempFiles(tmp.dir));
+        EXPECT_FALSE(std::filesystem::exists(tmp.path("partial")));
+        EXPECT_EQ(named ? 2 : 1, log.count(RN_FAILED, RR_ABANDON));
+    }
+    namedTemps(false);
 }
 
 // Restart skipping: objects in front of the restart item are left, the item and what follows

@@ -12,6 +12,7 @@
 #include "common/cu/cuverbs.h"
 #include "common/unx/psfield.h"
 #include "common/unx/psfile.h"
+#include "common/unx/psrestlnk.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
 #include "common/ut/cmcompr.h"
@@ -220,6 +221,11 @@ struct RestFixture : public ::testing::Test {
         }
         return finish();
     }
+    // Restored files go unnamed until complete where the file system allows (named: false), or
+    // under a temporary name as on file systems that make no unnamed files (named: true); what
+    // an open output shows in its directory is then one temporary file or nothing at all.
+    static void namedTemps(bool named) { psAllowUnnamedFiles(named ? 0 : 1); }
+    static int openTemps(bool named) { return named ? 1 : 0; }
     // Names in a directory of the temporary tree that are restore temporaries.
     int tempFiles(const std::string &dir) const
     {

@@ -174,25 +174,32 @@ TEST_F(RestWrite, AccessAndDiskFullAnswers)
         {RR_CANCEL, RR_CANCEL, RR_CANCEL, RM_OVERWRITE_NO},
         {RC_NO_SPACE, RC_NO_SPACE, RC_NO_SPACE, RM_OVERWRITE_NO},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.answer);
-        spec.replace = RM_REPLACE_PROMPT;
-        spec.replaceMode = RM_OVERWRITE_NO;
-        obj->cbData->skipAccessDenied = 0;
-        beginObject("", "/q", fileAttrib(0644, 1, 10));
-        log.answers[RN_ACCESS_DENIED] = {c.answer};
-        EXPECT_EQ(c.access, rcHandleAccessCallBack(obj, &spec, rd));
-        EXPECT_EQ(c.accessMode, spec.replaceMode);
-        EXPECT_EQ(c.answer == RR_SKIP_ALL ? 1u : 0u, obj->cbData->skipAccessDenied);
-        // Disk full with the output open.
-        ASSERT_EQ(0u, rcOpenForRestore(obj, &spec, rd));
-        ASSERT_EQ(1, tempFiles(tmp.dir));
-        log.answers[RN_DISK_FULL] = {c.answer};
-        EXPECT_EQ(c.disk, rcHandleDiskFullCallBack(obj, &spec, rd));
-        EXPECT_EQ(c.answer == RR_ABANDON ? 0 : 1, tempFiles(tmp.dir));
-        rcAbandonFile(rd);
-        EXPECT_EQ(0, tempFiles(tmp.dir));
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        namedTemps(named);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.answer);
+            spec.replace = RM_REPLACE_PROMPT;
+            spec.replaceMode = RM_OVERWRITE_NO;
+            obj->cbData->skipAccessDenied = 0;
+            beginObject("", "/q", fileAttrib(0644, 1, 10));
+            log.answers[RN_ACCESS_DENIED] = {c.answer};
+            EXPECT_EQ(c.access, rcHandleAccessCallBack(obj, &spec, rd));
+            EXPECT_EQ(c.accessMode, spec.replaceMode);
+            EXPECT_EQ(c.answer == RR_SKIP_ALL ? 1u : 0u, obj->cbData->skipAccessDenied);
+            // Disk full with the output open.
+            ASSERT_EQ(0u, rcOpenForRestore(obj, &spec, rd));
+            ASSERT_EQ(openTemps(named), tempFiles(tmp.dir));
+            log.answers[RN_DISK_FULL] = {c.answer};
+            EXPECT_EQ(c.disk, rcHandleDiskFullCallBack(obj, &spec, rd));
+            EXPECT_EQ(c.answer == RR_ABANDON ? 0 : openTemps(named), tempFiles(tmp.dir));
+            EXPECT_EQ(c.answer == RR_ABANDON, rd->handle == nullptr);
+            rcAbandonFile(rd);
+            EXPECT_EQ(0, tempFiles(tmp.dir));
+            EXPECT_FALSE(std::filesystem::exists(tmp.path("q")));
+        }
     }
+    namedTemps(false);
     EXPECT_FALSE(std::filesystem::exists(tmp.path("q")));
 }
 
@@ -393,34 +400,92 @@ TEST_F(RestWrite, ParentTimesGoBackOnceTheRunLeavesTheDirectory)
     rd->parentSpec = nullptr;
 }
 
-// A restore killed in the middle of a file leaves the old file as it was and one temporary
-// file; the next restore into the directory removes it and completes the file.
+// A restore killed in the middle of a file leaves the old file as it was, and one temporary
+// file where the file system makes no unnamed files; the next restore into the directory
+// removes it and completes the file (named first: a run sweeps a directory once).
 TEST_F(RestWrite, KilledRestoreLeavesOldFile)
 {
-    std::string file = tmp.path("k");
-    fioSpit(file, "the old file");
-    std::string content = fioPatternedBytes(300000, 9);
-    spec.replaceMode = RM_OVERWRITE_YES;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        beginObject("", "/k", fileAttrib(0644, 1, content.size()));
-        std::vector<RBytes> pieces = dataPayloads(content, false, 32764);
-        for (size_t i = 0; i < pieces.size() / 2; i++)
-            if (feed(pieces[i]) != RC_OK)
-                _exit(3);
-        raise(SIGKILL);
-        _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ("the old file", fioSlurp(file));
-    EXPECT_EQ(1, tempFiles(tmp.dir));
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        namedTemps(named);
+        std::string file = tmp.path("k");
+        fioSpit(file, "the old file");
+        std::string content = fioPatternedBytes(300000, 9);
+        spec.replaceMode = RM_OVERWRITE_YES;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            beginObject("", "/k", fileAttrib(0644, 1, content.size()));
+            std::vector<RBytes> pieces = dataPayloads(content, false, 32764);
+            for (size_t i = 0; i < pieces.size() / 2; i++)
+                if (feed(pieces[i]) != RC_OK)
+                    _exit(3);
+            raise(SIGKILL);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ("the old file", fioSlurp(file));
+        EXPECT_EQ(openTemps(named), tempFiles(tmp.dir));
 
-    ASSERT_EQ(0u, restore("", "/k", content, false, 32764, fileAttrib(0644, 1, content.size())));
-    EXPECT_EQ(content, fioSlurp(file));
-    EXPECT_EQ(0, tempFiles(tmp.dir));
+        ASSERT_EQ(0u, restore("", "/k", content, false, 32764, fileAttrib(0644, 1, content.size())));
+        EXPECT_EQ(content, fioSlurp(file));
+        EXPECT_EQ(0, tempFiles(tmp.dir));
+    }
+    namedTemps(false);
+}
+
+// What takes the destination's name while its data is being written: under REPLACE=NO the
+// newcomer stays and the object is refused; when replacing, a file is replaced whole and keeps
+// none of its old data, a directory is never replaced. The written file is invisible until it
+// is complete, and nothing is left behind either way.
+TEST_F(RestWrite, NameTakenWhileWriting)
+{
+    struct Case {
+        uint8 replaceMode;
+        bool asDirectory;
+        bool restored;
+    } cases[] = {
+        {RM_OVERWRITE_NO, false, false},
+        {RM_OVERWRITE_YES, false, true},
+        {RM_OVERWRITE_YES, true, false},
+    };
+    std::string content = fioPatternedBytes(70000, 3);
+    std::string file = tmp.path("w");
+    for (bool named : {false, true}) {
+        namedTemps(named);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(named);
+            SCOPED_TRACE(c.replaceMode + (c.asDirectory ? 10 : 0));
+            spec.replaceMode = c.replaceMode;
+            beginObject("", "/w", fileAttrib(0640, 1500000000, content.size()));
+            auto pieces = dataPayloads(content, false, 30000);
+            ASSERT_EQ(0u, feed(pieces[0]));
+            EXPECT_FALSE(std::filesystem::exists(file));
+            if (c.asDirectory)
+                ASSERT_EQ(0, mkdir(file.c_str(), 0700));
+            else
+                fioSpit(file, "came meanwhile");
+            for (size_t i = 1; i < pieces.size(); i++)
+                ASSERT_EQ(0u, feed(pieces[i]));
+            RetCode rc = finish();
+            EXPECT_EQ(c.restored, rc == RC_OK) << rc;
+            if (c.asDirectory)
+                EXPECT_TRUE(std::filesystem::is_directory(file));
+            else if (c.restored)
+                EXPECT_EQ(content, fioSlurp(file));
+            else
+                EXPECT_EQ("came meanwhile", fioSlurp(file));
+            if (c.restored) {
+                EXPECT_EQ(0640u, statOf(file).st_mode & 07777);
+            }
+            EXPECT_EQ(0, tempFiles(tmp.dir));
+            rcAbandonFile(rd);
+            std::filesystem::remove_all(file);
+        }
+    }
+    namedTemps(false);
 }
 
 // Objects without data: an empty file with its attributes, a directory path with the
