@@ -487,26 +487,45 @@ void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, u
         send(buildEndObjData(foreign, kObjNoData));
     }
     std::map<std::pair<std::string, uint8_t>, Grant> grants;
-    for (const RtrvRange &range : ranges) {
-        const uint64_t id = range.id;
+    // The objects of a request are looked up some at a time in one read transaction (one
+    // read lock for all of them, not one per statement), then sent outside it: no snapshot
+    // is held while the client reads, and the memory stays bounded by the chunk.
+    constexpr size_t kLookupChunk = 64;
+    struct Found {
         std::optional<BackupVersionRecord> b;
         std::optional<ArchiveCopyRecord> a;
-        if (copyType == kKindBackup || copyType == 12 || copyType == 1)
-            b = store_.backupVersion(id);
-        if (!b && (copyType == kKindArchive || copyType == 12 || copyType == 1))
-            a = store_.archiveCopy(id);
-        if (a && !unexpired(*a, now()))
-            a.reset();
+    };
+    std::vector<Found> looked;
+    for (size_t at = 0; at < ranges.size(); at++) {
+        if (at % kLookupChunk == 0) {
+            looked.assign(std::min(kLookupChunk, ranges.size() - at), Found{});
+            Store::ReadTxn read(store_);
+            for (size_t i = 0; i < looked.size(); i++) {
+                const uint64_t id = ranges[at + i].id;
+                Found &f = looked[i];
+                if (copyType == kKindBackup || copyType == 12 || copyType == 1)
+                    f.b = store_.backupVersion(id);
+                if (!f.b && (copyType == kKindArchive || copyType == 12 || copyType == 1))
+                    f.a = store_.archiveCopy(id);
+                if (f.a && !unexpired(*f.a, now()))
+                    f.a.reset();
+                const std::string *owner = f.b ? &f.b->node : f.a ? &f.a->node : nullptr;
+                uint8_t kind = f.b ? kKindBackup : kKindArchive;
+                if (owner != nullptr && grants.find({*owner, kind}) == grants.end())
+                    grants.emplace(std::make_pair(*owner, kind), grantFor(*owner, kind));
+            }
+        }
+        const RtrvRange &range = ranges[at];
+        const uint64_t id = range.id;
+        std::optional<BackupVersionRecord> &b = looked[at % kLookupChunk].b;
+        std::optional<ArchiveCopyRecord> &a = looked[at % kLookupChunk].a;
         uint8_t status = kReasonNoMatch;
         bool found = b || a;
         if (found) {
             // One look at the access rules per node and kind of the request, not per object.
             const std::string &owner = b ? b->node : a->node;
             uint8_t kind = b ? kKindBackup : kKindArchive;
-            auto it = grants.find({owner, kind});
-            if (it == grants.end())
-                it = grants.emplace(std::make_pair(owner, kind), grantFor(owner, kind)).first;
-            const Grant &g = it->second;
+            const Grant &g = grants.at({owner, kind});
             if (mayRead(g, b ? b->owner : a->owner, b ? b->key : a->key)) {
                 // Tape emulation: an object on an offline volume stops a retrieve that may
                 // not wait for the mount (reason 9); one whose data is gone stops any (14).
