@@ -370,6 +370,22 @@ void Session::onNqrRestore(const Verb &v)
     bool seeking = resumeAt != 0;
     uint64_t passed = 0;
     bool quit = false, stop = false;
+    // The answer to a Confirm is read when the next Confirm or the transaction's end falls
+    // due (or before anything else waits for the client), not at once: the stream goes on
+    // meanwhile instead of standing still for the round trip. A transaction's end is still
+    // answered before the stream goes on, as its position is kept only then.
+    bool confirmOut = false;
+    bool resumed = false;   // the client just answered: what follows goes out soon
+    auto settle = [&]() -> bool {
+        if (!confirmOut)
+            return true;
+        confirmOut = false;
+        Verb answer;
+        if (!nqrAwait(vConfirmRespNum, answer))
+            return false;
+        resumed = true;
+        return true;
+    };
     // One object of the stream; false ends the pass (stop: the stream ends normally, quit:
     // the session is over).
     auto one = [&](const BackupVersionRecord &r) -> bool {
@@ -393,10 +409,13 @@ void Session::onNqrRestore(const Verb &v)
             txnBytes = 0;
         }
         if (mounts && prompts) {
+            if (!settle())
+                return !(quit = true);
             send(buildMediaMount(r, "VOL" + std::to_string(r.volume), "TAPE"));
             Verb answer;
             if (!nqrAwait(vMediaMountResp, answer))
                 return !(quit = true);
+            resumed = true;
             uint8_t a = answer.image[4];
             if (a == kMountStop)
                 return !(stop = true);
@@ -414,26 +433,38 @@ void Session::onNqrRestore(const Verb &v)
         if (!nqrSendObject(r, mc != nullptr ? mc->name : "DEFAULT", dropInside))
             return !(quit = true);
         sent++;
-        if (sent % kFlushObjects == 0 && !t_.flush()) {
+        // After an answer the client has read everything before it: the first object behind
+        // it goes out at once, or the client waits for a whole group.
+        if ((sent % kFlushObjects == 0 || resumed) && !t_.flush()) {
             endSession("connection lost in a restore stream");
             return !(quit = true);
         }
+        resumed = false;
         uint64_t size = std::max<uint64_t>(r.dataSize, 1);
         txnBytes += size;
         sinceConfirm += size;
         if (q.confirmFileSize && sinceConfirm >= q.confirmFileSize) {
             sinceConfirm = 0;
-            send(buildHeaderOnly(vConfirm));
-            Verb answer;
-            if (!nqrAwait(vConfirmRespNum, answer))
+            if (!settle())
                 return !(quit = true);
+            send(buildHeaderOnly(vConfirm));
+            confirmOut = true;
+            // Out now, so that the answer is back by the time it is read.
+            if (!t_.flush()) {
+                endSession("connection lost in a restore stream");
+                return !(quit = true);
+            }
         }
         if (txnBytes >= limit) {
             send(buildEndTxn(1, 0));
             inTxn = false;
+            // The client answers in order: an open Confirm's answer comes first.
+            if (!settle())
+                return !(quit = true);
             Verb answer;
             if (!nqrAwait(vEndTxnResp, answer))
                 return !(quit = true);
+            resumed = true;
             run.lastId = r.objectId;
             savePosition(store_, run);
         }
@@ -451,10 +482,14 @@ void Session::onNqrRestore(const Verb &v)
         return;
     if (inTxn) {
         send(buildEndTxn(1, 0));
+        if (!settle())
+            return;
         Verb answer;
         if (!nqrAwait(vEndTxnResp, answer))
             return;
     }
+    if (!settle())
+        return;
     send(buildEndNoQueryRestore(0));
     if (!t_.flush()) {
         endSession("connection lost at the end of a restore stream");

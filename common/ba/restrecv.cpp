@@ -251,9 +251,16 @@ RetCode rrReceive(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, restEntry_t
                 result = RC_UNKNOWN_ERROR;
                 break;
             }
-            uint32 i = 0;
-            while (i < count && (batch[i]->done || batch[i]->versId != id))
-                i++;
+            // The server answers in the order asked: the search starts after the last object.
+            uint32 from = *current < count ? *current + 1 : 0;
+            uint32 i = count;
+            for (uint32 k = 0; k < count; k++) {
+                uint32 j = (from + k) % count;
+                if (!batch[j]->done && batch[j]->versId == id) {
+                    i = j;
+                    break;
+                }
+            }
             if (i == count) {
                 trNlsLogPrintf(trSrcFile, __LINE__, TR_GENERAL, 20336, (unsigned)(id >> 32),
                                (unsigned)id);
