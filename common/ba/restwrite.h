@@ -14,10 +14,13 @@ struct Sess_o;
 // found; the restore loops count the code among those already reported.
 #define RC_REST_UNSAFE_NAME RC_UNSAFE_SERVER_NAME
 
-// Restored files are written under a temporary name in their own directory and renamed over
-// the destination once complete, so that an interrupted restore never leaves a truncated file
-// in place of an old one. Such names are this prefix, the process id and a '.' and a random
-// part; the next restore into the directory removes those of processes that no longer run.
+// Restored files are written without a name in their own directory and get the destination's
+// name once complete (through a temporary name renamed over it when an old object is to be
+// replaced), so that an interrupted restore never leaves a truncated file in place of an old
+// one, nor anything else. Where the file system makes no unnamed files, they are written under
+// a temporary name and renamed likewise. Such names are this prefix, the process id and a '.'
+// and a random part; the next restore into the directory removes those of processes that no
+// longer run.
 #define REST_TEMP_PREFIX ".hvkrst."
 
 typedef struct RestData_t {

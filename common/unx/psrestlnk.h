@@ -1,4 +1,4 @@
-// Restore-side operations on two names of one directory (rename, hard link), symbolic links, and the sweep of stale restore temporary files; every name is reached by the restore walk, never through a symbolic link below the file space.
+// Restore-side operations on two names of one directory (rename, hard link), files named only once complete, symbolic links, and the sweep of stale restore temporary files; every name is reached by the restore walk, never through a symbolic link below the file space.
 #pragma once
 #include <cstddef>
 #include "common/ut/hvtypes.h"
