@@ -233,3 +233,63 @@ TEST_F(ObjLive, RestartKeepsObjectsVersionsCopiesAndRules)
     EXPECT_GT(after[0].id(), copiesAfter[0].id());
     EXPECT_EQ(storedPayloads(), 4u);
 }
+
+// A request of more objects than one look-up of the server takes: every answer in the order
+// asked, whatever chunk it fell in, with the unknown ids and another node's object (no rule)
+// ended by their status in their places, and the data of each object its own.
+TEST_F(ObjLive, RetrieveOfManyObjectsAnswersEachInItsPlace)
+{
+    Client other;
+    signOn(other, "NODE2");
+    uint32_t otherFs = addFs(other, "/bob");
+    ASSERT_EQ(backup(other, {otherFs, 1, "/bob/", "secret"}, text("not yours"), 1, "bob"),
+              kCommitted);
+    Answers theirs;
+    queryObjects(other, backQry("", otherFs, 1, "/bob/", "*", "", 1), theirs);
+    ASSERT_EQ(theirs.size(), 1u);
+
+    Client c;
+    signOn(c);
+    uint32_t fs = addFs(c, "/ann");
+    const int kObjects = 150;
+    for (int i = 0; i < kObjects; i++)
+        ASSERT_EQ(backup(c, {fs, 1, "/ann/", "f" + std::to_string(1000 + i)},
+                         randomBytes(100 + i, i)),
+                  kCommitted);
+    Answers got;
+    queryObjects(c, backQry("", fs, 1, "/ann/", "*", "", 1), got);
+    ASSERT_EQ(got.size(), static_cast<size_t>(kObjects));
+    std::vector<uint64_t> ids;
+    std::vector<int> which;   // the object asked at each place, -1 unknown, -2 another node's
+    for (int i = kObjects - 1; i >= 0; i--) {
+        ids.push_back(got[i].id());
+        which.push_back(i);
+        if (i == 100 || i == 87 || i == 3) {
+            ids.push_back(got[i].id() + 7777777);
+            which.push_back(-1);
+        }
+        if (i == 86) {
+            ids.push_back(theirs[0].id());
+            which.push_back(-2);
+        }
+    }
+    std::vector<Retrieved> r;
+    QueryEnd end = retrieve(c, ids, 11, r);
+    ASSERT_TRUE(end.ok);
+    EXPECT_EQ(end.vote, 2);   // the first failure's status closes the answer
+    EXPECT_EQ(end.reason, 2);
+    ASSERT_EQ(r.size(), ids.size());
+    for (size_t k = 0; k < ids.size(); k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r[k].id, ids[k]);
+        if (which[k] == -1) {
+            EXPECT_EQ(r[k].status, 2);
+        } else if (which[k] == -2) {
+            EXPECT_EQ(r[k].status, 175);
+            EXPECT_TRUE(r[k].data.empty());
+        } else {
+            EXPECT_EQ(r[k].status, 0);
+            EXPECT_EQ(r[k].data, randomBytes(100 + which[k], which[k]));
+        }
+    }
+}
