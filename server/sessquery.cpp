@@ -27,6 +27,7 @@ constexpr uint8_t kObjNoData = 5;
 // Answer streams are flushed now and then, so a long one is not held in memory whole.
 constexpr unsigned kFlushEvery = 64;
 constexpr size_t kRetrieveFlushBytes = 1 << 20;
+constexpr uint64_t kRetrieveFlushObjects = 16;
 
 // Range bounds: the open dates stand for no bound; false for a date that names no time.
 bool bound(const WireDate &d, int64_t &out)
@@ -496,6 +497,7 @@ void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, u
         std::optional<ArchiveCopyRecord> a;
     };
     std::vector<Found> looked;
+    uint64_t served = 0;
     for (size_t at = 0; at < ranges.size(); at++) {
         if (at % kLookupChunk == 0) {
             looked.assign(std::min(kLookupChunk, ranges.size() - at), Found{});
@@ -539,6 +541,13 @@ void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, u
                 if (!(partial ? sendObjectRange(id, d, range, status)
                               : sendObjectData(id, d, status)))
                     return;
+                // Small objects go out as they come (the first at once, then in groups), so
+                // the client writes them while the rest is read, not after the whole request.
+                served++;
+                if ((served == 1 || served % kRetrieveFlushObjects == 0) && !t_.flush()) {
+                    endSession("connection lost while sending object data");
+                    return;
+                }
                 if (status != kObjComplete && status != kObjNoData && !firstFailure)
                     firstFailure = status;
                 continue;
