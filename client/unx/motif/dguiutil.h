@@ -55,3 +55,6 @@ public:
     // bytes; no final "/", so the root gives ""), 101 with path emptied.
     static int ciSelectPath(char *path, const char *second);
 };
+
+// Sensitive when on, else insensitive; nothing for a component that was not made.
+inline void dSetSensitive(MotifComponent *c, bool on) { DGuiUtil::ciDisEnable(c, on ? 1 : 0); }

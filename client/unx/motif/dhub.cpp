@@ -6,6 +6,7 @@
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dhvkapp.h"
 #include "client/unx/motif/dprefs.h"
 #include "client/unx/motif/dlayout.h"
@@ -53,15 +54,6 @@ const TaskRow taskRows[5] = {
     {"res30005", "startup", {15335, 15336, 15337}, 3010},
 };
 
-void setSensitive(MotifComponent *c, bool on)
-{
-    if (!c)
-        return;
-    if (on)
-        c->sensitive();
-    else
-        c->insensitive();
-}
 }  // namespace
 
 DHubNormalView::DHubNormalView(void *d) : DBaseWindow(dApplication(), dApplication(), "res30000"), data(d), menu(nullptr), tasks()
@@ -130,7 +122,7 @@ DHubNormalView *DHubNormalView::ciCreateHubNormalView(void *data)
 void DHubNormalView::ciUpdateSensitivity()
 {
     for (int i = 0; i < 4; i++)
-        setSensitive(tasks[i], DcgApplicationController::cgIsCodeAvailable(taskRows[i].code));
+        dSetSensitive(tasks[i], DcgApplicationController::cgIsCodeAvailable(taskRows[i].code));
     for (int i = 0; i < menu->getEntryCount(); i++) {
         MotifMenuEntry *e = menu->getEntry(i);
         unsigned short code = codeOfEntry(e->id);
@@ -253,7 +245,7 @@ DHubSmallView *DHubSmallView::ciCreateHubSmallView(void *data)
 void DHubSmallView::ciUpdateSensitivity()
 {
     for (int i = 0; i < 4; i++)
-        setSensitive(buttons[i], DcgApplicationController::cgIsCodeAvailable(smallRows[i].code));
+        dSetSensitive(buttons[i], DcgApplicationController::cgIsCodeAvailable(smallRows[i].code));
 }
 
 void DHubSmallView::inform(unsigned short code)

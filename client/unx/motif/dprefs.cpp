@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/guiseams.h"
+#include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dprefs.h"
@@ -23,15 +24,6 @@
 namespace {
 int openDialogs = 0;
 
-void setSens(MotifComponent *c, bool on)
-{
-    if (!c)
-        return;
-    if (on)
-        c->sensitive();
-    else
-        c->insensitive();
-}
 bool can(uint8 mask) { return prefsWritable(mask); }
 
 int alertText(const char *text, int kind)
@@ -122,7 +114,7 @@ DPreferencesDialog *DPreferencesDialog::CreatePreferencesDialog(MotifComponent *
 void DPreferencesDialog::restoreRadioBox()
 {
     if (replace && replaceReadOnly)
-        setSens(replaceReadOnly, replace->getActiveButton() == 2);
+        dSetSensitive(replaceReadOnly, replace->getActiveButton() == 2);
 }
 
 void DPreferencesDialog::scheduleRadioBox()
@@ -130,8 +122,8 @@ void DPreferencesDialog::scheduleRadioBox()
     if (!scheduleMode)
         return;
     bool prompted = scheduleMode->getActiveButton() == 1;
-    setSens(pollingRow, !prompted);
-    setSens(promptedFrame, prompted);
+    dSetSensitive(pollingRow, !prompted);
+    dSetSensitive(promptedFrame, prompted);
 }
 
 void DPreferencesDialog::communicationRadioBox()
@@ -143,7 +135,7 @@ void DPreferencesDialog::communicationRadioBox()
     for (int pos = 0; pos < methodButtons; pos++) {
         int row = methodMap[pos];
         if (row >= 0 && row < 9 && methodFrames[row])
-            setSens(methodFrames[row], row == activeRow);
+            dSetSensitive(methodFrames[row], row == activeRow);
     }
 }
 
@@ -152,61 +144,61 @@ void DPreferencesDialog::setSensitivity()
     if (!data)
         return;
     optCommonGuiData &d = *data;
-    setSens(nodeName, can(d.nodeNameMask));
-    setSens(promptBeforeMount, can(d.promptBeforeMountMask));
-    setSens(bookReader, can(d.bookReaderMask));
-    setSens(kBytesPerTrans, can(d.kBytesPerTransMask));
-    setSens(errorLog.name, can(d.errorLog.mask));
+    dSetSensitive(nodeName, can(d.nodeNameMask));
+    dSetSensitive(promptBeforeMount, can(d.promptBeforeMountMask));
+    dSetSensitive(bookReader, can(d.bookReaderMask));
+    dSetSensitive(kBytesPerTrans, can(d.kBytesPerTransMask));
+    dSetSensitive(errorLog.name, can(d.errorLog.mask));
     for (MotifComponent *c : {static_cast<MotifComponent *>(errorLog.pruned), static_cast<MotifComponent *>(errorLog.daysRow),
                               static_cast<MotifComponent *>(errorLog.save)})
-        setSens(c, can(d.errorLog.retentionMask));
+        dSetSensitive(c, can(d.errorLog.retentionMask));
     if (can(d.scheduleModeMask)) {
-        setSens(scheduleMode, true);
+        dSetSensitive(scheduleMode, true);
         scheduleRadioBox();
     } else {
-        setSens(scheduleMode, false);
-        setSens(pollingRow, false);
-        setSens(promptedFrame, false);
+        dSetSensitive(scheduleMode, false);
+        dSetSensitive(pollingRow, false);
+        dSetSensitive(promptedFrame, false);
     }
-    setSens(retryPeriod, can(d.retryPeriodMask));
-    setSens(maxCmdRetries, can(d.maxCmdRetriesMask));
-    setSens(postScheduleCmd, can(d.postScheduleCmdMask));
-    setSens(preScheduleCmd, can(d.preScheduleCmdMask));
-    setSens(schedLog.name, can(d.schedLog.mask));
+    dSetSensitive(retryPeriod, can(d.retryPeriodMask));
+    dSetSensitive(maxCmdRetries, can(d.maxCmdRetriesMask));
+    dSetSensitive(postScheduleCmd, can(d.postScheduleCmdMask));
+    dSetSensitive(preScheduleCmd, can(d.preScheduleCmdMask));
+    dSetSensitive(schedLog.name, can(d.schedLog.mask));
     for (MotifComponent *c : {static_cast<MotifComponent *>(schedLog.pruned), static_cast<MotifComponent *>(schedLog.daysRow),
                               static_cast<MotifComponent *>(schedLog.save)})
-        setSens(c, can(d.schedLog.retentionMask));
-    setSens(compress, can(d.compressMask));
-    setSens(continueCompress, can(d.continueCompressMask));
-    setSens(memoryEfficient, can(d.memoryEfficientMask));
-    setSens(retryFile, can(d.retryFileMask));
+        dSetSensitive(c, can(d.schedLog.retentionMask));
+    dSetSensitive(compress, can(d.compressMask));
+    dSetSensitive(continueCompress, can(d.continueCompressMask));
+    dSetSensitive(memoryEfficient, can(d.memoryEfficientMask));
+    dSetSensitive(retryFile, can(d.retryFileMask));
     communicationRadioBox();
-    setSens(method, can(d.protocolMask));
-    setSens(restartDuration, can(d.restartDurationMask));
-    setSens(restartInterval, can(d.restartIntervalMask));
-    setSens(useLargeBuffers, can(d.useLargeBuffersMask));
+    dSetSensitive(method, can(d.protocolMask));
+    dSetSensitive(restartDuration, can(d.restartDurationMask));
+    dSetSensitive(restartInterval, can(d.restartIntervalMask));
+    dSetSensitive(useLargeBuffers, can(d.useLargeBuffersMask));
     if (d.methodAvailable[0]) {
         // Fields inside a frame the method rule greyed stay grey.
         int active = method ? method->getActiveButton() : -1;
         int row = active >= 0 && active < methodButtons ? methodMap[active] : PREFS_NO_METHOD;
         bool frameOn = row >= 0 && row < 9 && methodFrames[row] == methodFrames[0];
-        setSens(tcpBufferSize, frameOn && can(d.tcpBufferSizeMask));
-        setSens(tcpPort, frameOn && can(d.tcpPortMask));
-        setSens(tcpServerAddress, frameOn && can(d.tcpServerAddressMask));
-        setSens(tcpWindowSize, frameOn && can(d.tcpWindowSizeMask));
-        setSens(tcpNoDelay, frameOn && can(d.tcpNoDelayMask));
+        dSetSensitive(tcpBufferSize, frameOn && can(d.tcpBufferSizeMask));
+        dSetSensitive(tcpPort, frameOn && can(d.tcpPortMask));
+        dSetSensitive(tcpServerAddress, frameOn && can(d.tcpServerAddressMask));
+        dSetSensitive(tcpWindowSize, frameOn && can(d.tcpWindowSizeMask));
+        dSetSensitive(tcpNoDelay, frameOn && can(d.tcpNoDelayMask));
     }
     if (can(d.replaceMask)) {
-        setSens(replace, true);
+        dSetSensitive(replace, true);
         restoreRadioBox();
     } else {
-        setSens(replace, false);
-        setSens(replaceReadOnly, false);
+        dSetSensitive(replace, false);
+        dSetSensitive(replaceReadOnly, false);
     }
-    setSens(language, can(d.languageMask));
-    setSens(numberFormat, can(d.numberFormatMask));
-    setSens(dateFormat, can(d.dateFormatMask));
-    setSens(timeFormat, can(d.timeFormatMask));
+    dSetSensitive(language, can(d.languageMask));
+    dSetSensitive(numberFormat, can(d.numberFormatMask));
+    dSetSensitive(dateFormat, can(d.dateFormatMask));
+    dSetSensitive(timeFormat, can(d.timeFormatMask));
 }
 
 void DPreferencesDialog::showFailure()

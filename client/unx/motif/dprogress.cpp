@@ -8,6 +8,7 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
@@ -148,7 +149,7 @@ void DProgressWindow::setState(DActivStatusVariables s)
     if (complete && stopButton) {
         // A pending stop keeps the button as the stop left it: OK only once the run is complete.
         stopButton->setText(stopRequested ? STOPPING_LABEL : OK_LABEL);
-        setSensitive(stopButton, !stopRequested);
+        dSetSensitive(stopButton, !stopRequested);
     }
     if (complete && skipButton) {
         skipButton->setText(texts.skipLabel);
@@ -323,15 +324,6 @@ std::string DProgressWindow::pathLine(const char *dir, const char *path)
     return line.c_str();
 }
 
-void DProgressWindow::setSensitive(MotifComponent *c, bool on)
-{
-    if (!c)
-        return;
-    if (on)
-        c->sensitive();
-    else
-        c->insensitive();
-}
 
 void dKeepText(char *to, const char *from, size_t size)
 {
@@ -342,7 +334,7 @@ void dKeepText(char *to, const char *from, size_t size)
 
 void DProgressWindow::showFailed(MotifLabel *countLabel, uint32_t failed)
 {
-    setSensitive(viewFailed, failed != 0);
+    dSetSensitive(viewFailed, failed != 0);
     if (countLabel)
         countLabel->setLabel(count(failed).c_str());
 }

@@ -108,7 +108,6 @@ protected:
     static std::string rate(uint64_t bytes, double micros);
     // dir (and path) as one line: "/" for nothing, long paths shortened in the middle.
     static std::string pathLine(const char *dir, const char *path);
-    static void setSensitive(MotifComponent *c, bool on);
     void showFailed(MotifLabel *countLabel, uint32_t failed);
     // The object's name without its leading delimiters; it names the object a skip asks about.
     void showFile(MotifLabel *label, const char *fileText);

@@ -4,6 +4,7 @@
 #include <string>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dunxhelp.h"
@@ -194,7 +195,7 @@ void DRestActivityHigh::ciAdjustNLS(int op)
 
 void DRestActivityHigh::updateSkip()
 {
-    setSensitive(skipButton, objectShown && !complete && !skipping && !stopRequested && !waitStatus);
+    dSetSensitive(skipButton, objectShown && !complete && !skipping && !stopRequested && !waitStatus);
 }
 
 void DRestActivityHigh::showFields(const DcgRestoreStatus &r, unsigned int flags)

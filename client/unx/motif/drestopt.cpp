@@ -1,5 +1,6 @@
 // The restore options dialog: object kinds, the replace choice with its two toggles, and what the server forces greyed.
 #include "client/unx/motif/drestopt.h"
+#include "client/unx/motif/dguiutil.h"
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -14,14 +15,6 @@ void (*shownHook)(DRestoreOptionsDialog *) = nullptr;
 enum { RESULT_WAITING = 0, RESULT_OK = 1, RESULT_CANCEL = 2 };
 enum { KIND_BOTH = 0, KIND_FILES = 1, KIND_DIRS = 2 };
 enum { REPL_PROMPT = 0, REPL_NO = 1, REPL_YES = 2 };
-
-void setSensitive(MotifComponent *c, bool on)
-{
-    if (on)
-        c->sensitive();
-    else
-        c->insensitive();
-}
 
 // A bordered block (*box) with its title label; the inner column is returned.
 MotifLineForm *borderBox(MotifLineForm *column, const char *name, int title, MotifLabel **titleLabel,
@@ -130,9 +123,9 @@ void DRestoreOptionsDialog::handleReplaceButton()
     bool replaceForced = (forced & RESTOPT_FORCED_REPLACE) != 0;
     bool ifNewerForced = (forced & RESTOPT_FORCED_IFNEWER) != 0;
     int active = replaceBox->getActiveButton();
-    setSensitive(replaceBox, !replaceForced);
-    setSensitive(replaceAllForm, active == REPL_YES && !replaceForced);
-    setSensitive(ifNewer, active != REPL_NO && !ifNewerForced);
+    dSetSensitive(replaceBox, !replaceForced);
+    dSetSensitive(replaceAllForm, active == REPL_YES && !replaceForced);
+    dSetSensitive(ifNewer, active != REPL_NO && !ifNewerForced);
 }
 
 void DRestoreOptionsDialog::OkCB()

@@ -42,15 +42,6 @@ int defaultWidth(int position, int kind)
     }
 }
 
-void setSensitive(MotifComponent *c, bool on)
-{
-    if (!c)
-        return;
-    if (on)
-        c->sensitive();
-    else
-        c->insensitive();
-}
 }  // namespace
 
 DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, const DSelWindowConfig &cfg)
@@ -120,7 +111,7 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
         optionsButton = new MotifIconButton(commandRow, config.optionsName, "option24", app, options_cb, this);
         *commandRow += optionsButton;
         // Sensitive only in a window that has an options dialog.
-        setSensitive(optionsButton, false);
+        dSetSensitive(optionsButton, false);
     }
     if (config.secondRowName)
         form->addRowForm(secondRow, config.secondRowName);
@@ -164,7 +155,7 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
 
 void DSelectionFrame::finishCommandRow() { commandRow->Arrange(-2); }
 
-void DSelectionFrame::enableOptionsButton() { setSensitive(optionsButton, true); }
+void DSelectionFrame::enableOptionsButton() { dSetSensitive(optionsButton, true); }
 
 DSelectionFrame::~DSelectionFrame()
 {
@@ -339,8 +330,8 @@ void DSelectionFrame::SetButtonSensitivity()
 {
     void *root = tree ? tree->cgGetRoot() : nullptr;
     bool any = root && tree->cgGetSelectionState(root) != SEL_NONE;
-    setSensitive(runButton, any);
-    setSensitive(estimateButton, any);
+    dSetSensitive(runButton, any);
+    dSetSensitive(estimateButton, any);
 }
 
 void DSelectionFrame::UpdateObjectDisplay()
