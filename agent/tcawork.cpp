@@ -535,6 +535,11 @@ void tcaAgentCheckPasswordDir(TcaAgent *agent, uint32 owner)
 {
     agent->refusal[0] = '\0';
     char why[sizeof(agent->refusal)];
-    if (psCheckTrustedDir(agent->pswdDir, owner, why, sizeof(why)) != PS_TRUST_OK)
+    // Walked with root's rights, as the password file is used: a directory above it that only
+    // root may enter (a home directory) is no reason to refuse it.
+    psExtPEnable();
+    int trusted = psCheckTrustedDir(agent->pswdDir, owner, why, sizeof(why));
+    psExtPDisable();
+    if (trusted != PS_TRUST_OK)
         snprintf(agent->refusal, sizeof(agent->refusal), "%s", why[0] != '\0' ? why : agent->pswdDir);
 }
