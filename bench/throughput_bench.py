@@ -550,6 +550,15 @@ def case_first(a, rep, srv, peers, trees, medium):
             rs = peer("rsync", a.reps, a.budget, fresh_rsync,
                       lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
             rep.fig("rsync to loopback daemon", rs, t.objects, nbytes)
+        durable = None
+        if name == "big" and rs is not None:
+            # rsync returns with its files still in the page cache, where hvkserv has synced
+            # them before it answers the commit: the same copy followed by a sync of the
+            # destination's file system shows what that promise costs.
+            durable = peer("rsync", a.reps, a.budget, fresh_rsync,
+                           lambda: run(["sh", "-c", 'rsync -a "$1" "$2" && sync -f "$3"', "sh",
+                                        t.path + "/", state["url"], peers.rsync_root]))
+            rep.fig("rsync + sync -f of destination", durable, t.objects, nbytes)
         where = "[%s] first backup %s: " % (medium, name)
         if name == "small" and medium == "disk":
             rep.ratio("hvkc / restic (time)", over(hv, restic), 1.0, where=where)
@@ -558,6 +567,9 @@ def case_first(a, rep, srv, peers, trees, medium):
         elif name == "big":
             rep.ratio("hvkc MB/s / restic MB/s", over(restic, hv), 1.5, False, where)
             rep.ratio("hvkc MB/s / rsync MB/s", over(rs, hv), 1.0, False, where)
+            if durable is not None:
+                print("  %-52s %6.2fx   (no target)" %
+                      ("hvkc MB/s / rsync-then-sync MB/s", durable.secs / hv.secs))
         elif restic:
             print("  hvkc / restic (time)                                 %6.2fx   (no target)" %
                   (hv.secs / restic.secs))
