@@ -190,6 +190,8 @@ void Session::onBackActiveQry(const Verb &v)
     range.node = node_;
     range.fsId = q.fsId;
     range.activeOnly = true;
+    if (q.type != kTypeAny)
+        range.type = q.type;
     store_.forEachVersion(range, [&](BackupVersionRecord &r) {
         if (!r.active || !typeMatches(q.type, r.key.type) || !mayRead(g, r.owner, r.key))
             return true;

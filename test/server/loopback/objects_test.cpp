@@ -149,6 +149,22 @@ TEST_F(ObjLive, PatternsOwnersAndTypesSelectObjects)
         EXPECT_EQ(names, k.names);
         EXPECT_EQ(end.vote, k.names.empty() ? 2 : 1);
     }
+    // The incremental's inventory of one type, of the whole file space, in name order.
+    const std::pair<uint8_t, std::vector<std::string>> inventories[] = {
+        {1, {"/ann/src/a.c", "/ann/src/deep/b.c"}},
+        {2, {"/", "/ann/src"}},
+        {255, {"/", "/ann/src", "/ann/src/a.c", "/ann/src/deep/b.c"}},
+    };
+    for (const auto &[type, want] : inventories) {
+        SCOPED_TRACE(type);
+        Answers got;
+        QueryEnd end = queryObjects(c, backActiveQry(fs, type), got);
+        ASSERT_TRUE(end.ok);
+        std::vector<std::string> names;
+        for (const ObjectAnswer &x : got)
+            names.push_back(x.hl + x.ll);
+        EXPECT_EQ(names, want);
+    }
 }
 
 TEST_F(ObjLive, VersionsAreKeptByTheCopyGroupAndChangedInPlace)
