@@ -88,22 +88,19 @@ static RetCode incrementalOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_
         if ((rc = ProcNDSSchema(ba, copy, nullptr, 0, nullptr)) != 0)
             return rc;
     }
-    if (spec->invMode == BA_INV_FILESPACE) {
-        rc = FillDirTree(ba, BA_FILL_FILES, spec);
-        if (rc == RC_NO_MEMORY) {
-            // Not enough memory for every file up front: load them directory by directory.
-            spec->invMode = BA_INV_PERDIR;
-            rc = 0;
-        }
-        if (rc != 0)
-            return rc;
-    }
+    // Every file of the file space is loaded by the walk, around the listing of the top
+    // directory, so that the server streams them while the directory is read here.
+    spec->invLoad = spec->invMode == BA_INV_FILESPACE ? BA_INVLOAD_PENDING : 0;
     GetTod(&t0);
     rc = PrivIncrFileSpace(ba, spec, nullptr);
     GetTod(&t1);
     TRACE_NLS(TR_INCR, 21802, SubTod(&t1, &t0) / 1000000.0);
+    const bool loadFailed = spec->invLoad == BA_INVLOAD_FAILED;
+    spec->invLoad = 0;
     if (rc != 0) {
-        tlAbort(ba->txn);
+        // A failed load has examined nothing: there is nothing of the walk to take back.
+        if (!loadFailed)
+            tlAbort(ba->txn);
         return rc;
     }
     return tlEnd(ba->txn);

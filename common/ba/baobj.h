@@ -12,6 +12,9 @@ struct dirTree_t;
 enum { BA_FUNC_INCR = 0, BA_FUNC_INCRBYDATE = 1, BA_FUNC_SELECTIVE = 2, BA_FUNC_ARCHIVE = 3 };
 // How the server's inventory is loaded: all active files up front, or directory by directory.
 enum { BA_INV_FILESPACE = 1, BA_INV_PERDIR = 2 };
+// The whole file space's files during its walk: still to be loaded (the walk asks for them
+// before it lists the top directory and reads them after), or their load failed.
+enum { BA_INVLOAD_PENDING = 1, BA_INVLOAD_FAILED = 2 };
 // The walk pings the server after this many examined objects so a long local walk keeps the
 // session alive.
 enum { BA_PING_EVERY = 500 };
@@ -47,6 +50,7 @@ typedef struct backupSpec_t {
     int32 fullIncr;
     int32 noPath;
     uint8 invMode;                // BA_INV_*
+    uint8 invLoad;                // BA_INVLOAD_*, 0 when nothing is pending
 } backupSpec_t;
 
 // Null when the object or its transaction list cannot be made.

@@ -269,14 +269,19 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
     RetCode rc = 0;
     // The server's files of a directory loaded one directory at a time are asked for before
     // the directory is listed and read after it: the server answers while the scan runs.
-    // Nothing is sent in between (the listing is local).
-    const bool prefetch = date == nullptr && spec->invMode == BA_INV_PERDIR;
+    // Nothing is sent in between (the listing is local). The files of the whole file space,
+    // when they are still to be loaded, likewise around the top directory's listing.
+    const bool loadAll = spec->invLoad == BA_INVLOAD_PENDING;
+    spec->invLoad = 0;
+    const bool prefetch = !loadAll && date == nullptr && spec->invMode == BA_INV_PERDIR;
     RetCode sent = 0, filled = 0;
     uint32 answers = 0;
     if (prefetch) {
         spec->fileSpec = fileCopy;
         sent = baSendFileQuery(ba, spec, &answers);
         spec->fileSpec = operand;
+    } else if (loadAll) {
+        sent = baSendFileQuery(ba, spec, &answers);
     }
     if (spec->anyWild)
         rc = fmSetFileName(fileCopy, "");
@@ -294,6 +299,20 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
         filled = baReadFileQuery(ba, spec, sent, &answers);
         spec->fileSpec = operand;
         dtChgMemPool(ba->dirTree, previous);
+    } else if (loadAll) {
+        // Into the tree's own pool: these answers serve the whole walk.
+        filled = baReadFileQuery(ba, spec, sent, &answers);
+        if (filled == RC_NO_MEMORY) {
+            // Not enough memory for every file at once: load them directory by directory.
+            spec->invMode = BA_INV_PERDIR;
+            filled = 0;
+        }
+        if (filled != 0) {
+            spec->invLoad = BA_INVLOAD_FAILED;
+            mpDestroy(filePool);
+            mpDestroy(dirPool);
+            return filled;
+        }
     }
     if (rc != 0 && rc != RC_PATH_NOT_FOUND) {
         TRACE_NLS(TR_INCR, 21808, (int)rc, operand->fs, operand->hl);
