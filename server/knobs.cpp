@@ -36,6 +36,8 @@ const std::vector<KnobDef> &knobDefs()
          "REASON [N] (abort the next N commits of transactions with object verbs)"},
         {"drop-in-obj-txn", KnobKind::oneShot,
          "N (the next session closes at the EndTxn of its Nth object transaction, unapplied)"},
+        {"drop-in-inventory", KnobKind::oneShot,
+         "N (the next session closes right after its Nth backup query answer)"},
         {"confirm-answer", KnobKind::oneShot, "0-255 (ConfirmResp answer)"},
         {"event-vector-len", KnobKind::oneShot, "0-65535 (SignOnEResp event vector length)"},
         {"signonauth-len", KnobKind::oneShot, "0-65527 (server SignOnAuth data length)"},
@@ -226,7 +228,7 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     } else if (name == "txn-vote2" || name == "obj-txn-vote2") {
         if (!parseUnsigned(v, 255, n) || n == 0)
             return bad();
-    } else if (name == "drop-in-obj-txn") {
+    } else if (name == "drop-in-obj-txn" || name == "drop-in-inventory") {
         if (!parseUnsigned(v, 1000000, n) || n == 0)
             return bad();
     } else if (name == "drop-after-verbs" || name == "nqr-drop-after") {

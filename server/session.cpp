@@ -120,6 +120,7 @@ void Session::run()
     try {
         dropAfter_ = takeKnobNumber(store_, "drop-after-verbs");
         dropInObjTxn_ = takeKnobNumber(store_, "drop-in-obj-txn");
+        dropInInventory_ = takeKnobNumber(store_, "drop-in-inventory");
         while (!ended_) {
             if (dropAfter_ && verbCount_ >= *dropAfter_) {
                 endSession("dropped after " + std::to_string(verbCount_) + " verbs (knob)");
@@ -276,6 +277,15 @@ void Session::send(Bytes verb)
     if (log_)
         log_->verb(number_, false, code, verb.data(), verb.size());
     t_.write(verb.data(), verb.size());
+    if (dropInInventory_ &&
+        (code == vBackQryResp || code == vBackQryRespEnhanced2 || code == vBackActiveQryResp) &&
+        ++inventorySent_ >= *dropInInventory_) {
+        // The answers sent so far reach the client, then the connection goes mid-stream.
+        t_.flush();
+        endSession("dropped after " + std::to_string(inventorySent_) +
+                   " backup query answers (knob)");
+        return;
+    }
     if (poisoned) {
         // After a malformed answer nothing sensible can follow: say nothing more and
         // read what the client still sends until it closes.

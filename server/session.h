@@ -267,6 +267,9 @@ private:
     std::optional<uint64_t> dropAfter_;
     std::optional<uint64_t> dropInObjTxn_;
     uint64_t objTxnCount_ = 0;
+    // drop-in-inventory: the connection goes after this many backup query answers.
+    std::optional<uint64_t> dropInInventory_;
+    uint64_t inventorySent_ = 0;
 
     // Sign-on facts.
     SignOnVerb signOn_;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # INCREMENTAL, SELECTIVE and ARCHIVE of hvkc against a stand-in server of their own; what the server stores is compared with the files.
+import difflib
 import os
 import re
 import signal
@@ -209,6 +210,69 @@ def test_whole_filespace_both_inventory_modes(fx):
     check(len(first) >= 8, "the versions are listed", "\n".join(first))
     check(first == second, "both inventory modes leave the same server state",
           "\n".join(first) + "\n--- memory-efficient ---\n" + "\n".join(second))
+
+
+def test_whole_filespace_inventory_cut(fx):
+    """The whole file space's files are streamed while its top directory is listed: a
+    connection lost in the middle of that stream is recovered by opening the session again (the
+    changed file sent once, nothing expired); where the session cannot be opened again the run
+    fails with its message, and nothing is sent, expired or reported done."""
+    root = os.path.join(fx.dir, "fs")
+    os.makedirs(os.path.join(root, "sub"))
+    for i in range(150):
+        with open(os.path.join(root, "f%03d" % i), "wb") as f:
+            f.write(b"file %d\n" % i)
+    for i in range(30):
+        with open(os.path.join(root, "sub", "g%02d" % i), "wb") as f:
+            f.write(b"sub file %d\n" % i)
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("VIRTUALMOUNTPOINT %s\nCOMMRESTARTDURATION 1\nCOMMRESTARTINTERVAL 0\n" % root)
+    args = ["incremental", root]
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 182, "first incremental, rc %d" % rc,
+          out)
+    before = dump(fx)
+
+    # The two directories come first, in a query of their own: 2 + 100 cuts the files' stream.
+    with open(os.path.join(root, "f120"), "ab") as f:
+        f.write(b"changed\n")
+    check(fx.ctl("knob", "drop-in-inventory", "102") == 0, "knob set")
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and "VEQ1551I" in out, "the load goes on after the lost session, rc %d" % rc,
+          out)
+    check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0 and
+          stat_value(out, "objects inspected") == 182, "only the changed file is sent", out)
+    after_cut = dump(fx)
+
+    # Cut again, with no session to be opened again: the run fails.
+    with open(os.path.join(root, "sub", "g05"), "ab") as f:
+        f.write(b"changed\n")
+    sys_file = os.path.join(fx.dir, "hvk.sys")
+    with open(sys_file) as f:
+        options = f.read()
+    with open(sys_file, "w") as f:
+        f.write(options.replace("COMMRESTARTDURATION 1", "COMMRESTARTDURATION 0"))
+    check(fx.ctl("knob", "drop-in-inventory", "102") == 0, "knob set")
+    rc, out = fx.run(args, timeout=60)
+    check(rc != 0, "a run that lost its inventory does not exit 0", out)
+    check(re.search(r"VEQ\d+E", out) is not None and "VEQ1145I" not in out,
+          "the failure is named, no success reported", out)
+    check(not stat_value(out, "objects backed up") and not stat_value(out, "objects deleted"),
+          "nothing is reported sent or expired", out)
+    # The run marked its start on the file space, as any backup does, but not an end.
+    # Only the objects: the earlier run's statistics may still be reaching the activity log.
+    objects = lambda d: d[d.index("# objects"):].split("\n# ")[0]
+    now = dump(fx)
+    check(objects(now) == objects(after_cut) and
+          before.count(" active ") == after_cut.count(" active "),
+          "the server holds the objects it held",
+          "\n".join(difflib.unified_diff(objects(after_cut).splitlines(),
+                                         objects(now).splitlines(), lineterm="")))
+    end_mark = lambda d: re.search(r"backup-end=\S+ \S+", d).group(0)
+    check(end_mark(now) == end_mark(after_cut), "no backup end is recorded", now)
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 1 and
+          stat_value(out, "objects deleted") == 0, "the next run sends the changed file", out)
 
 
 SKIPPED = 77
