@@ -102,23 +102,33 @@ def reset_hwm(pid):
         return False
 
 
+SHORT_RUN = 0.5          # seconds: runs shorter than this are repeated more (see best_of)
+SHORT_SPENT = 2.0
 PICK = ["best"]           # which of a case's runs is shown: "best" or "median"; --pick sets it
 
 
 def best_of(reps, budget, prepare, measure):
     """The figure of up to reps runs of measure() (each after prepare()), fewer when one run
-    takes so long that the repeats would pass the budget in seconds. Figures are Run objects
+    takes so long that the repeats would pass the budget in seconds, more (up to 3 x reps)
+    while the runs are short. Figures are Run objects
     or anything with .secs; the fastest is returned, or with --pick median the middle one (on
     a machine shared with other work the median is steadier than the best)."""
     runs = []
     spent = 0.0
-    for i in range(reps):
+    want = reps
+    while len(runs) < want:
         if prepare:
             prepare()
         r = measure()
         spent += r.secs
         runs.append(r)
-        if getattr(r, "stopped", False) or (i + 1 < reps and spent + r.secs > budget):
+        if getattr(r, "stopped", False):
+            break
+        # A run of a fraction of a second moves by tens of milliseconds with whatever else
+        # the machine does: such figures take more runs, up to about two seconds of them.
+        if reps > 1 and r.secs < SHORT_RUN and spent < SHORT_SPENT:
+            want = max(want, min(3 * reps, len(runs) + 1))
+        if len(runs) < want and spent + r.secs > budget:
             break
     if getattr(runs[-1], "stopped", False):
         return runs[-1]
