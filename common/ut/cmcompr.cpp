@@ -14,48 +14,65 @@ namespace {
 const uint32 CLEAR_CODE = 256;
 const uint32 FIRST_CODE = 257;
 
-// The string table is an open-addressed hash of (prefix code, byte) keys, held with their
-// code in one word: the key's complement in the top 20 bits, the code in the low 12 (see
-// slotWord). Sixteen slots per code of the widest table make a second probe rare, and a
-// mispredicted probe costs more than a second-level cache hit; zero is an empty slot, which no
-// lookup can take for a hit since every code made is at least FIRST_CODE. The slots filled are
-// listed, so emptying the table touches only those.
-const uint32 TAB_BITS = 16;
-const uint32 TAB_SIZE = 1u << TAB_BITS;
-const uint32 TAB_MASK = TAB_SIZE - 1;
+// The string table: a slot per (prefix code, byte) key, two 16-bit words, a tag and the code, so
+// that the look-up of each byte reads the code straight into the next address and compares the
+// tag in one instruction. A key's first slot is its byte's row plus its prefix. The tag holds
+// the byte, the prefix's low six bits and the table's epoch (1 to 3): given the row, a matching
+// byte and prefix bits name one key as long as no key sits 64 or more slots past its first,
+// so a look-up goes no further and keys that would are kept in a small exact store beside.
+// A slot of another epoch counts as empty: emptying the table is moving to the next epoch, and
+// only every third time are the slots wiped.
+const uint32 TAB_SLOTS = 65536;
+const uint32 PROBE_MAX = 64;
+// Slots past the last first slot that a look-up may reach, and one spare that takes the stores
+// of a look-up which went to the exact store.
+const uint32 TAB_ALLOC = TAB_SLOTS + PROBE_MAX;
+const uint32 SPARE_SLOT = TAB_ALLOC - 1;
 
 // Each byte's look-up waits for the one before, so the prefix only indexes from a place the
 // byte chose, and the load adds it in its address. The bytes' places are 240 slots apart in a
 // scrambled order: the strings of one byte and the next, the most common, never meet, and
 // longer ones spread over the places of others. The last place stays 4096 short of the end.
-inline uint32 byteSlot(uint32 c)
+constexpr uint32 byteSlot(uint32 c)
 {
     return ((c * 0x9Du) & 0xFF) * 240;
 }
 
-inline uint32 slotOf(uint32 ent, uint32 c)
+struct ByteRows {
+    uint32 at[256];
+    constexpr ByteRows() : at()
+    {
+        for (uint32 c = 0; c < 256; c++)
+            at[c] = byteSlot(c) * 2;
+    }
+};
+// Each byte's row as an offset in 16-bit words, read instead of computed in the block loops.
+constexpr ByteRows byteRows;
+
+inline uint32 epochBits(uint32 epoch)
 {
-    return byteSlot(c) + ent;
+    return epoch << 14;
 }
 
-// A key as a slot keeps it, above the code. It is complemented so that the exclusive or of a
-// slot with the look-up's key is the code itself on a hit, and at least 4096 otherwise, even
-// for an empty slot: only the key of prefix 4095 and byte 255 would give 0 there, and that
-// prefix is never looked up in the block loops, which stop before the last code is made.
-inline uint32 keyBits(uint32 key)
+inline uint32 tagOf(uint32 ent, uint32 c, uint32 epBits)
 {
-    return (key ^ 0xFFFFFu) << 12;
+    return ((ent << 8 | c) & 0x3FFF) | epBits;
 }
 
-inline uint32 slotWord(uint32 key, uint32 code)
+// True when a slot holds another key of this epoch, so that the look-up must go on; false for
+// the key itself, an empty slot and one of another epoch.
+inline bool otherKey(uint32 t, uint32 tag)
 {
-    return keyBits(key) | code;
+    return (t ^ tag) - 1 < 0x3FFF;
 }
 
-// The code of a slot whose key matches, or a value no less than 4096 - FIRST_CODE.
-inline uint32 hitCode(uint32 entry, uint32 key)
+// The exact store: keys that found every slot up to PROBE_MAX taken, as the key above the code.
+const uint32 SPILL_BITS = 13;
+const uint32 SPILL_SIZE = 1u << SPILL_BITS;
+
+inline uint32 spillHash(uint32 key)
 {
-    return (entry ^ keyBits(key)) - FIRST_CODE;
+    return (key * 2654435761u) >> (32 - SPILL_BITS);
 }
 
 enum {
@@ -88,9 +105,10 @@ struct cmCompState {
     Packer pk;
     uint32 freeEnt;
     uint32 inPos;
-    uint32 *htab;             // TAB_SIZE slots, null when there are none
-    // The slot of each entry made since the table was last emptied, by code - FIRST_CODE.
-    uint16 *filled;
+    uint16 *htab;             // TAB_ALLOC slots of two words, null when there are none
+    uint32 epoch;             // 1..3, the tag bits of the slots in use
+    uint32 *spill;            // SPILL_SIZE entries of the exact store, key << 12 | code, 0 = empty
+    uint32 nSpilled;
     int state;
     uint32 ent;               // current prefix code
     // Share of bytes that ended a string over the last few thousand: picks the block loop.
@@ -171,10 +189,77 @@ static inline void writePending(Packer &p)
     return p.pendLen ? OC_FULL : OC_OK;
 }
 
-static void clearHash(uint32 *htab, const uint16 *filled, uint32 nFilled)
+// Empties the table: the next epoch, and every third time the slots wiped.
+static void clearHash(cmCompState *s)
 {
-    for (uint32 i = 0; i < nFilled; i++)
-        htab[filled[i]] = 0;
+    if (++s->epoch > 3) {
+        memset(s->htab, 0, TAB_ALLOC * 2 * sizeof(uint16));
+        s->epoch = 1;
+    }
+    if (s->nSpilled) {
+        memset(s->spill, 0, SPILL_SIZE * sizeof(uint32));
+        s->nSpilled = 0;
+    }
+}
+
+// The first slot of (ent, c).
+inline uint16 *slotOf(uint16 *htab, uint32 ent, uint32 c)
+{
+    return htab + byteRows.at[c] + 2 * ent;
+}
+
+// A look-up past the first slot, or a key's place in the exact store.
+struct Probe {
+    uint16 *sp;               // the key's slot or the one it would take; null: the exact store
+    uint32 t, code;           // the slot's tag and code (t is the tag looked for on a hit)
+    uint32 *spillAt;          // with sp null, the key's entry or the empty one it would take
+};
+
+// Goes on from the first slot sp of (ent, c), whose tag is another key's, up to PROBE_MAX
+// slots, and then to the exact store.
+[[gnu::noinline]] static void probeOn(const cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
+                                      Probe &r)
+{
+    for (uint32 d = 1; d < PROBE_MAX; d++) {
+        sp += 2;
+        if (!otherKey(sp[0], tag)) {
+            r.sp = sp;
+            r.t = sp[0];
+            r.code = sp[1];
+            return;
+        }
+    }
+    const uint32 key = ent << 8 | c;
+    uint32 i = spillHash(key);
+    while (s->spill[i] != 0 && s->spill[i] >> 12 != key)
+        i = (i + 1) & (SPILL_SIZE - 1);
+    r.sp = nullptr;
+    r.spillAt = &s->spill[i];
+    r.t = s->spill[i] != 0 ? tag : 0;
+    r.code = s->spill[i] & 0xFFF;
+}
+
+// Makes code the entry of (ent, c) in the exact store, at the place probeOn found.
+static void spillAdd(cmCompState *s, const Probe &r, uint32 ent, uint32 c, uint32 code)
+{
+    *r.spillAt = (ent << 8 | c) << 12 | code;
+    s->nSpilled++;
+}
+
+// For the block loops, which make an entry for every miss: the look-up past the first slot,
+// with a key of the exact store made there at once and the loop's stores sent to the spare.
+[[gnu::noinline]] static uint16 *probeBlock(cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
+                                            uint32 freeEnt, uint32 &t, uint32 &code)
+{
+    Probe r;
+    probeOn(s, ent, c, tag, sp, r);
+    t = r.t;
+    code = r.code;
+    if (r.sp)
+        return r.sp;
+    if (t != tag)
+        spillAdd(s, r, ent, c, freeEnt);
+    return s->htab + 2 * SPARE_SLOT;
 }
 
 static RetCode cmEndCompress(Compression *obj)
@@ -184,10 +269,10 @@ static RetCode cmEndCompress(Compression *obj)
         return RC_OK;
     if (s->htab)
         HV_FREE(s->htab);
-    if (s->filled)
-        HV_FREE(s->filled);
+    if (s->spill)
+        HV_FREE(s->spill);
     s->htab = nullptr;
-    s->filled = nullptr;
+    s->spill = nullptr;
     return RC_OK;
 }
 
@@ -197,15 +282,17 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
     const uint32 m = maxBits < 10 ? 9 : maxBits >= 12 ? 12 : (uint32)maxBits;
     // One table serves every width, so it is kept from stream to stream.
     if (s->htab == nullptr) {
-        s->htab = (uint32 *)HV_CALLOC((int32)TAB_SIZE, (int32)sizeof(uint32));
-        s->filled = (uint16 *)HV_MALLOC((int32)(4096 * sizeof(uint16)));
-        if (s->htab == nullptr || s->filled == nullptr) {
+        s->htab = (uint16 *)HV_CALLOC((int32)TAB_ALLOC, (int32)(2 * sizeof(uint16)));
+        s->spill = (uint32 *)HV_CALLOC((int32)SPILL_SIZE, (int32)sizeof(uint32));
+        if (s->htab == nullptr || s->spill == nullptr) {
             cmEndCompress(obj);
             return RC_NO_MEMORY;
         }
-        s->freeEnt = FIRST_CODE;
+        s->epoch = 1;
+        s->nSpilled = 0;
+    } else {
+        clearHash(s);
     }
-    clearHash(s->htab, s->filled, s->freeEnt - FIRST_CODE);
     Packer &p = s->pk;
     p.maxBits = m;
     p.maxMaxCode = 1u << m;
@@ -225,7 +312,7 @@ static RetCode cmInitCompress(Compression *obj, int maxBits)
     s->judgedBytes = s->judgedMisses = 0;
     s->mostlyMisses = false;
     s->state = CS_START;
-    TRACE(TR_COMPRESS, "cmInitCompress: maximum width %u, hash size %u\n", m, TAB_SIZE);
+    TRACE(TR_COMPRESS, "cmInitCompress: maximum width %u, hash size %u\n", m, TAB_SLOTS);
     return RC_OK;
 }
 
@@ -262,26 +349,18 @@ static bool takeOutput(cmCompState *s, uint8 *out, uint32 outLen)
     return v;
 }
 
-// The look-up of one byte for the block loops, where the prefix is below 4095: the slot of
-// (ent, c), after probing when the first slot holds another key. x is the slot's code on a
-// hit, else a value no less than 4096.
-[[gnu::always_inline]] static inline void probe(const uint32 *htab, uint32 ent, uint32 c, uint32 kx,
-                                                uint32 &h, uint32 &e, uint32 &x)
+// The look-up's two words of a slot, by one load each, so that the code goes to the next
+// address without a shift or a mask.
+[[gnu::always_inline]] static inline void readSlot(const uint16 *row, uint32 ent, uint32 &t, uint32 &code)
 {
-    // The row's address is made apart from the prefix, so that the prefix's add is the load's.
-    const uint32 *row = htab + byteSlot(c);
-    asm("" : "+r"(row));
-    e = row[ent];
-    h = byteSlot(c) + ent;
-    x = e ^ kx;
-    // A second probe is rare with the table this sparse: one predictable branch.
-    if (opaque((x >= 4096) & (e != 0))) [[unlikely]] {
-        do {
-            h = (h + 1) & TAB_MASK;
-            e = htab[h];
-            x = e ^ kx;
-        } while (x >= 4096 && e != 0);
-    }
+#if defined(__x86_64__)
+    asm("movzwl (%[r],%q[e],4), %[t]\n\tmovzwl 2(%[r],%q[e],4), %[k]"
+        : [t] "=&r"(t), [k] "=r"(code)
+        : [r] "r"(row), [e] "r"(ent), "m"(*(const uint16(*)[2 * TAB_ALLOC])row));
+#else
+    t = row[2 * ent];
+    code = row[2 * ent + 1];
+#endif
 }
 
 // Output room below which the block loops give way to the general one.
@@ -292,28 +371,46 @@ const uint32 BLOCK_MAX = 1024;
 
 // Block loops over b bytes that need no wider code and no cleared table. Both list the codes
 // that ended strings in codes[] and return how many; they leave ent and the next free code
-// where the block ended, and the slot of each entry made at filled[code - FIRST_CODE].
+// where the block ended.
 
 // For text: each byte takes the same path, its outcome chosen by conditional moves, so the
-// only wait between bytes is the look-up itself.
-[[gnu::noinline]] static uint32 runMixed(const uint8 *ip, uint32 b, uint32 *htab, uint16 *filled,
-                                         uint32 &entRef, uint32 &freeEntRef, uint16 *codes)
+// only wait between bytes is the look-up itself: a load, a compare and a move.
+[[gnu::noinline]] static uint32 runMixed(cmCompState *s, const uint8 *ip, uint32 b, uint32 &entRef,
+                                         uint32 &freeEntRef, uint16 *codes)
 {
+    uint16 *const htab = s->htab;
+    const uint32 ep = epochBits(s->epoch);
     uint32 ent = entRef, freeEnt = freeEntRef;
     uint16 *cp = codes;
     const uint8 *const ipEnd = ip + b;
     do {
         const uint32 c = *ip++;
-        const uint32 kx = keyBits(ent << 8 | c);
-        uint32 h, e, x;
-        probe(htab, ent, c, kx, h, e, x);
-        const uint32 miss = x >= 4096;
+        const uint32 tag = tagOf(ent, c, ep);
+        // The row's address is made apart from the prefix, so that the prefix's add is the load's.
+        uint16 *row = htab + byteRows.at[c];
+        asm("" : "+r"(row));
+        uint32 t, code;
+        readSlot(row, ent, t, code);
+        uint16 *sp = row + 2 * ent;
+        // A second slot is rare with the table this sparse: one predictable branch.
+        if (opaque(otherKey(t, tag))) [[unlikely]]
+            sp = probeBlock(s, ent, c, tag, sp, freeEnt, t, code);
+        uint32 next = c, miss = 1;
+#if defined(__x86_64__)
+        asm("cmpw %w[tag], %w[t]\n\tcmove %[code], %[next]\n\tsetne %b[miss]"
+            : [next] "+r"(next), [miss] "+q"(miss)
+            : [tag] "r"(tag), [t] "r"(t), [code] "r"(code)
+            : "cc");
+#else
+        miss = t != tag;
+        next = miss ? c : code;
+#endif
         *cp = (uint16)ent;
         cp += miss;
-        htab[h] = selectBelow(x, 4096, e, kx | freeEnt);
-        filled[freeEnt - FIRST_CODE] = (uint16)h;
+        sp[0] = (uint16)tag;
+        sp[1] = (uint16)selectBelow(miss, 1, code, freeEnt);
         freeEnt += miss;
-        ent = selectBelow(x, 4096, x, c);
+        ent = next;
     } while (ip != ipEnd);
     entRef = ent;
     freeEntRef = freeEnt;
@@ -322,24 +419,28 @@ const uint32 BLOCK_MAX = 1024;
 
 // For data that seldom repeats (nearly every byte a code): the branch on the outcome is
 // then well predicted, and a miss no longer waits for its look-up before the next one starts.
-[[gnu::noinline]] static uint32 runMisses(const uint8 *ip, uint32 b, uint32 *htab, uint16 *filled,
-                                          uint32 &entRef, uint32 &freeEntRef, uint16 *codes)
+[[gnu::noinline]] static uint32 runMisses(cmCompState *s, const uint8 *ip, uint32 b, uint32 &entRef,
+                                          uint32 &freeEntRef, uint16 *codes)
 {
+    uint16 *const htab = s->htab;
+    const uint32 ep = epochBits(s->epoch);
     uint32 ent = entRef, freeEnt = freeEntRef;
     uint16 *cp = codes;
     const uint8 *const ipEnd = ip + b;
     do {
         const uint32 c = *ip++;
-        const uint32 kx = keyBits(ent << 8 | c);
-        uint32 h, e, x;
-        probe(htab, ent, c, kx, h, e, x);
-        if (x < 4096) {
-            ent = x;
+        const uint32 tag = tagOf(ent, c, ep);
+        uint16 *sp = slotOf(htab, ent, c);
+        uint32 t = sp[0], code = sp[1];
+        if (opaque(otherKey(t, tag))) [[unlikely]]
+            sp = probeBlock(s, ent, c, tag, sp, freeEnt, t, code);
+        if (t == tag) {
+            ent = code;
             continue;
         }
         *cp++ = (uint16)ent;
-        htab[h] = kx | freeEnt;
-        filled[freeEnt - FIRST_CODE] = (uint16)h;
+        sp[0] = (uint16)tag;
+        sp[1] = (uint16)freeEnt;
         freeEnt++;
         ent = c;
     } while (ip != ipEnd);
@@ -368,6 +469,33 @@ static uint8 *packGroups(uint8 *wp, const uint16 *cp, uint32 groups)
     return wp;
 }
 
+// The look-up of one byte outside the block loops: true on a hit, with its code; r tells
+// where the entry goes on a miss.
+static inline bool lookupOne(const cmCompState *s, uint32 ent, uint32 c, uint32 &code, Probe &r)
+{
+    const uint32 tag = tagOf(ent, c, epochBits(s->epoch));
+    uint16 *const sp = slotOf(s->htab, ent, c);
+    r.sp = sp;
+    r.t = sp[0];
+    r.code = sp[1];
+    // The table only grows until it is emptied, so the first free slot ends the search.
+    if (otherKey(r.t, tag))
+        probeOn(s, ent, c, tag, sp, r);
+    code = r.code;
+    return r.t == tag;
+}
+
+// Makes code the entry of (ent, c) where lookupOne found it would go.
+static inline void addEntry(cmCompState *s, const Probe &r, uint32 ent, uint32 c, uint32 code)
+{
+    if (r.sp) {
+        r.sp[0] = (uint16)tagOf(ent, c, epochBits(s->epoch));
+        r.sp[1] = (uint16)code;
+    } else {
+        spillAdd(s, r, ent, c, code);
+    }
+}
+
 // While the output has room for a good many codes, the codes go straight into it through a
 // register, without a branch on whether a byte ended a string: the byte's look-up decides
 // how many bits are placed and whether an entry is made, and the prefix moves on by a
@@ -380,8 +508,6 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
     // A group kept back for this buffer is written with the next code, by the general loop.
     if (p.pendLen || pos >= inLen || p.outLen - p.outPos < FAST_ROOM_MIN)
         return;
-    uint32 *const htab = s->htab;
-    uint16 *const filled = s->filled;
     uint16 codes[BLOCK_MAX];
     uint32 ent = s->ent, freeEnt = s->freeEnt;
     uint32 n = p.nBits, maxCode = p.maxCode;
@@ -421,19 +547,6 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
         accBits = 0;
         k = 0;
     };
-    auto lookup = [&](uint32 c, uint32 &h, uint32 &code) {
-        const uint32 key = ent << 8 | c;
-        h = slotOf(ent, c);
-        uint32 e = htab[h];
-        code = hitCode(e, key);
-        while (code >= 4096 - FIRST_CODE && e != 0) {
-            h = (h + 1) & TAB_MASK;
-            e = htab[h];
-            code = hitCode(e, key);
-        }
-        return code < 4096 - FIRST_CODE;
-    };
-
     for (;;) {
         const uint32 room = (uint32)(outEnd - wp);
         if (room < FAST_ROOM_MIN || pos >= inLen)
@@ -451,8 +564,8 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
             const uint8 *const ip = in + pos;
             const uint32 fe0 = freeEnt;
             pos += b;
-            const uint32 nCodes = s->mostlyMisses ? runMisses(ip, b, htab, filled, ent, freeEnt, codes)
-                                                  : runMixed(ip, b, htab, filled, ent, freeEnt, codes);
+            const uint32 nCodes = s->mostlyMisses ? runMisses(s, ip, b, ent, freeEnt, codes)
+                                                  : runMixed(s, ip, b, ent, freeEnt, codes);
             // The width is the same for the whole block: codes go one by one up to the end of
             // the group in progress, then whole groups at once, then one by one again.
             uint32 i = 0;
@@ -489,9 +602,10 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
         }
         // The next entry needs a wider code or a cleared table: one byte the long way.
         const uint32 c = in[pos++];
-        uint32 h, code;
-        if (lookup(c, h, code)) {
-            ent = code + FIRST_CODE;
+        uint32 code;
+        Probe r;
+        if (lookupOne(s, ent, c, code, r)) {
+            ent = code;
             continue;
         }
         place(ent);
@@ -501,20 +615,18 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
             maxCode = n == p.maxBits ? maxMaxCode : (1u << n) - 1;
             TRACE_NLS(TR_COMPRESS, 22175, (int)n);
         }
-        const uint32 key = ent << 8 | c;
-        ent = c;
         if (freeEnt < maxMaxCode) {
-            htab[h] = slotWord(key, freeEnt);
-            filled[freeEnt - FIRST_CODE] = (uint16)h;
+            addEntry(s, r, ent, c, freeEnt);
             freeEnt++;
         } else {
-            clearHash(htab, filled, freeEnt - FIRST_CODE);
+            clearHash(s);
             freeEnt = FIRST_CODE;
             place(CLEAR_CODE);
             closeGroup();
             n = 9;
             maxCode = 511;
         }
+        ent = c;
     }
     // Back to the group form: the group's whole bytes and the bits after them.
     uint8 *const gs = wp - ((k * n) >> 3);
@@ -538,8 +650,6 @@ static void compressFast(cmCompState *s, const uint8 *in, uint32 inLen)
 static RetCode compressLoop(cmCompState *s, const uint8 *in, uint32 inLen,
                             uint32 *produced, int *status)
 {
-    uint32 *const htab = s->htab;
-    uint16 *const filled = s->filled;
     int next = CS_IN_EMPTY;
     // The block loops take what they can; the general loop below takes the rest, and hands
     // back to them once the group kept for this buffer is out and the buffer has room.
@@ -554,39 +664,22 @@ static RetCode compressLoop(cmCompState *s, const uint8 *in, uint32 inLen,
         uint32 freeEnt = s->freeEnt;
         while (pos < inLen) {
             const uint32 c = in[pos++];
-            const uint32 key = ent << 8 | c;
-            uint32 h = slotOf(ent, c);
-            uint32 e = htab[h];
-            uint32 code = hitCode(e, key);
-            if (code < 4096 - FIRST_CODE) {
-                ent = code + FIRST_CODE;
+            uint32 code;
+            Probe r;
+            if (lookupOne(s, ent, c, code, r)) {
+                ent = code;
                 continue;
-            }
-            if (e != 0) {
-                // Linear probing: the table only grows until it is emptied, so the first empty
-                // slot ends the search.
-                for (;;) {
-                    h = (h + 1) & TAB_MASK;
-                    e = htab[h];
-                    code = hitCode(e, key);
-                    if (code < 4096 - FIRST_CODE || e == 0)
-                        break;
-                }
-                if (code < 4096 - FIRST_CODE) {
-                    ent = code + FIRST_CODE;
-                    continue;
-                }
             }
             const bool hadPending = p.pendLen != 0;
             int rc = OutputCode(p, (int32)ent, freeEnt);
+            const uint32 prefix = ent;
             ent = c;
             if (freeEnt < maxMaxCode) [[likely]] {
-                htab[h] = slotWord(key, freeEnt);
-                filled[freeEnt - FIRST_CODE] = (uint16)h;
+                addEntry(s, r, prefix, c, freeEnt);
                 freeEnt++;
             } else {
                 // No ratio test: the table is emptied only when it is full.
-                clearHash(htab, filled, freeEnt - FIRST_CODE);
+                clearHash(s);
                 freeEnt = FIRST_CODE;
                 if (rc == OC_FULL) {
                     // The clear code must follow the kept group, so it goes first next time.

@@ -259,6 +259,36 @@ std::vector<Bytes> stringsAtFull(const Bytes &in, uint32 m, size_t &fullAt)
     return str;
 }
 
+// Slots crowded past the coder's probe limit. The coder lays the keys of byte c out from
+// ((c * 0x9D) & 0xFF) * 240 slots on, one slot per prefix code. Bytes x and c alternating make
+// the keys (x, c) for every x: 256 taken slots in a row. The row of the byte d lies 240 slots
+// before c's, so the keys of d after the string codes 257 to 431 start inside that run and
+// find no free slot near: the coder must keep them aside and find them there again.
+Bytes crowdedSlots()
+{
+    const uint32 c = 'q';
+    uint32 inv = 1;
+    while (((inv * 0x9Du) & 0xFF) != 1)
+        inv += 2;
+    const uint32 d = ((((c * 0x9Du) & 0xFF) - 1) * inv) & 0xFF;
+    Bytes in;
+    for (uint32 x = 0; x < 256; x++) {
+        in.push_back((uint8)x);
+        in.push_back((uint8)c);
+    }
+    // Twice: the first time makes the keys (x c, d), the second looks them up.
+    for (int round = 0; round < 2; round++) {
+        for (uint32 x = 0; x < 60; x++) {
+            in.push_back((uint8)x);
+            in.push_back((uint8)c);
+            in.push_back((uint8)d);
+        }
+    }
+    const Bytes tail = makeInput(1, 3000, 9);
+    in.insert(in.end(), tail.begin(), tail.end());
+    return in;
+}
+
 TEST(CmLzwReference, CompressionMatchesOnMixedAndEdgeInputs)
 {
     Pair p;
@@ -292,7 +322,8 @@ TEST(CmLzwReference, CompressionMatchesOnMixedAndEdgeInputs)
         const Bytes *in;
         std::string what;
     };
-    std::vector<Case> cases = {{&mixed, "mixed"}};
+    const Bytes crowded = crowdedSlots();
+    std::vector<Case> cases = {{&mixed, "mixed"}, {&crowded, "crowded slots"}};
     for (size_t i = 0; i < edges.size(); i++)
         cases.push_back({&edges[i], "last code, width " + std::to_string(i == 2 ? 12 : 9 + i)});
     for (const auto &c : cases) {
