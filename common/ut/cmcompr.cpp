@@ -248,18 +248,23 @@ static void spillAdd(cmCompState *s, const Probe &r, uint32 ent, uint32 c, uint3
 
 // For the block loops, which make an entry for every miss: the look-up past the first slot,
 // with a key of the exact store made there at once and the loop's stores sent to the spare.
-[[gnu::noinline]] static uint16 *probeBlock(cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
-                                            uint32 freeEnt, uint32 &t, uint32 &code)
+// The result comes back by value, in registers: the loop's tag and code must never be in memory,
+// or each byte's look-up would wait on a store and a load of them.
+struct BlockProbe {
+    uint16 *sp;
+    uint32 t, code;
+};
+
+[[gnu::noinline]] static BlockProbe probeBlock(cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
+                                               uint32 freeEnt)
 {
     Probe r;
     probeOn(s, ent, c, tag, sp, r);
-    t = r.t;
-    code = r.code;
     if (r.sp)
-        return r.sp;
-    if (t != tag)
+        return {r.sp, r.t, r.code};
+    if (r.t != tag)
         spillAdd(s, r, ent, c, freeEnt);
-    return s->htab + 2 * SPARE_SLOT;
+    return {s->htab + 2 * SPARE_SLOT, r.t, r.code};
 }
 
 static RetCode cmEndCompress(Compression *obj)
@@ -393,22 +398,29 @@ const uint32 BLOCK_MAX = 1024;
         readSlot(row, ent, t, code);
         uint16 *sp = row + 2 * ent;
         // A second slot is rare with the table this sparse: one predictable branch.
-        if (opaque(otherKey(t, tag))) [[unlikely]]
-            sp = probeBlock(s, ent, c, tag, sp, freeEnt, t, code);
-        uint32 next = c, miss = 1;
+        if (otherKey(t, tag)) [[unlikely]] {
+            const BlockProbe r = probeBlock(s, ent, c, tag, sp, freeEnt);
+            sp = r.sp;
+            t = r.t;
+            code = r.code;
+        }
+        // On a hit the prefix moves on to the code and the slot is written back as it was; on a
+        // miss the prefix is the byte and the slot takes the next free code.
+        uint32 next = c, miss = 1, keep = code;
 #if defined(__x86_64__)
-        asm("cmpw %w[tag], %w[t]\n\tcmove %[code], %[next]\n\tsetne %b[miss]"
-            : [next] "+r"(next), [miss] "+q"(miss)
-            : [tag] "r"(tag), [t] "r"(t), [code] "r"(code)
+        asm("cmpw %w[tag], %w[t]\n\tcmove %[code], %[next]\n\tcmovne %[fe], %[keep]\n\tsetne %b[miss]"
+            : [next] "+r"(next), [miss] "+q"(miss), [keep] "+r"(keep)
+            : [tag] "r"(tag), [t] "r"(t), [code] "r"(code), [fe] "r"(freeEnt)
             : "cc");
 #else
         miss = t != tag;
         next = miss ? c : code;
+        keep = miss ? freeEnt : code;
 #endif
         *cp = (uint16)ent;
         cp += miss;
         sp[0] = (uint16)tag;
-        sp[1] = (uint16)selectBelow(miss, 1, code, freeEnt);
+        sp[1] = (uint16)keep;
         freeEnt += miss;
         ent = next;
     } while (ip != ipEnd);
@@ -432,8 +444,12 @@ const uint32 BLOCK_MAX = 1024;
         const uint32 tag = tagOf(ent, c, ep);
         uint16 *sp = slotOf(htab, ent, c);
         uint32 t = sp[0], code = sp[1];
-        if (opaque(otherKey(t, tag))) [[unlikely]]
-            sp = probeBlock(s, ent, c, tag, sp, freeEnt, t, code);
+        if (otherKey(t, tag)) [[unlikely]] {
+            const BlockProbe r = probeBlock(s, ent, c, tag, sp, freeEnt);
+            sp = r.sp;
+            t = r.t;
+            code = r.code;
+        }
         if (t == tag) {
             ent = code;
             continue;
