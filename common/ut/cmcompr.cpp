@@ -208,63 +208,55 @@ inline uint16 *slotOf(uint16 *htab, uint32 ent, uint32 c)
     return htab + byteRows.at[c] + 2 * ent;
 }
 
-// A look-up past the first slot, or a key's place in the exact store.
+// A look-up past the first slot. It comes back by value, in registers: the block loops' tag and
+// code must never be in memory, or each byte's look-up would wait on a store and a load of them.
 struct Probe {
     uint16 *sp;               // the key's slot or the one it would take; null: the exact store
     uint32 t, code;           // the slot's tag and code (t is the tag looked for on a hit)
-    uint32 *spillAt;          // with sp null, the key's entry or the empty one it would take
 };
 
-// Goes on from the first slot sp of (ent, c), whose tag is another key's, up to PROBE_MAX
-// slots, and then to the exact store.
-[[gnu::noinline]] static void probeOn(const cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
-                                      Probe &r)
+// The exact store's entry of a key, or the empty one it would take.
+static uint32 *spillEntry(const cmCompState *s, uint32 key)
 {
-    for (uint32 d = 1; d < PROBE_MAX; d++) {
-        sp += 2;
-        if (!otherKey(sp[0], tag)) {
-            r.sp = sp;
-            r.t = sp[0];
-            r.code = sp[1];
-            return;
-        }
-    }
-    const uint32 key = ent << 8 | c;
     uint32 i = spillHash(key);
     while (s->spill[i] != 0 && s->spill[i] >> 12 != key)
         i = (i + 1) & (SPILL_SIZE - 1);
-    r.sp = nullptr;
-    r.spillAt = &s->spill[i];
-    r.t = s->spill[i] != 0 ? tag : 0;
-    r.code = s->spill[i] & 0xFFF;
+    return &s->spill[i];
 }
 
-// Makes code the entry of (ent, c) in the exact store, at the place probeOn found.
-static void spillAdd(cmCompState *s, const Probe &r, uint32 ent, uint32 c, uint32 code)
+// Goes on from the first slot sp of (ent, c), whose tag is another key's, up to PROBE_MAX
+// slots, and then to the exact store.
+[[gnu::noinline]] static Probe probeOn(const cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp)
 {
-    *r.spillAt = (ent << 8 | c) << 12 | code;
+    for (uint32 d = 1; d < PROBE_MAX; d++) {
+        sp += 2;
+        if (!otherKey(sp[0], tag))
+            return {sp, sp[0], sp[1]};
+    }
+    const uint32 e = *spillEntry(s, ent << 8 | c);
+    return {nullptr, e != 0 ? tag : 0, e & 0xFFF};
+}
+
+// Makes code the entry of (ent, c) in the exact store.
+static void spillAdd(cmCompState *s, uint32 ent, uint32 c, uint32 code)
+{
+    const uint32 key = ent << 8 | c;
+    *spillEntry(s, key) = key << 12 | code;
     s->nSpilled++;
 }
 
 // For the block loops, which make an entry for every miss: the look-up past the first slot,
 // with a key of the exact store made there at once and the loop's stores sent to the spare.
-// The result comes back by value, in registers: the loop's tag and code must never be in memory,
-// or each byte's look-up would wait on a store and a load of them.
-struct BlockProbe {
-    uint16 *sp;
-    uint32 t, code;
-};
-
-[[gnu::noinline]] static BlockProbe probeBlock(cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
-                                               uint32 freeEnt)
+[[gnu::noinline]] static Probe probeBlock(cmCompState *s, uint32 ent, uint32 c, uint32 tag, uint16 *sp,
+                                          uint32 freeEnt)
 {
-    Probe r;
-    probeOn(s, ent, c, tag, sp, r);
-    if (r.sp)
-        return {r.sp, r.t, r.code};
-    if (r.t != tag)
-        spillAdd(s, r, ent, c, freeEnt);
-    return {s->htab + 2 * SPARE_SLOT, r.t, r.code};
+    Probe r = probeOn(s, ent, c, tag, sp);
+    if (r.sp == nullptr) {
+        if (r.t != tag)
+            spillAdd(s, ent, c, freeEnt);
+        r.sp = s->htab + 2 * SPARE_SLOT;
+    }
+    return r;
 }
 
 static RetCode cmEndCompress(Compression *obj)
@@ -399,7 +391,7 @@ const uint32 BLOCK_MAX = 1024;
         uint16 *sp = row + 2 * ent;
         // A second slot is rare with the table this sparse: one predictable branch.
         if (otherKey(t, tag)) [[unlikely]] {
-            const BlockProbe r = probeBlock(s, ent, c, tag, sp, freeEnt);
+            const Probe r = probeBlock(s, ent, c, tag, sp, freeEnt);
             sp = r.sp;
             t = r.t;
             code = r.code;
@@ -445,7 +437,7 @@ const uint32 BLOCK_MAX = 1024;
         uint16 *sp = slotOf(htab, ent, c);
         uint32 t = sp[0], code = sp[1];
         if (otherKey(t, tag)) [[unlikely]] {
-            const BlockProbe r = probeBlock(s, ent, c, tag, sp, freeEnt);
+            const Probe r = probeBlock(s, ent, c, tag, sp, freeEnt);
             sp = r.sp;
             t = r.t;
             code = r.code;
@@ -491,12 +483,10 @@ static inline bool lookupOne(const cmCompState *s, uint32 ent, uint32 c, uint32 
 {
     const uint32 tag = tagOf(ent, c, epochBits(s->epoch));
     uint16 *const sp = slotOf(s->htab, ent, c);
-    r.sp = sp;
-    r.t = sp[0];
-    r.code = sp[1];
+    r = {sp, sp[0], sp[1]};
     // The table only grows until it is emptied, so the first free slot ends the search.
     if (otherKey(r.t, tag))
-        probeOn(s, ent, c, tag, sp, r);
+        r = probeOn(s, ent, c, tag, sp);
     code = r.code;
     return r.t == tag;
 }
@@ -508,7 +498,7 @@ static inline void addEntry(cmCompState *s, const Probe &r, uint32 ent, uint32 c
         r.sp[0] = (uint16)tagOf(ent, c, epochBits(s->epoch));
         r.sp[1] = (uint16)code;
     } else {
-        spillAdd(s, r, ent, c, code);
+        spillAdd(s, ent, c, code);
     }
 }
 
