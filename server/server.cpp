@@ -19,6 +19,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -140,7 +141,13 @@ int usage()
     return 2;
 }
 
-int openListener(const std::string &address, int port, int &boundPort)
+// The client's TCPPORT takes no port above 32767, and the kernel hands out its ephemeral ports
+// above that, so "--port 0" picks among the ports a client can name.
+constexpr int kPickLow = 1024;
+constexpr int kPickHigh = 32767;
+constexpr int kPickTries = 500;
+
+int bindListener(const std::string &address, int port, int &boundPort)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -167,6 +174,21 @@ int openListener(const std::string &address, int port, int &boundPort)
     getsockname(fd, reinterpret_cast<struct sockaddr *>(&sa), &len);
     boundPort = ntohs(sa.sin_port);
     return fd;
+}
+
+int openListener(const std::string &address, int port, int &boundPort)
+{
+    if (port != 0)
+        return bindListener(address, port, boundPort);
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> range(kPickLow, kPickHigh);
+    for (int i = 0; i < kPickTries; i++) {
+        int fd = bindListener(address, range(pick), boundPort);
+        if (fd >= 0 || errno != EADDRINUSE)
+            return fd;
+    }
+    errno = EADDRINUSE;
+    return -1;
 }
 
 bool writePortFile(const std::string &dir, int port)

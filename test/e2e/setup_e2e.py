@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+# What a new user meets setting the client up: the stand-in's port and ctl commands, help
+# without a language of its own, a -password= beside the system file's PASSWORD, and an
+# installed copy backing up and restoring.
+#
+#   setup_e2e.py HVKC HVKSERV CATALOG-DIR BUILD-DIR CMAKE CASE
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2ecase  # noqa: E402
+from e2epty import Pty, check  # noqa: E402
+
+HVKC = HVKSERV = CATALOG = BUILD = CMAKE = None
+
+
+class Fixture:
+    """A fresh store with node NODE1 (password secret), no server yet, and the options files."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="setup-e2e-", dir=os.environ.get("TMPDIR", "/tmp"))
+        self.server = None
+        self.store = os.path.join(self.dir, "store")
+        try:
+            os.symlink(os.path.join(CATALOG, "en_US"), os.path.join(self.dir, "en_US"))
+            self.ctl("node", "add", "NODE1", "secret")
+        except BaseException:
+            self.close()
+            raise
+
+    def ctl(self, *args):
+        return subprocess.run([HVKSERV, "ctl", "--store", self.store] + list(args),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def start_port_zero(self):
+        """hvkserv run --port 0, as test/tools/with-hvkserv.sh starts it: the port it names."""
+        log = open(os.path.join(self.dir, "server.log"), "ab")
+        self.server = subprocess.Popen([HVKSERV, "run", "--store", self.store, "--port", "0"],
+                                       stdout=subprocess.PIPE, stderr=log)
+        log.close()
+        line = self.server.stdout.readline().decode()
+        check(line.startswith("port "), "the server names its port", line)
+        return int(line.split()[1])
+
+    def stop(self):
+        e2ecase.stop_server(self.server)
+        self.server = None
+
+    def write_options(self, port, password=None, directory=None):
+        d = directory or self.dir
+        with open(os.path.join(d, "hvk.sys"), "w") as f:
+            f.write("SERVERNAME TEST\nCOMMMETHOD TCPIP\nTCPSERVERADDRESS 127.0.0.1\n")
+            f.write("TCPPORT %d\nNODENAME NODE1\nPASSWORDACCESS prompt\n" % port)
+            if password is not None:
+                f.write("PASSWORD %s\n" % password)
+        with open(os.path.join(d, "hvk.opt"), "w") as f:
+            f.write("SERVERNAME TEST\n")
+
+    def env(self, lang="C", directory=None):
+        d = directory or self.dir
+        e = dict(os.environ, HVK_DIR=d, HVK_CONFIG=os.path.join(d, "hvk.opt"))
+        for n in ("LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "HVK_LOG"):
+            e.pop(n, None)
+        if lang is not None:
+            e["LANG"] = lang
+        return e
+
+    def run(self, args, stdin=b"", lang="C", program=None, directory=None):
+        p = subprocess.run([program or HVKC] + args, input=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=self.env(lang, directory), timeout=60,
+                           cwd=self.dir)
+        return p.returncode, p.stdout.decode(errors="replace")
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def test_port_zero_in_client_range(fx):
+    # The kernel's own ephemeral ports lie above 32767, which TCPPORT refuses: port 0 must pick
+    # one the client can name, every time.
+    for i in range(8):
+        port = fx.start_port_zero()
+        check(1024 <= port <= 32767, "start %d: port %d is in 1024-32767" % (i, port))
+        if i == 0:
+            fx.write_options(port)
+            rc, out = fx.run(["query", "session", "-password=secret"])
+            check(rc == 0 and "VEQ1366I" in out, "hvkc signs on through that port, rc %d" % rc, out)
+        fx.stop()
+    # test/tools/with-hvkserv.sh passes the port on to its command.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                          "with-hvkserv.sh")
+    p = subprocess.run(["sh", script, HVKSERV, "sh", "-c", 'echo "$HVKSERV_PORT"'],
+                       stdout=subprocess.PIPE, text=True, timeout=60)
+    check(p.returncode == 0 and 1024 <= int(p.stdout.split()[-1]) <= 32767,
+          "with-hvkserv.sh hands on a port in range", p.stdout)
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+
+def main():
+    def take(paths):
+        global HVKC, HVKSERV, CATALOG, BUILD, CMAKE
+        HVKC, HVKSERV, CATALOG, BUILD, CMAKE = paths
+    return e2ecase.run_case(sys.argv, ["HVKC", "HVKSERV", "CATALOG-DIR", "BUILD-DIR", "CMAKE"],
+                            TESTS, Fixture, take)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
