@@ -257,6 +257,10 @@ void hlpHelpPath(int kind, char *path, size_t size)
             lang[n] = '\0';
         }
     }
+    // "C", "POSIX" and "C.<codeset>" name no language: their texts are the English ones, as the
+    // catalogue's are, so a cron job or a fresh machine gets help without a warning.
+    if (strcmp(lang, "C") == 0 || strcmp(lang, "POSIX") == 0)
+        strcpy(lang, "en_US");
     buildPath(dir, lang, kind, path, size);
     if (psAccess(path, PS_R_OK) != 0 && strcmp(lang, "en_US") != 0) {
         nlprintf(1110, path);

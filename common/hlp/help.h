@@ -57,7 +57,7 @@ int Help(int kind);
 // Opens and loads the help file: 0 or -1.
 int InitHelp(int kind);
 // The help file's path: directory + language + "/" + name, falling back to "en_US" (message
-// 1110 with the first path) when that file is not readable.
+// 1110 with the first path) when that file is not readable; "C" and "POSIX" are "en_US".
 void hlpHelpPath(int kind, char *path, size_t size);
 // Reads header, link directory and contents, every index checked against the file: 1, or 0 (a
 // short read, an index at or past B, a table past the end of the file, no memory; nothing kept).

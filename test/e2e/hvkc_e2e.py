@@ -403,10 +403,10 @@ def test_help_pages(fx):
     # long topic with its last line repeated, back to the menu, quit.
     topics = help_topics(os.path.join(CATALOG, "en_US", "hvkc.hlp"))
     p = Pty(fx, ["help"])
-    # LANG=C has no help file of its own: 1110 names that path and the English file is used.
-    p.expect("VEQ1110W")
-    p.expect(os.path.join(fx.dir, "C", "hvkc.hlp"))
+    # LANG=C names no language: the English file is used without a warning about a C one
+    # (a real language without help files: e2e-setup/help_without_language).
     p.expect("Help topics")
+    check("VEQ1110W" not in p.out.decode(errors="replace"), "no 1110 under LANG=C", p.out.decode())
     for i in range(min(18, len(topics))):
         p.expect("%2d - %s" % (i, topics[i][0]))
     check(" 18 - " not in p.out.decode(errors="replace"), "a page holds 18 topics", p.out.decode())

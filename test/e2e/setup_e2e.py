@@ -100,6 +100,24 @@ def test_port_zero_in_client_range(fx):
           "with-hvkserv.sh hands on a port in range", p.stdout)
 
 
+def test_help_without_language(fx):
+    # C, POSIX, C.UTF-8 and no locale at all have no texts of their own: the English help and
+    # messages, with no warning about a help file of theirs. A language without help files is
+    # warned about (1110) and gets the English file too.
+    fx.write_options(1500)
+    for lang, warned in (("C", False), ("POSIX", False), ("C.UTF-8", False), (None, False),
+                         ("de_DE", True)):
+        p = Pty(HVKC, type("Run", (), {"dir": fx.dir, "env": staticmethod(lambda: fx.env(lang))}),
+                ["help"])
+        p.expect("Help topics")
+        p.send(b"q\n")
+        rc, out = p.finish()
+        check(rc == 0, "LANG=%s: HELP ends with 0, rc %d" % (lang, rc), out)
+        check(("VEQ1110W" in out) == warned, "LANG=%s: warning 1110 %s" %
+              (lang, "shown" if warned else "not shown"), out)
+        check("?????" not in out, "LANG=%s: every message has its text" % lang, out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -366,6 +366,20 @@ TEST_F(HelpTest, PathByLanguageWithEnglishFallback)
     EXPECT_EQ("/usr/holv/en_US/hvkig.hlp", std::string(path));
 }
 
+// "C", "POSIX" and "C.<codeset>" are no languages: the English help is theirs even where a
+// "C" directory holds a help file (no warning about them: e2e-setup/help_without_language).
+TEST_F(HelpTest, LocaleWithoutLanguageIsEnglish)
+{
+    install(sample().bytes, "C");
+    install(sample().bytes, "POSIX");
+    for (const char *lang : {"C", "POSIX", "C.UTF-8"}) {
+        setenv("LANG", lang, 1);
+        char path[4096];
+        hlpHelpPath(HLP_KIND_CLIENT, path, sizeof path);
+        EXPECT_EQ(dir + "/en_US/hvkc.hlp", std::string(path)) << lang;
+    }
+}
+
 // The help file the build makes: every topic loads and reads, commands and options are there.
 TEST_F(HelpTest, GeneratedHelpFile)
 {
