@@ -31,10 +31,12 @@
 #include "common/opt/optobj.h"
 #include "common/opt/optsrc.h"
 #include "common/opt/opttable.h"
+#include "common/opt/optutil.h"
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
 #include "common/unx/psterm.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
 
@@ -272,7 +274,16 @@ int hvcInit(int argc, char **argv)
     }
     if (cb->commandId != CMD_SCHEDULE)
         psSigInstall(SIGHUP, clcSignal, nullptr);
+    // The system options file comes last and its PASSWORD replaces a -password= given on the
+    // command line; the user is told, or a typed password would seem to be refused.
+    uint8 pwSource = 0;
+    char cmdPassword[sizeof o->curVerifier];
+    optGetSourceEntry(obj, OPT_PASSWORD, &pwSource);
+    memcpy(cmdPassword, o->curVerifier, sizeof cmdPassword);
     processOptionsFile(OPT_PROC_SYSTEM, nullptr);
+    if ((pwSource & OPT_SRC_CMDLINE) != 0 && strcmp(cmdPassword, o->curVerifier) != 0)
+        nlfprintf(stderr, 1287);
+    hvWipe(cmdPassword, sizeof cmdPassword);
     if (obj->optCheckUser(obj) != 403) {
         nlfprintf(stderr, 1216);
         clcCleanUpAndExit(CLC_EXIT_FAILED);

@@ -118,6 +118,30 @@ def test_help_without_language(fx):
         check("?????" not in out, "LANG=%s: every message has its text" % lang, out)
 
 
+def test_command_line_password_and_system_file(fx):
+    # The system options file is read after the command line and its PASSWORD is the one used;
+    # a different -password= is never dropped silently.
+    port = fx.start_port_zero()
+    # (PASSWORD in hvk.sys, -password=, exit status, warning 1287 shown)
+    cases = [
+        ("wrong", "secret", 137, True),
+        ("secret", "wrong", 0, True),
+        ("secret", "secret", 0, False),
+        (None, "secret", 0, False),
+        ("secret", None, 0, False),
+    ]
+    for in_file, given, status, warned in cases:
+        fx.write_options(port, in_file)
+        args = ["query", "session"] + (["-password=" + given] if given else [])
+        rc, out = fx.run(args)
+        what = "hvk.sys %s, -password=%s" % (in_file, given)
+        check(rc == status, "%s: exit %d, got %d" % (what, status, rc), out)
+        check(("VEQ1287W" in out) == warned, "%s: 1287 %s" % (what, "shown" if warned else "not shown"),
+              out)
+        check("secret" not in out.lower() and "wrong" not in out.lower(), "%s: no password shown" % what,
+              out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
