@@ -49,15 +49,8 @@ void clcSchedLogLine(hvkcCB *cb, unsigned msgNum)
     LogSchedMsg(text);
 }
 
-// The logs take their names and retention from the option values; until the option layer
-// hands them over, the scheduler does, so that its log is written from the first message on.
-static void schedLogValues(hvkcCB *cb)
+void clcLogValues(const clientOptions *o)
 {
-    if (nlGetOptionValues() != nullptr)
-        return;
-    clientOptions *o = cb->session->sessGetOptions(cb->session);
-    if (o == nullptr)
-        return;
     nlOptionValues_t v;
     memset(&v, 0, sizeof(v));
     v.clientType = 0;
@@ -67,6 +60,17 @@ static void schedLogValues(hvkcCB *cb)
     v.dateFormat = o->dateformat;
     v.timeFormat = o->timeformat;
     nlSetOptionValues(&v);
+}
+
+// Start-up has handed the values over; a scheduler started some other way hands them over
+// itself, so that its log is written from the first message on.
+static void schedLogValues(hvkcCB *cb)
+{
+    if (nlGetOptionValues() != nullptr)
+        return;
+    clientOptions *o = cb->session->sessGetOptions(cb->session);
+    if (o != nullptr)
+        clcLogValues(o);
 }
 
 void clcSchedCleanUp(hvkcCB *cb)

@@ -4,6 +4,11 @@
 #include "common/ut/hvtypes.h"
 
 struct hvkcCB;
+struct clientOptions;
+
+// Hands the logs their retention, save mode, schedule log name and date forms from the option
+// values: until then neither the error log nor the schedule log is written.
+void clcLogValues(const clientOptions *o);
 
 // Runs the scheduler until it stops, each scheduled command through runCommand (the frame's,
 // with the control block as its data): the result of InitScheduler, 102 without memory, 0 when

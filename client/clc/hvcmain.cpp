@@ -281,6 +281,8 @@ int hvcInit(int argc, char **argv)
     optGetSourceEntry(obj, OPT_PASSWORD, &pwSource);
     memcpy(cmdPassword, o->curVerifier, sizeof cmdPassword);
     processOptionsFile(OPT_PROC_SYSTEM, nullptr);
+    // Every options file is read: the error log now has its name and retention.
+    clcLogValues(o);
     if ((pwSource & OPT_SRC_CMDLINE) != 0 && strcmp(cmdPassword, o->curVerifier) != 0)
         nlfprintf(stderr, 1287);
     hvWipe(cmdPassword, sizeof cmdPassword);

@@ -7,6 +7,8 @@
 #include "common/com/sessobj.h"
 #include "common/com/sessverb.h"
 #include "common/mem/mempool.h"
+#include "common/nls/nlmsg.h"
+#include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
 #include "common/tca/tcaproto.h"
 #include "common/unx/psident.h"
@@ -202,6 +204,18 @@ static void unregisterSession(Sess_o *sess)
             sessPRegister[i] = nullptr;
 }
 
+// An agent without its catalogue cannot say why it ends, so its client names what is missing:
+// the English catalogue beside the agent, the one it falls back to.
+static void reportNoCatalogue(const char *agentPath)
+{
+    const char *slash = strrchr(agentPath, '/');
+    int dirLen = slash != nullptr ? (int)(slash - agentPath) : 1;
+    const char *dir = slash != nullptr ? agentPath : ".";
+    char catalogue[PATH_MAX + 32];
+    snprintf(catalogue, sizeof(catalogue), "%.*s/en_US/%s", dirLen, dir, NL_CATALOGUE_NAME);
+    nlprintf(1288, agentPath, catalogue);
+}
+
 // The semaphores, the trace hand-over, the fork and the agent's first release of the client.
 static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
 {
@@ -273,6 +287,8 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
     if (area->ended) {
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA %s during initialization, return = %d.\n",
                     endWord(area), (int)area->result);
+        if (area->exited && area->result == TCA_EXIT_NO_MESSAGES)
+            reportNoCatalogue(path);
         return TCA_RC_NO_AGENT;
     }
     return 0;

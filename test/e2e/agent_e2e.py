@@ -638,6 +638,33 @@ def case_untrusted_system_file(ag):
         bait.close()
 
 
+def case_agent_without_catalogue(ag):
+    # The agent's own directory without en_US: it cannot print a word, so the client names the
+    # catalogue it misses, on the screen and in the user's error log.
+    u = ag.userdir
+    errlog = os.path.join(u, "hvkerror.log")
+    with open(os.path.join(ag.dir, "hvk.sys")) as f:
+        env = ag.user_options(f.read())
+    os.unlink(os.path.join(u, "en_US"))
+    os.makedirs(os.path.join(u, "en_US"))
+    shutil.copy(os.path.join(ag.dir, "en_US", "hvkclientV3.cat"), os.path.join(u, "en_US"))
+    for path in (os.path.join(u, "en_US"), os.path.join(u, "en_US", "hvkclientV3.cat")):
+        os.chmod(path, 0o755 if os.path.isdir(path) else 0o644)
+    missing = os.path.join(ag.dir, "en_US", "hvkclientV3.cat")
+    os.rename(os.path.join(ag.dir, "en_US"), os.path.join(ag.dir, "en_US.away"))
+    try:
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+        check(rc != 0 and "VEQ1288E" in out and missing in out,
+              "the client names the agent's missing catalogue, rc %d" % rc, out)
+        with open(errlog) as f:
+            log = f.read()
+        check("VEQ1288E" in log and missing in log, "the error log names it too", log)
+    finally:
+        os.rename(os.path.join(ag.dir, "en_US.away"), os.path.join(ag.dir, "en_US"))
+    rc, out = ag.run_user(["hvkc", "query", "session"], extra_env=env)
+    check(rc == 0 and "VEQ1288E" not in out, "with the catalogue back the session signs on", out)
+
+
 def case_untrusted_password_places(ag):
     # The agent reads and writes the stored password as root: a password directory, or a file in
     # it, that another user could have planted or may change is not used, and the user's error
@@ -787,6 +814,7 @@ TESTS = {
     "user_paths_ignored": case_user_paths_ignored,
     "user_server_ignored": case_user_server_ignored,
     "untrusted_system_file": case_untrusted_system_file,
+    "agent_without_catalogue": case_agent_without_catalogue,
     "untrusted_password_places": case_untrusted_password_places,
     "signals_during_requests": case_signals_during_requests,
     "long_event": case_long_event,
