@@ -142,6 +142,76 @@ def test_command_line_password_and_system_file(fx):
               out)
 
 
+def install(prefix, destdir=None):
+    env = dict(os.environ)
+    env.pop("DESTDIR", None)
+    if destdir is not None:
+        env["DESTDIR"] = destdir
+    p = subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=env, text=True, timeout=120)
+    check(p.returncode == 0, "cmake --install %s exits 0" % prefix, p.stdout)
+    return p.stdout
+
+
+def check_layout(root, out):
+    for rel in ("hvkc", "hvkadmc", "hvkstat", "hvktca", "en_US/hvkclientV3.cat", "en_US/hvkc.hlp",
+                "hvk.sys.sample", "hvk.opt.sample", "lib/libApiHV.so", "include/hvkapi.h"):
+        check(os.path.exists(os.path.join(root, rel)), "%s installed under %s" % (rel, root), out)
+    for rel in ("hvk.sys", "hvk.opt"):
+        check(not os.path.exists(os.path.join(root, rel)), "no %s of its own is installed" % rel)
+    st = os.stat(os.path.join(root, "hvktca"))
+    if os.geteuid() == 0:
+        check(st.st_uid == 0 and st.st_gid == 0 and stat.S_IMODE(st.st_mode) == 0o4755,
+              "as root the agent is root's with mode 4755 (%o)" % st.st_mode, out)
+    else:
+        check(stat.S_IMODE(st.st_mode) & 0o4000 == 0 and "chmod 4755" in out,
+              "otherwise it is not set-uid and the install says what root must do", out)
+
+
+def test_install_backup_restore(fx):
+    # cmake --install into a prefix (and through DESTDIR), then the installed hvkc backs a tree
+    # up and restores it from the options its samples show, against a server of its own.
+    prefix = os.path.join(fx.dir, "prefix")
+    check_layout(prefix, install(prefix))
+    staged = os.path.join(fx.dir, "staged")
+    check_layout(os.path.join(staged, "opt", "holv"), install("/opt/holv", destdir=staged))
+
+    port = fx.start_port_zero()
+    with open(os.path.join(prefix, "hvk.sys.sample")) as f:
+        sample = f.read()
+    check("TCPPORT" in sample and "NODENAME" in sample, "the sample names the port and the node")
+    with open(os.path.join(prefix, "hvk.sys"), "w") as f:
+        f.write(sample.replace("1500", str(port)).replace("MYNODE", "NODE1"))
+    shutil.copy(os.path.join(prefix, "hvk.opt.sample"), os.path.join(prefix, "hvk.opt"))
+    hvkc = os.path.join(prefix, "hvkc")
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    with open(os.path.join(src, "a.txt"), "w") as f:
+        f.write("first\n" * 1000)
+    with open(os.path.join(src, "sub", "b.bin"), "wb") as f:
+        f.write(os.urandom(100000))
+    os.symlink("a.txt", os.path.join(src, "link"))
+
+    def run(args):
+        return fx.run(args + ["-password=secret"], program=hvkc, directory=prefix)
+    rc, out = run(["query", "session"])
+    check(rc == 0 and "VEQ1366I" in out, "the installed hvkc signs on, rc %d" % rc, out)
+    rc, out = run(["incremental", src + "/", "-subdir=yes"])
+    check(rc == 0, "the installed hvkc backs up, rc %d" % rc, out)
+    dest = os.path.join(fx.dir, "restored")
+    rc, out = run(["restore", src + "/*", dest + "/", "-subdir=yes"])
+    check(rc == 0, "the installed hvkc restores, rc %d" % rc, out)
+    p = subprocess.run(["diff", "-r", "--no-dereference", src, os.path.join(dest, "src")],
+                       stdout=subprocess.PIPE, text=True)
+    check(p.returncode == 0, "the restored tree equals the original", p.stdout)
+    p = Pty(hvkc, type("Run", (), {"dir": fx.dir, "env": staticmethod(lambda: fx.env(None, prefix))}),
+            ["help"])
+    p.expect("Help topics")
+    p.send(b"q\n")
+    rc, out = p.finish()
+    check(rc == 0 and "VEQ1110W" not in out, "the installed help is found", out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
