@@ -30,6 +30,8 @@ int ctlUsage()
             "usage: hvkserv ctl --store DIR COMMAND ...\n"
             "  node add NAME PASSWORD [--expired] [--admin]\n"
             "  node password NAME PASSWORD [--expired]\n"
+            "  node seed COUNT [--prefix NAME] [--password P]\n"
+            "                                    COUNT nodes NAME000001... (SEED, password SEED)\n"
             "  node list\n"
             "  password check NAME PASSWORD      exit 0 when it matches, 1 when not\n"
             "  policy show | policy load FILE | policy reset\n"

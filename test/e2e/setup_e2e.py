@@ -100,6 +100,21 @@ def test_port_zero_in_client_range(fx):
           "with-hvkserv.sh hands on a port in range", p.stdout)
 
 
+def test_server_ctl_names_seed(fx):
+    # hvkserv ctl without a command lists every command, node seed among them, and the nodes
+    # node seed registers carry six digits after the prefix, as the list says.
+    p = subprocess.run([HVKSERV, "ctl", "--store", fx.store], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True, timeout=60)
+    check(p.returncode == 2 and "node seed COUNT" in p.stdout,
+          "the command list names node seed, rc %d" % p.returncode, p.stdout)
+    check(fx.ctl("node", "seed", "2") == 0, "node seed 2 exits 0")
+    p = subprocess.run([HVKSERV, "ctl", "--store", fx.store, "node", "list"],
+                       stdout=subprocess.PIPE, text=True, timeout=60)
+    check("SEED000001" in p.stdout and "SEED000002" in p.stdout and "SEED000003" not in p.stdout,
+          "node seed registers SEED000001 and SEED000002", p.stdout)
+    check(fx.ctl("password", "check", "SEED000002", "SEED") == 0, "their password is SEED")
+
+
 def test_help_without_language(fx):
     # C, POSIX, C.UTF-8 and no locale at all have no texts of their own: the English help and
     # messages, with no warning about a help file of theirs. A language without help files is
