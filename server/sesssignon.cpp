@@ -217,8 +217,15 @@ void Session::finishSignOn(bool ok, const char *how)
                                   std::to_string(enhanced_.level[2]) + "." +
                                   std::to_string(enhanced_.level[3])
                             : "";
-    store_.recordSignOn(node_, static_cast<int64_t>(time(nullptr)), signOn_.platform, level,
-                        enhanced_.osLevel);
+    // Bookkeeping only: a store that cannot take it now (a full disk) must still let the node
+    // sign on to query and restore.
+    try {
+        store_.recordSignOn(node_, static_cast<int64_t>(time(nullptr)), signOn_.platform, level,
+                            enhanced_.osLevel);
+    } catch (const StoreError &e) {
+        srvLog("session %lld: the sign-on of %s not recorded: %s",
+               static_cast<long long>(number_), node_.c_str(), e.what());
+    }
     state_ = State::signedOn;
     srvLog("session %lld: %s signed on %s", static_cast<long long>(number_), node_.c_str(), how);
     adminStreams();

@@ -382,8 +382,67 @@ def test_full_store(fx):
     check("VEQ1028E" not in out, "no unexpected system error", out)
 
 
+def test_full_server_answers(fx):
+    """While the store's disk is full the server still signs nodes on and answers queries and
+    restores (both paths); a backup is told the server has no space, and nothing of it is
+    stored. Once there is room again, the same backup goes through."""
+    root = os.path.join(fx.dir, "data")
+    os.makedirs(root)
+    files = {"f%d" % i: os.urandom(3000 + i) for i in range(4)}
+    for name, data in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+    rc, out = fx.run(["selective", root + "/*"], timeout=60)
+    check(rc == 0, "the backup before the disk fills up, rc %d" % rc, out)
+    filler = os.path.join(fx.store, "filler")
+    with open(filler, "wb") as f:
+        try:
+            while True:
+                f.write(b"x" * 65536)
+                f.flush()
+        except OSError:
+            pass
+    before = dump(fx)
+    rc, out = fx.run(["query", "session"], timeout=60)
+    check(rc == 0 and "VEQ1109I" in out, "a sign-on on a full server, rc %d" % rc, out)
+    rc, out = fx.run(["query", "backup", root + "/*"], timeout=60)
+    check(rc == 0 and all(root + "/" + n in out for n in files), "the query lists the files", out)
+    # The restore without query (the server keeps no restart entry then), and the classic one
+    # (a knob could not be written now: the client is told to leave the other path alone).
+    sys_file = os.path.join(fx.dir, "hvk.sys")
+    with open(sys_file) as f:
+        options = f.read()
+    for path in ("no-query", "classic"):
+        if path == "classic":
+            with open(sys_file, "a") as f:
+                f.write("TESTFLAGS DISABLENQR\n")
+        dest = os.path.join(fx.dir, "dest-" + path)
+        os.makedirs(dest)
+        rc, out = fx.run(["restore", root + "/*", dest + "/"], timeout=60)
+        check(rc == 0, "%s restore on a full server, rc %d" % (path, rc), out)
+        # The source path's last component is kept (PRESERVEPATH subtree).
+        for name, data in files.items():
+            with open(os.path.join(dest, "data", name), "rb") as f:
+                check(f.read() == data, "%s restored whole (%s)" % (name, path))
+    with open(sys_file, "w") as f:
+        f.write(options)
+    with open(os.path.join(root, "new.bin"), "wb") as f:
+        f.write(os.urandom(200000))
+    rc, out = fx.run(["selective", root + "/new.bin"], timeout=60)
+    check(rc != 0 and "VEQ1311E" in out, "the backup is told there is no space, rc %d" % rc, out)
+    check(not stat_value(out, "objects backed up"), "nothing is counted backed up", out)
+    objects = lambda d: d[d.index("# objects"):].split("\n# ")[0]
+    check("new.bin" not in dump(fx) and objects(dump(fx)) == objects(before),
+          "nothing of it is stored", dump(fx))
+    os.unlink(filler)
+    rc, out = fx.run(["selective", root + "/new.bin"], timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 1, "with room again it is stored",
+          out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
 if __name__ == "__main__":
-    sys.exit(base.run_main(TESTS, SmallStoreFixture if sys.argv[4:5] == ["full_store"] else None))
+    small = sys.argv[4:5] in (["full_store"], ["full_server_answers"])
+    sys.exit(base.run_main(TESTS, SmallStoreFixture if small else None))
