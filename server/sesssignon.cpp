@@ -208,8 +208,9 @@ void Session::finishSignOn(bool ok, const char *how)
         state_ = State::refused;
         return;
     }
-    WireDate previous =
-        record_->lastAccess ? dateFromEpoch(record_->lastAccess) : dateMinusInfinity();
+    // Before its first session a node was last seen when it was registered.
+    int64_t seen = record_->lastAccess ? record_->lastAccess : record_->registered;
+    WireDate previous = seen ? dateFromEpoch(seen) : dateMinusInfinity();
     send(buildAuthResult(previous, kAuthAccepted));
     std::string level = enhanced_.level[0] || enhanced_.level[1]
                             ? std::to_string(enhanced_.level[0]) + "." +

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # hvkc against a stand-in server of its own: sign-on, passwords, parse errors, LOOP input, prompts and interrupts.
 import os
+import re
 import select
 import shutil
 import signal
@@ -108,6 +109,11 @@ def test_signon_options_file(fx):
     rc, out = fx.run(["query", "session"])
     check(rc == 0, "query session exits 0, got %d" % rc, out)
     check("VEQ1109I" in out and "NODE1" in out and "HVKSERV" in out, "session facts shown", out)
+    # The node's first session: the server sends its registration time as the last access.
+    lines = [l for l in out.splitlines() if "Last access" in l]
+    check(len(lines) == 2 and not any("00/00/00" in l for l in lines) and
+          all(re.search(r"\d\d/\d\d/\d\d +\d\d:\d\d:\d\d", l) for l in lines),
+          "the first session shows when the node was registered", out)
     # A password given on the command line never reaches the trace in the clear.
     trace = os.path.join(fx.dir, "trace.txt")
     rc, out = fx.run(["q", "ses", "-traceflags=general", "-tracefile=" + trace, "-password=secret"])
