@@ -388,7 +388,7 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         rc = (int)baSelective(run.ba, &spec);
         if (rc != 0) {
             errors = 1;
-            ProcessError2(rc, sess, run.fsType, nullptr, nullptr, 0, trSrcFile, __LINE__);
+            ProcessError2(rc, sess, operand, nullptr, nullptr, 0, trSrcFile, __LINE__);
             fmDeleteFileSpec(fs);
             if (endsLoop(rc, 0))
                 break;

@@ -440,6 +440,28 @@ def test_full_server_answers(fx):
           out)
 
 
+def test_selective_nothing_matched(fx):
+    """A selective backup or archive whose operand matches nothing backs nothing up: it says
+    so and does not end with 0; a path that does not exist is named in its message."""
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    cases = [
+        # (arguments, exit status, messages shown, text that must not be shown)
+        (["selective", root + "/nothing-like-this*"], 4, ["VEQ1092E", "VEQ1804E"], None),
+        (["selective", root + "/no-such-file.txt"], 4, ["VEQ1092E", "VEQ1804E"], None),
+        (["archive", root + "/nothing-like-this*"], 4, ["VEQ1092E", "VEQ1803E"], None),
+        (["selective", "/no/such/x.txt"], 4,
+         ["VEQ4006E The path of /no/such/x.txt does not exist."], "EXT4"),
+        (["selective", root + "/a.txt", root + "/nothing-like-this*"], 4,
+         ["VEQ1331I", "VEQ1092E", "VEQ1804E"], None),
+        (["selective", root + "/a.txt"], 0, ["VEQ1331I"], "VEQ1092E"),
+    ]
+    for args, status, shown, absent in cases:
+        rc, out = fx.run(args, timeout=60)
+        check(rc == status and all(m in out for m in shown) and (absent is None or absent not in out),
+              "%s: want %d and %s, got %d" % (" ".join(args), status, shown, rc), out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
