@@ -395,10 +395,10 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
             continue;
         }
         if (spec.processed == 0 || cb->noFailure == 0) {
+            // An operand that matched nothing backed nothing up: not a success either.
             if (spec.processed == 0)
                 nlprintf(1092);
-            else
-                errors = 1;
+            errors = 1;
             nlprintf(archive ? 1803 : 1804, operand);
         } else if (o->verbose != 0) {
             nlprintf(archive ? 11330 : 11331, operand);
