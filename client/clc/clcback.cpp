@@ -245,6 +245,7 @@ static int incrOperand(backupRun *run, Sess_o *sess, const char *operand, int fr
             if (o->verbose != 0)
                 nlprintf(11145, operand);
         } else {
+            *errors = 1;
             nlprintf(1802, operand, (int)run->status.failedCount);
         }
     } else {

@@ -440,6 +440,53 @@ def test_full_server_answers(fx):
           out)
 
 
+def test_unreadable_directory(fx):
+    """An ordinary user's backup of a tree holding another user's 0700 directory: the
+    directory is reported once, by name and reason, counted failed, and the command ends with
+    the exit code of failed objects; the directory's own entry is sent once."""
+    if os.geteuid() != 0:
+        print("SKIPPED: another user's directory needs root to be made")
+        sys.exit(SKIPPED)
+    import pwd
+    user = pwd.getpwnam("nobody")
+    top = os.path.join(fx.dir, "tree")
+    os.makedirs(os.path.join(top, "locked", "inner"))
+    os.makedirs(os.path.join(top, "open"))
+    for rel in ("a.txt", "locked/secret.txt", "locked/inner/deep.txt", "open/b.txt"):
+        with open(os.path.join(top, rel), "w") as f:
+            f.write(rel)
+    for d, _, names in os.walk(top):
+        for p in [d] + [os.path.join(d, n) for n in names]:
+            os.chown(p, user.pw_uid, user.pw_gid)
+    locked = os.path.join(top, "locked")
+    os.chown(locked, 0, 0)
+    os.chmod(locked, 0o700)
+    cmd, env = fx.as_user(user.pw_uid, user.pw_gid)
+    cases = [
+        # (arguments, the summary line of the operand)
+        (["incremental", top + "/", "-subdir=yes"], "VEQ1802E"),
+        (["incremental", locked + "/", "-subdir=yes"], "VEQ1802E"),
+        (["selective", top + "/", "-subdir=yes"], "VEQ1804E"),
+    ]
+    for args, summary in cases:
+        p = subprocess.run(cmd + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                           cwd="/", timeout=60)
+        out = p.stdout.decode(errors="replace")
+        what = " ".join(args[:2])
+        check(p.returncode == 4, "%s: exit 4 for a failed object, got %d" % (what, p.returncode),
+              out)
+        check(out.count("VEQ1229E") == 1 and
+              "VEQ1229E The directory %s cannot be read (access denied)" % locked in out,
+              "%s: the directory is reported once, by name and reason" % what, out)
+        check(summary in out and "VEQ1145I" not in out and "VEQ1331I" not in out,
+              "%s: no success is reported" % what, out)
+        check(stat_value(out, "objects failed") == 1, "%s: one object failed" % what, out)
+        check(len(re.findall(re.escape(locked) + r" \[Sent\]", out)) == 1,
+              "%s: the directory's entry is sent once" % what, out)
+    check("secret.txt" not in dump(fx) and "deep.txt" not in dump(fx),
+          "nothing below the directory is stored", dump(fx))
+
+
 def test_selective_nothing_matched(fx):
     """A selective backup or archive whose operand matches nothing backs nothing up: it says
     so and does not end with 0; a path that does not exist is named in its message."""
