@@ -203,6 +203,27 @@ bool writePortFile(const std::string &dir, int port)
     return ok && rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// The catalogue's next session number; while the catalogue cannot count (a full disk) the one
+// it would give, so that a full store still serves. Either way above every number this process
+// handed out, so that two sessions never share one.
+int64_t sessionNumber(Store &store)
+{
+    static std::atomic<int64_t> highest{0};
+    int64_t n;
+    try {
+        n = store.newSessionNumber();
+    } catch (const StoreError &e) {
+        srvLog("session number not counted in the catalogue: %s", e.what());
+        n = store.nextSessionNumber();
+    }
+    int64_t seen = highest.load();
+    for (;;) {
+        int64_t pick = n > seen ? n : seen + 1;
+        if (highest.compare_exchange_weak(seen, pick))
+            return pick;
+    }
+}
+
 void serveClient(Client *c, ClientList *list, const Options *opt, VerbLog *log,
                  const ServerIdentity *id, std::string peer)
 {
@@ -210,7 +231,7 @@ void serveClient(Client *c, ClientList *list, const Options *opt, VerbLog *log,
     try {
         // Each session has a catalogue connection of its own.
         Store store(opt->store);
-        int64_t number = store.newSessionNumber();
+        int64_t number = sessionNumber(store);
         Session s(store, t, *id, log, number, peer);
         s.run();
     } catch (const std::exception &e) {

@@ -357,7 +357,15 @@ void Session::onNqrRestore(const Verb &v)
             srvLog("session %lld: restore %lld restarted at object 0 of the stream",
                    static_cast<long long>(number_), static_cast<long long>(run.id));
     } else {
-        insertRun(store_, run);
+        // The restart entry is bookkeeping: a store that cannot take it (a full disk) still
+        // restores, only without a way to restart.
+        try {
+            insertRun(store_, run);
+        } catch (const StoreError &e) {
+            srvLog("session %lld: restore of node %s kept for no restart: %s",
+                   static_cast<long long>(number_), g.node.c_str(), e.what());
+            run.id = 0;
+        }
     }
 
     PolicySet policy = store_.policy();
@@ -466,7 +474,16 @@ void Session::onNqrRestore(const Verb &v)
                 return !(quit = true);
             resumed = true;
             run.lastId = r.objectId;
-            savePosition(store_, run);
+            if (run.id != 0) {
+                try {
+                    savePosition(store_, run);
+                } catch (const StoreError &e) {
+                    // A restart goes back further, to the last position kept.
+                    srvLog("session %lld: restart position of restore %lld not kept: %s",
+                           static_cast<long long>(number_), static_cast<long long>(run.id),
+                           e.what());
+                }
+            }
         }
         return !ended_;
     };
@@ -495,7 +512,13 @@ void Session::onNqrRestore(const Verb &v)
         endSession("connection lost at the end of a restore stream");
         return;
     }
-    deleteRun(store_, run.id);
+    try {
+        if (run.id != 0)
+            deleteRun(store_, run.id);
+    } catch (const StoreError &e) {
+        srvLog("session %lld: completed restore %lld still listed: %s",
+               static_cast<long long>(number_), static_cast<long long>(run.id), e.what());
+    }
     srvLog("session %lld: restore without query of node %s: %llu objects sent",
            static_cast<long long>(number_), g.node.c_str(), static_cast<unsigned long long>(sent));
 }

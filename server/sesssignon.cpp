@@ -208,8 +208,9 @@ void Session::finishSignOn(bool ok, const char *how)
         state_ = State::refused;
         return;
     }
-    WireDate previous =
-        record_->lastAccess ? dateFromEpoch(record_->lastAccess) : dateMinusInfinity();
+    // Before its first session a node was last seen when it was registered.
+    int64_t seen = record_->lastAccess ? record_->lastAccess : record_->registered;
+    WireDate previous = seen ? dateFromEpoch(seen) : dateMinusInfinity();
     send(buildAuthResult(previous, kAuthAccepted));
     std::string level = enhanced_.level[0] || enhanced_.level[1]
                             ? std::to_string(enhanced_.level[0]) + "." +
@@ -217,8 +218,15 @@ void Session::finishSignOn(bool ok, const char *how)
                                   std::to_string(enhanced_.level[2]) + "." +
                                   std::to_string(enhanced_.level[3])
                             : "";
-    store_.recordSignOn(node_, static_cast<int64_t>(time(nullptr)), signOn_.platform, level,
-                        enhanced_.osLevel);
+    // Bookkeeping only: a store that cannot take it now (a full disk) must still let the node
+    // sign on to query and restore.
+    try {
+        store_.recordSignOn(node_, static_cast<int64_t>(time(nullptr)), signOn_.platform, level,
+                            enhanced_.osLevel);
+    } catch (const StoreError &e) {
+        srvLog("session %lld: the sign-on of %s not recorded: %s",
+               static_cast<long long>(number_), node_.c_str(), e.what());
+    }
     state_ = State::signedOn;
     srvLog("session %lld: %s signed on %s", static_cast<long long>(number_), node_.c_str(), how);
     adminStreams();

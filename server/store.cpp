@@ -548,15 +548,16 @@ int64_t Store::created()
     return s.step() ? std::stoll(s.text(0)) : 0;
 }
 
+int64_t Store::nextSessionNumber()
+{
+    Stmt s(*this, "SELECT value FROM meta WHERE key = 'next_session'");
+    return s.step() ? std::stoll(s.text(0)) : 1;
+}
+
 int64_t Store::newSessionNumber()
 {
     Txn t(*this);
-    int64_t n = 1;
-    {
-        Stmt s(*this, "SELECT value FROM meta WHERE key = 'next_session'");
-        if (s.step())
-            n = std::stoll(s.text(0));
-    }
+    int64_t n = nextSessionNumber();
     Stmt(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('next_session', ?)")
         .bind(1, std::to_string(n + 1))
         .run();

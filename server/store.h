@@ -392,6 +392,8 @@ public:
 
     // Sessions get numbers that stay unique across restarts.
     int64_t newSessionNumber();
+    // The number newSessionNumber would give, counting nothing (a read only).
+    int64_t nextSessionNumber();
 
     // Object data files: written and synced before the transaction that names them
     // commits; files no row names are removed when the server starts.

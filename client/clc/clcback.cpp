@@ -245,6 +245,7 @@ static int incrOperand(backupRun *run, Sess_o *sess, const char *operand, int fr
             if (o->verbose != 0)
                 nlprintf(11145, operand);
         } else {
+            *errors = 1;
             nlprintf(1802, operand, (int)run->status.failedCount);
         }
     } else {
@@ -388,17 +389,17 @@ static int selectiveOrArchive(Sess_o *sess, int archive)
         rc = (int)baSelective(run.ba, &spec);
         if (rc != 0) {
             errors = 1;
-            ProcessError2(rc, sess, run.fsType, nullptr, nullptr, 0, trSrcFile, __LINE__);
+            ProcessError2(rc, sess, operand, nullptr, nullptr, 0, trSrcFile, __LINE__);
             fmDeleteFileSpec(fs);
             if (endsLoop(rc, 0))
                 break;
             continue;
         }
         if (spec.processed == 0 || cb->noFailure == 0) {
+            // An operand that matched nothing backed nothing up: not a success either.
             if (spec.processed == 0)
                 nlprintf(1092);
-            else
-                errors = 1;
+            errors = 1;
             nlprintf(archive ? 1803 : 1804, operand);
         } else if (o->verbose != 0) {
             nlprintf(archive ? 11330 : 11331, operand);

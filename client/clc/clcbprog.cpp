@@ -228,6 +228,12 @@ static int cgMsgFailed(TxnBlock *b, backupStatus *s)
     s->failedCount++;
     if (s->allSucceeded != nullptr)
         *s->allSucceeded = 0;
+    if (b->kind == TXN_KIND_DIR && b->rc == RC_ACCESS_DENIED) {
+        // A directory the walk could not list: nothing of it was to be sent.
+        nlprintf(1229, fsOf(b), hlOf(b));
+        TRACE_NLS(TR_GENERAL, 21958, fsOf(b), hlOf(b), llOf(b), (int)b->rc);
+        return GO_ON;
+    }
     nlprintf(1228, fsOf(b), hlOf(b), llOf(b));
     TRACE_NLS(TR_GENERAL, 21958, fsOf(b), hlOf(b), llOf(b), (int)b->rc);
     char name[NL_MSGTEXT_SIZE];

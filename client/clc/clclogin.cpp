@@ -142,6 +142,21 @@ static uint32 DoConnectionInfo(const loginStruct_t *l)
     return 0;
 }
 
+// With PASSWORDACCESS GENERATE the password given with -password is not the session's: it is
+// asked for only when no password is stored yet, and then taken (once: a refused one must not
+// be tried again) as the answer a prompt would give, to be stored once the server accepts it.
+static bool givenPassword(char *password, uint16 size)
+{
+    static bool offered = false;
+    clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
+    if (offered || o == nullptr || o->passwordaccess != SESS_PASSWORD_GENERATE ||
+        o->curVerifier[0] == '\0' || password == nullptr || size == 0)
+        return false;
+    offered = true;
+    snprintf(password, size, "%s", o->curVerifier);
+    return true;
+}
+
 static int interrupted()
 {
     return clcInterrupted != 0;
@@ -163,6 +178,8 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
         return DoPasswordExpDialog(login->u.expired.nodeName, login->u.expired.currentPassword,
                                    login->u.expired.newPassword, login->u.expired.newPasswordSize);
     case LOGIN_REQ_PASSWORD:
+        if (givenPassword(login->u.needPassword.password, login->u.needPassword.passwordSize))
+            return 0;
         return DoPassword(login->u.needPassword.nodeName, login->u.needPassword.password,
                           login->u.needPassword.passwordSize);
     case LOGIN_REQ_CHANGE:

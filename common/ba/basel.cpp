@@ -60,9 +60,11 @@ RetCode PrivSelBack(BackupObj *ba, backupSpec_t *spec)
         set = fmSetFileName(fileCopy, operand->ll);
     if (rc != 0) {
         TRACE_NLS(TR_INCR, 21808, (int)rc, operand->fs, operand->hl);
+        if (rc == RC_ACCESS_DENIED)
+            rc = (RetCode)baNotifyDirUnreadable(ba, operand);
         mpDestroy(filePool);
         mpDestroy(dirPool);
-        return (rc == RC_FILE_NOT_FOUND || rc == RC_ACCESS_DENIED) ? 0 : rc;
+        return rc == RC_FILE_NOT_FOUND ? 0 : rc;
     }
     rc = set;
     if (rc == 0 && !spec->filesOnly) {

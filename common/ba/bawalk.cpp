@@ -35,6 +35,23 @@ int baNotifyExamined(BackupObj *ba, fileSpec_t *where, const Attrib *attrib)
     return (int)baCountExamined(ba);
 }
 
+int baNotifyDirUnreadable(BackupObj *ba, const fileSpec_t *dir)
+{
+    fileSpec_t *where = fmFileSpecDup(dir);
+    if (where == nullptr)
+        return RC_NO_MEMORY;
+    // The directory itself: its path, no name pattern.
+    RetCode rc = fmSetFileName(where, "");
+    TxnBlock block;
+    memset(&block, 0, sizeof(block));
+    block.kind = TXN_KIND_DIR;
+    block.fileSpec = where;
+    block.rc = RC_ACCESS_DENIED;
+    int answer = rc == 0 ? baNotify(ba, TXN_NOTIFY_FAILED, &block) : (int)rc;
+    fmDeleteFileSpec(where);
+    return answer == BA_NOTIFY_GO_ON ? 0 : answer;
+}
+
 int DirFilter(BackupObj *, Attrib *attrib)
 {
     uint16 t = attrib->objType;
@@ -318,9 +335,13 @@ RetCode PrivIncrFileSpace(BackupObj *ba, backupSpec_t *spec, const nfDate *date)
         TRACE_NLS(TR_INCR, 21808, (int)rc, operand->fs, operand->hl);
         if (prefetch)
             forgetDirFiles(ba->dirTree, examPath(fileCopy));
+        // A directory that vanished is no failure; one that cannot be read is (its contents
+        // are not backed up).
+        if (rc == RC_ACCESS_DENIED)
+            rc = (RetCode)baNotifyDirUnreadable(ba, operand);
         mpDestroy(filePool);
         mpDestroy(dirPool);
-        return (rc == RC_FILE_NOT_FOUND || rc == RC_ACCESS_DENIED) ? 0 : rc;
+        return rc == RC_FILE_NOT_FOUND ? 0 : rc;
     }
     rc = set;
     if (rc == 0)

@@ -59,3 +59,6 @@ RetCode baWalkSubdirs(BackupObj *ba, backupSpec_t *spec, fileSpec_t *operand, fi
 // Raises id 68 for an examined object (its directory alone when name is null) and counts it
 // toward the next Ping: 0, the callback's other answer, or the Ping's failure.
 int baNotifyExamined(BackupObj *ba, fileSpec_t *where, const Attrib *attrib);
+// Raises id 66 (failed, RC_ACCESS_DENIED) for the directory dir's path names, which cannot be
+// listed: 0, the callback's other answer, or RC_NO_MEMORY.
+int baNotifyDirUnreadable(BackupObj *ba, const fileSpec_t *dir);

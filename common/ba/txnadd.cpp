@@ -238,6 +238,11 @@ static RetCode backObj(Transaction *txn, int kind, fileSpec_t *fileSpec, Attrib 
     }
     txn->itemCount++;
     txn->txnBytes += estimate;
+    if (txn->sparseMode && kind == TXN_KIND_DIR) {
+        rc = tlNoteSparseDir(txn, fileSpec, attrib);
+        if (rc != 0)
+            return rc;
+    }
     return UpdateLastDest(txn, estimate, dest);
 }
 

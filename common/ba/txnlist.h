@@ -190,6 +190,10 @@ RetCode InitializeTxnItem(Transaction *txn, int kind, fileSpec_t *fileSpec, Attr
                           uint64 estimate, const char *description, uint64 objId,
                           uint32 newMgmtClass, int32 callerData);
 // Queues the parent directories of fileSpec not yet known to be on the server.
+// Records in the sparse tree that the directory fileSpec names (path and name) is queued, so
+// that a later fill does not queue it again: one the server hides from this session (another
+// user's) would otherwise be sent once more for every object below it. 0 or RC_NO_MEMORY.
+RetCode tlNoteSparseDir(Transaction *txn, const fileSpec_t *fileSpec, const Attrib *attrib);
 RetCode tlSolveSparseTree(Transaction *txn, Sess_o *sess, fileSpec_t *fileSpec, int kind,
                           const char *description);
 void SpTrDestroy(Transaction *txn);

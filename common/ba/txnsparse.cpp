@@ -135,3 +135,19 @@ RetCode tlSolveSparseTree(Transaction *txn, Sess_o *sess, fileSpec_t *fileSpec, 
         SpTrDestroy(txn);
     return rc;
 }
+
+RetCode tlNoteSparseDir(Transaction *txn, const fileSpec_t *fileSpec, const Attrib *attrib)
+{
+    txnSparseNode_t *node = treeFor(txn, fileSpec);
+    if (node == nullptr)
+        return RC_NO_MEMORY;
+    char path[DT_MAX_PATH + 2];
+    const char *hl = fileSpec->hl != nullptr ? fileSpec->hl : "";
+    const char *ll = fileSpec->ll != nullptr ? fileSpec->ll : "";
+    if (strlen(hl) + strlen(ll) >= sizeof path)
+        return 0;  // too long for the tree: a later fill may queue it once more, no harm
+    strcpy(path, hl);
+    strcat(path, ll);
+    int ins = dtInsDir(node->tree, path, attrib, nullptr);
+    return ins == -1 || ins == (int)RC_NO_MEMORY ? (RetCode)RC_NO_MEMORY : 0;
+}

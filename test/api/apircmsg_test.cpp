@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 #include "api/apiint.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
@@ -69,6 +70,31 @@ TEST_F(RcMsg, TheResultReadsIdCodeAndText)
     unknown = msg + 18;
     EXPECT_EQ(unmapped, " " + unknown);
     EXPECT_EQ(2002, hvkRCMsg(1, 0, nullptr));
+}
+
+// A code that several calls return reads true for each of them: the situations it covers, as
+// words of its text.
+TEST_F(RcMsg, ATextCoversEveryPlaceThatReturnsItsCode)
+{
+    ASSERT_EQ(0, hvkSetUp(0, nullptr));
+    const struct {
+        int16 rc;
+        std::vector<std::string> words;
+    } cases[] = {
+        // hvkChangePW, hvkDeleteFS (not authorised) and the active-backup query with an owner.
+        {2300, {"password", "file space", "owner", "active backup"}},
+        // hvkEndTxn: a commit the server refused, or the caller's own abort.
+        {2302, {"transaction was aborted", "reason", "own abort"}},
+        // The agent found where it is looked for, but not installed set-uid root.
+        {138, {"trusted agent", "root", "set-user-id"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rc);
+        char msg[HVK_RC_MSG_SIZE];
+        ASSERT_EQ(0, hvkRCMsg(1, c.rc, msg));
+        for (const std::string &w : c.words)
+            EXPECT_NE(std::string(msg).find(w), std::string::npos) << w << " in: " << msg;
+    }
 }
 
 TEST_F(RcMsg, WithoutSetUpItSetsUpForTheCallOnly)

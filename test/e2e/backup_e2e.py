@@ -382,8 +382,136 @@ def test_full_store(fx):
     check("VEQ1028E" not in out, "no unexpected system error", out)
 
 
+def test_full_server_answers(fx):
+    """While the store's disk is full the server still signs nodes on and answers queries and
+    restores (both paths); a backup is told the server has no space, and nothing of it is
+    stored. Once there is room again, the same backup goes through."""
+    root = os.path.join(fx.dir, "data")
+    os.makedirs(root)
+    files = {"f%d" % i: os.urandom(3000 + i) for i in range(4)}
+    for name, data in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+    rc, out = fx.run(["selective", root + "/*"], timeout=60)
+    check(rc == 0, "the backup before the disk fills up, rc %d" % rc, out)
+    filler = os.path.join(fx.store, "filler")
+    with open(filler, "wb") as f:
+        try:
+            while True:
+                f.write(b"x" * 65536)
+                f.flush()
+        except OSError:
+            pass
+    before = dump(fx)
+    rc, out = fx.run(["query", "session"], timeout=60)
+    check(rc == 0 and "VEQ1109I" in out, "a sign-on on a full server, rc %d" % rc, out)
+    rc, out = fx.run(["query", "backup", root + "/*"], timeout=60)
+    check(rc == 0 and all(root + "/" + n in out for n in files), "the query lists the files", out)
+    # The restore without query (the server keeps no restart entry then), and the classic one
+    # (a knob could not be written now: the client is told to leave the other path alone).
+    sys_file = os.path.join(fx.dir, "hvk.sys")
+    with open(sys_file) as f:
+        options = f.read()
+    for path in ("no-query", "classic"):
+        if path == "classic":
+            with open(sys_file, "a") as f:
+                f.write("TESTFLAGS DISABLENQR\n")
+        dest = os.path.join(fx.dir, "dest-" + path)
+        os.makedirs(dest)
+        rc, out = fx.run(["restore", root + "/*", dest + "/"], timeout=60)
+        check(rc == 0, "%s restore on a full server, rc %d" % (path, rc), out)
+        # The source path's last component is kept (PRESERVEPATH subtree).
+        for name, data in files.items():
+            with open(os.path.join(dest, "data", name), "rb") as f:
+                check(f.read() == data, "%s restored whole (%s)" % (name, path))
+    with open(sys_file, "w") as f:
+        f.write(options)
+    with open(os.path.join(root, "new.bin"), "wb") as f:
+        f.write(os.urandom(200000))
+    rc, out = fx.run(["selective", root + "/new.bin"], timeout=60)
+    check(rc != 0 and "VEQ1311E" in out, "the backup is told there is no space, rc %d" % rc, out)
+    check(not stat_value(out, "objects backed up"), "nothing is counted backed up", out)
+    objects = lambda d: d[d.index("# objects"):].split("\n# ")[0]
+    check("new.bin" not in dump(fx) and objects(dump(fx)) == objects(before),
+          "nothing of it is stored", dump(fx))
+    os.unlink(filler)
+    rc, out = fx.run(["selective", root + "/new.bin"], timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 1, "with room again it is stored",
+          out)
+
+
+def test_unreadable_directory(fx):
+    """An ordinary user's backup of a tree holding another user's 0700 directory: the
+    directory is reported once, by name and reason, counted failed, and the command ends with
+    the exit code of failed objects; the directory's own entry is sent once."""
+    if os.geteuid() != 0:
+        print("SKIPPED: another user's directory needs root to be made")
+        sys.exit(SKIPPED)
+    import pwd
+    user = pwd.getpwnam("nobody")
+    top = os.path.join(fx.dir, "tree")
+    os.makedirs(os.path.join(top, "locked", "inner"))
+    os.makedirs(os.path.join(top, "open"))
+    for rel in ("a.txt", "locked/secret.txt", "locked/inner/deep.txt", "open/b.txt"):
+        with open(os.path.join(top, rel), "w") as f:
+            f.write(rel)
+    for d, _, names in os.walk(top):
+        for p in [d] + [os.path.join(d, n) for n in names]:
+            os.chown(p, user.pw_uid, user.pw_gid)
+    locked = os.path.join(top, "locked")
+    os.chown(locked, 0, 0)
+    os.chmod(locked, 0o700)
+    cmd, env = fx.as_user(user.pw_uid, user.pw_gid)
+    cases = [
+        # (arguments, the summary line of the operand)
+        (["incremental", top + "/", "-subdir=yes"], "VEQ1802E"),
+        (["incremental", locked + "/", "-subdir=yes"], "VEQ1802E"),
+        (["selective", top + "/", "-subdir=yes"], "VEQ1804E"),
+    ]
+    for args, summary in cases:
+        p = subprocess.run(cmd + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                           cwd="/", timeout=60)
+        out = p.stdout.decode(errors="replace")
+        what = " ".join(args[:2])
+        check(p.returncode == 4, "%s: exit 4 for a failed object, got %d" % (what, p.returncode),
+              out)
+        check(out.count("VEQ1229E") == 1 and
+              "VEQ1229E The directory %s cannot be read (access denied)" % locked in out,
+              "%s: the directory is reported once, by name and reason" % what, out)
+        check(summary in out and "VEQ1145I" not in out and "VEQ1331I" not in out,
+              "%s: no success is reported" % what, out)
+        check(stat_value(out, "objects failed") == 1, "%s: one object failed" % what, out)
+        check(len(re.findall(re.escape(locked) + r" \[Sent\]", out)) == 1,
+              "%s: the directory's entry is sent once" % what, out)
+    check("secret.txt" not in dump(fx) and "deep.txt" not in dump(fx),
+          "nothing below the directory is stored", dump(fx))
+
+
+def test_selective_nothing_matched(fx):
+    """A selective backup or archive whose operand matches nothing backs nothing up: it says
+    so and does not end with 0; a path that does not exist is named in its message."""
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    cases = [
+        # (arguments, exit status, messages shown, text that must not be shown)
+        (["selective", root + "/nothing-like-this*"], 4, ["VEQ1092E", "VEQ1804E"], None),
+        (["selective", root + "/no-such-file.txt"], 4, ["VEQ1092E", "VEQ1804E"], None),
+        (["archive", root + "/nothing-like-this*"], 4, ["VEQ1092E", "VEQ1803E"], None),
+        (["selective", "/no/such/x.txt"], 4,
+         ["VEQ4006E The path of /no/such/x.txt does not exist."], "EXT4"),
+        (["selective", root + "/a.txt", root + "/nothing-like-this*"], 4,
+         ["VEQ1331I", "VEQ1092E", "VEQ1804E"], None),
+        (["selective", root + "/a.txt"], 0, ["VEQ1331I"], "VEQ1092E"),
+    ]
+    for args, status, shown, absent in cases:
+        rc, out = fx.run(args, timeout=60)
+        check(rc == status and all(m in out for m in shown) and (absent is None or absent not in out),
+              "%s: want %d and %s, got %d" % (" ".join(args), status, shown, rc), out)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
 if __name__ == "__main__":
-    sys.exit(base.run_main(TESTS, SmallStoreFixture if sys.argv[4:5] == ["full_store"] else None))
+    small = sys.argv[4:5] in (["full_store"], ["full_server_answers"])
+    sys.exit(base.run_main(TESTS, SmallStoreFixture if small else None))

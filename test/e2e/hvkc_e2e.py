@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # hvkc against a stand-in server of its own: sign-on, passwords, parse errors, LOOP input, prompts and interrupts.
 import os
+import re
 import select
 import shutil
 import signal
@@ -108,6 +109,11 @@ def test_signon_options_file(fx):
     rc, out = fx.run(["query", "session"])
     check(rc == 0, "query session exits 0, got %d" % rc, out)
     check("VEQ1109I" in out and "NODE1" in out and "HVKSERV" in out, "session facts shown", out)
+    # The node's first session: the server sends its registration time as the last access.
+    lines = [l for l in out.splitlines() if "Last access" in l]
+    check(len(lines) == 2 and not any("00/00/00" in l for l in lines) and
+          all(re.search(r"\d\d/\d\d/\d\d +\d\d:\d\d:\d\d", l) for l in lines),
+          "the first session shows when the node was registered", out)
     # A password given on the command line never reaches the trace in the clear.
     trace = os.path.join(fx.dir, "trace.txt")
     rc, out = fx.run(["q", "ses", "-traceflags=general", "-tracefile=" + trace, "-password=secret"])
@@ -133,6 +139,33 @@ def test_set_password(fx):
     fx.write_options("fresh")
     rc, out = fx.run(["q", "ses"])
     check(rc == 0 and "VEQ1366I" in out, "the new password signs on, rc %d" % rc, out)
+
+
+def test_generated_password_first_signon(fx):
+    """PASSWORDACCESS generate run by root with no stored password yet: the first sign-on takes
+    the password given on the command line, stores it, and the next run signs on without one.
+    A wrong one stores nothing; once a password is stored it wins over a given one."""
+    if os.geteuid() != 0:
+        print("SKIPPED: only root handles the stored password itself")
+        sys.exit(77)
+    pwdir = os.path.join(fx.dir, "passwords") + "/"
+    os.makedirs(pwdir)
+    with open(os.path.join(fx.dir, "hvk.sys"), "w") as f:
+        f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % fx.port)
+        f.write("NODENAME NODE1\nPASSWORDACCESS generate\nPASSWORDDIR %s\n" % pwdir)
+    rc, out = fx.run(["q", "ses", "-password=wrong"])
+    check(rc == 137 and "VEQ1025E" in out, "a wrong given password is refused, rc %d" % rc, out)
+    check(os.listdir(pwdir) == [], "and not stored: %s" % os.listdir(pwdir), out)
+    rc, out = fx.run(["q", "ses", "-password=secret"])
+    check(rc == 0 and "VEQ1366I" in out, "the given password signs on, rc %d" % rc, out)
+    check(len(os.listdir(pwdir)) == 1, "and is stored: %s" % os.listdir(pwdir), out)
+    stored = open(os.path.join(pwdir, os.listdir(pwdir)[0]), "rb").read()
+    check(b"secret" not in stored.lower(), "the stored password is not readable text")
+    for args in (["q", "ses"], ["q", "ses", "-password=wrong"]):
+        rc, out = fx.run(args)
+        check(rc == 0 and "VEQ1366I" in out, "%s signs on with the stored password, rc %d"
+              % (args, rc), out)
+    check(os.listdir(pwdir) != [], "the stored password is kept", out)
 
 
 def test_command_line_errors(fx):

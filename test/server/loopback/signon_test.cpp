@@ -69,6 +69,32 @@ TEST_F(Live, SignOnWithAuthenticationRightPassword)
     EXPECT_GE(ar.u16(4), 2024);  // previous access: no longer minus infinity
 }
 
+// The previous access of a node's first session is its registration, not minus infinity;
+// every later one gets the sign-on before it.
+TEST_F(Live, FirstSignOnLearnsTheRegistrationTime)
+{
+    Bytes before = wireDate(-1);
+    addNode("NODE1", "secret");
+    Bytes after = wireDate(1);
+    Bytes seen[3];
+    for (Bytes &last : seen) {
+        Client c;
+        ASSERT_TRUE(c.connect(server.port()));
+        SignOnOutcome o = signOnNode(c, "NODE1", "secret");
+        ASSERT_TRUE(o.ok) << o.failure;
+        last = o.lastAccess;
+        c.send(signOff());
+        EXPECT_TRUE(c.closedByServer());
+        after = wireDate(1);
+    }
+    // Dates on the wire compare as bytes: year (big-endian), month, day, hour, minute, second.
+    EXPECT_LE(before, seen[0]);
+    EXPECT_LE(seen[0], seen[1]);
+    EXPECT_LE(seen[1], seen[2]);
+    EXPECT_LE(seen[2], after);
+    EXPECT_GE(seen[0][0] << 8 | seen[0][1], 2024);
+}
+
 TEST_F(Live, SignOnWithWrongPasswordFailsBothWays)
 {
     addNode("NODE1", "secret");

@@ -692,6 +692,8 @@ SignOnOutcome signOnNode(Client &c, const std::string &node, const std::string &
         return o;
     }
     o.authResult = ar.u8(11);
+    for (size_t i = 4; i < 11; i++)
+        o.lastAccess.push_back(ar.u8(i));
     o.ok = o.authResult == 1 && (o.authByte == 0 || o.echoOk);
     if (!o.ok)
         o.failure = "authentication failed";

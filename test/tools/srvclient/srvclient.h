@@ -133,6 +133,7 @@ struct SignOnOutcome {
     uint8_t authByte = 255;     // SignOnResp byte 15
     bool echoOk = false;        // the server echoed our challenge
     uint8_t authResult = 0;     // AuthResult byte 11
+    Bytes lastAccess;           // AuthResult bytes 4-10: the node's previous access
     Bytes sessionKey = Bytes(8, 0);
     std::string failure;
 };
