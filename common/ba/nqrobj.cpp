@@ -529,7 +529,8 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             } else {
                 TRACE_NLS(TR_GENERAL, 22210, (unsigned)status);
                 rcAbandonFile(rd);
-                rc = reportFailed(obj, status);
+                rc = reportFailed(obj, status == VB_ENDOBJ_DAMAGED ? (RetCode)RC_SERVER_COPY_DAMAGED
+                                                                   : (RetCode)status);
             }
         }
     }
@@ -631,7 +632,9 @@ static RetCode symLinkEnd(RestoreObj *obj, RestData_t *rd)
         } else {
             TRACE_NLS(TR_GENERAL, 22221, (unsigned)status);
             // No target arrived: the link is not there.
-            RetCode why = status == STATUS_COMPLETE ? (RetCode)STATUS_NO_DATA : (RetCode)status;
+            RetCode why = status == STATUS_COMPLETE    ? (RetCode)STATUS_NO_DATA
+                          : status == VB_ENDOBJ_DAMAGED ? (RetCode)RC_SERVER_COPY_DAMAGED
+                                                        : (RetCode)status;
             rc = reportFailed(obj, why);
             if (rc == STATUS_NO_DATA)
                 rc = RC_OK;

@@ -714,6 +714,61 @@ def test_no_query_reopen_drops(fx):
               what + ": no temporary files left")
 
 
+def damage_stored(fx, name):
+    """Flips one byte of the stored payload of the active version of the file called name, in
+    the server's pack (the server's read check then fails for that object only)."""
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "dump"], stdout=subprocess.PIPE)
+    text = p.stdout.decode(errors="replace")
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if line.split() and line.split()[-1] == name or (" " + name + " ") in line + " ":
+            for follow in lines[i + 1:i + 4]:
+                m = re.search(r"data=(\S+)@(\d+)", follow)
+                if m:
+                    pack = os.path.join(fx.store, "data", m.group(1))
+                    # Behind the pack's 16-byte object header: the payload's second byte.
+                    at = int(m.group(2)) + 17
+                    with open(pack, "r+b") as f:
+                        f.seek(at)
+                        b = f.read(1)
+                        f.seek(at)
+                        f.write(bytes([b[0] ^ 0x55]))
+                    return
+    check(False, "a packed version of %s in the dump" % name, text)
+
+
+def test_damaged_object(fx):
+    """One object whose stored copy is damaged fails by name; every other one comes back."""
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    for i in range(12):
+        write(os.path.join(src, "f%02d.txt" % i), b"file %d\n" % i * (40 + i), 0o644, OLD + i)
+    write(os.path.join(src, "sub", "s.txt"), b"below\n" * 30)
+    os.symlink("f01.txt", os.path.join(src, "link"))
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    damage_stored(fx, "f03.txt")
+    want = os.path.join(fx.dir, "want")
+    subprocess.run(["cp", "-a", src, want], check=True)
+    os.unlink(os.path.join(want, "f03.txt"))
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "out-" + what)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        shown = [l for l in text.splitlines() if "VEQ4040E" in l and "f03.txt" in l]
+        check(shown and "damaged" in shown[0], "%s: f03.txt named as damaged on the server" % what,
+              text)
+        check("VEQ1028E" not in text and "VEQ1161W" not in text,
+              "%s: no unexpected error, the restore completes" % what, text)
+        check(stat_value(text, "objects failed") == 1, "%s: one object failed" % what, text)
+        rc2, d = diff_r(want, os.path.join(top, "src"))
+        check(rc2 == 0, "%s: every other object is restored" % what, d + text)
+        check(not os.path.exists(os.path.join(top, "src", "f03.txt")),
+              "%s: nothing of the damaged object is left" % what, text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
