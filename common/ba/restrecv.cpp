@@ -177,6 +177,14 @@ static RetCode endObject(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, rest
         rcAbandonFile(rd);
         RetCode rc = rcCreateZeroLengthFile(obj, spec, rd);
         result = rc == RR_CONTINUE ? (RetCode)RC_OK : rc;
+        if (result == RC_NOT_A_DIRECTORY) {
+            // A link or a file where the path needs a directory: this object fails by name,
+            // nothing is made through it, and the stream goes on.
+            e->done = 1;
+            int ans = rmNotify(obj, RN_FAILED, (int)result);
+            freeObjectSpecs(rd);
+            return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
+        }
         if (result != RC_OK)
             return result;
     } else if (status == VB_ENDOBJ_DAMAGED) {

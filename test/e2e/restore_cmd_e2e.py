@@ -769,6 +769,45 @@ def test_damaged_object(fx):
               "%s: nothing of the damaged object is left" % what, text)
 
 
+def test_link_in_destination(fx):
+    """A symbolic link in the destination where the backup has a directory: nothing is written
+    through it, what lies below it is refused by name, the rest is restored, nothing is asked."""
+    src = os.path.join(fx.dir, "src")
+    for d in ("lnk", "zdir"):
+        os.makedirs(os.path.join(src, d))
+    for rel in ("a.txt", "y.txt", "lnk/in.txt", "zdir/z.txt"):
+        write(os.path.join(src, rel), rel.encode() + b"\n")
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    outside = os.path.join(fx.dir, "outside")
+    os.makedirs(outside)
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "dst-" + what)
+        os.makedirs(os.path.join(top, "src"))
+        link = os.path.join(top, "src", "lnk")
+        os.symlink(outside, link)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        check(os.listdir(outside) == [], "%s: nothing written through the link" % what, text)
+        check(os.path.islink(link) and os.readlink(link) == outside, "%s: the link stays" % what,
+              text)
+        check("An answer is needed" not in text and "denied" not in text,
+              "%s: nothing asked without a terminal" % what, text)
+        shown = [l for l in text.splitlines() if "VEQ4029E" in l]
+        check(shown and all(link in l for l in shown),
+              "%s: each refusal names the path below the link" % what, text)
+        check(any(os.path.join(link, "in.txt") in l for l in shown),
+              "%s: lnk/in.txt is refused by name" % what, text)
+        for rel in ("a.txt", "y.txt", "zdir/z.txt"):
+            path = os.path.join(top, "src", rel)
+            check(os.path.isfile(path) and content(path) == rel.encode() + b"\n",
+                  "%s: %s is restored" % (what, rel), text)
+        failed = stat_value(text, "objects failed")
+        check(failed == len(shown), "%s: %s failed, %d refused" % (what, failed, len(shown)), text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
