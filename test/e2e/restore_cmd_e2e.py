@@ -808,6 +808,39 @@ def test_link_in_destination(fx):
         check(failed == len(shown), "%s: %s failed, %d refused" % (what, failed, len(shown)), text)
 
 
+def test_nul_in_name(fx):
+    """A stored name holding a NUL is refused by both restore paths alike, by name; it is never
+    cut into a shorter name."""
+    import sqlite3
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    write(os.path.join(src, "a.txt"), b"a\n")
+    write(os.path.join(src, "sub", "nulXcut"), b"named with a NUL\n")
+    write(os.path.join(src, "sub", "z.txt"), b"z\n")
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    db = sqlite3.connect(os.path.join(fx.store, "catalog.db"), timeout=30)
+    with db:
+        n = db.execute("UPDATE object SET ll = ? WHERE ll = ?",
+                       (b"nul\x00cut", b"nulXcut")).rowcount
+    db.close()
+    check(n == 1, "the stored name changed to hold a NUL (%d rows)" % n)
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "out-" + what)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        shown = [l for l in text.splitlines() if "VEQ4039E" in l and "nul\\x00cut" in l]
+        check(shown, "%s: the name is refused with VEQ4039E, its NUL shown" % what, text)
+        check(sorted(os.listdir(os.path.join(top, "src", "sub"))) == ["z.txt"],
+              "%s: nothing cut to a shorter name: %s" % (what, os.listdir(os.path.join(top, "src", "sub"))),
+              text)
+        check(content(os.path.join(top, "src", "a.txt")) == b"a\n", "%s: the rest is restored" % what,
+              text)
+        check(stat_value(text, "objects failed") == 1, "%s: one object failed" % what, text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
