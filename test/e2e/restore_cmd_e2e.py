@@ -841,6 +841,58 @@ def test_nul_in_name(fx):
         check(stat_value(text, "objects failed") == 1, "%s: one object failed" % what, text)
 
 
+def test_restart_after_cut(fx):
+    """RESTART RESTORE of a stream cut before any server transaction committed: the files the
+    cut restore completed are not asked about, the restore completes, and only then is it no
+    longer kept; one that stops at a question stays kept."""
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("COMMRESTARTDURATION 0\nCOMMRESTARTINTERVAL 0\n")
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    for i in range(30):
+        write(os.path.join(src, "f%02d.txt" % i), b"file %d\n" % i * (i + 1), 0o640, OLD + i)
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    top = os.path.join(fx.dir, "out")
+    out = os.path.join(top, "src")
+
+    def cut_restore(after):
+        check(fx.ctl("knob", "nqr-drop-after", str(after)) == 0, "knob nqr-drop-after")
+        rc, text = restore(fx, src, top)
+        check(rc != 0, "the cut restore fails, rc %d" % rc, text)
+        rc, text = fx.run(["query", "restore"], timeout=60)
+        check(src + "/*" in text, "the cut restore is kept", text)
+        return text
+
+    def kept():
+        rc, text = fx.run(["query", "restore"], timeout=60)
+        return src + "/*" in text, text
+
+    # A user's own file ahead in the stream: the restart asks about it, stops at the end of
+    # input, and the restore stays kept for another restart.
+    cut_restore(10)
+    done_before = sorted(n for n in os.listdir(out) if not n.startswith("."))
+    check(len(done_before) >= 5, "the cut restore wrote files: %s" % done_before)
+    write(os.path.join(out, "f25.txt"), b"the user's own\n", 0o600, OLD + 500)
+    rc, text = fx.run(["restart", "restore"], stdin=b"1\n", timeout=120)
+    asked = re.findall(r"The file (\S+) exists", text)
+    check(asked == [os.path.join(out, "f25.txt")],
+          "only the user's file is asked about, asked %s" % asked, text)
+    check(rc != 0, "the stopped restart does not succeed, rc %d" % rc, text)
+    is_kept, qtext = kept()
+    check(is_kept, "a restart stopped at a question stays kept", qtext + text)
+    # Once the user's file is gone, the restart completes without a question.
+    os.unlink(os.path.join(out, "f25.txt"))
+    rc, text = fx.run(["restart", "restore"], stdin=b"1\n", timeout=120)
+    check(rc == 0, "the restart completes, rc %d" % rc, text)
+    check("An answer is needed" not in text and "exists" not in text,
+          "nothing asked about what the earlier runs restored", text)
+    rc2, d = diff_r(src, out)
+    check(rc2 == 0, "the tree is whole after the restart", d + text)
+    is_kept, qtext = kept()
+    check(not is_kept, "a completed restart is no longer kept", qtext)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
