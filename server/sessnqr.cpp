@@ -51,6 +51,8 @@ constexpr size_t kRestQryRespData = 65;
 constexpr uint64_t kFlushObjects = 64;
 // MediaMountResp answers.
 enum : uint8_t { kMountGo = 1, kMountStop = 2, kMountSkip = 3, kMountNoWait = 4 };
+// EndTxnResp vote (byte 4): 1 the client took the transaction's objects.
+constexpr uint8_t kVoteCommit = 1;
 
 const char *kSchema =
     "CREATE TABLE IF NOT EXISTS nqr_restart ("
@@ -384,6 +386,9 @@ void Session::onNqrRestore(const Verb &v)
     // answered before the stream goes on, as its position is kept only then.
     bool confirmOut = false;
     bool resumed = false;   // the client just answered: what follows goes out soon
+    // A client that votes abort on a transaction's end has stopped taking the stream (it reads
+    // the rest away): the restore is not complete, and stays kept at its last position.
+    bool declined = false;
     auto settle = [&]() -> bool {
         if (!confirmOut)
             return true;
@@ -473,15 +478,19 @@ void Session::onNqrRestore(const Verb &v)
             if (!nqrAwait(vEndTxnResp, answer))
                 return !(quit = true);
             resumed = true;
-            run.lastId = r.objectId;
-            if (run.id != 0) {
-                try {
-                    savePosition(store_, run);
-                } catch (const StoreError &e) {
-                    // A restart goes back further, to the last position kept.
-                    srvLog("session %lld: restart position of restore %lld not kept: %s",
-                           static_cast<long long>(number_), static_cast<long long>(run.id),
-                           e.what());
+            if (answer.image[4] != kVoteCommit) {
+                declined = true;
+            } else if (!declined) {
+                run.lastId = r.objectId;
+                if (run.id != 0) {
+                    try {
+                        savePosition(store_, run);
+                    } catch (const StoreError &e) {
+                        // A restart goes back further, to the last position kept.
+                        srvLog("session %lld: restart position of restore %lld not kept: %s",
+                               static_cast<long long>(number_), static_cast<long long>(run.id),
+                               e.what());
+                    }
                 }
             }
         }
@@ -504,6 +513,8 @@ void Session::onNqrRestore(const Verb &v)
         Verb answer;
         if (!nqrAwait(vEndTxnResp, answer))
             return;
+        if (answer.image[4] != kVoteCommit)
+            declined = true;
     }
     if (!settle())
         return;
@@ -512,12 +523,17 @@ void Session::onNqrRestore(const Verb &v)
         endSession("connection lost at the end of a restore stream");
         return;
     }
-    try {
-        if (run.id != 0)
-            deleteRun(store_, run.id);
-    } catch (const StoreError &e) {
-        srvLog("session %lld: completed restore %lld still listed: %s",
-               static_cast<long long>(number_), static_cast<long long>(run.id), e.what());
+    if (declined) {
+        srvLog("session %lld: restore %lld declined by the client; kept for a restart",
+               static_cast<long long>(number_), static_cast<long long>(run.id));
+    } else {
+        try {
+            if (run.id != 0)
+                deleteRun(store_, run.id);
+        } catch (const StoreError &e) {
+            srvLog("session %lld: completed restore %lld still listed: %s",
+                   static_cast<long long>(number_), static_cast<long long>(run.id), e.what());
+        }
     }
     srvLog("session %lld: restore without query of node %s: %llu objects sent",
            static_cast<long long>(number_), g.node.c_str(), static_cast<unsigned long long>(sent));

@@ -152,7 +152,8 @@ RetCode HandleMapRestoreRC(RestoreObj *restoreObj, RestData_t *rd, RetCode code)
         return RC_OK;
     // Refusals of one object, reported where they were found: the stream goes on in step.
     if (code == RC_REST_UNSAFE_NAME || code == RC_UNUSABLE_SERVER_NAME ||
-        code == RC_NOT_A_DIRECTORY || code == RC_SOME_NOT_RESTORED)
+        code == RC_NOT_A_DIRECTORY || code == RC_SOME_NOT_RESTORED ||
+        code == RC_SERVER_COPY_DAMAGED)
         return RC_OK;
     if (code == RR_ABANDON || code == RR_SKIPPED) {
         if (rd->inProgress && !rd->failed) {

@@ -273,6 +273,18 @@ static RetCode skipExisting(RestoreObj *obj, RestData_t *rd)
     return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_OK;
 }
 
+// A plain file at the destination that holds what the object restores to: its size and
+// modification time, which a restore sets last. Not for a hard-linked object, whose group is
+// made as its names come.
+static bool restoredBefore(const RestData_t *rd, const Attrib *cur)
+{
+    return OBJ_KIND(rd->attrib.objType) == OBJ_KIND_FILE &&
+           OBJ_SUBKIND(rd->attrib.objType) == OBJ_SUB_PLAIN &&
+           !(rd->attrib.objType & OBJ_HARDLINKED) && OBJ_KIND(cur->objType) == OBJ_KIND_FILE &&
+           OBJ_SUBKIND(cur->objType) == OBJ_SUB_PLAIN && cur->size == rd->attrib.size &&
+           cur->dep.mtime == rd->attrib.dep.mtime;
+}
+
 static void takeClassAndAttributes(RestoreObj *obj, RestData_t *rd, RetCode *netRc)
 {
     memset(&rd->attrib, 0, sizeof rd->attrib);
@@ -372,6 +384,13 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
                 int ans = rmNotify(obj, RN_FILE_EXISTS, RR_ABANDON);
                 return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_OK;
             }
+        }
+        if (rd->inProgress && exists && spec->restart && restoredBefore(rd, &cur)) {
+            // Put in place by the interrupted run (the server restarts from its last kept
+            // position, which may lie before it): nothing to ask, nothing to write.
+            TRACE(TR_GENERAL, "Restart: %s is in place already\n", rd->fullName);
+            rd->inProgress = bFalse;
+            return RC_OK;
         }
         if (rd->inProgress && exists && spec->replaceMode == RM_OVERWRITE_NO) {
             if (spec->replace == RM_REPLACE_NO)
@@ -529,7 +548,8 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             } else {
                 TRACE_NLS(TR_GENERAL, 22210, (unsigned)status);
                 rcAbandonFile(rd);
-                rc = reportFailed(obj, status);
+                rc = reportFailed(obj, status == VB_ENDOBJ_DAMAGED ? (RetCode)RC_SERVER_COPY_DAMAGED
+                                                                   : (RetCode)status);
             }
         }
     }
@@ -631,7 +651,9 @@ static RetCode symLinkEnd(RestoreObj *obj, RestData_t *rd)
         } else {
             TRACE_NLS(TR_GENERAL, 22221, (unsigned)status);
             // No target arrived: the link is not there.
-            RetCode why = status == STATUS_COMPLETE ? (RetCode)STATUS_NO_DATA : (RetCode)status;
+            RetCode why = status == STATUS_COMPLETE    ? (RetCode)STATUS_NO_DATA
+                          : status == VB_ENDOBJ_DAMAGED ? (RetCode)RC_SERVER_COPY_DAMAGED
+                                                        : (RetCode)status;
             rc = reportFailed(obj, why);
             if (rc == STATUS_NO_DATA)
                 rc = RC_OK;

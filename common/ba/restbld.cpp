@@ -103,6 +103,26 @@ static RetCode checkAnswer(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *
     return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_REST_UNSAFE_NAME;
 }
 
+// An answer whose name holds a NUL: refused by name (as shown), with message 22261.
+static int refuseUnusable(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *source,
+                          const char *path, const char *name, Attrib *attrib)
+{
+    trNlsLogPrintf(trSrcFile, __LINE__, TR_GENERAL, 22261, "query answer");
+    rCallBackData *cb = obj->cbData;
+    cb->fsID = source->fsID;
+    cb->path = path;
+    cb->name = name;
+    cb->destFs = source->fs;
+    cb->destPath = path;
+    cb->destName = name;
+    cb->attrib = attrib;
+    cb->replaceShown = spec->replace;
+    cb->sess = obj->sess;
+    cb->destGiven = spec->dest != nullptr ? 1 : 0;
+    cb->destSpec = nullptr;
+    return rmNotify(obj, RN_FAILED, (int)RC_UNUSABLE_SERVER_NAME);
+}
+
 // ---- list-time skips ----
 
 static int notifySkip(RestoreObj *obj, restSpec_t *spec, fileSpec_t *out, Attrib *attrib,
@@ -183,11 +203,16 @@ RetCode GetFiles2RestoreRetrieve(RestoreObj *obj, restSpec_t *spec, fileSpec_t *
         ServerAttrib sAttr;
         memset(&attrib, 0, sizeof attrib);
         memset(&sAttr, 0, sizeof sAttr);
-        if (copyKind == RM_COPY_BACKUP)
-            rc = cuGetBackQryResp(sess, &fsID, path, sizeof path, name, sizeof name, &attrib, &sAttr);
-        else
-            rc = cuGetArchQryResp(sess, &fsID, path, sizeof path, name, sizeof name, &attrib,
-                                  &sAttr, descr, sizeof descr);
+        rc = cuGetRestQryResp(sess, copyKind == RM_COPY_ARCHIVE ? bTrue : bFalse, &fsID, path,
+                              sizeof path, name, sizeof name, &attrib, &sAttr, descr, sizeof descr);
+        if (rc == RC_UNUSABLE_SERVER_NAME) {
+            // Refused as the restore without query refuses it; the answers go on.
+            if (refuseUnusable(obj, spec, source, path, name, &attrib) == RR_CANCEL) {
+                rc = RR_CANCEL;
+                break;
+            }
+            continue;
+        }
         if (rc != RC_OK)
             break;
         TRACE(TR_GENERAL, "Received query response for file '%s' '%s' '%s'\n", source->fs, path,

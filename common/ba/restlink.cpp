@@ -361,6 +361,8 @@ static RetCode fetchTarget(RestoreObj *obj, restEntry_t *entry, char *target, bo
                 if (drc != RC_OK)
                     return drc;
                 // No data is no link: the caller reports it.
+                if (status == VB_ENDOBJ_DAMAGED)
+                    return RC_SERVER_COPY_DAMAGED;
                 return status == STATUS_NO_DATA ? (RetCode)RC_OK : (RetCode)status;
             }
             break;
@@ -440,7 +442,7 @@ RetCode RestoreSymLink(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry, fi
             else
                 rc = makeTempLink(target, dest, entry->attrib.dep.mode, &temp);
         }
-        if (rc == RC_REST_UNSAFE_NAME && !reported) {
+        if ((rc == RC_REST_UNSAFE_NAME || rc == RC_SERVER_COPY_DAMAGED) && !reported) {
             rmNotify(obj, RN_FAILED, (int)rc);
             reported = true;
         }
@@ -474,7 +476,8 @@ RetCode RestoreSymLink(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry, fi
         rmNotify(obj, RN_DISK_FULL, RC_NO_SPACE);
         return RC_OK;
     }
-    return rc;
+    // A damaged copy loses this link only; it has been said.
+    return rc == RC_SERVER_COPY_DAMAGED ? (RetCode)RC_OK : rc;
 }
 
 // ---- registration of hard-linked objects ----

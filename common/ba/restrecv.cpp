@@ -177,8 +177,23 @@ static RetCode endObject(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, rest
         rcAbandonFile(rd);
         RetCode rc = rcCreateZeroLengthFile(obj, spec, rd);
         result = rc == RR_CONTINUE ? (RetCode)RC_OK : rc;
+        if (result == RC_NOT_A_DIRECTORY) {
+            // A link or a file where the path needs a directory: this object fails by name,
+            // nothing is made through it, and the stream goes on.
+            e->done = 1;
+            int ans = rmNotify(obj, RN_FAILED, (int)result);
+            freeObjectSpecs(rd);
+            return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
+        }
         if (result != RC_OK)
             return result;
+    } else if (status == VB_ENDOBJ_DAMAGED) {
+        // Only this object is lost: the server streams on with the next one.
+        rcAbandonFile(rd);
+        e->done = 1;
+        int ans = rmNotify(obj, RN_FAILED, (int)RC_SERVER_COPY_DAMAGED);
+        freeObjectSpecs(rd);
+        return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
     } else if (status != 0) {
         return status;
     }
@@ -219,6 +234,7 @@ RetCode rrReceive(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, restEntry_t
     rd->verbBuf = buffer;
     restEntry_t *cur = nullptr;
     bool writing = false;
+    bool damaged = false;       // an object of this stream ended with a damaged copy
     RetCode result = RC_OK;
     *current = count;
     *streamOpen = true;
@@ -308,6 +324,7 @@ RetCode rrReceive(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, restEntry_t
                     break;
                 }
             }
+            damaged = damaged || status == VB_ENDOBJ_DAMAGED;
             result = endObject(obj, spec, rd, cur, status, &writing);
             break;
         }
@@ -327,7 +344,11 @@ RetCode rrReceive(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, restEntry_t
                 result = RC_PROTOCOL_ERROR;
                 break;
             }
-            if (vote == VB_VOTE_ABORT) {
+            if (vote == VB_VOTE_ABORT && reason == VB_ENDOBJ_DAMAGED && damaged) {
+                // The server's vote repeats the damaged object's status, already reported;
+                // every other object of the request was sent.
+                TRACE_NLS(TR_GENERAL, 20339, (unsigned)reason);
+            } else if (vote == VB_VOTE_ABORT) {
                 TRACE_NLS(TR_GENERAL, 20339, (unsigned)reason);
                 result = reason != 0 ? (RetCode)reason : (RetCode)RC_UNKNOWN_ERROR;
                 if (reason == REASON_OBJECT_DONE && cur != nullptr)

@@ -292,6 +292,37 @@ void rcSetOverWrite(restSpec_t *spec)
                                                           : RM_OVERWRITE_NO;
 }
 
+// A part of the parent's path below the file space that is not a directory (a symbolic link
+// included, whatever it points to): the open refuses to go through it, and no access right of
+// the user's would change that.
+static bool belowNonDirectory(const RestData_t *rd)
+{
+    const char *parent = rd->parentSpec != nullptr ? fmGetFullName(rd->parentSpec) : nullptr;
+    if (parent == nullptr)
+        return false;
+    char path[sizeof rd->fullName];
+    size_t n = strlen(parent);
+    if (n >= sizeof path)
+        return false;
+    memcpy(path, parent, n + 1);
+    size_t trusted = fioFileSpacePartLen(rd->parentSpec, parent);
+    char d = rd->parentSpec->dirDelimiter != '\0' ? rd->parentSpec->dirDelimiter : '/';
+    for (;;) {
+        while (n > 1 && path[n - 1] == d)
+            path[--n] = '\0';
+        if (n <= trusted)
+            return false;
+        Attrib a;
+        if (fioGetAttribByName(rd->parentSpec, path, &a, 0) == RC_OK)
+            return OBJ_KIND(a.objType) != OBJ_KIND_DIR || OBJ_SUBKIND(a.objType) == OBJ_SUB_LINK;
+        char *cut = strrchr(path, d);
+        if (cut == nullptr)
+            return false;
+        n = (size_t)(cut - path);
+        path[n] = '\0';
+    }
+}
+
 RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 {
     RetCode rc = rcCheckDestName(obj, rd->destSpec);
@@ -350,10 +381,7 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
             fmDeleteFileSpec(temp);
         }
         // A file where the path needs a directory is no matter of access rights: no prompt.
-        Attrib parent;
-        if (rc == RC_ACCESS_DENIED && rd->parentSpec != nullptr &&
-            fioGetAttrib(rd->parentSpec, &parent, 1) == RC_OK &&
-            OBJ_KIND(parent.objType) != OBJ_KIND_DIR)
+        if (rc == RC_ACCESS_DENIED && belowNonDirectory(rd))
             return RC_NOT_A_DIRECTORY;
         if (rc != RC_FILE_EXISTS || attempt >= 4)
             return rc;

@@ -104,6 +104,21 @@ RetCode cuPutObjPattern(cuVerbWriter *w, uint32 hlPairAt, uint32 llPairAt, const
     return w->rc;
 }
 
+// bytes as text, each NUL written \x00, cut to fit size.
+static void showNul(const uint8 *bytes, uint32 len, char *out, size_t size)
+{
+    size_t o = 0;
+    for (uint32 i = 0; i < len && o + 5 < size; i++) {
+        if (bytes[i] == '\0') {
+            memcpy(out + o, "\\x00", 4);
+            o += 4;
+        } else {
+            out[o++] = (char)bytes[i];
+        }
+    }
+    out[o] = '\0';
+}
+
 RetCode cuGetObjName(cuVerbReader *r, uint32 hlPairAt, uint32 llPairAt, uint32 adjust,
                      char *path, size_t pathSize, char *name, size_t nameSize)
 {
@@ -136,6 +151,12 @@ RetCode cuGetObjName(cuVerbReader *r, uint32 hlPairAt, uint32 llPairAt, uint32 a
     path[pathLen] = '\0';
     memcpy(name, ll - adjust, nameLen);
     name[nameLen] = '\0';
+    if (memchr(hl, '\0', pathLen) != nullptr || memchr(ll - adjust, '\0', nameLen) != nullptr) {
+        // A NUL would cut the name into another object's: shown with \x00 for the refusal.
+        showNul(hl, pathLen, path, pathSize);
+        showNul(ll - adjust, nameLen, name, nameSize);
+        return RC_UNUSABLE_SERVER_NAME;
+    }
     CvtObjName2ClientCS(reinterpret_cast<uint8 *>(path), pathLen);
     CvtObjName2ClientCS(reinterpret_cast<uint8 *>(name), nameLen);
     return 0;

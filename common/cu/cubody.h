@@ -40,7 +40,8 @@ RetCode cuPutObjPattern(cuVerbWriter *w, uint32 hlPairAt, uint32 llPairAt, const
 // Answers: the path is the high-level item less its last adjust bytes, the name starts adjust
 // bytes before the low-level item (the delimiter comes back to its front). Both as text, names
 // converted back. RC_PROTOCOL_ERROR when an item leaves the verb, the high-level length or the
-// low-level offset is below adjust, or a result does not fit its buffer.
+// low-level offset is below adjust, or a result does not fit its buffer; RC_UNUSABLE_SERVER_NAME
+// when either item holds a NUL (path and name then show it as \x00).
 RetCode cuGetObjName(cuVerbReader *r, uint32 hlPairAt, uint32 llPairAt, uint32 adjust,
                      char *path, size_t pathSize, char *name, size_t nameSize);
 

@@ -86,8 +86,10 @@ RetCode fillObject(Sess_o *sess, cuVerbReader *r, const answerLayout *l, uint32 
     if (sAttr != nullptr && l->type != 0)
         sAttr->objType = cuGetU8(r, l->type);
     // Answers carry objects whose names follow the delimiter rule.
-    if (cuGetObjName(r, l->hl, l->ll, cuDelimAdjust(CU_OBJ_ANY), path, pathSize, name, nameSize) != 0)
-        return RC_PROTOCOL_ERROR;
+    RetCode nrc = cuGetObjName(r, l->hl, l->ll, cuDelimAdjust(CU_OBJ_ANY), path, pathSize, name,
+                               nameSize);
+    if (nrc != 0)
+        return nrc == RC_UNUSABLE_SERVER_NAME ? nrc : (RetCode)RC_PROTOCOL_ERROR;
     if (l->description != 0 && description != nullptr) {
         if (cuCopyItem(r, l->description, description, descSize, nullptr) != 0)
             return RC_PROTOCOL_ERROR;
@@ -149,7 +151,8 @@ RetCode fillObject(Sess_o *sess, cuVerbReader *r, const answerLayout *l, uint32 
 // The object answer loop shared by the backup and archive readers.
 RetCode readObjects(Sess_o *sess, const answerLayout *table, size_t n, hvBool_t archive,
                     uint32 *fsID, char *path, size_t pathSize, char *name, size_t nameSize,
-                    Attrib *attrib, ServerAttrib *sAttr, char *description, size_t descSize)
+                    Attrib *attrib, ServerAttrib *sAttr, char *description, size_t descSize,
+                    hvBool_t passRefused = bFalse)
 {
     int32 type;
     RetCode rc = clientType(&type);
@@ -170,9 +173,9 @@ RetCode readObjects(Sess_o *sess, const answerLayout *table, size_t n, hvBool_t 
             uint32 fsWork = 0;
             rc = fillObject(sess, &r, l, fsID != nullptr ? fsID : &fsWork, path, pathSize, name,
                             nameSize, attrib, sAttr, description, descSize);
-            if (rc == 0)
-                return 0;
-            if (rc != RC_BAD_ATTRIB_BLOCK && rc != RC_PROTOCOL_ERROR)
+            if (rc == 0 || (rc == RC_UNUSABLE_SERVER_NAME && passRefused))
+                return rc;
+            if (rc != RC_BAD_ATTRIB_BLOCK && rc != RC_PROTOCOL_ERROR && rc != RC_UNUSABLE_SERVER_NAME)
                 return rc;
             // One bad object does not end the answer: it is logged and skipped.
             unsigned msg = archive ? 20721 : (l->fsID != 0 ? 20729 : 20727);
@@ -216,6 +219,18 @@ RetCode cuGetArchQryResp(Sess_o *sess, uint32 *fsID, char *path, size_t pathSize
 {
     return readObjects(sess, archLayouts, sizeof(archLayouts) / sizeof(archLayouts[0]), bTrue,
                        fsID, path, pathSize, name, nameSize, attrib, sAttr, description, descSize);
+}
+
+RetCode cuGetRestQryResp(Sess_o *sess, hvBool_t archive, uint32 *fsID, char *path,
+                         size_t pathSize, char *name, size_t nameSize, Attrib *attrib,
+                         ServerAttrib *sAttr, char *description, size_t descSize)
+{
+    if (archive)
+        return readObjects(sess, archLayouts, sizeof(archLayouts) / sizeof(archLayouts[0]), bTrue,
+                           fsID, path, pathSize, name, nameSize, attrib, sAttr, description,
+                           descSize, bTrue);
+    return readObjects(sess, backLayouts, sizeof(backLayouts) / sizeof(backLayouts[0]), bFalse,
+                       fsID, path, pathSize, name, nameSize, attrib, sAttr, nullptr, 0, bTrue);
 }
 
 // One ArchDescQryResp into the caller's variables: 0, or RC_PROTOCOL_ERROR.

@@ -30,6 +30,12 @@ RetCode cuGetBackQryResp(Sess_o *sess, uint32 *fsID, char *path, size_t pathSize
 RetCode cuGetArchQryResp(Sess_o *sess, uint32 *fsID, char *path, size_t pathSize, char *name,
                          size_t nameSize, Attrib *attrib, ServerAttrib *sAttr,
                          char *description, size_t descSize);
+// As cuGetBackQryResp (archive false) or cuGetArchQryResp, for a restore or retrieve list: an
+// object whose name holds a NUL is not skipped but returned as RC_UNUSABLE_SERVER_NAME, path and
+// name showing it (\x00), so that it is refused by name; the next call reads on.
+RetCode cuGetRestQryResp(Sess_o *sess, hvBool_t archive, uint32 *fsID, char *path,
+                         size_t pathSize, char *name, size_t nameSize, Attrib *attrib,
+                         ServerAttrib *sAttr, char *description, size_t descSize);
 // The next ArchDescQryResp; each output may be null. A Confirm of the server is answered yes
 // when continueFlag is 1, else no. Results as above, with CU_RC_DESC_DECLINED in place of 121
 // after a declined Confirm in this call.

@@ -37,6 +37,9 @@ enum : uint32 {
 enum { VB_VOTE_COMMIT = 1, VB_VOTE_ABORT = 2, VB_ANSWER_YES = 1, VB_ANSWER_NO = 2 };
 // Reason of an aborted query answer: nothing matched.
 enum { VB_REASON_NO_MATCH = 2 };
+// EndObjData status of an object whose stored copy the server could not read (its checksum or
+// size is wrong, or its data file is gone); the stream goes on with the next object.
+enum { VB_ENDOBJ_DAMAGED = 131 };
 
 // The code's name for traces; "(Unknown)" for a code without one (38 and 69 included).
 const char *SessVerbType(uint32 code);

@@ -55,6 +55,7 @@ enum : unsigned int {
     RC_MKDIR_DENIED       = 167,   // a directory could not be created: access denied
     RC_UNSAFE_SERVER_NAME = 169,   // a server's name leads outside the restore destination
     RC_UNUSABLE_SERVER_NAME = 170, // a server's name holds a NUL or does not fit this client
+    RC_SERVER_COPY_DAMAGED = 172,  // the server could not read its stored copy of the object
     RC_NO_TERMINAL        = 173,   // end of input on the terminal
     RC_PAT_MBCS_IN_CLASS  = 176,   // a multibyte character inside a pattern class
     RC_QUOTE_OPEN         = 177,   // a quoted token without its closing quote

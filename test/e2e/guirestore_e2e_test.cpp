@@ -407,10 +407,10 @@ TEST_F(GuiRestoreE2E, AStopEndsWithItsBoxAndTheWindowReturns)
     c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
     EXPECT_NE(windows->calls.end(), std::find(windows->calls.begin(), windows->calls.end(), "restore show"));
     EXPECT_TRUE(parent.codes.empty());
-    // No restartable restore is left by a stop.
+    // A stopped restore has not completed: it stays kept for a restart or a cancel.
     std::string text;
     hvkc("query restore", &text);
-    EXPECT_EQ(std::string::npos, text.find(tree + "/*")) << text;
+    EXPECT_NE(std::string::npos, text.find(tree + "/*")) << text;
 }
 
 TEST_F(GuiRestoreE2E, AnUnavailableObjectIsListedAndLoggedOnTheClassicPath)

@@ -714,6 +714,185 @@ def test_no_query_reopen_drops(fx):
               what + ": no temporary files left")
 
 
+def damage_stored(fx, name):
+    """Flips one byte of the stored payload of the active version of the file called name, in
+    the server's pack (the server's read check then fails for that object only)."""
+    p = subprocess.run([base.HVKSERV, "ctl", "--store", fx.store, "dump"], stdout=subprocess.PIPE)
+    text = p.stdout.decode(errors="replace")
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if line.split() and line.split()[-1] == name or (" " + name + " ") in line + " ":
+            for follow in lines[i + 1:i + 4]:
+                m = re.search(r"data=(\S+)@(\d+)", follow)
+                if m:
+                    pack = os.path.join(fx.store, "data", m.group(1))
+                    # Behind the pack's 16-byte object header: the payload's second byte.
+                    at = int(m.group(2)) + 17
+                    with open(pack, "r+b") as f:
+                        f.seek(at)
+                        b = f.read(1)
+                        f.seek(at)
+                        f.write(bytes([b[0] ^ 0x55]))
+                    return
+    check(False, "a packed version of %s in the dump" % name, text)
+
+
+def test_damaged_object(fx):
+    """One object whose stored copy is damaged fails by name; every other one comes back."""
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    for i in range(12):
+        write(os.path.join(src, "f%02d.txt" % i), b"file %d\n" % i * (40 + i), 0o644, OLD + i)
+    write(os.path.join(src, "sub", "s.txt"), b"below\n" * 30)
+    os.symlink("f01.txt", os.path.join(src, "link"))
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    damage_stored(fx, "f03.txt")
+    want = os.path.join(fx.dir, "want")
+    subprocess.run(["cp", "-a", src, want], check=True)
+    os.unlink(os.path.join(want, "f03.txt"))
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "out-" + what)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        shown = [l for l in text.splitlines() if "VEQ4040E" in l and "f03.txt" in l]
+        check(shown and "damaged" in shown[0], "%s: f03.txt named as damaged on the server" % what,
+              text)
+        check("VEQ1028E" not in text and "VEQ1161W" not in text,
+              "%s: no unexpected error, the restore completes" % what, text)
+        check(stat_value(text, "objects failed") == 1, "%s: one object failed" % what, text)
+        rc2, d = diff_r(want, os.path.join(top, "src"))
+        check(rc2 == 0, "%s: every other object is restored" % what, d + text)
+        check(not os.path.exists(os.path.join(top, "src", "f03.txt")),
+              "%s: nothing of the damaged object is left" % what, text)
+
+
+def test_link_in_destination(fx):
+    """A symbolic link in the destination where the backup has a directory: nothing is written
+    through it, what lies below it is refused by name, the rest is restored, nothing is asked."""
+    src = os.path.join(fx.dir, "src")
+    for d in ("lnk", "zdir"):
+        os.makedirs(os.path.join(src, d))
+    for rel in ("a.txt", "y.txt", "lnk/in.txt", "zdir/z.txt"):
+        write(os.path.join(src, rel), rel.encode() + b"\n")
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    outside = os.path.join(fx.dir, "outside")
+    os.makedirs(outside)
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "dst-" + what)
+        os.makedirs(os.path.join(top, "src"))
+        link = os.path.join(top, "src", "lnk")
+        os.symlink(outside, link)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        check(os.listdir(outside) == [], "%s: nothing written through the link" % what, text)
+        check(os.path.islink(link) and os.readlink(link) == outside, "%s: the link stays" % what,
+              text)
+        check("An answer is needed" not in text and "denied" not in text,
+              "%s: nothing asked without a terminal" % what, text)
+        shown = [l for l in text.splitlines() if "VEQ4029E" in l]
+        check(shown and all(link in l for l in shown),
+              "%s: each refusal names the path below the link" % what, text)
+        check(any(os.path.join(link, "in.txt") in l for l in shown),
+              "%s: lnk/in.txt is refused by name" % what, text)
+        for rel in ("a.txt", "y.txt", "zdir/z.txt"):
+            path = os.path.join(top, "src", rel)
+            check(os.path.isfile(path) and content(path) == rel.encode() + b"\n",
+                  "%s: %s is restored" % (what, rel), text)
+        failed = stat_value(text, "objects failed")
+        check(failed == len(shown), "%s: %s failed, %d refused" % (what, failed, len(shown)), text)
+
+
+def test_nul_in_name(fx):
+    """A stored name holding a NUL is refused by both restore paths alike, by name; it is never
+    cut into a shorter name."""
+    import sqlite3
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    write(os.path.join(src, "a.txt"), b"a\n")
+    write(os.path.join(src, "sub", "nulXcut"), b"named with a NUL\n")
+    write(os.path.join(src, "sub", "z.txt"), b"z\n")
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    db = sqlite3.connect(os.path.join(fx.store, "catalog.db"), timeout=30)
+    with db:
+        n = db.execute("UPDATE object SET ll = ? WHERE ll = ?",
+                       (b"nul\x00cut", b"nulXcut")).rowcount
+    db.close()
+    check(n == 1, "the stored name changed to hold a NUL (%d rows)" % n)
+    for mode in ("on", "off"):
+        check(fx.ctl("knob", "function-map-bit6", mode) == 0, "knob function-map-bit6 " + mode)
+        what = "no-query" if mode == "on" else "classic"
+        top = os.path.join(fx.dir, "out-" + what)
+        rc, text = restore(fx, src, top)
+        check(rc == 4, "%s: the failed-object exit code, got %d" % (what, rc), text)
+        shown = [l for l in text.splitlines() if "VEQ4039E" in l and "nul\\x00cut" in l]
+        check(shown, "%s: the name is refused with VEQ4039E, its NUL shown" % what, text)
+        check(sorted(os.listdir(os.path.join(top, "src", "sub"))) == ["z.txt"],
+              "%s: nothing cut to a shorter name: %s" % (what, os.listdir(os.path.join(top, "src", "sub"))),
+              text)
+        check(content(os.path.join(top, "src", "a.txt")) == b"a\n", "%s: the rest is restored" % what,
+              text)
+        check(stat_value(text, "objects failed") == 1, "%s: one object failed" % what, text)
+
+
+def test_restart_after_cut(fx):
+    """RESTART RESTORE of a stream cut before any server transaction committed: the files the
+    cut restore completed are not asked about, the restore completes, and only then is it no
+    longer kept; one that stops at a question stays kept."""
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("COMMRESTARTDURATION 0\nCOMMRESTARTINTERVAL 0\n")
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    for i in range(30):
+        write(os.path.join(src, "f%02d.txt" % i), b"file %d\n" % i * (i + 1), 0o640, OLD + i)
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    top = os.path.join(fx.dir, "out")
+    out = os.path.join(top, "src")
+
+    def cut_restore(after):
+        check(fx.ctl("knob", "nqr-drop-after", str(after)) == 0, "knob nqr-drop-after")
+        rc, text = restore(fx, src, top)
+        check(rc != 0, "the cut restore fails, rc %d" % rc, text)
+        rc, text = fx.run(["query", "restore"], timeout=60)
+        check(src + "/*" in text, "the cut restore is kept", text)
+        return text
+
+    def kept():
+        rc, text = fx.run(["query", "restore"], timeout=60)
+        return src + "/*" in text, text
+
+    # A user's own file ahead in the stream: the restart asks about it, stops at the end of
+    # input, and the restore stays kept for another restart.
+    cut_restore(10)
+    done_before = sorted(n for n in os.listdir(out) if not n.startswith("."))
+    check(len(done_before) >= 5, "the cut restore wrote files: %s" % done_before)
+    write(os.path.join(out, "f25.txt"), b"the user's own\n", 0o600, OLD + 500)
+    rc, text = fx.run(["restart", "restore"], stdin=b"1\n", timeout=120)
+    asked = re.findall(r"The file (\S+) exists", text)
+    check(asked == [os.path.join(out, "f25.txt")],
+          "only the user's file is asked about, asked %s" % asked, text)
+    check(rc != 0, "the stopped restart does not succeed, rc %d" % rc, text)
+    is_kept, qtext = kept()
+    check(is_kept, "a restart stopped at a question stays kept", qtext + text)
+    # Once the user's file is gone, the restart completes without a question.
+    os.unlink(os.path.join(out, "f25.txt"))
+    rc, text = fx.run(["restart", "restore"], stdin=b"1\n", timeout=120)
+    check(rc == 0, "the restart completes, rc %d" % rc, text)
+    check("An answer is needed" not in text and "exists" not in text,
+          "nothing asked about what the earlier runs restored", text)
+    rc2, d = diff_r(src, out)
+    check(rc2 == 0, "the tree is whole after the restart", d + text)
+    is_kept, qtext = kept()
+    check(not is_kept, "a completed restart is no longer kept", qtext)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -203,6 +203,7 @@ TEST(ClcUtil, NumbersAndErrorMessages)
         {256, 14014, 0}, {500, 1029, 0}, {-50, 1017, 0},
         // Each refusal of a server's name by its own reason; a full server store by its own.
         {RC_UNSAFE_SERVER_NAME, 14038, 0}, {RC_UNUSABLE_SERVER_NAME, 14039, 0},
+        {RC_SERVER_COPY_DAMAGED, 14040, 0},
         {RC_NOT_A_DIRECTORY, 14029, 0}, {RC_PATH_TOO_LONG, 14031, 0}, {11, 1311, 0},
     };
     for (const auto &c : cases) {

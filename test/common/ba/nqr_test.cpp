@@ -502,12 +502,15 @@ TEST_F(Nqr, ErrorStatusKeepsOldFile)
     for (const RBytes &p : dataPayloads(std::string(5000, 'n'), false, 1000)) {
         ASSERT_EQ(0u, feed(p));
     }
+    // 131: the server's copy is damaged. The object fails by that reason alone, and the
+    // stream goes on with the next object.
     load(endObjData(131));
-    EXPECT_EQ(131u, ProcessEndObjDataVerb(obj, &spec, rd));
+    EXPECT_EQ((RetCode)RC_SERVER_COPY_DAMAGED, ProcessEndObjDataVerb(obj, &spec, rd));
     EXPECT_EQ("old content", fioSlurp(old));
     EXPECT_EQ(0, tempFiles(tmp.dir));
-    EXPECT_EQ(1, log.count(RN_FAILED, 131));
+    EXPECT_EQ(1, log.count(RN_FAILED, RC_SERVER_COPY_DAMAGED));
     EXPECT_EQ(0, log.count(RN_RESTORED));
+    EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RC_SERVER_COPY_DAMAGED));
 }
 
 }  // namespace
