@@ -27,6 +27,7 @@ enum {
     ADM_RC_NOID = 11,
     ADM_RC_MACROEND = 12,
     ADM_RC_PARAMS = 13,
+    ADM_RC_OUTPUT = 14,          // the answer could not be written where it was to go
     ADM_RC_MACRO = 16,
     ADM_QUIT = -1
 };
@@ -44,6 +45,11 @@ struct admSettings_t {
     char outfile[ADM_FILE_SIZE];
     FILE *outlist;
     int fileopenrc;
+    // Each output's first write failure is reported (once) and makes the exit code non-zero.
+    int stdoutFailed;
+    int outlistFailed;
+    int redirectFailed;
+    int outputFailed;
     int batchRedirectOutput;
     int redirectlevel;           // macro level of the active redirection, -1 none
     char redirectfile[ADM_FILE_SIZE];
@@ -70,6 +76,17 @@ extern volatile sig_atomic_t admInterrupted;
 void admInitSettings();
 // maxrc keeps the highest code by absolute value.
 void admKeepMax(int code);
+
+// Sends what standard output holds: before a prompt, and at the end.
+void admFlushOutput();
+// The output file or the redirection file: closed (null then), a failure reported as a write
+// failure of name.
+void admCloseOutput(FILE **f, const char *name, int *failed);
+// Reports the failed write or close of the output named (null: standard output) with the
+// system's reason (errno), once for each output, on standard error, and counts it.
+void admOutputFailed(const char *name, int *failed);
+// The exit code for code once the outputs are settled: never 0 after a lost output.
+int admExitCode(int code);
 
 // A catalogue message with its inserts through OutText.
 void OutMsg(unsigned msgNum, int redirect, ...);

@@ -47,7 +47,7 @@ static uint32 DoLoginDialog(char *name, uint16 size)
 static uint32 DoPassword(const char *node, char *password, uint16 size)
 {
     (void)node;
-    fflush(stdout);
+    admFlushOutput();
     fflush(stderr);
     if (psCanPrompt() != 0)
         return RC_AUTH_FAILURE;

@@ -52,10 +52,8 @@ void CloseServerSession(Sess_o *sess)
 
 static void closeRedirection()
 {
-    if (adm.redirectfileout != nullptr && !adm.batchRedirectOutput) {
-        fclose(adm.redirectfileout);
-        adm.redirectfileout = nullptr;
-    }
+    if (adm.redirectfileout != nullptr && !adm.batchRedirectOutput)
+        admCloseOutput(&adm.redirectfileout, adm.redirectfile, &adm.redirectFailed);
     if (!adm.batchRedirectOutput || adm.redirectfileout == nullptr)
         adm.redirectlevel = -1;
 }
@@ -211,7 +209,7 @@ int ProcessCommand(Sess_o *sess, const char *command, int display)
     while (rc == 1 && confirm) {
         OutMsg(11005, 0);
         nlprintf(11166);
-        fflush(stdout);
+        admFlushOutput();
         char answer[ANSWER_MAX + 1];
         if (!readAnswer(answer, sizeof(answer)))
             return 0;
@@ -281,12 +279,16 @@ static int openRedirection()
         }
         FILE *f = fopen(name, append ? "a" : "w");
         if (f == nullptr) {
-            OutMsg(8038, 1, name);
+            const int err = errno;
+            OutMsg(8038, 1, name, strerror(err));
+            // The answer would be lost: the command is not sent, and the run says so.
+            admKeepMax(ADM_RC_OUTPUT);
             return 1;
         }
         setvbuf(f, nullptr, _IONBF, 0);
         snprintf(adm.redirectfile, sizeof(adm.redirectfile), "%s", name);
         adm.redirectfileout = f;
+        adm.redirectFailed = 0;
         OutMsg(18047, 0, name);
         adm.redirectlevel = adm.macrolevel;
         return 0;
@@ -353,7 +355,7 @@ void CommandModeProcessing(Sess_o *sess)
             do {
                 if (adm.macrolevel == 0 && !clUtIsStdinRedirected()) {
                     OutMsg(continuing ? 18024 : 18023, 0);
-                    fflush(stdout);
+                    admFlushOutput();
                     const clientOptions *o = optionObjectP != nullptr ? optionObjectP->values
                                                                       : nullptr;
                     if (o != nullptr && o->adminpromptnl)

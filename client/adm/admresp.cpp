@@ -91,7 +91,7 @@ void CheckPageScroll(int *counter, int rows, int *stop)
         return;
     }
     OutMsg(18025, 0);
-    fflush(stdout);
+    admFlushOutput();
     char answer[21] = "";
     if (fgets(answer, sizeof(answer), stdin) != nullptr &&
         strchr(answer, '\n') == nullptr) {

@@ -159,6 +159,45 @@ def test_redirect_in_interactive(fx):
     check(open(os.path.join(fx.dir, "out.txt")).read().count("DEMONODE") == 2, "appended")
 
 
+def test_output_cannot_be_written(fx):
+    # Every way the answer can be lost: a redirection or output file that cannot be opened or
+    # written, and standard output itself. Each is named with the system's reason on standard
+    # error or beside the command, and the run does not end with 0.
+    missing = os.path.join(fx.dir, "no", "such", "x")
+    cases = [
+        ("redirection, no such directory", [], b"query node > %s\nquit\n" % missing.encode(),
+         None, r"VEQ8038E .*'%s' cannot be opened: No such file" % re.escape(missing)),
+        ("redirection on the command line", ["query node > " + missing], b"", None, r"VEQ8038E .*: \S"),
+        ("redirection to a full device", [], b"query node > /dev/full\nquit\n", None,
+         r"VEQ8066E .*'/dev/full': No space left on device"),
+        ("command-line redirection to a full device", ["query", "node", ">", "/dev/full"], b"", None,
+         r"VEQ8066E .*'/dev/full': No space left"),
+        ("redirection to a file that takes no writes", ["query", "node", ">", "/proc/version"], b"",
+         None, r"VEQ80(38|66)E .*'/proc/version'.*: \S"),
+        ("output file on a full device", ["-outfile=/dev/full", "query", "node"], b"", None,
+         r"VEQ8066E .*'/dev/full': No space left"),
+        ("interactive output file on a full device", ["-outfile=/dev/full"], b"query node\nquit\n",
+         None, r"VEQ8066E .*'/dev/full': No space left"),
+        ("standard output on a full device", ["query", "node"], b"", "/dev/full",
+         r"VEQ8067E .*standard output: No space left"),
+    ]
+    for what, args, stdin, stdout, want in cases:
+        if stdout is None:
+            rc, out, err = fx.run(args, stdin=stdin)
+        else:
+            with open(stdout, "wb") as sink:
+                p = subprocess.run([HVKADMC, "-id=admin", "-password=" + ADMIN_PW] + args, input=stdin,
+                                   stdout=sink, stderr=subprocess.PIPE, env=fx.env(), timeout=60,
+                                   cwd=fx.dir)
+            rc, out, err = p.returncode, "", p.stderr.decode(errors="replace")
+        check(re.search(want, out + err), "%s: the file and the reason are named" % what, out + err)
+        check(rc == 14, "%s: rc %d" % (what, rc), out + err)
+        if "VEQ8002I" in out:
+            check("VEQ8002I Highest return code was 14." in out, "%s: the code shown is the exit code" % what, out)
+    # A redirection that works afterwards leaves the run's code alone.
+    rc, out, _ = fx.run([], stdin=b"query node > ok.txt\nquit\n")
+    check(rc == 0 and "DEMONODE" in open(os.path.join(fx.dir, "ok.txt")).read(), "rc %d" % rc, out)
+
 def test_macro_commits_at_its_end(fx):
     with open(os.path.join(fx.dir, "reg.mac"), "w") as f:
         f.write("/* a node and its password from the parameters */\n")
