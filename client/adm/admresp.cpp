@@ -44,7 +44,7 @@ static const admCodeMsg_t codeTable[] = {
     {-57, 1275}, {-56, 1274}, {-55, 1271}, {-54, 8053}, {-53, 1033}, {-52, 1032},
     {-51, 8049}, {-50, 1017}, {16, 1316}, {51, 8055}, {53, 8034}, {60, 8057},
     {61, 8056}, {62, 1362}, {63, 1363}, {64, 1317}, {65, 1316}, {66, 1366},
-    {67, 1368}, {70, 8061}, {102, 8054}, {113, 1026}, {115, 1236}, {125, 1221},
+    {67, 1368}, {70, 8061}, {102, 8054}, {113, 1026}, {114, 1235}, {115, 1236}, {125, 1221},
     {131, 8046}, {132, 8055}, {136, 1026}, {151, 8047}, {156, 1000}, {500, 8045},
 };
 
@@ -59,14 +59,17 @@ unsigned admErrorMessage(int code)
         return (unsigned)(1354 + (code - 54));
     if (code == 137)
         return 0;
-    return 1235;
+    return ADM_MSG_FAILED;
 }
 
 void DisplayErrorMessage(int code)
 {
     unsigned msg = admErrorMessage(code);
+    // A code without a text of its own is named as it is.
+    if (msg == ADM_MSG_FAILED)
+        OutMsg(msg, 1, code);
     // The few texts of the table with an insert get an empty one: the code names no object.
-    if (msg != 0)
+    else if (msg != 0)
         OutMsg(msg, 1, "", "", "");
 }
 

@@ -320,6 +320,16 @@ def test_password_prompt(fx):
     p.send(b"quit\n")
     rc, out = p.finish()
     check(rc == 0, "rc %d" % rc, out)
+    # An empty password, then the end of input: the failure names its code.
+    p = Pty(fx, ["-id=admin"])
+    p.expect("Enter your password:")
+    p.wait_echo_off()
+    p.send(b"\n")
+    p.send(b"\x04")
+    rc, out = p.finish()
+    m = re.search(r"VEQ8065E The command failed with return code (\d+)\.", out)
+    check(m and int(m.group(1)) == rc and rc != 0, "the code named is the exit code: rc %d" % rc, out)
+    check("VEQ1235E" not in out, "not taken for damaged compressed data", out)
     p = Pty(fx, ["-id=admin"], background=True)
     rc, out = p.finish()
     check("Enter your password" not in out, "no prompt from the background", out)
@@ -427,6 +437,8 @@ def test_broken_answer_new_session(fx):
     rc, out, _ = fx.run([], stdin=b"query node\nquery status\nquit\n")
     check("VEQ8001E The command ended with return code 4." in out and "VEQ8064I" in out,
           "the broken answer stops with 4 and ends the session", out)
+    check("VEQ8065E The command failed with return code 4." in out and "VEQ1235E" not in out,
+          "the code is named, not taken for damaged compressed data", out)
     check(out.count("VEQ1109I") == 2, "a new sign-on after it", out)
     check(re.search(r"^Registered client nodes: 1$", out, re.M),
           "the next command reads its own answer", out)

@@ -143,9 +143,13 @@ TEST(AdmErrorMessage, Table)
         int code;
         unsigned msg;
     } cases[] = {
-        {-452, 1475}, {-217, 8050}, {-213, 1854}, {-207, 1848}, {-201, 1842}, {-200, 1235},
-        {54, 1354}, {59, 1359}, {60, 8057}, {137, 0}, {136, 1026}, {500, 8045}, {3, 1235},
+        {-452, 1475}, {-217, 8050}, {-213, 1854}, {-207, 1848}, {-201, 1842},
+        {54, 1354}, {59, 1359}, {60, 8057}, {137, 0}, {136, 1026}, {500, 8045},
         {-50, 1017}, {115, 1236},
+        // The compression message only for the compression code; any code outside the
+        // table is named by the message of a failed command.
+        {114, 1235}, {-200, ADM_MSG_FAILED}, {3, ADM_MSG_FAILED}, {4, ADM_MSG_FAILED},
+        {501, ADM_MSG_FAILED},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.msg, admErrorMessage(c.code)) << c.code;
