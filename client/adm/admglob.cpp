@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "client/comclc/clterm.h"
 #include "common/nls/nlmsg.h"
+#include "common/unx/psterm.h"
 
 admSettings_t adm;
 volatile sig_atomic_t admInterrupted = 0;
@@ -24,6 +26,13 @@ void admKeepMax(int code)
         adm.maxrc = abs(code);
 }
 
+void admInitOutput()
+{
+    adm.stdoutTerminal = psIsTerminal(1);
+    adm.stdoutRedirected = clUtIsStdoutRedirected();
+    adm.stdinRedirected = clUtIsStdinRedirected();
+}
+
 void admOutputFailed(const char *name, int *failed)
 {
     const int err = errno;
@@ -32,11 +41,14 @@ void admOutputFailed(const char *name, int *failed)
     *failed = 1;
     adm.outputFailed = 1;
     admKeepMax(ADM_RC_OUTPUT);
-    // Standard error: the output that failed may be the one the messages go to.
-    if (name != nullptr)
+    // Standard error: the output that failed may be the one the messages go to. What standard
+    // output holds goes first, so that the report stays in its place when both are one file.
+    if (name != nullptr) {
+        admFlushOutput();
         nlfprintf(stderr, 8066, name, strerror(err));
-    else
+    } else {
         nlfprintf(stderr, 8067, strerror(err));
+    }
 }
 
 void admFlushOutput()
@@ -83,7 +95,9 @@ void OutText(const char *text, int redirect)
         return;
     }
     if (!adm.quietmode && !(adm.mode == ADM_MODE_BATCH && adm.fileout)) {
-        if (fputs(text, stdout) == EOF || fflush(stdout) != 0)
+        // One write per text only on a terminal; elsewhere the buffer goes out when it is
+        // full, before the program waits for input, and at its end.
+        if (fputs(text, stdout) == EOF || (adm.stdoutTerminal && fflush(stdout) != 0))
             admOutputFailed(nullptr, &adm.stdoutFailed);
     }
     if (adm.fileout && adm.outlist != nullptr && fputs(text, adm.outlist) == EOF)

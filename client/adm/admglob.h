@@ -45,6 +45,12 @@ struct admSettings_t {
     char outfile[ADM_FILE_SIZE];
     FILE *outlist;
     int fileopenrc;
+    // Standard output and input, looked at once: a terminal gets each text at once, anything
+    // else is written in blocks; paging is for a terminal (or a device) only; prompts are for
+    // input that is not a file or a pipe.
+    int stdoutTerminal;
+    int stdoutRedirected;
+    int stdinRedirected;
     // Each output's first write failure is reported (once) and makes the exit code non-zero.
     int stdoutFailed;
     int outlistFailed;
@@ -77,7 +83,9 @@ void admInitSettings();
 // maxrc keeps the highest code by absolute value.
 void admKeepMax(int code);
 
-// Sends what standard output holds: before a prompt, and at the end.
+// Looks at standard output and input once, before anything is written or read.
+void admInitOutput();
+// Sends what standard output holds: before the program waits for input, and at its end.
 void admFlushOutput();
 // The output file or the redirection file: closed (null then), a failure reported as a write
 // failure of name.

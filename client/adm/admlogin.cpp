@@ -21,6 +21,7 @@ static uint32 DoLoginDialog(char *name, uint16 size)
 {
     if (name[0] != '\0')
         return 0;
+    admFlushOutput();
     nlfprintf(stderr, 18020);
     fflush(stderr);
     char line[ADM_NAME_MAX + 2];

@@ -148,6 +148,7 @@ int admSubstitute(const char *command, const char *macroCommand, char *out, size
 // end of input.
 static bool readAnswer(char *answer, size_t size)
 {
+    admFlushOutput();
     for (;;) {
         errno = 0;
         if (fgets(answer, (int)size, stdin) != nullptr)
@@ -224,6 +225,9 @@ int ProcessCommand(Sess_o *sess, const char *command, int display)
 // Reads one line into line (LINE_BUFFER bytes): 1 read, 0 end of input.
 static int readLine(char *line)
 {
+    // Whoever feeds the commands may wait for the last answer before it sends the next.
+    if (adm.incmds == stdin)
+        admFlushOutput();
     for (;;) {
         errno = 0;
         char *got;
@@ -353,7 +357,7 @@ void CommandModeProcessing(Sess_o *sess)
         if (adm.fullcmd[0] == '\0') {
             bool continuing = false;
             do {
-                if (adm.macrolevel == 0 && !clUtIsStdinRedirected()) {
+                if (adm.macrolevel == 0 && !adm.stdinRedirected) {
                     OutMsg(continuing ? 18024 : 18023, 0);
                     admFlushOutput();
                     const clientOptions *o = optionObjectP != nullptr ? optionObjectP->values
@@ -365,7 +369,7 @@ void CommandModeProcessing(Sess_o *sess)
                 if (!readLine(line)) {
                     if (adm.macrolevel == 0) {
                         endOfInput = true;
-                        if (!clUtIsStdinRedirected())
+                        if (!adm.stdinRedirected)
                             OutMsg(8025, 0);
                         break;
                     }

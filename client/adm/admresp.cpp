@@ -82,12 +82,12 @@ void CheckPageScroll(int *counter, int rows, int *stop)
         (adm.mode == ADM_MODE_BATCH && adm.fileout))
         return;
     // Output that goes to a file or a pipe is never interrupted by a pause or its blank line.
-    if (clUtIsStdoutRedirected())
+    if (adm.stdoutRedirected)
         return;
     if (++*counter < rows - 1)
         return;
     *counter = 0;
-    if (clUtIsStdinRedirected()) {
+    if (adm.stdinRedirected) {
         // Commands from a pipe: no question, only the page's blank line on the terminal.
         *stop = 0;
         OutMsg(11281, 0);

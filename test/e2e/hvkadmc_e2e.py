@@ -198,6 +198,52 @@ def test_output_cannot_be_written(fx):
     rc, out, _ = fx.run([], stdin=b"query node > ok.txt\nquit\n")
     check(rc == 0 and "DEMONODE" in open(os.path.join(fx.dir, "ok.txt")).read(), "rc %d" % rc, out)
 
+
+def test_conversation_through_pipes(fx):
+    # Output to a pipe is written in blocks, yet a program that feeds the commands one at a
+    # time gets each answer before hvkadmc waits for the next command, and each question
+    # before hvkadmc waits for its answer.
+    import select
+    fx.ctl("filespace", "add", "DEMONODE", "/home")
+    proc = subprocess.Popen([HVKADMC, "-id=admin", "-password=" + ADMIN_PW], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir)
+    got = b""
+
+    def wait_for(text, since=0):
+        nonlocal got
+        end = time.time() + 30
+        while text not in got[since:]:
+            left = end - time.time()
+            if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
+                proc.kill()
+                proc.wait()
+                check(False, "%r before the next command" % text, got.decode(errors="replace"))
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            check(chunk != b"", "%r before the end" % text, got.decode(errors="replace"))
+            got += chunk
+
+    try:
+        wait_for(b"VEQ1113I")
+        for command, answer in ((b"query status\n", b"Server name:"), (b"query node\n", b"DEMONODE"),
+                                (b"delete filespace DEMONODE /home\n", b"Go on?"),
+                                (b"no\nquery status\n", b"Server name:")):
+            since = len(got)
+            proc.stdin.write(command)
+            proc.stdin.flush()
+            wait_for(answer, since)
+        proc.stdin.write(b"quit\n")
+        proc.stdin.close()
+        got += proc.stdout.read()
+        rc = proc.wait(timeout=60)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        proc.stdout.close()
+    check(rc == 0 and b"VEQ8002I Highest return code was 0." in got, "rc %d" % rc, got.decode())
+    check("/home" in fx.ctl("filespace", "list", "DEMONODE")[1], "the answer no was read", got.decode())
+
+
 def test_macro_commits_at_its_end(fx):
     with open(os.path.join(fx.dir, "reg.mac"), "w") as f:
         f.write("/* a node and its password from the parameters */\n")
