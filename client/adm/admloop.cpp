@@ -395,8 +395,9 @@ void CommandModeProcessing(Sess_o *sess)
                     }
                     break;
                 }
-                if (adm.fileout && adm.macrolevel == 0 && adm.outlist != nullptr)
-                    fputs(line, adm.outlist);
+                if (adm.fileout && adm.macrolevel == 0 && adm.outlist != nullptr &&
+                    fputs(line, adm.outlist) == EOF)
+                    admOutputFailed(adm.outfile, &adm.outlistFailed);
                 size_t n = strlen(line);
                 bool ended = n > 0 && line[n - 1] == '\n';
                 if (n - (ended ? 1 : 0) > LINE_MAX) {
