@@ -299,8 +299,13 @@ int ProcessCommandResponse(Sess_o *sess, admReader_t *r)
     s.outWidth = adm.redirectlevel >= 0 ? ADM_WIDE : s.screenWidth;
     uint8 codeSet = sess != nullptr ? sess->sessGetUint8(sess, SATTR_CODESET) : 21;
     int rc = 0;
+    // The console's and the mount requests' records come as they happen: each is sent on before
+    // the wait for the next, even when standard output is written in blocks.
+    const bool live = adm.mode == ADM_MODE_CONSOLE || adm.mode == ADM_MODE_MOUNT;
     for (;;) {
         admCheckInterrupt();
+        if (live)
+            admFlushOutput();
         uint8 type;
         if ((rc = GetResponseBytes(r, &type, 1)) != 0)
             break;
