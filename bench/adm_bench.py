@@ -3,7 +3,8 @@
 # hvkserv (store on tmpfs) as comma-delimited values into /dev/null. Prints the seconds (median of
 # the runs) and the client's peak resident memory for both counts, their differences beside the
 # targets, and the same listing as a table into a pipe and with answer verbs cut into 64-byte
-# pieces. Asserts nothing.
+# pieces, and the system calls the client makes per row it writes into a pipe (by strace -c, when
+# strace is installed). Asserts nothing.
 #
 #   bench/adm_bench.py [BUILD_DIR] [--runs N]
 import argparse
@@ -22,6 +23,7 @@ from benchlib import peak_kb  # noqa: E402
 COUNTS = (1000, 10000)
 TARGET_SECONDS = 1.0        # at 10,000 nodes
 TARGET_GROWTH_KB = 1024     # peak at 10,000 nodes above the peak at 1,000
+TARGET_CALLS_PER_ROW = 0.1  # writes and status look-ups of the client per row into a pipe
 
 
 def seconds(args, env, cwd, runs):
@@ -47,6 +49,25 @@ def rows(args, env, cwd):
     p = subprocess.run(args, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return sum(1 for line in p.stdout.decode(errors="replace").splitlines()
                if line.startswith(PREFIXES))
+
+
+def syscalls(args, env, cwd):
+    """Calls by name of one run of args (its standard output into a pipe), counted by strace."""
+    fd, out = tempfile.mkstemp(prefix="adm-strace-")
+    os.close(fd)
+    try:
+        p = subprocess.run(["strace", "-f", "-c", "-U", "name,calls", "-o", out] + args, env=env,
+                           cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if p.returncode != 0:
+            raise SystemExit("strace %s failed with %d" % (args[0], p.returncode))
+        calls = {}
+        for line in open(out):
+            f = line.split()
+            if len(f) == 2 and f[1].isdigit():
+                calls[f[0]] = int(f[1])
+        return calls
+    finally:
+        os.unlink(out)
 
 
 def main():
@@ -127,6 +148,25 @@ def main():
                       % (form, "full" if split == "off" else split + " bytes", n, secs,
                          n / secs if secs else 0, kb))
         ctl("knob", "clear")
+
+        if shutil.which("strace") is None:
+            print("\n(strace not installed: no system-call counts)")
+            return
+        print()
+        print("System calls of the client at %d nodes, output into a pipe (strace -c):" % COUNTS[1])
+        print("  %-17s  %7s  %9s  %7s  %7s  %9s" % ("form", "rows", "all calls", "writes", "fstats",
+                                                   "w+f / row"))
+        worst = 0.0
+        for form, args in (("table", table), ("comma-delimited", comma)):
+            n = rows(args, env, work)
+            c = syscalls(args, env, work)
+            writes = c.get("write", 0) + c.get("writev", 0)
+            fstats = c.get("fstat", 0) + c.get("newfstatat", 0) + c.get("statx", 0)
+            per = (writes + fstats) / n if n else 0.0
+            worst = max(worst, per)
+            print("  %-17s  %7d  %9d  %7d  %7d  %9.3f" % (form, n, sum(c.values()), writes, fstats, per))
+        print("target: at most %.1f writes and status look-ups per row: %.3f, %s"
+              % (TARGET_CALLS_PER_ROW, worst, "met" if worst <= TARGET_CALLS_PER_ROW else "MISSED"))
     finally:
         if srv is not None:
             srv.terminate()

@@ -52,18 +52,14 @@ static void endAll(Sess_o *sess)
 void ExitClient(Sess_o *sess, int code)
 {
     endAll(sess);
+    admCloseOutput(&adm.redirectfileout, adm.redirectfile, &adm.redirectFailed);
+    // The code shown is the one the program ends with.
+    code = admExitCode(code);
     OutMsg(11281, 0);
     OutMsg(8002, 0, code);
     OutMsg(11281, 0);
-    if (adm.outlist != nullptr) {
-        fclose(adm.outlist);
-        adm.outlist = nullptr;
-        adm.fileout = 0;
-    }
-    if (adm.redirectfileout != nullptr) {
-        fclose(adm.redirectfileout);
-        adm.redirectfileout = nullptr;
-    }
+    admCloseOutput(&adm.outlist, adm.outfile, &adm.outlistFailed);
+    adm.fileout = 0;
     nlterm();
     ExitProgram(code);
 }
@@ -71,16 +67,13 @@ void ExitClient(Sess_o *sess, int code)
 void ExitClient2(Sess_o *sess, int code)
 {
     endAll(sess);
-    if (adm.outlist != nullptr) {
-        fclose(adm.outlist);
-        adm.outlist = nullptr;
-    }
+    admCloseOutput(&adm.outlist, adm.outfile, &adm.outlistFailed);
     ExitProgram(code);
 }
 
 void ExitProgram(int code)
 {
-    fflush(stdout);
+    code = admExitCode(code);
     destroyNlsGlobalObject();
     exit(code);
 }

@@ -1,10 +1,13 @@
 // The administrative client's process-wide settings, its output routing and keyword matching.
 #include "client/adm/admglob.h"
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "client/comclc/clterm.h"
 #include "common/nls/nlmsg.h"
+#include "common/unx/psterm.h"
 
 admSettings_t adm;
 volatile sig_atomic_t admInterrupted = 0;
@@ -23,6 +26,56 @@ void admKeepMax(int code)
         adm.maxrc = abs(code);
 }
 
+void admInitOutput()
+{
+    adm.stdoutTerminal = psIsTerminal(1);
+    adm.stdoutRedirected = clUtIsStdoutRedirected();
+    adm.stdinRedirected = clUtIsStdinRedirected();
+}
+
+void admOutputFailed(const char *name, int *failed)
+{
+    const int err = errno;
+    if (*failed)
+        return;
+    *failed = 1;
+    adm.outputFailed = 1;
+    admKeepMax(ADM_RC_OUTPUT);
+    // Standard error: the output that failed may be the one the messages go to. What standard
+    // output holds goes first, so that the report stays in its place when both are one file.
+    if (name != nullptr) {
+        admFlushOutput();
+        nlfprintf(stderr, 8066, name, strerror(err));
+    } else {
+        nlfprintf(stderr, 8067, strerror(err));
+    }
+}
+
+void admFlushOutput()
+{
+    if (fflush(stdout) != 0)
+        admOutputFailed(nullptr, &adm.stdoutFailed);
+}
+
+void admCloseOutput(FILE **f, const char *name, int *failed)
+{
+    if (*f == nullptr)
+        return;
+    // A buffered block or a file system that writes late fails only here.
+    const int flushed = fflush(*f);
+    if (flushed != 0)
+        admOutputFailed(name, failed);
+    if (fclose(*f) != 0 && flushed == 0)
+        admOutputFailed(name, failed);
+    *f = nullptr;
+}
+
+int admExitCode(int code)
+{
+    admFlushOutput();
+    return code == 0 && adm.outputFailed ? ADM_RC_OUTPUT : code;
+}
+
 void OutMsg(unsigned msgNum, int redirect, ...)
 {
     char text[NL_MSGTEXT_SIZE];
@@ -37,15 +90,18 @@ void OutText(const char *text, int redirect)
 {
     if (redirect && adm.redirectlevel >= 0 && !adm.batchRedirectOutput &&
         adm.redirectfileout != nullptr) {
-        fputs(text, adm.redirectfileout);
+        if (fputs(text, adm.redirectfileout) == EOF)
+            admOutputFailed(adm.redirectfile, &adm.redirectFailed);
         return;
     }
     if (!adm.quietmode && !(adm.mode == ADM_MODE_BATCH && adm.fileout)) {
-        fputs(text, stdout);
-        fflush(stdout);
+        // One write per text only on a terminal; elsewhere the buffer goes out when it is
+        // full, before the program waits for input, and at its end.
+        if (fputs(text, stdout) == EOF || (adm.stdoutTerminal && fflush(stdout) != 0))
+            admOutputFailed(nullptr, &adm.stdoutFailed);
     }
-    if (adm.fileout && adm.outlist != nullptr)
-        fputs(text, adm.outlist);
+    if (adm.fileout && adm.outlist != nullptr && fputs(text, adm.outlist) == EOF)
+        admOutputFailed(adm.outfile, &adm.outlistFailed);
 }
 
 char *admWord(unsigned msgNum, char *buffer, size_t size)

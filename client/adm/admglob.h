@@ -27,6 +27,7 @@ enum {
     ADM_RC_NOID = 11,
     ADM_RC_MACROEND = 12,
     ADM_RC_PARAMS = 13,
+    ADM_RC_OUTPUT = 14,          // the answer could not be written where it was to go
     ADM_RC_MACRO = 16,
     ADM_QUIT = -1
 };
@@ -44,6 +45,17 @@ struct admSettings_t {
     char outfile[ADM_FILE_SIZE];
     FILE *outlist;
     int fileopenrc;
+    // Standard output and input, looked at once: a terminal gets each text at once, anything
+    // else is written in blocks; paging is for a terminal (or a device) only; prompts are for
+    // input that is not a file or a pipe.
+    int stdoutTerminal;
+    int stdoutRedirected;
+    int stdinRedirected;
+    // Each output's first write failure is reported (once) and makes the exit code non-zero.
+    int stdoutFailed;
+    int outlistFailed;
+    int redirectFailed;
+    int outputFailed;
     int batchRedirectOutput;
     int redirectlevel;           // macro level of the active redirection, -1 none
     char redirectfile[ADM_FILE_SIZE];
@@ -70,6 +82,19 @@ extern volatile sig_atomic_t admInterrupted;
 void admInitSettings();
 // maxrc keeps the highest code by absolute value.
 void admKeepMax(int code);
+
+// Looks at standard output and input once, before anything is written or read.
+void admInitOutput();
+// Sends what standard output holds: before the program waits for input, and at its end.
+void admFlushOutput();
+// The output file or the redirection file: closed (null then), a failure reported as a write
+// failure of name.
+void admCloseOutput(FILE **f, const char *name, int *failed);
+// Reports the failed write or close of the output named (null: standard output) with the
+// system's reason (errno), once for each output, on standard error, and counts it.
+void admOutputFailed(const char *name, int *failed);
+// The exit code for code once the outputs are settled: never 0 after a lost output.
+int admExitCode(int code);
 
 // A catalogue message with its inserts through OutText.
 void OutMsg(unsigned msgNum, int redirect, ...);

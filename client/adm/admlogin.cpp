@@ -21,6 +21,7 @@ static uint32 DoLoginDialog(char *name, uint16 size)
 {
     if (name[0] != '\0')
         return 0;
+    admFlushOutput();
     nlfprintf(stderr, 18020);
     fflush(stderr);
     char line[ADM_NAME_MAX + 2];
@@ -47,7 +48,7 @@ static uint32 DoLoginDialog(char *name, uint16 size)
 static uint32 DoPassword(const char *node, char *password, uint16 size)
 {
     (void)node;
-    fflush(stdout);
+    admFlushOutput();
     fflush(stderr);
     if (psCanPrompt() != 0)
         return RC_AUTH_FAILURE;

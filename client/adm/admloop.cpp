@@ -52,10 +52,8 @@ void CloseServerSession(Sess_o *sess)
 
 static void closeRedirection()
 {
-    if (adm.redirectfileout != nullptr && !adm.batchRedirectOutput) {
-        fclose(adm.redirectfileout);
-        adm.redirectfileout = nullptr;
-    }
+    if (adm.redirectfileout != nullptr && !adm.batchRedirectOutput)
+        admCloseOutput(&adm.redirectfileout, adm.redirectfile, &adm.redirectFailed);
     if (!adm.batchRedirectOutput || adm.redirectfileout == nullptr)
         adm.redirectlevel = -1;
 }
@@ -150,6 +148,7 @@ int admSubstitute(const char *command, const char *macroCommand, char *out, size
 // end of input.
 static bool readAnswer(char *answer, size_t size)
 {
+    admFlushOutput();
     for (;;) {
         errno = 0;
         if (fgets(answer, (int)size, stdin) != nullptr)
@@ -211,7 +210,7 @@ int ProcessCommand(Sess_o *sess, const char *command, int display)
     while (rc == 1 && confirm) {
         OutMsg(11005, 0);
         nlprintf(11166);
-        fflush(stdout);
+        admFlushOutput();
         char answer[ANSWER_MAX + 1];
         if (!readAnswer(answer, sizeof(answer)))
             return 0;
@@ -226,6 +225,9 @@ int ProcessCommand(Sess_o *sess, const char *command, int display)
 // Reads one line into line (LINE_BUFFER bytes): 1 read, 0 end of input.
 static int readLine(char *line)
 {
+    // Whoever feeds the commands may wait for the last answer before it sends the next.
+    if (adm.incmds == stdin)
+        admFlushOutput();
     for (;;) {
         errno = 0;
         char *got;
@@ -281,12 +283,16 @@ static int openRedirection()
         }
         FILE *f = fopen(name, append ? "a" : "w");
         if (f == nullptr) {
-            OutMsg(8038, 1, name);
+            const int err = errno;
+            OutMsg(8038, 1, name, strerror(err));
+            // The answer would be lost: the command is not sent, and the run says so.
+            admKeepMax(ADM_RC_OUTPUT);
             return 1;
         }
         setvbuf(f, nullptr, _IONBF, 0);
         snprintf(adm.redirectfile, sizeof(adm.redirectfile), "%s", name);
         adm.redirectfileout = f;
+        adm.redirectFailed = 0;
         OutMsg(18047, 0, name);
         adm.redirectlevel = adm.macrolevel;
         return 0;
@@ -351,9 +357,9 @@ void CommandModeProcessing(Sess_o *sess)
         if (adm.fullcmd[0] == '\0') {
             bool continuing = false;
             do {
-                if (adm.macrolevel == 0 && !clUtIsStdinRedirected()) {
+                if (adm.macrolevel == 0 && !adm.stdinRedirected) {
                     OutMsg(continuing ? 18024 : 18023, 0);
-                    fflush(stdout);
+                    admFlushOutput();
                     const clientOptions *o = optionObjectP != nullptr ? optionObjectP->values
                                                                       : nullptr;
                     if (o != nullptr && o->adminpromptnl)
@@ -363,7 +369,7 @@ void CommandModeProcessing(Sess_o *sess)
                 if (!readLine(line)) {
                     if (adm.macrolevel == 0) {
                         endOfInput = true;
-                        if (!clUtIsStdinRedirected())
+                        if (!adm.stdinRedirected)
                             OutMsg(8025, 0);
                         break;
                     }
@@ -389,8 +395,9 @@ void CommandModeProcessing(Sess_o *sess)
                     }
                     break;
                 }
-                if (adm.fileout && adm.macrolevel == 0 && adm.outlist != nullptr)
-                    fputs(line, adm.outlist);
+                if (adm.fileout && adm.macrolevel == 0 && adm.outlist != nullptr &&
+                    fputs(line, adm.outlist) == EOF)
+                    admOutputFailed(adm.outfile, &adm.outlistFailed);
                 size_t n = strlen(line);
                 bool ended = n > 0 && line[n - 1] == '\n';
                 if (n - (ended ? 1 : 0) > LINE_MAX) {

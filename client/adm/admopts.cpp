@@ -1,5 +1,6 @@
 // The administrative client's options: its own keywords, client options, the option files and the command they leave.
 #include "client/adm/admopts.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,8 +36,9 @@ int OpenOutputFile(const char *name)
 {
     FILE *f = fopen(name, "w");
     if (f == nullptr) {
+        const int err = errno;
         adm.fileout = 0;
-        OutMsg(8020, 0, name);
+        OutMsg(8020, 0, name, strerror(err));
         return ADM_RC_OPTION;
     }
     setvbuf(f, nullptr, _IONBF, 0);

@@ -44,7 +44,7 @@ static const admCodeMsg_t codeTable[] = {
     {-57, 1275}, {-56, 1274}, {-55, 1271}, {-54, 8053}, {-53, 1033}, {-52, 1032},
     {-51, 8049}, {-50, 1017}, {16, 1316}, {51, 8055}, {53, 8034}, {60, 8057},
     {61, 8056}, {62, 1362}, {63, 1363}, {64, 1317}, {65, 1316}, {66, 1366},
-    {67, 1368}, {70, 8061}, {102, 8054}, {113, 1026}, {115, 1236}, {125, 1221},
+    {67, 1368}, {70, 8061}, {102, 8054}, {113, 1026}, {114, 1235}, {115, 1236}, {125, 1221},
     {131, 8046}, {132, 8055}, {136, 1026}, {151, 8047}, {156, 1000}, {500, 8045},
 };
 
@@ -59,14 +59,17 @@ unsigned admErrorMessage(int code)
         return (unsigned)(1354 + (code - 54));
     if (code == 137)
         return 0;
-    return 1235;
+    return ADM_MSG_FAILED;
 }
 
 void DisplayErrorMessage(int code)
 {
     unsigned msg = admErrorMessage(code);
+    // A code without a text of its own is named as it is.
+    if (msg == ADM_MSG_FAILED)
+        OutMsg(msg, 1, code);
     // The few texts of the table with an insert get an empty one: the code names no object.
-    if (msg != 0)
+    else if (msg != 0)
         OutMsg(msg, 1, "", "", "");
 }
 
@@ -79,19 +82,19 @@ void CheckPageScroll(int *counter, int rows, int *stop)
         (adm.mode == ADM_MODE_BATCH && adm.fileout))
         return;
     // Output that goes to a file or a pipe is never interrupted by a pause or its blank line.
-    if (clUtIsStdoutRedirected())
+    if (adm.stdoutRedirected)
         return;
     if (++*counter < rows - 1)
         return;
     *counter = 0;
-    if (clUtIsStdinRedirected()) {
+    if (adm.stdinRedirected) {
         // Commands from a pipe: no question, only the page's blank line on the terminal.
         *stop = 0;
         OutMsg(11281, 0);
         return;
     }
     OutMsg(18025, 0);
-    fflush(stdout);
+    admFlushOutput();
     char answer[21] = "";
     if (fgets(answer, sizeof(answer), stdin) != nullptr &&
         strchr(answer, '\n') == nullptr) {
@@ -296,8 +299,13 @@ int ProcessCommandResponse(Sess_o *sess, admReader_t *r)
     s.outWidth = adm.redirectlevel >= 0 ? ADM_WIDE : s.screenWidth;
     uint8 codeSet = sess != nullptr ? sess->sessGetUint8(sess, SATTR_CODESET) : 21;
     int rc = 0;
+    // The console's and the mount requests' records come as they happen: each is sent on before
+    // the wait for the next, even when standard output is written in blocks.
+    const bool live = adm.mode == ADM_MODE_CONSOLE || adm.mode == ADM_MODE_MOUNT;
     for (;;) {
         admCheckInterrupt();
+        if (live)
+            admFlushOutput();
         uint8 type;
         if ((rc = GetResponseBytes(r, &type, 1)) != 0)
             break;

@@ -12,6 +12,8 @@ int SendCommandToServer(Sess_o *sess, const char *command, int display, int conf
 int ProcessCommandResponse(Sess_o *sess, admReader_t *r);
 // Shows the message chosen by a return code.
 void DisplayErrorMessage(int code);
+// The message of a code without one of its own: the command failed with that code.
+enum { ADM_MSG_FAILED = 8065 };
 // The message number DisplayErrorMessage shows (0: none).
 unsigned admErrorMessage(int code);
 // The reader's failure slot: reports a failed receive, closes the session and signs on again

@@ -24,6 +24,7 @@ static const char trSrcFile[] = "hvkadmc.cpp";
 int main(int argc, char **argv)
 {
     admInitSettings();
+    admInitOutput();
     if (hvCoreInit() != 0)
         return 102;
     if (new_TraceObject() != 0)

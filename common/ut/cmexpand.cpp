@@ -336,11 +336,16 @@ static RetCode failStream(cmExpState *s, RetCode rc, const char *why)
         if (len + repeat + 16 > (uint32)(outEnd - dst))
             break;
         const uint8 first = *src;
-        // Sixteen bytes at a time, each read before it is stored: the source lies
-        // before the destination, and the bytes a repeat adds past the source's end
-        // are written after they are read.
-        for (uint32 k = 0; k < len; k += 16)
-            memcpy(dst + k, src + k, 16);
+        // Sixteen bytes at a time, each chunk loaded whole before it is stored: the source
+        // lies before the destination, so every byte the string needs is read before any
+        // store reaches it. A chunk's source and destination overlap when they are less than
+        // sixteen bytes apart (a repeat of a short string), which memcpy leaves undefined;
+        // the copy through a local is defined and compiles to the same load and store.
+        for (uint32 k = 0; k < len; k += 16) {
+            uint8 chunk[16];
+            memcpy(chunk, src + k, 16);
+            memcpy(dst + k, chunk, 16);
+        }
         dst[len] = first;
         if (freeEnt < maxMaxCode) {
             prefix[freeEnt] = (uint16)oldCode;

@@ -159,6 +159,91 @@ def test_redirect_in_interactive(fx):
     check(open(os.path.join(fx.dir, "out.txt")).read().count("DEMONODE") == 2, "appended")
 
 
+def test_output_cannot_be_written(fx):
+    # Every way the answer can be lost: a redirection or output file that cannot be opened or
+    # written, and standard output itself. Each is named with the system's reason on standard
+    # error or beside the command, and the run does not end with 0.
+    missing = os.path.join(fx.dir, "no", "such", "x")
+    cases = [
+        ("redirection, no such directory", [], b"query node > %s\nquit\n" % missing.encode(),
+         None, r"VEQ8038E .*'%s' cannot be opened: No such file" % re.escape(missing)),
+        ("redirection on the command line", ["query node > " + missing], b"", None, r"VEQ8038E .*: \S"),
+        ("redirection to a full device", [], b"query node > /dev/full\nquit\n", None,
+         r"VEQ8066E .*'/dev/full': No space left on device"),
+        ("command-line redirection to a full device", ["query", "node", ">", "/dev/full"], b"", None,
+         r"VEQ8066E .*'/dev/full': No space left"),
+        ("redirection to a file that takes no writes", ["query", "node", ">", "/proc/version"], b"",
+         None, r"VEQ80(38|66)E .*'/proc/version'.*: \S"),
+        ("output file on a full device", ["-outfile=/dev/full", "query", "node"], b"", None,
+         r"VEQ8066E .*'/dev/full': No space left"),
+        ("interactive output file on a full device", ["-outfile=/dev/full"], b"query node\nquit\n",
+         None, r"VEQ8066E .*'/dev/full': No space left"),
+        ("standard output on a full device", ["query", "node"], b"", "/dev/full",
+         r"VEQ8067E .*standard output: No space left"),
+    ]
+    for what, args, stdin, stdout, want in cases:
+        if stdout is None:
+            rc, out, err = fx.run(args, stdin=stdin)
+        else:
+            with open(stdout, "wb") as sink:
+                p = subprocess.run([HVKADMC, "-id=admin", "-password=" + ADMIN_PW] + args, input=stdin,
+                                   stdout=sink, stderr=subprocess.PIPE, env=fx.env(), timeout=60,
+                                   cwd=fx.dir)
+            rc, out, err = p.returncode, "", p.stderr.decode(errors="replace")
+        check(re.search(want, out + err), "%s: the file and the reason are named" % what, out + err)
+        check(rc == 14, "%s: rc %d" % (what, rc), out + err)
+        if "VEQ8002I" in out:
+            check("VEQ8002I Highest return code was 14." in out, "%s: the code shown is the exit code" % what, out)
+    # A redirection that works afterwards leaves the run's code alone.
+    rc, out, _ = fx.run([], stdin=b"query node > ok.txt\nquit\n")
+    check(rc == 0 and "DEMONODE" in open(os.path.join(fx.dir, "ok.txt")).read(), "rc %d" % rc, out)
+
+
+def test_conversation_through_pipes(fx):
+    # Output to a pipe is written in blocks, yet a program that feeds the commands one at a
+    # time gets each answer before hvkadmc waits for the next command, and each question
+    # before hvkadmc waits for its answer.
+    import select
+    fx.ctl("filespace", "add", "DEMONODE", "/home")
+    proc = subprocess.Popen([HVKADMC, "-id=admin", "-password=" + ADMIN_PW], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=fx.env(), cwd=fx.dir)
+    got = b""
+
+    def wait_for(text, since=0):
+        nonlocal got
+        end = time.time() + 30
+        while text not in got[since:]:
+            left = end - time.time()
+            if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
+                proc.kill()
+                proc.wait()
+                check(False, "%r before the next command" % text, got.decode(errors="replace"))
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            check(chunk != b"", "%r before the end" % text, got.decode(errors="replace"))
+            got += chunk
+
+    try:
+        wait_for(b"VEQ1113I")
+        for command, answer in ((b"query status\n", b"Server name:"), (b"query node\n", b"DEMONODE"),
+                                (b"delete filespace DEMONODE /home\n", b"Go on?"),
+                                (b"no\nquery status\n", b"Server name:")):
+            since = len(got)
+            proc.stdin.write(command)
+            proc.stdin.flush()
+            wait_for(answer, since)
+        proc.stdin.write(b"quit\n")
+        proc.stdin.close()
+        got += proc.stdout.read()
+        rc = proc.wait(timeout=60)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        proc.stdout.close()
+    check(rc == 0 and b"VEQ8002I Highest return code was 0." in got, "rc %d" % rc, got.decode())
+    check("/home" in fx.ctl("filespace", "list", "DEMONODE")[1], "the answer no was read", got.decode())
+
+
 def test_macro_commits_at_its_end(fx):
     with open(os.path.join(fx.dir, "reg.mac"), "w") as f:
         f.write("/* a node and its password from the parameters */\n")
@@ -281,6 +366,16 @@ def test_password_prompt(fx):
     p.send(b"quit\n")
     rc, out = p.finish()
     check(rc == 0, "rc %d" % rc, out)
+    # An empty password, then the end of input: the failure names its code.
+    p = Pty(fx, ["-id=admin"])
+    p.expect("Enter your password:")
+    p.wait_echo_off()
+    p.send(b"\n")
+    p.send(b"\x04")
+    rc, out = p.finish()
+    m = re.search(r"VEQ8065E The command failed with return code (\d+)\.", out)
+    check(m and int(m.group(1)) == rc and rc != 0, "the code named is the exit code: rc %d" % rc, out)
+    check("VEQ1235E" not in out, "not taken for damaged compressed data", out)
     p = Pty(fx, ["-id=admin"], background=True)
     rc, out = p.finish()
     check("Enter your password" not in out, "no prompt from the background", out)
@@ -388,6 +483,8 @@ def test_broken_answer_new_session(fx):
     rc, out, _ = fx.run([], stdin=b"query node\nquery status\nquit\n")
     check("VEQ8001E The command ended with return code 4." in out and "VEQ8064I" in out,
           "the broken answer stops with 4 and ends the session", out)
+    check("VEQ8065E The command failed with return code 4." in out and "VEQ1235E" not in out,
+          "the code is named, not taken for damaged compressed data", out)
     check(out.count("VEQ1109I") == 2, "a new sign-on after it", out)
     check(re.search(r"^Registered client nodes: 1$", out, re.M),
           "the next command reads its own answer", out)

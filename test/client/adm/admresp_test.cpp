@@ -1,5 +1,7 @@
 // The answer reader: one answer with every record type fed split at every byte, the event record's bounds, the end record and the error messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstddef>
 #include <string>
 #include <vector>
 #include "client/adm/admresp.h"
@@ -57,6 +59,49 @@ TEST_F(AdmRespTest, EveryRecordTypeAlikeAtEverySplit)
         ASSERT_EQ(whole, out) << "verbs of " << part << " bytes";
         ASSERT_EQ(0, rc);
         ASSERT_EQ(stream.size(), consumed);
+    }
+}
+
+// Verbs of one record each; each receive notes how much standard output has been written.
+struct LiveFeed {
+    admReader_t r;
+    std::vector<admBytes> verbs;
+    size_t next = 0;
+    std::vector<off_t> written;
+
+    static RetCode get(admReader_t *rd, const uint8 **data, uint32 *length)
+    {
+        LiveFeed *f = reinterpret_cast<LiveFeed *>(reinterpret_cast<char *>(rd) - offsetof(LiveFeed, r));
+        struct stat st;
+        f->written.push_back(fstat(1, &st) == 0 ? st.st_size : -1);
+        if (f->next >= f->verbs.size())
+            return RC_PROTOCOL_ERROR;
+        *data = f->verbs[f->next].data();
+        *length = (uint32)f->verbs[f->next].size();
+        f->next++;
+        return 0;
+    }
+};
+
+TEST_F(AdmRespTest, ConsoleEventsAreWrittenBeforeTheNextWait)
+{
+    // Standard output into a file is written in blocks, but a console's events arrive one by
+    // one as they happen: each must be out before the client waits for the next.
+    for (int mode : {ADM_MODE_CONSOLE, ADM_MODE_MOUNT}) {
+        adm.mode = mode;
+        LiveFeed f;
+        memset(&f.r, 0, sizeof(f.r));
+        f.r.nextVerb = LiveFeed::get;
+        f.verbs = {AdmStream().event(7, "NODE1", "VEK1234I first").b,
+                   AdmStream().event(8, "NODE2", "VEK1235I second").b, AdmStream().end(0, 0).b};
+        int rc = -1;
+        std::string out = admPrinted([&] { rc = ProcessCommandResponse(nullptr, &f.r); });
+        EXPECT_EQ(0, rc) << mode;
+        ASSERT_EQ(3u, f.written.size()) << mode;
+        EXPECT_EQ(0, f.written[0]) << mode;
+        EXPECT_GT(f.written[1], 0) << "the first event before the wait for the second, mode " << mode;
+        EXPECT_GT(f.written[2], f.written[1]) << "the second before the wait for the end, mode " << mode;
+        EXPECT_NE(std::string::npos, out.find("second")) << out;
     }
 }
 
@@ -143,9 +188,13 @@ TEST(AdmErrorMessage, Table)
         int code;
         unsigned msg;
     } cases[] = {
-        {-452, 1475}, {-217, 8050}, {-213, 1854}, {-207, 1848}, {-201, 1842}, {-200, 1235},
-        {54, 1354}, {59, 1359}, {60, 8057}, {137, 0}, {136, 1026}, {500, 8045}, {3, 1235},
+        {-452, 1475}, {-217, 8050}, {-213, 1854}, {-207, 1848}, {-201, 1842},
+        {54, 1354}, {59, 1359}, {60, 8057}, {137, 0}, {136, 1026}, {500, 8045},
         {-50, 1017}, {115, 1236},
+        // The compression message only for the compression code; any code outside the
+        // table is named by the message of a failed command.
+        {114, 1235}, {-200, ADM_MSG_FAILED}, {3, ADM_MSG_FAILED}, {4, ADM_MSG_FAILED},
+        {501, ADM_MSG_FAILED},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.msg, admErrorMessage(c.code)) << c.code;

@@ -394,6 +394,71 @@ TEST(CmLzw, LargeInputRoundTrips)
     EXPECT_TRUE(r.data == big);
 }
 
+TEST(CmLzw, RepeatsOfShortStringsExpandExactly)
+{
+    // A repeat of a string shorter than sixteen bytes is copied from just before where it is
+    // written: source and destination of one chunk overlap. Every period from one byte up past
+    // the chunk size, at lengths that end a run mid-string and mid-chunk, with a different byte
+    // before and after so that a copy reaching past the run would show.
+    for (size_t period = 1; period <= 20; period++) {
+        for (size_t len : {period, 2 * period + 1, (size_t)47, (size_t)300, (size_t)5000}) {
+            Bytes in = {0xEE};
+            for (size_t i = 0; i < len; i++)
+                in.push_back((uint8)('a' + i % period));
+            in.push_back(0xDD);
+            SCOPED_TRACE("period " + std::to_string(period) + " length " + std::to_string(len));
+            Result z = compress(in, 12);
+            ASSERT_EQ(z.rc, RC_FINISHED);
+            EXPECT_EQ(expand(z.data).data, in);
+            EXPECT_EQ(expand(modelCompress(in, 16)).data, in);
+            // Small output buffers leave the copies to the general path at their ends.
+            EXPECT_EQ(expand(z.data, 16, 7, 33).data, in);
+        }
+    }
+}
+
+TEST(CmLzw, MixedRunsRoundTripAgainstTheModel)
+{
+    // A property over generated inputs: runs of one byte, repeats of short strings and noise
+    // in random lengths and order, compressed at random widths and by the model up to 16
+    // bits, in random buffer sizes; the expansion is always the input.
+    std::mt19937 rng(31);
+    for (int round = 0; round < 60; round++) {
+        Bytes in;
+        const size_t target = 1 + rng() % 40000;
+        while (in.size() < target) {
+            const size_t n = 1 + rng() % (rng() % 4 == 0 ? 3000 : 60);
+            switch (rng() % 3) {
+            case 0:
+                in.insert(in.end(), n, (uint8)rng());
+                break;
+            case 1: {
+                Bytes unit(1 + rng() % 19);
+                for (auto &b : unit) b = (uint8)rng();
+                for (size_t i = 0; i < n; i++) in.push_back(unit[i % unit.size()]);
+                break;
+            }
+            default:
+                for (size_t i = 0; i < n; i++) in.push_back((uint8)rng());
+            }
+        }
+        const int bits = 9 + (int)(rng() % 4);
+        const uint32 wide = 13 + rng() % 4;
+        const size_t inChunk = rng() % 2 ? SIZE_MAX : 1 + rng() % 5000;
+        const size_t outChunk = rng() % 2 ? (size_t)1 << 20 : 1 + rng() % 5000;
+        SCOPED_TRACE("round " + std::to_string(round) + " size " + std::to_string(in.size()));
+        Result z = compress(in, bits);
+        ASSERT_EQ(z.rc, RC_FINISHED);
+        ASSERT_EQ(z.data, modelCompress(in, (uint32)bits));
+        Result r = expand(z.data, 16, inChunk, outChunk);
+        ASSERT_EQ(r.rc, RC_FINISHED);
+        ASSERT_EQ(r.data, in);
+        r = expand(modelCompress(in, wide), 16, inChunk, outChunk);
+        ASSERT_EQ(r.rc, RC_FINISHED);
+        ASSERT_EQ(r.data, in);
+    }
+}
+
 TEST(CmLzw, ObjectsServeStreamAfterStreamAtAnyWidth)
 {
     // Tables survive an init; a wider stream after a narrower one must get bigger tables.

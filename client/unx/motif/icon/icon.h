@@ -14,8 +14,9 @@ enum { ICON_MAX_SIDE = 4096 };
 enum { ICON_INDEXED_HEADER = 12 + 256 * 3 };
 
 // Sized conversion: 0 fits inside the requested size keeping the proportions; 1 (and any other
-// value) is exactly the requested size.
-enum MotifIconConvertMode_t { MotifIconConvertFit = 0, MotifIconConvertExact = 1 };
+// value) is exactly the requested size. The int beneath makes every other value one the type
+// holds; without it only 0 and 1 are, and a caller's 7 is undefined.
+enum MotifIconConvertMode_t : int { MotifIconConvertFit = 0, MotifIconConvertExact = 1 };
 
 // A reader over one library entry's payload.
 class IconLoad {
