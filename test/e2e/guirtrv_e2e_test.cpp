@@ -250,7 +250,7 @@ TEST_F(GuiRetrieveE2E, AStopReturnsToTheWindowAndASecondOpenOnlyRaisesIt)
 
 namespace {
 // A file space archived with files of its own at the top and in a directory below, in both
-// layouts and in both windows of the archive tree.
+// layouts and in both windows of the archive tree, marked before it is read.
 class GuiArchiveTopLevel : public GuiRetrieveE2E, public ::testing::WithParamInterface<bool> {
 protected:
     static std::set<std::string> pets(DcgServerRtrvFileSystemTree *t, void *node)
@@ -275,7 +275,7 @@ protected:
     }
 };
 
-TEST_P(GuiArchiveTopLevel, TheFileSpacesOwnFilesAreListed)
+TEST_P(GuiArchiveTopLevel, TheFileSpacesOwnFilesAreListedAndABranchLoadedUnderAMarkTakesIt)
 {
     if (!GetParam()) {
         ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
@@ -304,6 +304,8 @@ TEST_P(GuiArchiveTopLevel, TheFileSpacesOwnFilesAreListed)
         ASSERT_NE(nullptr, t);
         void *walk = description(t, "walk");
         ASSERT_NE(nullptr, walk);
+        // Marked before the file space below it is read: what is read later comes marked.
+        t->cgSetSelectionState(walk, SEL_ALL, 1);
         void *fs = top(t);
         ASSERT_NE(nullptr, fs);
         t->cgLoadNode(fs, 1, 0);
@@ -312,6 +314,11 @@ TEST_P(GuiArchiveTopLevel, TheFileSpacesOwnFilesAreListed)
         void *sub = below(t, fs, "/sub");
         ASSERT_NE(nullptr, sub);
         EXPECT_EQ((std::set<std::string>{"/s1.txt", "/s2.txt"}), pets(t, sub));
+        EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(fs));
+        EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(sub));
+        for (void *n : {fs, sub})
+            for (void *p = t->cgGetPet(n); p; p = t->cgGetSibling(p))
+                EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(p)) << t->cgGetNodeName(p);
     }
 }
 
