@@ -113,8 +113,11 @@ void *DcgFileSystemTree::cgAddMissingDirs(void *node, char *path, hvBool_t *pAdd
         cur = hit;
         comp = parsePath(&state, nullptr);
     }
+    // Placed below a node marked whole, a directory is marked with it, as a directory read into
+    // a marked node is.
+    const hvSelState_t inherited = cgGetSelectionState(cur) == SEL_ALL ? SEL_ALL : SEL_NONE;
     for (; comp; comp = parsePath(&state, nullptr)) {
-        DcgBaseNode *d = cgCreateDirNode(comp, nullptr, nullptr, 1, SEL_NONE);
+        DcgBaseNode *d = cgCreateDirNode(comp, nullptr, nullptr, 1, inherited);
         if (!d)
             return nullptr;
         void *l = cgInsChild(cur, d);

@@ -92,3 +92,27 @@ void cgDestPathTyped(const char *text, DcgRestoreDestOptions *o)
         strcpy(buf, "/");
     memcpy(o->destPath, buf, strlen(buf) + 1);
 }
+
+unsigned cgDestPathCheck(const char *text)
+{
+    if (!text || !text[0])
+        return 0;
+    if (text[0] != '/')
+        return RESTDEST_MSG_NOT_FULL;
+    char walk[RESTDEST_PATH_SIZE];
+    boundedCopy(walk, sizeof walk, text);
+    // Up from the path to the first part that is there: the restore makes what is below it, which
+    // it can only when that part is a directory. "/" is always there.
+    for (;;) {
+        size_t len = strlen(walk);
+        while (len > 1 && walk[len - 1] == '/')
+            walk[--len] = '\0';
+        psStat_t st;
+        if (psStat(walk, 1, &st) == 0)
+            return (st.mode & PS_IFMT) == PS_IFDIR ? 0 : RESTDEST_MSG_NOT_DIR;
+        char *slash = strrchr(walk, '/');
+        if (!slash || strcmp(walk, "/") == 0)
+            return 0;
+        slash[slash == walk ? 1 : 0] = '\0';
+    }
+}

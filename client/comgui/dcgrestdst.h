@@ -19,3 +19,10 @@ void cgDestPathShown(const char *destPath, char *out, size_t size);
 // destPath from the typed text: one trailing "/" removed from a longer text, an empty text is "/".
 // The text is cut to fit destPath.
 void cgDestPathTyped(const char *text, DcgRestoreDestOptions *options);
+// The messages of cgDestPathCheck; each takes the typed text as its insert.
+enum { RESTDEST_MSG_NOT_FULL = 15542, RESTDEST_MSG_NOT_DIR = 15543 };
+// 0 when the typed text can name the destination directory: a full path (empty is "/") whose
+// nearest part that exists is a directory, the restore making the rest; else the message that
+// says why not: RESTDEST_MSG_NOT_FULL when it does not begin with "/", RESTDEST_MSG_NOT_DIR
+// when it, or a directory it would lie in, is something else.
+unsigned cgDestPathCheck(const char *text);

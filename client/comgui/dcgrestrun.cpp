@@ -231,6 +231,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     memset(&spec, 0, sizeof spec);
     bool specMade = false;
     std::vector<fileSpec_t *> sources{source};
+    unsigned char lastKind = 0;
     rc = tree->cgPrepareNodesForOperation();
     CorrSTable *table = tree->cgGetCorrTable();
     if (rc == 0) {
@@ -252,6 +253,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
             rc = int(tree->cgGetAsFileSpec(node, source, &kind, &fsIndex));
             if (rc != 0)
                 break;
+            lastKind = kind;
             auto *entry = static_cast<corrSInfo_t *>(fsIndex);
             const char *fsName = "";
             if (table && entry) {
@@ -313,6 +315,13 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
     if (rc == 0 && specMade) {
         lastPath = noQuery ? 1 : 0;
         rc = noQuery ? int(nqrNoQryRestore(obj, &spec)) : int(rpDoIt(obj, &spec));
+        // Without query the marked directory was only made for its contents: now it comes back
+        // itself, with its own mode, owner and times, as the classic list restores it.
+        if (rc == 0 && noQuery && lastKind == DCG_NODE_DIRECTORY) {
+            rc = int(rpBuildRestorePointDir(obj, &spec));
+            if (rc == 0)
+                rc = int(rpDoIt(obj, &spec));
+        }
         stats->cgFinalStats();
     } else if (specMade && !noQuery) {
         rpAbort(obj, &spec);

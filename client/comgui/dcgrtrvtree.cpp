@@ -334,7 +334,8 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
     const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
     HashTable *names = hsCreateHashTable(0);
     Scratch s;
-    fileSpec_t *spec = fmNewFileSpec("", "/*", "/*");
+    // Path "*", not "/*": the file space's own files have an empty path, which "/*" misses.
+    fileSpec_t *spec = fmNewFileSpec("", "*", "*");
     if (!names || !s.make() || !spec) {
         hsDestroyTable(names);
         fmDeleteFileSpec(spec);

@@ -66,6 +66,11 @@ hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
 // 0, or RC_NO_MEMORY (the pool is then gone).
 RetCode rpAppendLinkGroup(RestoreObj *obj, hlGroup_t *last);
 
+// Adds the directory spec->source is below (its path, the restore point) to the list when the
+// restore needs it at the destination, also when it is there already: a restore without query
+// makes it as the first object goes in, without its stored mode, owner and times, which a run
+// of this list then gives it. 0, RR_CANCEL or a failure; nothing for a file-space source.
+RetCode rpBuildRestorePointDir(RestoreObj *obj, restSpec_t *spec);
 // Directories needed at the destination.
 RetCode GetTopLevelDir(fileSpec_t *source, dirTree_t *tree);
 RetCode AddRemainingDirs(RestoreObj *obj, restSpec_t *spec, dirTree_t *tree);

@@ -4,6 +4,7 @@
 #include "common/ba/dirtree.h"
 #include "common/ba/restbld.h"
 #include "common/ba/restbldi.h"
+#include "common/ba/restrun.h"
 #include "common/ba/restwrite.h"
 #include "common/cu/cubackvb.h"
 #include "common/filem/fmspec.h"
@@ -30,10 +31,10 @@ RetCode GetTopLevelDir(fileSpec_t *source, dirTree_t *tree)
 }
 
 // The destination of the directory path/name as a listed object would get it; 1 when the
-// restore needs it and it is not there yet, 0 when not, -1 when it is not needed (the walk up
-// stops there), or a failure in *rc.
+// restore needs it and it is not there yet (or is there and evenIfThere), 0 when not, -1 when it
+// is not needed (the walk up stops there), or a failure in *rc.
 static int wantDir(restSpec_t *spec, const char *path, const char *name, fileSpec_t *dest,
-                   fileSpec_t *out, RetCode *rc)
+                   fileSpec_t *out, RetCode *rc, bool evenIfThere = false)
 {
     fileSpec_t *src = spec->source;
     char destBuf[RB_DEST_SIZE];
@@ -53,6 +54,8 @@ static int wantDir(restSpec_t *spec, const char *path, const char *name, fileSpe
         return -1;
     if (!rcIsSafeDestName(out))
         return 0;      // the answer would be refused anyway
+    if (evenIfThere)
+        return 1;
     return fioCheckFileAccess(out, PS_F_OK) == RC_OK ? 0 : 1;
 }
 
@@ -176,6 +179,31 @@ static RetCode topLevelDirs(RestoreObj *obj, restSpec_t *spec)
         }
         if (strchr(walk->hl, delimOf(walk)) == nullptr && walk->hl[0] != '\0')
             break;
+    }
+    fmDeleteFileSpec(walk);
+    fmDeleteFileSpec(out);
+    return rc;
+}
+
+RetCode rpBuildRestorePointDir(RestoreObj *obj, restSpec_t *spec)
+{
+    if (spec->source == nullptr || spec->filesOnly || spec->source->hl[0] == '\0')
+        return RC_OK;
+    rpInitRunOps(obj);
+    fileSpec_t *walk = fmFileSpecDup(spec->source);
+    fileSpec_t *out = fmNewFileSpec("", "", "");
+    if (walk == nullptr || out == nullptr) {
+        fmDeleteFileSpec(walk);
+        fmDeleteFileSpec(out);
+        return RC_NO_MEMORY;
+    }
+    fmMoveHLtoLL(walk);
+    RetCode rc = RC_OK;
+    // There already: the objects restored into it made it, without its stored attributes.
+    if (wantDir(spec, walk->hl, walk->ll, spec->dest, out, &rc, true) == 1) {
+        rc = queryDir(obj, spec, walk->hl, walk->ll, spec->dest);
+        if (rc == 2 || rc == RC_FINISHED || rc == RC_NOTHING_FOUND)
+            rc = RC_OK;
     }
     fmDeleteFileSpec(walk);
     fmDeleteFileSpec(out);

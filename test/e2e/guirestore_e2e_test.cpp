@@ -648,3 +648,68 @@ TEST_F(GuiRestoreE2E, ARestartListThatCannotBeReadIsSaidAndNothingIsOffered)
     EXPECT_EQ(int(DpsRCMap::ciMap(RC_PROTOCOL_ERROR)), shown[0]);
     EXPECT_TRUE(prompts->dialogs.empty());
 }
+
+// A marked directory comes back with its own stored mode and times, not only its contents, on
+// both paths and with one or two directories marked; the directories below it keep theirs.
+TEST_F(GuiRestoreE2E, AMarkedDirectoryItselfComesBackWithItsAttributes)
+{
+    // Directory attributes no restore could come by otherwise, sent again by an incremental.
+    const std::vector<std::pair<std::string, mode_t>> dirs = {{"", 0750}, {"/a", 0710}, {"/a/deep", 0705}, {"/b", 0751}};
+    for (size_t i = 0; i < dirs.size(); i++) {
+        std::string p = tree + dirs[i].first;
+        ASSERT_EQ(0, chmod(p.c_str(), dirs[i].second)) << p;
+        struct timespec old[2] = {{1000000000 + time_t(i) * 1000, 0}, {1000000000 + time_t(i) * 1000, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, p.c_str(), old, 0)) << p;
+    }
+    std::string text;
+    ASSERT_EQ(0, hvkc("incremental '" + tree + "/' -subdir=yes", &text)) << text;
+    openSession();
+    struct Case {
+        const char *name;
+        std::vector<std::string> marked;   // below T; "" is T itself
+        bool disableNqr;
+    } const cases[] = {{"T without query", {""}, false}, {"T classic", {""}, true}, {"a and b", {"/a", "/b"}, false}};
+    int k = 0;
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        trTestVec[TF_DISABLENQR].set = cs.disableNqr ? 1 : 0;
+        prompts->shown.clear();
+        DcgRestoreController c(&parent, &app, nullptr, sess);
+        c.cgListenToInforms(RESTORE_OPEN, nullptr);
+        DcgServerFileSystemTree *t = c.cgGetTree();
+        void *T = treeNode(t);
+        ASSERT_NE(nullptr, T);
+        for (const std::string &m : cs.marked) {
+            void *n = m.empty() ? T : below(t, T, m);
+            ASSERT_NE(nullptr, n) << m;
+            t->cgSetSelectionState(n, SEL_ALL, 1);
+        }
+        std::string d = dir + "/M" + std::to_string(k++);
+        mkdir(d.c_str(), 0700);
+        elsewhere(d, 1);
+        c.cgListenToInforms(RESTORE_RUN, nullptr);
+        EXPECT_EQ((std::vector<int>{5017}), boxes());
+        // Subtree: each marked directory lies below the destination by its own name.
+        for (const auto &[rel, mode] : dirs) {
+            bool inside = false;
+            std::string at;
+            for (const std::string &m : cs.marked)
+                if (rel.compare(0, m.size(), m) == 0) {
+                    inside = true;
+                    at = d + (m.empty() ? "/T" : m) + rel.substr(m.size());
+                }
+            if (!inside)
+                continue;
+            struct stat want{}, got{};
+            ASSERT_EQ(0, stat((tree + rel).c_str(), &want)) << rel;
+            ASSERT_EQ(0, stat(at.c_str(), &got)) << at;
+            EXPECT_EQ(want.st_mode & 07777, got.st_mode & 07777) << at;
+            EXPECT_EQ(want.st_mtime, got.st_mtime) << at;
+        }
+        int st = -1;
+        std::string out = cs.marked.size() == 1 ? diff(tree, d + "/T", &st) : diff(tree + "/a", d + "/a", &st);
+        EXPECT_EQ(0, st) << out;
+        c.cgListenToInforms(ACTIVITY_CLOSE, nullptr);
+        app.runDeferred();
+    }
+}

@@ -247,3 +247,80 @@ TEST_F(GuiRetrieveE2E, AStopReturnsToTheWindowAndASecondOpenOnlyRaisesIt)
     EXPECT_EQ((std::vector<unsigned short>{3009}), parent.codes);
 }
 }  // namespace
+
+namespace {
+// A file space archived with files of its own at the top and in a directory below, in both
+// layouts and in both windows of the archive tree, marked before it is read.
+class GuiArchiveTopLevel : public GuiRetrieveE2E, public ::testing::WithParamInterface<bool> {
+protected:
+    static std::set<std::string> pets(DcgServerRtrvFileSystemTree *t, void *node)
+    {
+        std::set<std::string> got;
+        for (void *p = t->cgGetPet(node); p; p = t->cgGetSibling(p))
+            got.insert(t->cgGetNodeName(p));
+        return got;
+    }
+    static std::set<std::string> children(DcgServerRtrvFileSystemTree *t, void *node)
+    {
+        std::set<std::string> got;
+        for (void *c = t->cgGetChild(node); c; c = t->cgGetSibling(c))
+            got.insert(t->cgGetNodeName(c));
+        return got;
+    }
+    // The node whose rows are the file space's top under the description "walk".
+    void *top(DcgServerRtrvFileSystemTree *t)
+    {
+        void *walk = description(t, "walk");
+        return walk && t->UseV2Query() ? below(t, walk, vm) : walk;
+    }
+};
+
+TEST_P(GuiArchiveTopLevel, TheFileSpacesOwnFilesAreListedAndABranchLoadedUnderAMarkTakesIt)
+{
+    if (!GetParam()) {
+        ASSERT_EQ(0, server.ctl({"knob", "function-map-bit6", "off"}).status);
+    }
+    const std::set<std::string> topFiles{"/w1.txt", "/w2.txt", "/w3.txt", "/w4.txt"};
+    for (const std::string &f : topFiles)
+        spit(vm + f, f);
+    sh("mkdir -p '" + vm + "/sub'");
+    spit(vm + "/sub/s1.txt", "s1");
+    spit(vm + "/sub/s2.txt", "s2");
+    std::string text;
+    ASSERT_EQ(0, hvkc("archive '" + vm + "/w*' '" + vm + "/sub/*' -description=walk", &text)) << text;
+    openSession();
+    for (int window = 0; window < 2; window++) {
+        SCOPED_TRACE(window ? "archive delete" : "retrieve");
+        DcgRetrieveController r(&parent, &app, nullptr, sess);
+        DcgArchiveDeleteController a(&parent, &app, nullptr, sess);
+        DcgServerRtrvFileSystemTree *t = nullptr;
+        if (window) {
+            openController(a);
+            t = a.cgGetTree();
+        } else {
+            openRetrieve(r);
+            t = r.cgGetTree();
+        }
+        ASSERT_NE(nullptr, t);
+        void *walk = description(t, "walk");
+        ASSERT_NE(nullptr, walk);
+        // Marked before the file space below it is read: what is read later comes marked.
+        t->cgSetSelectionState(walk, SEL_ALL, 1);
+        void *fs = top(t);
+        ASSERT_NE(nullptr, fs);
+        t->cgLoadNode(fs, 1, 0);
+        EXPECT_EQ(topFiles, pets(t, fs));
+        EXPECT_EQ(std::set<std::string>{"/sub"}, children(t, fs));
+        void *sub = below(t, fs, "/sub");
+        ASSERT_NE(nullptr, sub);
+        EXPECT_EQ((std::set<std::string>{"/s1.txt", "/s2.txt"}), pets(t, sub));
+        EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(fs));
+        EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(sub));
+        for (void *n : {fs, sub})
+            for (void *p = t->cgGetPet(n); p; p = t->cgGetSibling(p))
+                EXPECT_EQ(SEL_ALL, t->cgGetSelectionState(p)) << t->cgGetNodeName(p);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GuiArchiveTopLevel, ::testing::Bool());
+}  // namespace

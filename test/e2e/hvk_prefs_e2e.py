@@ -321,6 +321,33 @@ def test_forced_and_unwritable(fx):
           u.state("res24111/res24320#1"))
 
 
+def test_communication_method(fx):
+    """The TCP/IP settings are open exactly while TCP/IP is the chosen method, by clicks."""
+    h = fx.start()
+    sign_on(h)
+    dialog = open_prefs(h)
+    page(h, 3)
+    settings = ("res24111/res24600", "res24111/res24603#1", "res24111/res24602#1", "res24111/res24601#1")
+
+    def open_settings():
+        return [h.state(p).startswith("sensitive 1") for p in settings]
+
+    check(h.state("res24111/commMethodTCPIP").startswith("sensitive 1 set 1"), "TCP/IP is chosen",
+          h.state("res24111/commMethodTCPIP"))
+    check(open_settings() == [True] * 4, "with TCP/IP chosen its settings are open", str(open_settings()))
+    photo(h, dialog, "prefs-click-communication")
+    h.click("res24111/commMethodRow1")
+    check(h.state("res24111/commMethodRow1").startswith("sensitive 1 set 1"), "the other method is chosen",
+          h.state("res24111/commMethodRow1"))
+    check(open_settings() == [False] * 4, "with the other method the TCP/IP settings are grey", str(open_settings()))
+    h.click("res24111/commMethodTCPIP")
+    check(open_settings() == [True] * 4, "TCP/IP again opens them", str(open_settings()))
+    clear_and_type(h, "res24111/res24602#1", "1601")
+    check(h.state("res24111/res24602#1").startswith("sensitive 1"), "the port takes typing")
+    h.click("res24111/prefsCancel")
+    h.wait_window("res24111", gone=True)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

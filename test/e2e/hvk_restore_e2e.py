@@ -448,6 +448,70 @@ def test_restartable_delete_refused(fx):
     exit_hvk(h)
 
 
+def erase_and_type(h, text):
+    """Into the field with the keyboard focus: End, BackSpace over what it holds, the text."""
+    h.xdotool("key", "--delay", "5", "End", *(["BackSpace"] * 200))
+    h.xdotool("type", "--delay", "15", text)
+
+
+def retype(h, path, text):
+    """Replaces what a text field holds, as a person does: a click into it, then the keys."""
+    h.click(path)
+    erase_and_type(h, text)
+    h.idle()
+
+
+def test_typed_destination(fx):
+    """The destination directory typed with the keyboard: a path that cannot be one is refused
+    in a box and the dialog stays; the path put right takes the restore there; Browse fills the
+    field from the chooser."""
+    fx.make_tree(files=6, big=1000)
+    run = os.path.join(fx.dir, "R")
+    h = fx.start(run)
+    sign_on(h)
+    open_restore(h, fx)
+    h.click("res21000/res21002")
+    h.wait_window("res21200")
+    h.click("res21200/res21201#1")
+    h.click("res21200/res21202#2")
+    field = "res21200/res21202/path"
+    retype(h, field, "typed/relative")
+    check("typed/relative" in h.texts("res21200"), "the field shows what was typed", str(h.texts("res21200")))
+    h.click("res21200/res21207")
+    texts = answer_box(h)
+    check(any("\"typed/relative\" is not a full directory path" in t for t in texts), "a box says it is no full path",
+          str(texts))
+    check(any(w[0] == "res21200" for w in h.windows()), "the dialog stays open")
+    # Browse: the chooser opens, its selection is typed and confirmed, the field takes it.
+    picked = os.path.join(fx.dir, "picked")
+    os.makedirs(picked)
+    # The button has no name of its own: the unnamed widget of the entry that bears its text.
+    browse = [p for p in ("res21200/res21202/#%d" % i for i in range(6)) if h.state(p).endswith("label Browse...")]
+    check(browse, "the entry has its Browse button")
+    h.click(browse[0])
+    ids = h.wait_mapped("Choose the Destination Directory")
+    h.xdotool("windowfocus", "--sync", ids[0])
+    erase_and_type(h, picked)
+    h.xdotool("key", "Return")
+    h.idle()
+    shown = h.texts("res21200")
+    check(picked in shown, "Browse filled the field", str(shown))
+    # Typed over again: a directory the restore makes.
+    dest = os.path.join(fx.dir, "typed", "dest")
+    retype(h, field, dest + "/")
+    shot(h, "restore-destination-typed", [w for w in h.windows() if w[0] == "res21200"][0])
+    h.click("res21200/res21207")
+    h.wait_window("res21400")
+    texts = answer_box(h)
+    check(any("The restore is complete" in t for t in texts), "box 5017", str(texts))
+    close_run(h)
+    exit_hvk(h)
+    rc, out = diff(fx.tree, os.path.join(dest, "T"))
+    check(rc == 0, "the restore went to the typed directory", out)
+    check(not os.path.exists(os.path.join(run, "T")) and not os.listdir(picked), "nor anywhere else",
+          str(os.listdir(run)))
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -256,10 +256,9 @@ void DPreferencesDialog::addPageCommunication(int index)
         tcpNoDelay = check(tInner, "res24605", 15459, d.tcpNoDelay);
         tInner->Arrange(-2);
         tcp->Arrange(-2);
+        // Only TCP/IP's own row: the other method of this platform has no settings here, and
+        // a frame shared by two rows would be greyed by whichever of them is not chosen.
         methodFrames[0] = tcp;
-        // The second method of this platform goes over TCP/IP.
-        if (d.methodAvailable[1])
-            methodFrames[1] = tcp;
     }
     closePage(page, outer);
     communicationRadioBox();

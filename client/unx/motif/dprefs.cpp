@@ -131,11 +131,13 @@ void DPreferencesDialog::communicationRadioBox()
     if (!method)
         return;
     int active = method->getActiveButton();
-    int activeRow = active >= 0 && active < 9 ? methodMap[active] : PREFS_NO_METHOD;
+    int activeRow = active >= 0 && active < methodButtons ? methodMap[active] : PREFS_NO_METHOD;
+    MotifLineForm *chosen = activeRow >= 0 && activeRow < 9 ? methodFrames[activeRow] : nullptr;
+    // Decided per frame, not per row: each frame is set once, to whether it is the chosen one's.
     for (int pos = 0; pos < methodButtons; pos++) {
         int row = methodMap[pos];
         if (row >= 0 && row < 9 && methodFrames[row])
-            dSetSensitive(methodFrames[row], row == activeRow);
+            dSetSensitive(methodFrames[row], methodFrames[row] == chosen);
     }
 }
 

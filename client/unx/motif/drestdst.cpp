@@ -1,9 +1,11 @@
 // The destination dialog: original place or a directory, the four path choices, and the entry's text rules.
 #include "client/unx/motif/drestdst.h"
+#include <Xm/Xm.h>
 #include <cstring>
 #include <string>
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dunxtext.h"
+#include "client/comgui/guiseams.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dunxhelp.h"
@@ -11,7 +13,9 @@
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motfsel.h"
 #include "client/unx/motif/motradio.h"
+#include "client/unx/motif/mottext.h"
 #include "client/unx/motif/motutil.h"
+#include "common/nls/nlmsg.h"
 
 namespace {
 void (*shownHook)(DRestoreDestinationDialog *) = nullptr;
@@ -54,8 +58,9 @@ DRestoreDestinationDialog::DRestoreDestinationDialog(MotifComponent *parent, int
     MotifLineForm *indented = dAddRow(inner, ":rFormP");
     indented->addCharSpace(1);
     indented->addColumnForm(pathForm, "pathForm");
+    // A field the user types the directory into, or fills with Browse.
     pathEntry = new MotifFileWithSelectionButton(pathForm, pathName, getApplication(), "/", 1, 15507, 15508, 15509,
-                                                 15519, 15510, 15511, 15512, 15513, 15514, 15515);
+                                                 15519, 15510, 15511, 15512, 15513, 15514, 15515, 1);
     *pathForm += pathEntry;
     pathBox = new MotifRadioBox(pathForm, "pathBox", nullptr, nullptr, 'C');
     *pathForm += pathBox;
@@ -117,11 +122,38 @@ void DRestoreDestinationDialog::ciGetOptions()
     cgDestSetPathButton(options, active < 0 ? cgDestPathButton(options) : active);
     options->toOriginal = locationBox->getActiveButton() == LOC_ORIGINAL ? 1 : 0;
     char entry[MOT_PATH_SIZE];
+    cgDestPathTyped(chosenPath(entry), options);
+}
+
+const char *DRestoreDestinationDialog::chosenPath(char (&entry)[MOT_PATH_SIZE])
+{
     pathEntry->getFilename(entry, int(sizeof entry));
     char cut[MOT_PATH_SIZE];
     MotUtilCopyBounded(cut, sizeof cut, shownPath);
     // The entry still shows what was set: keep the whole of it.
-    cgDestPathTyped(strcmp(entry, cut) == 0 ? shownPath : entry, options);
+    return strcmp(entry, cut) == 0 ? shownPath : entry;
+}
+
+bool DRestoreDestinationDialog::refusesPath()
+{
+    if (locationBox->getActiveButton() == LOC_ORIGINAL)
+        return false;   // the path is kept, not used
+    char entry[MOT_PATH_SIZE];
+    const char *path = chosenPath(entry);
+    unsigned msg = cgDestPathCheck(path);
+    if (msg == 0)
+        return false;
+    char text[NL_MSGTEXT_SIZE];
+    nlsnprintf(text, sizeof text, msg, path);
+    if (GuiPrompts *p = guiPrompts())
+        p->alertString(text, 1, nullptr);
+    else
+        msgAlertBoxString(text, 1, nullptr);
+    // Back to the field, so that the path can be put right at once.
+    if (MotifTextLine *field = pathEntry->getPathField())
+        if (field->getWidget())
+            XmProcessTraversal(field->getWidget(), XmTRAVERSE_CURRENT);
+    return true;
 }
 
 // The original place needs neither a directory nor a path choice; they keep their values.
@@ -164,7 +196,13 @@ void DRestoreDestinationDialog::restore_radio_cb(Widget, XtPointer p, XtPointer)
     static_cast<DRestoreDestinationDialog *>(p)->HandleRestoreRadioButton();
 }
 
-void DRestoreDestinationDialog::ok_cb(Widget, XtPointer p, XtPointer) { static_cast<DRestoreDestinationDialog *>(p)->result = RESULT_OK; }
+// A typed path that cannot be the destination is said, and the dialog stays open.
+void DRestoreDestinationDialog::ok_cb(Widget, XtPointer p, XtPointer)
+{
+    auto *d = static_cast<DRestoreDestinationDialog *>(p);
+    if (!d->refusesPath())
+        d->result = RESULT_OK;
+}
 
 void DRestoreDestinationDialog::cancel_cb(Widget, XtPointer p, XtPointer)
 {

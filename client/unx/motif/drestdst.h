@@ -2,6 +2,7 @@
 #pragma once
 #include "client/comgui/dcgrestopt.h"
 #include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/motutil.h"
 
 class MotifFileWithSelectionButton;
 class MotifLabel;
@@ -29,6 +30,11 @@ public:
 
 private:
     void HandleRestoreRadioButton();
+    // The destination the entry gives: the whole path as set while the entry still shows it,
+    // else what the entry holds (read into entry).
+    const char *chosenPath(char (&entry)[MOT_PATH_SIZE]);
+    // With another directory chosen, a path that cannot be one is said in a box: true.
+    bool refusesPath();
     static void restore_radio_cb(Widget, XtPointer data, XtPointer);
     static void ok_cb(Widget, XtPointer data, XtPointer);
     static void cancel_cb(Widget, XtPointer data, XtPointer);

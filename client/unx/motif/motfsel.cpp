@@ -6,11 +6,14 @@
 #include <cstring>
 #include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/mottext.h"
 #include "common/nls/nlsinfo.h"
 
 MotifFileSelectionDialog *MotifFileSelectionDialog::openDialog = nullptr;
 
 namespace {
+// Columns of a typable path field.
+enum { FIELD_COLUMNS = 48 };
 enum { MWM_DECOR_ALL = 1, MWM_DECOR_RESIZEH = 4, MWM_DECOR_MENU = 16, MWM_DECOR_MINIMIZE = 32,
        MWM_DECOR_MAXIMIZE = 64 };
 
@@ -265,12 +268,13 @@ MotifFileWithSelectionButton::MotifFileWithSelectionButton(
     MotifComponent *parent, const char *n, MotifApplication *app, const char *initialPath, char dirSel,
     const char *caption, const char *buttonText, const char *t, const char *filterText, const char *dirListText,
     const char *fileListText, const char *selectionText, const char *okText, const char *applyText,
-    const char *cancelText)
-    : MotifLineForm(parent, n, 'C', 6), application(app), directorySelection(dirSel)
+    const char *cancelText, char typable)
+    : MotifLineForm(parent, n, 'C', 6), application(app), button(nullptr), captionLabel(nullptr), pathLabel(nullptr),
+      pathField(nullptr), directorySelection(dirSel)
 {
     const char *all[MOT_FSB_TEXTS + 1] = {filterText, dirListText, fileListText, selectionText,
                                           okText,     applyText,   cancelText,   t};
-    build(caption, buttonText, all, initialPath, false);
+    build(caption, buttonText, all, initialPath, false, typable != 0);
 }
 
 MotifFileWithSelectionButton::MotifFileWithSelectionButton(MotifComponent *parent, const char *n,
@@ -278,8 +282,9 @@ MotifFileWithSelectionButton::MotifFileWithSelectionButton(MotifComponent *paren
                                                            char dirSel, int caption, int buttonText, int t,
                                                            int filterText, int dirListText, int fileListText,
                                                            int selectionText, int okText, int applyText,
-                                                           int cancelText)
-    : MotifLineForm(parent, n, 'C', 6), application(app), directorySelection(dirSel)
+                                                           int cancelText, char typable)
+    : MotifLineForm(parent, n, 'C', 6), application(app), button(nullptr), captionLabel(nullptr), pathLabel(nullptr),
+      pathField(nullptr), directorySelection(dirSel)
 {
     int numbers[MOT_FSB_TEXTS + 1] = {filterText, dirListText, fileListText, selectionText,
                                       okText,     applyText,   cancelText,   t};
@@ -290,12 +295,12 @@ MotifFileWithSelectionButton::MotifFileWithSelectionButton(MotifComponent *paren
     char captionText[MOT_DIALOG_TEXT_SIZE], buttonLabel[MOT_DIALOG_TEXT_SIZE];
     MotUtilCopyBounded(captionText, sizeof captionText, MotifMessage(caption));
     MotUtilCopyBounded(buttonLabel, sizeof buttonLabel, MotifMessage(buttonText));
-    build(captionText, buttonLabel, nullptr, initialPath, true);
+    build(captionText, buttonLabel, nullptr, initialPath, true, typable != 0);
 }
 
 void MotifFileWithSelectionButton::build(const char *caption, const char *buttonText,
                                          const char *all[MOT_FSB_TEXTS + 1], const char *initialPath,
-                                         bool blankWhenEmpty)
+                                         bool blankWhenEmpty, bool typable)
 {
     if (all) {
         for (int i = 0; i < MOT_FSB_TEXTS; i++)
@@ -317,11 +322,23 @@ void MotifFileWithSelectionButton::build(const char *caption, const char *button
     *upper += button;
     upper->addCharSpace(1);
     lower->addCharSpace(1);
-    pathLabel = new ("MotifFileWithSelectionButton", "MotifLabel", "filelabel")
-        MotifLabel(lower, nullptr, path, 'L');
-    *lower += pathLabel;
-    if (blankWhenEmpty && !path[0] && pathLabel)
-        pathLabel->setLabel(" ");
+    if (typable) {
+        pathField = new ("MotifFileWithSelectionButton", "MotifTextLine", "filefield")
+            MotifTextLine(lower, "path", nullptr, nullptr);
+        if (pathField && pathField->getWidget()) {
+            // Room for a usual path in view; the field holds what the path field can.
+            XtVaSetValues(pathField->getWidget(), XmNcolumns, FIELD_COLUMNS, XmNmaxLength, int(sizeof path) - 1,
+                          nullptr);
+            pathField->setText(path);
+        }
+        *lower += pathField;
+    } else {
+        pathLabel = new ("MotifFileWithSelectionButton", "MotifLabel", "filelabel")
+            MotifLabel(lower, nullptr, path, 'L');
+        *lower += pathLabel;
+        if (blankWhenEmpty && !path[0] && pathLabel)
+            pathLabel->setLabel(" ");
+    }
     upper->Arrange(-2);
     lower->Arrange(-2);
     Arrange(-2);
@@ -337,10 +354,19 @@ void MotifFileWithSelectionButton::setFilename(const char *p)
     MotUtilCopyBounded(path, sizeof path, p);
     if (pathLabel)
         pathLabel->setLabel(path[0] ? path : " ");
+    if (pathField)
+        pathField->setText(path);
+}
+
+void MotifFileWithSelectionButton::takeTyped()
+{
+    if (pathField)
+        pathField->getText(path, int(sizeof path));
 }
 
 void MotifFileWithSelectionButton::getFilename(char *buffer)
 {
+    takeTyped();
     if (buffer)
         MotUtilCopyBounded(buffer, sizeof path, path);
 }
@@ -349,6 +375,7 @@ void MotifFileWithSelectionButton::getFilename(char *buffer, int size)
 {
     if (!buffer || size < 1)
         return;
+    takeTyped();
     MotUtilCopyBounded(buffer, std::size_t(size), path);
 }
 
@@ -360,6 +387,8 @@ void MotifFileWithSelectionButton::push_button_cb(Widget w, XtPointer clientData
 
 void MotifFileWithSelectionButton::PushButtonCB(Widget, XtPointer)
 {
+    // The chooser opens where the typed path points.
+    takeTyped();
     char working[MOT_PATH_SIZE];
     MotUtilCopyBounded(working, sizeof working, path);
     if (!MotifFileSelectionDialog::DoFileSelection(this, application, working, int(sizeof working),
@@ -371,4 +400,6 @@ void MotifFileWithSelectionButton::PushButtonCB(Widget, XtPointer)
     MotUtilCopyBounded(path, sizeof path, working);
     if (pathLabel)
         pathLabel->setLabel(path);
+    if (pathField)
+        pathField->setText(path);
 }

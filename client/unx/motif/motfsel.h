@@ -8,6 +8,8 @@
 #include "client/unx/motif/motlform.h"
 #include "client/unx/motif/motutil.h"
 
+class MotifTextLine;
+
 // The seven texts of the box, in this order.
 enum { MOT_FSB_FILTER, MOT_FSB_DIRLIST, MOT_FSB_FILELIST, MOT_FSB_SELECTION, MOT_FSB_OK, MOT_FSB_APPLY,
        MOT_FSB_CANCEL, MOT_FSB_TEXTS };
@@ -71,21 +73,24 @@ private:
 
 class MotifFileWithSelectionButton : public MotifLineForm {
 public:
-    // texts: the seven box texts in the order of MOT_FSB_*.
+    // texts: the seven box texts in the order of MOT_FSB_*. typable non-zero shows the path in a
+    // text field the user may also type into (at most 499 bytes); otherwise the path is a label
+    // that only the button and setFilename change.
     MotifFileWithSelectionButton(MotifComponent *parent, const char *name, MotifApplication *application,
                                  const char *initialPath, char directorySelection, const char *caption,
                                  const char *buttonText, const char *title, const char *filterText,
                                  const char *dirListText, const char *fileListText, const char *selectionText,
-                                 const char *okText, const char *applyText, const char *cancelText);
+                                 const char *okText, const char *applyText, const char *cancelText,
+                                 char typable = 0);
     MotifFileWithSelectionButton(MotifComponent *parent, const char *name, MotifApplication *application,
                                  const char *initialPath, char directorySelection, int caption, int buttonText,
                                  int title, int filterText, int dirListText, int fileListText, int selectionText,
-                                 int okText, int applyText, int cancelText);
+                                 int okText, int applyText, int cancelText, char typable = 0);
     ~MotifFileWithSelectionButton() override;
 
-    // At most 499 bytes; an empty path shows one blank.
+    // At most 499 bytes; an empty path shows one blank in the label (the field stays empty).
     void setFilename(const char *path);
-    // The whole path: the buffer holds MOT_PATH_SIZE bytes.
+    // The whole path (as typed, when typable): the buffer holds MOT_PATH_SIZE bytes.
     void getFilename(char *buffer);
     void getFilename(char *buffer, int size);
     static void push_button_cb(Widget w, XtPointer clientData, XtPointer callData);
@@ -93,16 +98,22 @@ public:
 
     MotifPushButton *getButton() const { return button; }
     MotifLabel *getCaptionLabel() const { return captionLabel; }
+    // Null when typable.
     MotifLabel *getPathLabel() const { return pathLabel; }
+    // Null unless typable.
+    MotifTextLine *getPathField() const { return pathField; }
 
 private:
     void build(const char *caption, const char *buttonText, const char *texts[MOT_FSB_TEXTS + 1],
-               const char *initialPath, bool blankWhenEmpty);
+               const char *initialPath, bool blankWhenEmpty, bool typable);
+    // Copies what is typed into path (typable only).
+    void takeTyped();
 
     MotifApplication *application;
     MotifPushButton *button;
     MotifLabel *captionLabel;
     MotifLabel *pathLabel;
+    MotifTextLine *pathField;
     char directorySelection;
     char path[MOT_PATH_SIZE];
     char title[MOT_DIALOG_TEXT_SIZE];

@@ -211,6 +211,16 @@ TEST(FileSystemTree, AddMissingDirs)
     EXPECT_TRUE(added);
     EXPECT_FALSE(t.cgIsNodeLoaded(x));
     EXPECT_EQ((std::vector<std::string>{"/x", "/b"}), names(&t, t.cgGetChild(a)));
+    // Below a node marked whole the new directories come marked; below a partly marked one not.
+    t.cgSetSelectionState(x, SEL_ALL, 1);
+    char marked[] = "/a/x/y/z";
+    void *z = t.cgAddMissingDirs(v, marked, &added, 1);
+    ASSERT_NE(nullptr, z);
+    EXPECT_EQ(SEL_ALL, t.cgGetSelectionState(z));
+    EXPECT_EQ(SEL_ALL, t.cgGetSelectionState(t.cgGetParent(z)));
+    ASSERT_NE(SEL_ALL, t.cgGetSelectionState(a));
+    char partly[] = "/a/p";
+    EXPECT_EQ(SEL_NONE, t.cgGetSelectionState(t.cgAddMissingDirs(v, partly, &added, 1)));
 }
 
 TEST(FileSystemTree, NodeFromTypedPath)

@@ -1,5 +1,7 @@
 // The restore dialogs' pure rules: the destination's path choice and entry text, and the date line's day, year and 12-hour clock.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -116,6 +118,44 @@ TEST(RestoreDestinationRules, EntryTextShownAndStored)
     DcgRestoreDestOptions o{};
     cgDestPathTyped(tooLong.c_str(), &o);
     EXPECT_EQ(size_t(RESTDEST_PATH_SIZE - 1), strlen(o.destPath));
+}
+
+// A typed destination: a full path whose nearest part that is there is a directory; the walk up
+// stops at the first part there, so a file on the way refuses it and a missing tail does not.
+TEST(RestoreDestinationRules, TypedPathNamesADirectoryOrSaysWhyNot)
+{
+    char tmpl[] = "/tmp/hvdestchk-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string base = tmpl;
+    FILE *f = fopen((base + "/file").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
+    ASSERT_EQ(0, symlink("file", (base + "/tofile").c_str()));
+    ASSERT_EQ(0, symlink(".", (base + "/todir").c_str()));
+    struct {
+        std::string text;
+        unsigned want;
+    } const cases[] = {
+        {"", 0},                          // stored as "/"
+        {"/", 0},
+        {"///", 0},
+        {base, 0},
+        {base + "/", 0},
+        {base + "/todir/new", 0},
+        {base + "/new/deeper/still/", 0},
+        {"relative", RESTDEST_MSG_NOT_FULL},
+        {" " + base, RESTDEST_MSG_NOT_FULL},
+        {"./" + base, RESTDEST_MSG_NOT_FULL},
+        {base + "/file", RESTDEST_MSG_NOT_DIR},
+        {base + "/file/", RESTDEST_MSG_NOT_DIR},
+        {base + "/file/sub/deeper", RESTDEST_MSG_NOT_DIR},
+        {base + "/tofile/sub", RESTDEST_MSG_NOT_DIR},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.want, cgDestPathCheck(c.text.c_str())) << c.text;
+    EXPECT_EQ(0u, cgDestPathCheck(nullptr));
+    std::string cmd = "rm -rf '" + base + "'";
+    EXPECT_EQ(0, system(cmd.c_str()));
 }
 
 TEST(DateLineRules, TwelveHourClockShowsAndReadsTheConventionalHours)

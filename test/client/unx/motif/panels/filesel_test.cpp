@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include "client/unx/motif/motfsel.h"
+#include "client/unx/motif/mottext.h"
 
 namespace {
 std::string resourceText(Widget w, const char *resource)
@@ -188,4 +189,64 @@ TEST_F(FileSelectionTest, TheFileButtonTakesAConfirmedChoiceOnly)
     EXPECT_EQ(hvLabelText(fb->getPathLabel()->getWidget()), " ");
     fb->getFilename(path);
     EXPECT_STREQ(path, "");
+}
+
+// Typable: the path is a field that takes typing; what is typed is the path, the chooser opens
+// where it points, a confirmed choice fills the field and a cancelled one keeps what was typed.
+TEST_F(FileSelectionTest, TheTypableFileButtonTakesWhatIsTypedAndBrowseFillsIt)
+{
+    ScratchTree tree;
+    ControlWindow win("fseltyped");
+    auto *fb = new MotifFileWithSelectionButton(win.form, "target", hvGuiApp(), "/usr/local", 1, "Directory:",
+                                                "Browse", "Choose", "Filter", "Folders", "Files", "Selection", "OK",
+                                                "Apply", "Cancel", 1);
+    *win.form += fb;
+    win.form->Arrange(0);
+    win.show();
+    EXPECT_EQ(fb->getPathLabel(), nullptr);
+    ASSERT_NE(fb->getPathField(), nullptr);
+    Widget field = fb->getPathField()->getWidget();
+    ASSERT_TRUE(field && XmIsTextField(field));
+    Boolean editable = False, traversal = False;
+    XtVaGetValues(field, XmNeditable, &editable, XmNtraversalOn, &traversal, nullptr);
+    EXPECT_TRUE(editable && traversal);
+    char path[MOT_PATH_SIZE];
+    fb->getFilename(path);
+    EXPECT_STREQ(path, "/usr/local");
+
+    // What the user typed, seen by the caller and by the chooser.
+    std::string typed = tree.dir + "/a/b";
+    XmTextFieldSetString(field, const_cast<char *>(typed.c_str()));
+    fb->getFilename(path, int(sizeof path));
+    EXPECT_EQ(std::string(path), typed);
+    std::string opened;
+    hvGuiAfter(100, [&] {
+        MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog();
+        ASSERT_NE(box, nullptr);
+        opened = resourceText(box->getWidget(), XmNdirectory);
+        answer(tree.dir + "/sub", true);
+    });
+    hvActivate(fb->getButton()->getWidget());
+    EXPECT_EQ(opened, tree.dir + "/a");
+    fb->getFilename(path);
+    EXPECT_EQ(std::string(path), tree.dir + "/sub");
+    char *shown = XmTextFieldGetString(field);
+    EXPECT_EQ(std::string(shown), tree.dir + "/sub");
+    XtFree(shown);
+
+    XmTextFieldSetString(field, const_cast<char *>("/typed/again"));
+    hvGuiAfter(100, [&] { answer(tree.dir, false); });
+    hvActivate(fb->getButton()->getWidget());
+    fb->getFilename(path);
+    EXPECT_STREQ(path, "/typed/again");
+
+    // The field holds no more than the path does.
+    std::string longer = "/" + std::string(599, 'q');
+    XmTextFieldSetString(field, const_cast<char *>(longer.c_str()));
+    fb->getFilename(path);
+    EXPECT_EQ(std::string(path), longer.substr(0, MOT_PATH_SIZE - 1));
+    fb->setFilename("/etc");
+    shown = XmTextFieldGetString(field);
+    EXPECT_STREQ(shown, "/etc");
+    XtFree(shown);
 }

@@ -120,18 +120,22 @@ TEST_F(PrefsDialogTest, MasksMethodsAndClampedFields)
     EXPECT_FALSE(on(d->tcpNoDelay));
     EXPECT_TRUE(on(d->compress));
     EXPECT_TRUE(on(d->replace));
-    // Two method buttons, the TCP/IP frame for both.
+    // Two method buttons; the TCP/IP settings are TCP/IP's alone, open exactly while it is chosen.
     EXPECT_EQ(d->ciMethodButtons(), 2);
     EXPECT_EQ(d->ciMethodRow(0), 0);
     EXPECT_EQ(d->ciMethodRow(1), 1);
-    EXPECT_EQ(d->ciMethodFrame(0), d->ciMethodFrame(1));
-    d->method->setActiveButton(1);
-    d->communicationRadioBox();
-    EXPECT_TRUE(on(d->ciMethodFrame(0)));
+    ASSERT_NE(d->ciMethodFrame(0), nullptr);
+    EXPECT_EQ(d->ciMethodFrame(1), nullptr);
     d->ciNotebook()->setActivePage(3);
-    d->setSensitivity();
-    EXPECT_TRUE(on(d->tcpServerAddress));
-    EXPECT_TRUE(on(d->tcpPort));
+    for (int button : {0, 1, 0}) {
+        SCOPED_TRACE(button);
+        d->method->setActiveButton(button);
+        d->communicationRadioBox();
+        d->setSensitivity();
+        EXPECT_EQ(on(d->ciMethodFrame(0)), button == 0);
+        EXPECT_EQ(on(d->tcpServerAddress), button == 0);
+        EXPECT_EQ(on(d->tcpPort), button == 0);
+    }
     hvGuiSettle();
     hvGuiScreenshot("prefs-communication");
     // The radio rules.

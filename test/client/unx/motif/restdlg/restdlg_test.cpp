@@ -3,6 +3,8 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "client/comgui/dcgdatetm.h"
 #include "client/comgui/dcgdateln.h"
 #include "client/comgui/dcgrecords.h"
+#include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgrestopt.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dfexist.h"
@@ -29,6 +32,8 @@
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motradio.h"
+#include "client/unx/motif/mottext.h"
+#include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psfield.h"
 #include "common/ut/hvlnklst.h"
@@ -137,6 +142,8 @@ Widget nth(Widget root, const char *name, int &n)
 }
 
 Widget occurrence(MotifDialogShell *d, const char *name, int n) { return nth(d->getShellWidget(), name, n); }
+
+const char *operationOk(int operation) { return operation == RESTOPT_OP_RETRIEVE ? "*res23203" : "*res21207"; }
 
 int optionOf(MotifOptionMenu *m)
 {
@@ -367,6 +374,103 @@ TEST_F(RestDlgTest, DestinationPathTextRules)
     EXPECT_EQ(0, DRestoreDestinationDialog::ciDoRestoreDestination(&o, nullptr, nullptr));
     EXPECT_EQ(deep, o.destPath);
     DRestoreDestinationDialog::ciSetShownHook(nullptr);
+}
+
+// Records the message boxes instead of showing them.
+struct BoxRecorder : GuiPrompts {
+    std::vector<std::string> boxes;
+    int alertString(const char *text, int, const char *) override
+    {
+        boxes.push_back(text ? text : "");
+        return 1;
+    }
+    int alertNLS(unsigned short msgno, int kind, const char *title) override
+    {
+        return alertString(dUnxTextGet(msgno), kind, title);
+    }
+    int doLoginDialog(char *, uint16, char *, uint16, hvBool_t) override { return 101; }
+    int doPassword(const char *, char *, uint16) override { return 101; }
+    int doChangePassword(const char *, char *, char *, uint16, hvBool_t) override { return 101; }
+    int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
+    int doConnectionInfo(loginStruct_t *) override { return 0; }
+    void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
+    void doAboutBox() override {}
+    int selectPath(char *, const char *) override { return 101; }
+};
+
+// The directory is typed: OK takes what is typed when it can name a directory, and otherwise
+// says why in a box and stays open with the field focused, for the path to be put right.
+TEST_F(RestDlgTest, DestinationTakesATypedDirectoryAndSaysWhyAPathCannotBeOne)
+{
+    char tmpl[] = "/tmp/hvrestdst-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string base = tmpl;
+    FILE *f = fopen((base + "/file").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
+    struct Case {
+        const char *name;
+        std::string typed;
+        int operation;
+        bool original;       // the original place chosen: the path is kept unchecked
+        unsigned refused;    // the message of the box, or 0
+        std::string stored;  // after OK (after the path was put right when refused)
+    } const cases[] = {
+        {"a directory that is there", base + "/", RESTOPT_OP_RESTORE, false, 0, base},
+        {"one the restore makes", base + "/new/deeper", RESTOPT_OP_RETRIEVE, false, 0, base + "/new/deeper"},
+        {"not a full path", "restored/here", RESTOPT_OP_RESTORE, false, RESTDEST_MSG_NOT_FULL, base},
+        {"a file", base + "/file", RESTOPT_OP_RETRIEVE, false, RESTDEST_MSG_NOT_DIR, base},
+        {"below a file", base + "/file/sub/", RESTOPT_OP_RESTORE, false, RESTDEST_MSG_NOT_DIR, base},
+        {"the original place", "restored/here", RESTOPT_OP_RESTORE, true, 0, "restored/here"},
+    };
+    BoxRecorder recorder;
+    static const Case *now;
+    static std::string fallback;
+    static std::vector<std::string> seen;
+    static bool focused;
+    fallback = base;
+    DRestoreDestinationDialog::ciSetShownHook([](DRestoreDestinationDialog *d) {
+        hvGuiAfter(0, [d] {
+            choose(d->ciLocationBox(), now->original ? 0 : 1);
+            Widget field = d->ciPathEntry()->getPathField()->getWidget();
+            XmTextFieldSetString(field, const_cast<char *>(now->typed.c_str()));
+            BoxRecorder *r = static_cast<BoxRecorder *>(guiPrompts());
+            press(d, operationOk(now->operation));
+            seen = r->boxes;
+            if (r->boxes.empty())
+                return;
+            focused = XmGetFocusWidget(d->getWidget()) == field;
+            XmTextFieldSetString(field, const_cast<char *>(fallback.c_str()));
+            press(d, operationOk(now->operation));
+        });
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        now = &c;
+        recorder.boxes.clear();
+        seen.clear();
+        focused = false;
+        DcgRestoreDestOptions o{};
+        o.operation = c.operation;
+        strcpy(o.destPath, "/");
+        o.subtreePath = 1;
+        EXPECT_EQ(0, DRestoreDestinationDialog::ciDoRestoreDestination(&o, nullptr, nullptr));
+        EXPECT_EQ(c.stored, o.destPath);
+        EXPECT_EQ(c.original ? 1 : 0, o.toOriginal);
+        if (!c.refused) {
+            EXPECT_TRUE(seen.empty()) << seen[0];
+            continue;
+        }
+        ASSERT_EQ(1u, seen.size());
+        char want[NL_MSGTEXT_SIZE];
+        nlsnprintf(want, sizeof want, c.refused, c.typed.c_str());
+        EXPECT_EQ(want, seen[0]);
+        EXPECT_NE(std::string::npos, seen[0].find(c.typed));
+        EXPECT_TRUE(focused);
+    }
+    DRestoreDestinationDialog::ciSetShownHook(nullptr);
+    std::string cmd = "rm -rf '" + base + "'";
+    EXPECT_EQ(0, std::system(cmd.c_str()));
 }
 
 TEST_F(RestDlgTest, DestinationRetrieveFormHasItsNamesAndTexts)
