@@ -1,5 +1,7 @@
 // The agent's private working copy of the client's session: checks at attach, taking the control block in and out, and serving a request on private buffers.
 #include "agent/tcawork.h"
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -93,30 +95,47 @@ static bool offsetSpan(intptr_t offset, uint64 length, uint64 size, uint64 *out)
     return true;
 }
 
+// A refusal of the segment: the reason for the user, the code for the exit.
+static uint32 refuseSegment(TcaAgent *agent, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+static uint32 refuseSegment(TcaAgent *agent, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(agent->attachWhy, sizeof(agent->attachWhy), fmt, args);
+    va_end(args);
+    return TCA_EXIT_PEER;
+}
+
 uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFacts,
                      const TcaIpcFacts &semFacts, uint64 scbOffset, uint32 uid, int32 parent)
 {
+    agent->attachWhy[0] = '\0';
     // The segment first: nothing of it is read before its maker is known.
-    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0)
+    if (tcaCheckPeerWhy(segFacts, segFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
     if (!tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size) || scbOffset % 8 != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block offset %llu lies outside the "
+                             "shared memory segment or is not aligned", (unsigned long long)scbOffset);
     sessCB_t scb;
     memcpy(&scb, segment + scbOffset, sizeof(scb));
     uint64 area = 0, verb = 0;
     if (scb.cbLayout != SESS_CB_LAYOUT || !offsetSpan(scb.tcaArea, sizeof(TcaObj), segFacts.size, &area) ||
         area % 8 != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block holds no valid agent area");
     if (scb.bufferSize != SESS_BUFFER_SIZE && scb.bufferSize != SESS_LARGE_BUFFER_SIZE)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block names a verb buffer of %u bytes",
+                             (unsigned)scb.bufferSize);
     if (!offsetSpan(scb.verbBuffer, scb.bufferSize, segFacts.size, &verb))
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the verb buffer lies outside the shared memory segment");
     const TcaObj *a = reinterpret_cast<const TcaObj *>(segment + area);
     int32 clientPid = a->clientPid;
     int32 semId = a->semId;
     if (clientPid != parent)
-        return TCA_EXIT_PEER;
-    if (tcaCheckPeer(segFacts, semFacts, uid, parent, sizeof(sessCB_t)) != 0)
+        return refuseSegment(agent, "the agent area names client process %d, not the agent's "
+                             "parent %d", (int)clientPid, (int)parent);
+    if (tcaCheckPeerWhy(segFacts, semFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
     agent->segment = segment;
     agent->segmentSize = segFacts.size;
@@ -134,30 +153,49 @@ static TcaIpcFacts factsOf(const psIpcStat_t &s)
     return TcaIpcFacts{s.creatorUid, s.ownerUid, s.mode, s.creatorPid, s.size};
 }
 
+// IPC_STAT with root's rights: another user's object is then refused for whose it is, not for
+// a look the user may not take. The facts are what ipcs shows anybody.
+static int statAsRoot(int (*stat)(int32, psIpcStat_t *), int32 id, psIpcStat_t *out, int *err)
+{
+    psExtPEnable();
+    int r = stat(id, out);
+    *err = errno;
+    psExtPDisable();
+    return r;
+}
+
 uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid, int32 parent)
 {
+    agent->attachWhy[0] = '\0';
     psIpcStat_t seg;
-    if (shmId < 0 || pkShmStat(shmId, &seg) != 0)
-        return TCA_EXIT_PEER;
+    int err = 0;
+    if (shmId < 0 || statAsRoot(pkShmStat, shmId, &seg, &err) != 0)
+        return refuseSegment(agent, "there is no shared memory segment %d (%s)", (int)shmId,
+                             strerror(shmId < 0 ? EINVAL : err));
     TcaIpcFacts segFacts = factsOf(seg);
-    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0 ||
-        !tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size))
+    if (tcaCheckPeerWhy(segFacts, segFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
+    if (!tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size))
+        return refuseSegment(agent, "the session control block offset %llu lies outside the "
+                             "shared memory segment", (unsigned long long)scbOffset);
     uint8 *segment = static_cast<uint8 *>(pkShmAttach(shmId));
     if (segment == nullptr)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the shared memory segment %d cannot be attached (%s)",
+                             (int)shmId, strerror(errno));
     // The semaphore id lies in the area: read it through the same checks, then look at the set.
     TcaAgent probe;
     memset(&probe, 0, sizeof(probe));
     if (tcaAgentAdopt(&probe, segment, segFacts, segFacts, scbOffset, uid, parent) != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "%s", probe.attachWhy);
     psIpcStat_t sem;
-    if (pkSemStat(probe.semId, &sem) != 0)
-        return TCA_EXIT_PEER;
+    if (statAsRoot(pkSemStat, probe.semId, &sem, &err) != 0)
+        return refuseSegment(agent, "there is no semaphore set %d (%s)", (int)probe.semId,
+                             strerror(err));
     uint32 rc = tcaAgentAdopt(agent, segment, segFacts, factsOf(sem), scbOffset, uid, parent);
     // The set the checks passed is the one used, whatever the area says later.
     if (rc == 0 && agent->semId != probe.semId)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the agent area changed its semaphore set while it was checked");
     agent->shmId = shmId;
     return rc;
 }

@@ -108,6 +108,11 @@ struct TcaIpcFacts {
 // byte the agent will read (need). 0, or TCA_EXIT_PEER.
 uint32 tcaCheckPeer(const TcaIpcFacts &segment, const TcaIpcFacts &semaphores, uint32 realUid,
                     int32 parentPid, uint64 need);
+// The same checks; on a refusal why (when not null) receives the first fact that failed, as a
+// text for the user ("the shared memory segment belongs to user 0, not to user 1001"). It
+// names ids and modes only, nothing the objects hold.
+uint32 tcaCheckPeerWhy(const TcaIpcFacts &segment, const TcaIpcFacts &semaphores, uint32 realUid,
+                       int32 parentPid, uint64 need, char *why, size_t whySize);
 
 // A field of length bytes at offset inside a segment of size bytes (sums in 64 bits).
 bool tcaSpanInside(uint64 offset, uint64 length, uint64 size);

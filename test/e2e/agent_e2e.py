@@ -450,9 +450,18 @@ def case_no_setuid_bit(ag):
 
 
 def case_foreign_segments(ag):
-    for what, args, as_root in (("mode 0644", ["--mode", "644"], False),
-                                ("a parent that is not the creator", ["--foreign-parent"], False),
-                                ("root's segment", ["--root-segment", str(ag.uid)], True)):
+    # Each refusal says on standard error, once, and in the user's error log (HVK_LOG names its
+    # directory) what was refused and why; the password appears in neither.
+    errlog = os.path.join(ag.userdir, "hvkerror.log")
+    for what, args, as_root, why in (
+            ("mode 0644", ["--mode", "644"], False, "has mode 0644, not 0600"),
+            ("mode 0666", ["--mode", "666"], False, "has mode 0666, not 0600"),
+            ("a parent that is not the creator", ["--foreign-parent"], False,
+             "not by the agent's parent"),
+            ("root's segment", ["--root-segment", str(ag.uid)], True,
+             "the shared memory segment was made by user 0, not by or to user %d" % ag.uid)):
+        if os.path.exists(errlog):
+            os.unlink(errlog)
         if as_root:
             p = subprocess.run([os.path.join(ag.dir, "tcaprobe"), "--port", str(ag.port), "--node", NODE,
                                 "--server", ag.servername] + args, stdout=subprocess.PIPE,
@@ -461,6 +470,12 @@ def case_foreign_segments(ag):
         else:
             rc, out = ag.probe(*args)
         check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
+        said = [l for l in out.splitlines() if l.startswith("TCA: the session was refused")]
+        check(len(said) == 1 and why in said[0], "%s: one line on standard error says why" % what, out)
+        log = open(errlog).read() if os.path.exists(errlog) else ""
+        check("TCA: the session was refused" in log and why in log,
+              "%s: the user's error log says why" % what, log)
+        check(PASSWORD not in out and PASSWORD not in log, "%s: no password in what is said" % what)
     check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
     # Started without root (no_new_privs keeps the set-uid bit from taking effect), the agent
     # ends with 138 at once and the client reports the agent's end: 294.
