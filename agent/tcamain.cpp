@@ -137,11 +137,20 @@ static void adoptTrace(const TcaObj *area)
     memcpy(flags, area->traceFlags, sizeof(flags));
     if (fd <= 0)
         return;
-    FILE *stream = fdopen(fd, "a");
+    // The descriptor's open file is the client's too: "a" would set O_APPEND on it, and every
+    // positioned write of a wrapping trace, the client's included, would then land at its end.
+    TcaTraceCopy copy;
+    memcpy(&copy, (const void *)&area->trace, sizeof(copy));
+    FILE *stream = fdopen(fd, copy.wrapping ? "r+" : "a");
     if (stream == nullptr)
         return;
     setvbuf(stream, nullptr, _IOLBF, 0);
-    trSet(stream);
+    if (!copy.wrapping)
+        trSet(stream);
+    else if (trAdoptWrapFile(stream, copy.maxLen, copy.wrapPos) != 0) {
+        fclose(stream);
+        return;
+    }
     for (uint32 i = 0; i < TCA_TRACE_FLAGS && i < TR_NUM_FLAGS; i++)
         Trace[i] = flags[i] ? 1 : 0;
     trStartTracing();
@@ -232,14 +241,19 @@ int main(int argc, char **argv)
     if (traceAgent())
         trPrintf(trSrcFile, __LINE__, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
     area->result = 0;
+    if (trGetWrapPos() != 0)
+        area->trace.wrapPos = trGetWrapPos();
     tcaWakeUpClient(agent.semId);
 
     int done = 0;
     while (!done) {
         tcaWaitForClient(agent.semId);
         uint32 id = area->requestId;
+        trSetWrapPos(area->trace.wrapPos);
         RetCode rc = tcaAgentServe(&agent, id, &done);
         area->result = rc;
+        if (trGetWrapPos() != 0)
+            area->trace.wrapPos = trGetWrapPos();
         pkSemSetVal(agent.semId, 1, 1);
         tcaWakeUpClient(agent.semId);
     }

@@ -152,6 +152,8 @@ RetCode WakeUpTCAandWait(TcaObj *area)
 {
     if (area == nullptr || area->ended)
         return TCA_RC_NO_AGENT;
+    // A wrapping trace file is written by both processes in turn: its position goes with the turn.
+    area->trace.wrapPos = trGetWrapPos();
     if (pkSemSetVal(area->semId, 0, 1) == PS_SEM_FAILED)
         return TCA_RC_NO_AGENT;
     TRACE(TR_TRUSTED, "TCAsess: Waking up TCA process.\n");
@@ -164,6 +166,7 @@ RetCode WakeUpTCAandWait(TcaObj *area)
     }
     if (WaitForTCA(area) != 0)
         return TCA_RC_NO_AGENT;
+    trSetWrapPos(area->trace.wrapPos);
     if (area->ended) {
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA %s, return = %d.\n", endWord(area),
                     (int)area->result);
@@ -246,6 +249,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
     traceObj *t = getGlobalTraceObject();
     area->trace.wrapping = t != nullptr ? t->wrapping : 0;
     area->trace.maxLen = t != nullptr ? t->maxLen : 0;
+    area->trace.wrapPos = trGetWrapPos();
     area->clientPid = psGetProcessId();
     area->ended = 0;
     area->exited = 0;
@@ -270,6 +274,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
     }
     area->agentPid = pid;
     WaitForTCA(area);
+    trSetWrapPos(area->trace.wrapPos);
     if (area->ended) {
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA %s during initialization, return = %d.\n",
                     endWord(area), (int)area->result);

@@ -64,6 +64,9 @@ struct TcaOptCopy {
 struct TcaTraceCopy {
     int32 wrapping;
     uint32 maxLen;
+    // A wrapping file's next write position, handed over with every request and its answer:
+    // the two processes write the one file in turn.
+    uint32 wrapPos;
 };
 
 // The area both processes map, in the session's shared pool; the control block holds its

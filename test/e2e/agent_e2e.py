@@ -416,6 +416,33 @@ def case_secrets_not_in_segment(ag):
             check(PASSWORD.upper().encode() not in data, "no password in %s" % n)
 
 
+def case_wrapping_trace(ag):
+    # A trace that wraps at TRACEMAX is written by the client and the agent in turn: the agent
+    # must not turn the shared file to appending, which sends every positioned write of the
+    # wrapping file, the client's too, to its end. The first run wraps (every flag); the second
+    # goes on where it ended, with the agent's lines only.
+    u = ag.userdir
+    trace = os.path.join(u, "wrap.txt")
+    useropt = os.path.join(u, "hvk.opt")
+    for run, flags in enumerate(("ALL", "TRUSTED")):
+        with open(useropt, "w") as f:
+            f.write("SERVERNAME %s\nTRACEFILE %s\nTRACEFLAGS %s\nTRACEMAX 10\n" %
+                    (ag.servername, trace, flags))
+        os.chown(useropt, ag.uid, ag.gid)
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env={"HVK_CONFIG": useropt})
+        check(rc == 0 and "VEQ1368I" in out, "a session with a wrapping trace (run %d)" % run, out)
+        with open(trace, "rb") as f:
+            data = f.read()
+        check(data.startswith(b"HOLV trace") and len(data) <= 10240,
+              "the wrapping trace stays within its 10240 bytes (run %d): %d" % (run, len(data)))
+        offset = int(data[12:24])
+        check(data[offset:].startswith(b"end of data - close"),
+              "its header names where the last text ended (run %d): %d" % (run, offset),
+              data[offset - 200:offset + 40].decode(errors="replace"))
+    check(b"TCA: Waking up client process" in data, "the agent's lines are in it",
+          data.decode(errors="replace")[-3000:])
+
+
 def case_expired_password_renewed(ag):
     check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
     rc, out = ag.run_user(["hvkc", "query", "session"])
@@ -793,6 +820,7 @@ def case_api_send_table(ag):
 TESTS = {
     "signon_and_cleanup": case_signon_and_cleanup,
     "secrets_not_in_segment": case_secrets_not_in_segment,
+    "wrapping_trace": case_wrapping_trace,
     "expired_password_renewed": case_expired_password_renewed,
     "wrong_marker": case_wrong_marker,
     "no_setuid_bit": case_no_setuid_bit,
