@@ -16,13 +16,16 @@ static const char trSrcFile[] = "tcawatch.cpp";
 }
 
 static const TcaWatchOps platformOps = {psGetParentPid, psAlarm, pkSemWaitZero, pkSemSetVal,
-                                        exitOrphaned, psDelay};
+                                        exitOrphaned, psDelay, pkDeleteSemaphores};
 static const TcaWatchOps *ops = &platformOps;
 static volatile sig_atomic_t recordedClient = 0;
 static volatile sig_atomic_t checkSeconds = 0;
 // Set only while the agent waits: an alarm that was already due when the wait ended must not
 // arm the next one, which would then interrupt the request's own calls.
 static volatile sig_atomic_t waiting = 0;
+// The client's semaphore set, once the agent uses it: a client killed by a signal leaves it
+// behind, and the agent that finds it gone removes it.
+static volatile sig_atomic_t watchedSet = -1;
 
 static bool traceAgent()
 {
@@ -35,6 +38,17 @@ void tcaWatchInit(int32 client, uint32 seconds, const TcaWatchOps *swapped)
     recordedClient = client;
     checkSeconds = (sig_atomic_t)seconds;
     waiting = 0;
+    watchedSet = -1;
+}
+
+// The client is gone: its set goes with it, then the agent.
+static void clientGone()
+{
+    int32 set = (int32)watchedSet;
+    watchedSet = -1;
+    if (set >= 0 && ops->removeSet != nullptr)
+        ops->removeSet(set);
+    ops->orphaned();
 }
 
 // A parent other than the client that started the agent means the client is gone (under a
@@ -45,7 +59,7 @@ void tcaCheckForClient(int)
     if (ops->parentPid() != (int32)recordedClient) {
         if (traceAgent())
             trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client terminated, cleaning up and exiting.\n");
-        ops->orphaned();
+        clientGone();
         errno = saved;
         return;
     }
@@ -73,6 +87,7 @@ static bool setRemoved(int r)
 
 uint32 tcaWaitForClient(int32 semId)
 {
+    watchedSet = semId;
     waiting = 1;
     ops->alarm((uint32)checkSeconds);
     uint32 rc = 0;
@@ -83,6 +98,7 @@ uint32 tcaWaitForClient(int32 semId)
             break;
         // The client removed the set: it has ended.
         if (setRemoved(r)) {
+            watchedSet = -1;
             ops->orphaned();
             rc = TCA_EXIT_ORPHANED;
             break;
@@ -100,14 +116,20 @@ void tcaWakeUpClient(int32 semId)
 {
     if (Trace[TR_TRUSTED])
         trPrintf(trSrcFile, __LINE__, "TCA: Waking up client process.\n");
+    watchedSet = semId;
     uint32 usec = 1000;
     for (;;) {
         int r = ops->semSetVal(semId, 0, 0);
         if (r == PS_SEM_OK)
             return;
         // No alarm runs here: the parent is looked at on every failed try instead.
-        if (setRemoved(r) || ops->parentPid() != (int32)recordedClient) {
+        if (setRemoved(r)) {
+            watchedSet = -1;
             ops->orphaned();
+            return;
+        }
+        if (ops->parentPid() != (int32)recordedClient) {
+            clientGone();
             return;
         }
         if (r == PS_SEM_FAILED)

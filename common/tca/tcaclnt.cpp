@@ -11,6 +11,7 @@
 #include "common/tca/tcaproto.h"
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
+#include "common/unx/psshm.h"
 #include "common/unx/pstca.h"
 #include "common/unx/virtstat.h"
 #include "common/ut/hvrc.h"
@@ -280,6 +281,10 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
                     endWord(area), (int)area->result);
         return TCA_RC_NO_AGENT;
     }
+    // Both processes have attached: from now on the segment goes with the last of them, also
+    // when the client is killed and never removes it. An agent started again for this session
+    // still attaches it by its id while the client holds it.
+    pkShmMarkRemoved(scb->shmId);
     return 0;
 }
 

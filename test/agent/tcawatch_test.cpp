@@ -23,6 +23,8 @@ struct Fake {
     size_t setsDone = 0;
     std::vector<uint32> naps;
     int orphaned = 0;
+    std::vector<int32> removed;                // sets removed, in order
+    int orphanedBeforeRemoval = 0;
 };
 Fake *fake = nullptr;
 
@@ -53,8 +55,13 @@ int fakeSet(int32, int num, int value)
 }
 void fakeOrphaned() { fake->orphaned++; }
 void fakeNap(uint32 usec) { fake->naps.push_back(usec); }
+void fakeRemove(int32 set)
+{
+    fake->removed.push_back(set);
+    fake->orphanedBeforeRemoval += fake->orphaned;
+}
 
-const TcaWatchOps kOps = {fakeParent, fakeAlarm, fakeWait, fakeSet, fakeOrphaned, fakeNap};
+const TcaWatchOps kOps = {fakeParent, fakeAlarm, fakeWait, fakeSet, fakeOrphaned, fakeNap, fakeRemove};
 
 // A semaphore call's answer: a failure with errno e, or an interruption.
 std::function<int()> failing(int e)
@@ -126,6 +133,48 @@ TEST_F(TcaWatch, ANewParentEndsTheAgent)
         tcaCheckForClient(SIGALRM);
         EXPECT_EQ(1, f.orphaned) << parent;
     }
+}
+
+// A client killed by a signal never removes its semaphore set: the agent that finds its client
+// gone removes it before it ends, in the wait's check and in the release alike. A set the client
+// removed itself is not touched again (its id may be another's by now).
+TEST_F(TcaWatch, AGoneClientsSetIsRemoved)
+{
+    f.waits = {[] {
+                   fake->parent = 1;
+                   tcaCheckForClient(SIGALRM);
+                   errno = EINTR;
+                   return (int)PS_SEM_INTERRUPTED;
+               },
+               [] {
+                   errno = EIDRM;
+                   return (int)PS_SEM_FAILED;
+               }};
+    tcaWaitForClient(9);
+    EXPECT_EQ((std::vector<int32>{9}), f.removed);
+    EXPECT_EQ(0, f.orphanedBeforeRemoval);
+    EXPECT_GE(f.orphaned, 1);
+
+    f.removed.clear();
+    f.parent = kClient;
+    f.sets = {failing(EACCES)};
+    f.setsDone = 0;
+    f.parent = kClient + 1;
+    tcaWakeUpClient(12);
+    EXPECT_EQ((std::vector<int32>{12}), f.removed);
+
+    f.removed.clear();
+    f.parent = kClient;
+    f.waitsDone = 0;
+    f.waits = {[] {
+        errno = EIDRM;
+        return (int)PS_SEM_FAILED;
+    }};
+    EXPECT_EQ((uint32)TCA_EXIT_ORPHANED, tcaWaitForClient(9));
+    f.setsDone = 0;
+    f.sets = {failing(EINVAL)};
+    tcaWakeUpClient(9);
+    EXPECT_TRUE(f.removed.empty());
 }
 
 // Only a removed set ends the wait early; any other failure is retried.

@@ -89,6 +89,18 @@ def ipc_of(uid):
     return found
 
 
+def ipc_ids():
+    """Every shared-memory and semaphore id on the machine, whoever made it."""
+    found = []
+    for kind in ("-m", "-s"):
+        out = subprocess.run(["ipcs", kind], stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) >= 2 and f[1].isdigit() and f[0].startswith("0x"):
+                found.append((kind, f[1]))
+    return found
+
+
 class Agent:
     """A server of its own, the agent installed set-uid in a directory the user can read, the
     node password stored by root for the test build's password directory, and the user's
@@ -526,15 +538,19 @@ def case_killed_client(ag):
     p = subprocess.Popen(ag.user_cmd(["tcaprobe", "--port", str(ag.port), "--node", NODE,
                                       "--server", ag.servername, "--hold", "60"]),
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
-    line, agent = b"", None
+    line, agent, ids = b"", None, {}
     end = time.time() + 30
     while time.time() < end and agent is None:
         line = p.stdout.readline()
-        if line.startswith(b"holding agent="):
-            agent = int(line.split(b"=")[1])
+        if line.startswith(b"holding "):
+            ids = dict(f.split("=") for f in line.decode().split()[1:])
+            agent = int(ids["agent"])
         if not line:
             break
     check(agent is not None, "the probe holds its session", line.decode(errors="replace"))
+    # Only this session's objects are looked at: other work on the machine has its own.
+    session = {("-m", ids["shm"]), ("-s", ids["sem"])}
+    check(session <= set(ipc_ids()), "the session's segment and semaphore set exist: %s" % ids)
     # The probe is runuser's child; kill the probe itself.
     probe_pid = None
     for pid, comm in children_of(p.pid):
@@ -554,6 +570,10 @@ def case_killed_client(ag):
     p.wait()
     check(status is not None and os.waitstatus_to_exitcode(status) == 1 and took < 4.0,
           "the agent exits 1 within 4 s of its client's death (took %.1f s, status %r)" % (took, status))
+    # The client never removed its segment and set: the segment went with the last process
+    # attached to it, and the agent removed the set when it found its client gone.
+    left = session & set(ipc_ids())
+    check(not left, "nothing of the killed client's session remains: %s" % sorted(left))
 
 
 def case_user_paths_ignored(ag):
