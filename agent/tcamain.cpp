@@ -254,7 +254,6 @@ int main(int argc, char **argv)
         area->result = rc;
         if (trGetWrapPos() != 0)
             area->trace.wrapPos = trGetWrapPos();
-        pkSemSetVal(agent.semId, 1, 1);
         tcaWakeUpClient(agent.semId);
     }
     tcaAgentWipeSecrets();

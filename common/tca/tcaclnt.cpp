@@ -155,15 +155,22 @@ RetCode WakeUpTCAandWait(TcaObj *area)
         return TCA_RC_NO_AGENT;
     // A wrapping trace file is written by both processes in turn: its position goes with the turn.
     area->trace.wrapPos = trGetWrapPos();
-    if (pkSemSetVal(area->semId, 0, 1) == PS_SEM_FAILED)
-        return TCA_RC_NO_AGENT;
     TRACE(TR_TRUSTED, "TCAsess: Waking up TCA process.\n");
-    for (;;) {
-        int r = pkSemSetVal(area->semId, 1, 0);
-        if (r == PS_SEM_OK)
-            break;
-        if (r == PS_SEM_FAILED)
+    // The usual case: semaphore 0 to 1 and semaphore 1 to 0 in one call. Values it does not
+    // expect (a set the user changed) are set one by one.
+    int moved = pkSemHandOver(area->semId, 0, 1);
+    if (moved == PS_SEM_FAILED)
+        return TCA_RC_NO_AGENT;
+    if (moved != PS_SEM_OK) {
+        if (pkSemSetVal(area->semId, 0, 1) == PS_SEM_FAILED)
             return TCA_RC_NO_AGENT;
+        for (;;) {
+            int r = pkSemSetVal(area->semId, 1, 0);
+            if (r == PS_SEM_OK)
+                break;
+            if (r == PS_SEM_FAILED)
+                return TCA_RC_NO_AGENT;
+        }
     }
     if (WaitForTCA(area) != 0)
         return TCA_RC_NO_AGENT;
