@@ -361,6 +361,35 @@ def case_signon_and_cleanup(ag):
     check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
 
 
+def case_backup_restore_many(ag):
+    # The agent carries many verbs per hand-over (the sends queued, the verbs already received):
+    # every object still arrives whole and in its place, small and large, and so back.
+    src = os.path.join(ag.userdir, "tree")
+    rnd = random.Random(48)
+    sizes = [0, 1, 4, 12, 4095, 32768, 32776, 65536, 3 * 1024 * 1024 + 17]
+    sizes += [rnd.randrange(0, 3000) for _ in range(400)]
+    for i, n in enumerate(sizes):
+        d = os.path.join(src, "d%d" % (i % 7))
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, "f%04d" % i), "wb") as f:
+            f.write(rnd.randbytes(n))
+    dst = os.path.join(ag.userdir, "back")
+    os.makedirs(dst)
+    for d, _, names in os.walk(ag.userdir):
+        os.chown(d, ag.uid, ag.gid)
+        for n in names:
+            os.chown(os.path.join(d, n), ag.uid, ag.gid)
+    rc, out = ag.run_user(["hvkc", "selective", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "the user's backup through the agent succeeds", out[-3000:])
+    rc, out = ag.run_user(["hvkc", "restore", src + "/*", dst + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "the user's restore through the agent succeeds", out[-3000:])
+    p = subprocess.run(["diff", "-rq", src, os.path.join(dst, "tree")], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    check(p.returncode == 0, "every object comes back as it went",
+          p.stdout.decode(errors="replace")[-3000:])
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
+
+
 def case_one_run_at_a_time(ag):
     # Another run started meanwhile (another checkout's ctest, the agent bench) waits before it
     # does anything: its clean-up would remove this session's semaphores, its agent would end
@@ -857,6 +886,7 @@ TESTS = {
     "api_send_table": case_api_send_table,
     "one_run_at_a_time": case_one_run_at_a_time,
     "user_made_again": case_user_made_again,
+    "backup_restore_many": case_backup_restore_many,
 }
 
 
