@@ -11,6 +11,7 @@
 #include "common/com/loginhook.h"
 #include "common/mem/hvkem.h"
 #include "common/nls/veqnls.h"
+#include "common/opt/optdflt.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psfile.h"
 #include "common/unx/psident.h"
@@ -84,6 +85,50 @@ static void plainLocaleOnly()
     unsetenv("NLSPATH");
 }
 
+// The user's error log when the segment could not be taken: nothing of a refused segment is
+// read, so its name comes from the environment the user started the client with, as the
+// user's own client finds its log (the agent writes it with the user's rights only).
+static void refusalLogName(char *out, size_t size)
+{
+    const char *file = OPT_ERRORLOG_FILE;
+    const char *dir = getenv("HVK_LOG");
+    if (dir == nullptr || dir[0] == '\0') {
+        dir = getenv("HVKI_LOG");
+        file = OPT_API_ERRORLOG_FILE;
+    }
+    if (dir == nullptr || dir[0] == '\0') {
+        dir = ".";
+        file = OPT_ERRORLOG_FILE;
+    }
+    size_t len = strlen(dir);
+    const char *slash = len > 0 && dir[len - 1] == '/' ? "" : "/";
+    if ((size_t)snprintf(out, size, "%s%s%s", dir, slash, file) >= size)
+        out[0] = '\0';
+}
+
+// A segment the agent will not serve: one line on standard error and the same in the user's
+// error log, saying what was refused and why. The exit code stays the one of a refused segment.
+static int refuseSegment(const char *why)
+{
+    fprintf(stderr, "TCA: the session was refused: %s.\n", why);
+    fflush(stderr);
+    char name[TCA_ERRORLOG_SIZE];
+    refusalLogName(name, sizeof(name));
+    char dir[PATH_MAX] = "";
+    // Only with the user's own rights: a log the user names is never written as root.
+    if (name[0] != '\0' && psGetEuid() == psGetRealUid() && psGetProgramDir(dir, sizeof(dir)) == 0) {
+        nlOptionValues_t values;
+        memset(&values, 0, sizeof(values));
+        values.clientType = NL_CLIENT_API;
+        values.errorLogRetention = NL_NO_PRUNING;
+        nlSetOptionValues(&values);
+        static char repository[NL_REPOSITORY_NAME_SIZE];
+        nlinit(repository, 10, name, dir);
+        trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA: the session was refused: %s.\n", why);
+    }
+    return TCA_EXIT_PEER;
+}
+
 // The client's trace file, by its descriptor; 0 means no trace.
 static void adoptTrace(const TcaObj *area)
 {
@@ -92,11 +137,20 @@ static void adoptTrace(const TcaObj *area)
     memcpy(flags, area->traceFlags, sizeof(flags));
     if (fd <= 0)
         return;
-    FILE *stream = fdopen(fd, "a");
+    // The descriptor's open file is the client's too: "a" would set O_APPEND on it, and every
+    // positioned write of a wrapping trace, the client's included, would then land at its end.
+    TcaTraceCopy copy;
+    memcpy(&copy, (const void *)&area->trace, sizeof(copy));
+    FILE *stream = fdopen(fd, copy.wrapping ? "r+" : "a");
     if (stream == nullptr)
         return;
     setvbuf(stream, nullptr, _IOLBF, 0);
-    trSet(stream);
+    if (!copy.wrapping)
+        trSet(stream);
+    else if (trAdoptWrapFile(stream, copy.maxLen, copy.wrapPos) != 0) {
+        fclose(stream);
+        return;
+    }
     for (uint32 i = 0; i < TCA_TRACE_FLAGS && i < TR_NUM_FLAGS; i++)
         Trace[i] = flags[i] ? 1 : 0;
     trStartTracing();
@@ -112,16 +166,17 @@ int main(int argc, char **argv)
         refuse();
     argv[2] = nullptr;
 
-    uint64 shmId = 0, scbOffset = 0;
-    if (!decimal(argv[1], INT32_MAX, &shmId) || !decimal(argv[3], UINT32_MAX, &scbOffset))
-        return TCA_EXIT_PEER;
-    // Down to the real user's rights at once; root's only around the password file.
+    // Down to the real user's rights at once; root's only around the password file. A refusal
+    // below writes the user's error log: never with root's rights.
     char *programArgv[] = {argv[0], nullptr};
     psInitialization(programArgv);
+    uint64 shmId = 0, scbOffset = 0;
+    if (!decimal(argv[1], INT32_MAX, &shmId) || !decimal(argv[3], UINT32_MAX, &scbOffset))
+        return refuseSegment("the segment id or the control block offset is not a decimal number");
     int32 parent = psGetParentPid();
     tcaWatchInit(parent, TCA_CHECK_SECONDS, nullptr);
     if (tcaAgentAttach(&agent, (int32)shmId, scbOffset, psGetRealUid(), parent) != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent.attachWhy);
     TcaObj *area = tcaAgentArea(&agent);
 
     int32 traceFd = area->traceFd;
@@ -186,15 +241,19 @@ int main(int argc, char **argv)
     if (traceAgent())
         trPrintf(trSrcFile, __LINE__, "TCA: Version %d, Release %d, Level %d.%d %s\n", 3, 1, 0, 6, " ");
     area->result = 0;
+    if (trGetWrapPos() != 0)
+        area->trace.wrapPos = trGetWrapPos();
     tcaWakeUpClient(agent.semId);
 
     int done = 0;
     while (!done) {
         tcaWaitForClient(agent.semId);
         uint32 id = area->requestId;
+        trSetWrapPos(area->trace.wrapPos);
         RetCode rc = tcaAgentServe(&agent, id, &done);
         area->result = rc;
-        pkSemSetVal(agent.semId, 1, 1);
+        if (trGetWrapPos() != 0)
+            area->trace.wrapPos = trGetWrapPos();
         tcaWakeUpClient(agent.semId);
     }
     tcaAgentWipeSecrets();

@@ -1,4 +1,4 @@
-// The agent's watch over its client while it waits for a request: the alarm's parent check, the semaphore wait and the client's release, each retried after growing pauses when it fails.
+// The agent's watch over its client while it waits for a request: the parent check when a wait runs out, the semaphore wait and the client's release, each retried after growing pauses when it fails.
 #include "agent/tcawatch.h"
 #include <cerrno>
 #include <csignal>
@@ -15,14 +15,14 @@ static const char trSrcFile[] = "tcawatch.cpp";
     _exit(TCA_EXIT_ORPHANED);
 }
 
-static const TcaWatchOps platformOps = {psGetParentPid, psAlarm, pkSemWaitZero, pkSemSetVal,
-                                        exitOrphaned, psDelay};
+static const TcaWatchOps platformOps = {psGetParentPid, pkSemWaitZeroFor, pkSemSetVal, pkSemHandOver,
+                                        exitOrphaned, psDelay, pkDeleteSemaphores};
 static const TcaWatchOps *ops = &platformOps;
 static volatile sig_atomic_t recordedClient = 0;
 static volatile sig_atomic_t checkSeconds = 0;
-// Set only while the agent waits: an alarm that was already due when the wait ended must not
-// arm the next one, which would then interrupt the request's own calls.
-static volatile sig_atomic_t waiting = 0;
+// The client's semaphore set, once the agent uses it: a client killed by a signal leaves it
+// behind, and the agent that finds it gone removes it.
+static volatile sig_atomic_t watchedSet = -1;
 
 static bool traceAgent()
 {
@@ -34,7 +34,17 @@ void tcaWatchInit(int32 client, uint32 seconds, const TcaWatchOps *swapped)
     ops = swapped != nullptr ? swapped : &platformOps;
     recordedClient = client;
     checkSeconds = (sig_atomic_t)seconds;
-    waiting = 0;
+    watchedSet = -1;
+}
+
+// The client is gone: its set goes with it, then the agent.
+static void clientGone()
+{
+    int32 set = (int32)watchedSet;
+    watchedSet = -1;
+    if (set >= 0 && ops->removeSet != nullptr)
+        ops->removeSet(set);
+    ops->orphaned();
 }
 
 // A parent other than the client that started the agent means the client is gone (under a
@@ -45,14 +55,9 @@ void tcaCheckForClient(int)
     if (ops->parentPid() != (int32)recordedClient) {
         if (traceAgent())
             trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client terminated, cleaning up and exiting.\n");
-        ops->orphaned();
-        errno = saved;
-        return;
-    }
-    if (waiting) {
-        if (traceAgent())
-            trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client is still around, reinstalling alarm.\n");
-        ops->alarm((uint32)checkSeconds);
+        clientGone();
+    } else if (traceAgent()) {
+        trPrintf(trSrcFile, __LINE__, "TCA: CheckForClient: client is still around, waiting on.\n");
     }
     errno = saved;
 }
@@ -73,41 +78,61 @@ static bool setRemoved(int r)
 
 uint32 tcaWaitForClient(int32 semId)
 {
-    waiting = 1;
-    ops->alarm((uint32)checkSeconds);
-    uint32 rc = 0;
+    watchedSet = semId;
     uint32 usec = 1000;
     for (;;) {
-        int r = ops->semWaitZero(semId, 1);
+        int r = ops->semWaitZeroFor(semId, 1, (uint32)checkSeconds);
         if (r == PS_SEM_OK)
-            break;
+            return 0;
         // The client removed the set: it has ended.
         if (setRemoved(r)) {
+            watchedSet = -1;
             ops->orphaned();
-            rc = TCA_EXIT_ORPHANED;
-            break;
+            return TCA_EXIT_ORPHANED;
         }
-        // The alarm stays armed meanwhile: an orphan is still found within the period.
-        if (r == PS_SEM_FAILED)
+        // A period without a request: is the client still there?
+        if (r == PS_SEM_TIMEOUT)
+            tcaCheckForClient(0);
+        if (r == PS_SEM_FAILED) {
+            // A failing wait never runs out: the parent is looked at on every try instead.
+            if (ops->parentPid() != (int32)recordedClient) {
+                clientGone();
+                return TCA_EXIT_ORPHANED;
+            }
             usec = pauseBeforeRetry(usec);
+        }
     }
-    waiting = 0;
-    ops->alarm(0);
-    return rc;
 }
 
 void tcaWakeUpClient(int32 semId)
 {
     if (Trace[TR_TRUSTED])
         trPrintf(trSrcFile, __LINE__, "TCA: Waking up client process.\n");
+    watchedSet = semId;
+    // The usual case: one call moves both semaphores.
+    int r = ops->semHandOver(semId, 1, 0);
+    if (r == PS_SEM_OK)
+        return;
+    if (setRemoved(r)) {
+        watchedSet = -1;
+        ops->orphaned();
+        return;
+    }
+    // Values the hand-over does not expect (the start, or a set the user changed): set them.
+    ops->semSetVal(semId, 1, 1);
     uint32 usec = 1000;
     for (;;) {
-        int r = ops->semSetVal(semId, 0, 0);
+        r = ops->semSetVal(semId, 0, 0);
         if (r == PS_SEM_OK)
             return;
-        // No alarm runs here: the parent is looked at on every failed try instead.
-        if (setRemoved(r) || ops->parentPid() != (int32)recordedClient) {
+        if (setRemoved(r)) {
+            watchedSet = -1;
             ops->orphaned();
+            return;
+        }
+        // No wait runs here: the parent is looked at on every failed try instead.
+        if (ops->parentPid() != (int32)recordedClient) {
+            clientGone();
             return;
         }
         if (r == PS_SEM_FAILED)

@@ -1,5 +1,7 @@
 // The agent's private working copy of the client's session: checks at attach, taking the control block in and out, and serving a request on private buffers.
 #include "agent/tcawork.h"
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -93,30 +95,47 @@ static bool offsetSpan(intptr_t offset, uint64 length, uint64 size, uint64 *out)
     return true;
 }
 
+// A refusal of the segment: the reason for the user, the code for the exit.
+static uint32 refuseSegment(TcaAgent *agent, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+static uint32 refuseSegment(TcaAgent *agent, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(agent->attachWhy, sizeof(agent->attachWhy), fmt, args);
+    va_end(args);
+    return TCA_EXIT_PEER;
+}
+
 uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFacts,
                      const TcaIpcFacts &semFacts, uint64 scbOffset, uint32 uid, int32 parent)
 {
+    agent->attachWhy[0] = '\0';
     // The segment first: nothing of it is read before its maker is known.
-    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0)
+    if (tcaCheckPeerWhy(segFacts, segFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
     if (!tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size) || scbOffset % 8 != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block offset %llu lies outside the "
+                             "shared memory segment or is not aligned", (unsigned long long)scbOffset);
     sessCB_t scb;
     memcpy(&scb, segment + scbOffset, sizeof(scb));
     uint64 area = 0, verb = 0;
     if (scb.cbLayout != SESS_CB_LAYOUT || !offsetSpan(scb.tcaArea, sizeof(TcaObj), segFacts.size, &area) ||
         area % 8 != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block holds no valid agent area");
     if (scb.bufferSize != SESS_BUFFER_SIZE && scb.bufferSize != SESS_LARGE_BUFFER_SIZE)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the session control block names a verb buffer of %u bytes",
+                             (unsigned)scb.bufferSize);
     if (!offsetSpan(scb.verbBuffer, scb.bufferSize, segFacts.size, &verb))
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the verb buffer lies outside the shared memory segment");
     const TcaObj *a = reinterpret_cast<const TcaObj *>(segment + area);
     int32 clientPid = a->clientPid;
     int32 semId = a->semId;
     if (clientPid != parent)
-        return TCA_EXIT_PEER;
-    if (tcaCheckPeer(segFacts, semFacts, uid, parent, sizeof(sessCB_t)) != 0)
+        return refuseSegment(agent, "the agent area names client process %d, not the agent's "
+                             "parent %d", (int)clientPid, (int)parent);
+    if (tcaCheckPeerWhy(segFacts, semFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
     agent->segment = segment;
     agent->segmentSize = segFacts.size;
@@ -134,30 +153,49 @@ static TcaIpcFacts factsOf(const psIpcStat_t &s)
     return TcaIpcFacts{s.creatorUid, s.ownerUid, s.mode, s.creatorPid, s.size};
 }
 
+// IPC_STAT with root's rights: another user's object is then refused for whose it is, not for
+// a look the user may not take. The facts are what ipcs shows anybody.
+static int statAsRoot(int (*stat)(int32, psIpcStat_t *), int32 id, psIpcStat_t *out, int *err)
+{
+    psExtPEnable();
+    int r = stat(id, out);
+    *err = errno;
+    psExtPDisable();
+    return r;
+}
+
 uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid, int32 parent)
 {
+    agent->attachWhy[0] = '\0';
     psIpcStat_t seg;
-    if (shmId < 0 || pkShmStat(shmId, &seg) != 0)
-        return TCA_EXIT_PEER;
+    int err = 0;
+    if (shmId < 0 || statAsRoot(pkShmStat, shmId, &seg, &err) != 0)
+        return refuseSegment(agent, "there is no shared memory segment %d (%s)", (int)shmId,
+                             strerror(shmId < 0 ? EINVAL : err));
     TcaIpcFacts segFacts = factsOf(seg);
-    if (tcaCheckPeer(segFacts, segFacts, uid, parent, sizeof(sessCB_t)) != 0 ||
-        !tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size))
+    if (tcaCheckPeerWhy(segFacts, segFacts, uid, parent, sizeof(sessCB_t), agent->attachWhy,
+                        sizeof(agent->attachWhy)) != 0)
         return TCA_EXIT_PEER;
+    if (!tcaSpanInside(scbOffset, sizeof(sessCB_t), segFacts.size))
+        return refuseSegment(agent, "the session control block offset %llu lies outside the "
+                             "shared memory segment", (unsigned long long)scbOffset);
     uint8 *segment = static_cast<uint8 *>(pkShmAttach(shmId));
     if (segment == nullptr)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the shared memory segment %d cannot be attached (%s)",
+                             (int)shmId, strerror(errno));
     // The semaphore id lies in the area: read it through the same checks, then look at the set.
     TcaAgent probe;
     memset(&probe, 0, sizeof(probe));
     if (tcaAgentAdopt(&probe, segment, segFacts, segFacts, scbOffset, uid, parent) != 0)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "%s", probe.attachWhy);
     psIpcStat_t sem;
-    if (pkSemStat(probe.semId, &sem) != 0)
-        return TCA_EXIT_PEER;
+    if (statAsRoot(pkSemStat, probe.semId, &sem, &err) != 0)
+        return refuseSegment(agent, "there is no semaphore set %d (%s)", (int)probe.semId,
+                             strerror(err));
     uint32 rc = tcaAgentAdopt(agent, segment, segFacts, factsOf(sem), scbOffset, uid, parent);
     // The set the checks passed is the one used, whatever the area says later.
     if (rc == 0 && agent->semId != probe.semId)
-        return TCA_EXIT_PEER;
+        return refuseSegment(agent, "the agent area changed its semaphore set while it was checked");
     agent->shmId = shmId;
     return rc;
 }
@@ -426,22 +464,114 @@ void tcaAgentPush(TcaAgent *agent)
     hvWipe(&out, sizeof(out));
 }
 
-// The client's verb (the shared buffer or the area's small one) into the private buffer: its
-// header first, then as many bytes as that header says, never more than the source holds.
-static RetCode takeVerb(const uint8 *src, uint32 capacity)
+// The client's verb (the shared buffer, the area's small one or a queued one) into the private
+// buffer: its header first, then as many bytes as that header says, never more than limit (the
+// bytes the verb may take) nor than the source holds (readable, at least a long header).
+static RetCode takeVerb(const uint8 *src, uint32 readable, uint32 limit)
 {
     const uint32 shortHeader = 4, longHeader = 12;
-    if (capacity < longHeader)
+    if (readable < longHeader)
         return RC_PROTOCOL_ERROR;
     memcpy(privateVerb, src, longHeader);
     uint32 header = vbHeaderSize(privateVerb);
     uint32 length = vbLength(privateVerb);
     if (header != shortHeader && header != longHeader)
         return RC_PROTOCOL_ERROR;
-    if (length < header || length > capacity)
+    if (length < header || length > readable || length > limit)
         return RC_PROTOCOL_ERROR;
-    memcpy(privateVerb + longHeader, src + longHeader, length > longHeader ? length - longHeader : 0);
+    if (length > longHeader)
+        memcpy(privateVerb + longHeader, src + longHeader, length - longHeader);
     return 0;
+}
+
+// The queued sends, each taken into the private buffer and sent as a single send would be, in
+// order; the first failure ends them. Count and size are the user's words: read once, and the
+// verbs must fill exactly the bytes said, none longer than the session's buffer (the private
+// one has that size).
+static RetCode sendQueued(TcaAgent *agent, TcaObj *area, Sess_o *sess)
+{
+    uint32 count = area->batchCount;
+    uint32 used = area->batchUsed;
+    if (used > TCA_BATCH_ROOM || count == 0 || count > used / 4)
+        return RC_PROTOCOL_ERROR;
+    uint32 pos = 0;
+    for (uint32 i = 0; i < count; i++) {
+        if (pos >= used)
+            return RC_PROTOCOL_ERROR;
+        uint32 limit = used - pos < agent->verbSize ? used - pos : agent->verbSize;
+        RetCode rc = takeVerb(area->batch + pos, TCA_BATCH_ROOM + TCA_BATCH_PAD - pos, limit);
+        if (rc != 0)
+            return rc;
+        pos += vbLength(privateVerb);
+        rc = sess->sessSendVerb(sess, privateVerb);
+        if (rc != 0)
+            return rc;
+    }
+    return pos == used ? (RetCode)0 : (RetCode)RC_PROTOCOL_ERROR;
+}
+
+// After a receive: the verbs that are already whole in the receive buffer, at most cap bytes
+// each, go to the client with it, since it would take them one hand-over each. Only what would
+// be handed to the client anyway is read; nothing waits for the network.
+static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
+{
+    Sess_o *sess = agent->sess;
+    commObj *comm = agent->comm;
+    uint32 used = 0, count = 0;
+    RetCode rc = 0;
+    for (;;) {
+        uint8 head[VB_EXT_HDR];
+        int32 held = comm->func.commHeld(comm, head, sizeof(head));
+        if (held < (int32)VB_SHORT_HDR || head[3] != VB_MAGIC || (uint32)held < vbHeaderSize(head))
+            break;
+        uint32 length = vbLength(head);
+        if (length < vbHeaderSize(head) || length > (uint32)held || length > cap ||
+            length > TCA_AHEAD_ROOM - used)
+            break;
+        rc = sess->sessRecvVerb(sess, privateVerb, cap);
+        if (rc != 0)
+            break;
+        memcpy(area->ahead + used, privateVerb, length);
+        used += length;
+        count++;
+    }
+    area->aheadCount = count;
+    area->aheadUsed = used;
+    area->aheadResult = rc;
+}
+
+// A receive, a send or a flush, alone or after the queued sends.
+static RetCode serveVerb(TcaAgent *agent, TcaObj *area, uint32 requestId)
+{
+    Sess_o *sess = agent->sess;
+    uint32 small = area->smallBuffer;
+    uint8 *shared = small ? area->smallVerb : agent->segment + agent->verbOffset;
+    uint32 room = small ? (uint32)TCA_PRIVATE_VERB_ROOM : (uint32)agent->verbSize;
+    switch (requestId) {
+    case TCA_REQ_RECV: {
+        uint32 cap = room;
+        if (small) {
+            uint32 asked = area->smallCapacity;
+            cap = asked < room ? asked : room;
+        }
+        area->aheadCount = 0;
+        area->aheadUsed = 0;
+        area->aheadResult = 0;
+        RetCode rc = sess->sessRecvVerb(sess, privateVerb, cap);
+        if (rc == 0) {
+            uint32 length = vbLength(privateVerb);
+            memcpy(shared, privateVerb, length <= cap ? length : cap);
+            readAhead(agent, area, cap);
+        }
+        return rc;
+    }
+    case TCA_REQ_SEND: {
+        RetCode rc = takeVerb(shared, room, room);
+        return rc != 0 ? rc : sess->sessSendVerb(sess, privateVerb);
+    }
+    case TCA_REQ_FLUSH: return sess->sessFlushVerb(sess);
+    default: return TCA_RC_BAD_REQUEST;
+    }
 }
 
 RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
@@ -476,11 +606,6 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
     RetCode rc = tcaAgentPull(agent);
     if (rc != 0)
         return rc;
-    uint32 small = area->smallBuffer;
-    uint8 *shared = small ? area->smallVerb : agent->segment + agent->verbOffset;
-    uint32 room = agent->verbSize;
-    if (small)
-        room = TCA_PRIVATE_VERB_ROOM;
     switch (requestId) {
     case TCA_REQ_INIT: rc = sess->sessInit(sess); break;
     case TCA_REQ_OPEN: rc = sess->sessOpen(sess); break;
@@ -489,25 +614,16 @@ RetCode tcaAgentServe(TcaAgent *agent, uint32 requestId, int *done)
         *done = 1;
         rc = sess->sessTerminate(sess);
         break;
-    case TCA_REQ_RECV: {
-        uint32 cap = room;
-        if (small) {
-            uint32 asked = area->smallCapacity;
-            cap = asked < room ? asked : room;
-        }
-        rc = sess->sessRecvVerb(sess, privateVerb, cap);
-        if (rc == 0) {
-            uint32 length = vbLength(privateVerb);
-            memcpy(shared, privateVerb, length <= cap ? length : cap);
-        }
+    case TCA_REQ_RECV:
+    case TCA_REQ_SEND:
+    case TCA_REQ_FLUSH: rc = serveVerb(agent, area, requestId); break;
+    case TCA_REQ_BATCH: {
+        uint32 then = area->batchThen;
+        rc = sendQueued(agent, area, sess);
+        if (rc == 0 && then != 0)
+            rc = serveVerb(agent, area, then);
         break;
     }
-    case TCA_REQ_SEND:
-        rc = takeVerb(shared, room);
-        if (rc == 0)
-            rc = sess->sessSendVerb(sess, privateVerb);
-        break;
-    case TCA_REQ_FLUSH: rc = sess->sessFlushVerb(sess); break;
     case TCA_REQ_NEGOTIATE: rc = sess->NegotiateSession(sess); break;
     case TCA_REQ_PASSEXP: rc = sess->PasswordExpiredGenerate(sess); break;
     default:

@@ -48,10 +48,13 @@ struct TcaAgent {
     TcaTrusted trusted;                // from the root-owned system options beside the agent
     int told;                          // the replaced or missing server was logged
     char refusal[512];                 // why the password directory is not trusted; "" when it is
+    char attachWhy[384];               // why the segment was refused; "" when it was taken
 };
 
-// The segment attached and checked against the real user and the parent: 0, or TCA_EXIT_PEER.
-// uid is the real user, parent the parent pid; shmId and scbOffset come from the command line.
+// The segment attached and checked against the real user and the parent: 0, or TCA_EXIT_PEER
+// with agent->attachWhy saying what was refused and why (ids and modes, nothing the segment
+// holds). uid is the real user, parent the parent pid; shmId and scbOffset come from the
+// command line.
 uint32 tcaAgentAttach(TcaAgent *agent, int32 shmId, uint64 scbOffset, uint32 uid, int32 parent);
 // The same checks over a segment already in memory (tests): its facts and semaphore facts.
 uint32 tcaAgentAdopt(TcaAgent *agent, uint8 *segment, const TcaIpcFacts &segFacts,

@@ -67,6 +67,7 @@ RetCode commLoad(commObj *obj, uint32 method)
     m.setCommObjOption = TcpSetCommObjOption;
     m.getCommObjOption = TcpGetCommObjOption;
     m.getLastError = TcpGetLastError;
+    m.held = TcpHeld;
     obj->method = method;
     if (commInstallTermFunction(obj) == 1)
         return obj->func.commInit ? obj->func.commInit(obj) : commInit(obj);

@@ -56,6 +56,7 @@ void commNewCommLoad(commObj *obj)
     obj->func.commSetCommOption = commSetCommOption;
     obj->func.commGetCommOption = commGetCommOption;
     obj->func.commGetLastError = commGetLastError;
+    obj->func.commHeld = commHeld;
 }
 
 RetCode commDestroyCommMethod()
@@ -126,6 +127,11 @@ int32 commReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
         rc = &ignored;
     *rc = (RetCode)-1;
     return obj->meth.readAvailable ? obj->meth.readAvailable(obj, buffer, length, rc) : -1;
+}
+
+int32 commHeld(commObj *obj, uint8 *copy, uint32 length)
+{
+    return obj->meth.held ? obj->meth.held(obj, copy, length) : 0;
 }
 
 RetCode commWrite(commObj *obj, const uint8 *buffer, uint32 length)

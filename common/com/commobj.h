@@ -97,6 +97,9 @@ struct commMethods_t {
     int     (*setCommObjOption)(commObj *obj, uint8 index, const void *value);
     int     (*getCommObjOption)(commObj *obj, uint8 index, void *out);
     int32   (*getLastError)(commObj *obj);
+    // Bytes already received and not yet read, which a read takes without waiting: their count,
+    // the first length of them copied to copy (nothing consumed). 0 when nothing is held.
+    int32   (*held)(commObj *obj, uint8 *copy, uint32 length);
 };
 
 // The generic vector the session calls; each forwards to the method table.
@@ -119,6 +122,7 @@ struct commFuncs_t {
     int     (*commSetCommOption)(commObj *obj, uint32 index, const void *value);
     int     (*commGetCommOption)(commObj *obj, uint32 index, void *out);
     int32   (*commGetLastError)(commObj *obj);
+    int32   (*commHeld)(commObj *obj, uint8 *copy, uint32 length);
 };
 
 // One connection (or listener). Lives in a memory pool and goes with it. The vector and the
@@ -173,6 +177,8 @@ void    commLoadCommOptions(commObj *obj, const commInfo *block);
 int     commSetCommOption(commObj *obj, uint32 index, const void *value);
 int     commGetCommOption(commObj *obj, uint32 index, void *out);
 int32   commGetLastError(commObj *obj);
+// 0 for a method that holds nothing it received.
+int32   commHeld(commObj *obj, uint8 *copy, uint32 length);
 
 // Process-wide end routines by method number.
 typedef RetCode (*commEndRoutine_t)(commObj *obj);

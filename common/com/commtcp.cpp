@@ -313,6 +313,34 @@ int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
     return (int32)n;
 }
 
+int32 TcpHeld(commObj *obj, uint8 *copy, uint32 length)
+{
+    tcpConn_t *c = tcpConnOf(obj);
+    if (!c->created || c->shutDown || c->recvBuf == nullptr)
+        return 0;
+    if (c->recvPos >= c->recvHave) {
+        c->recvPos = 0;
+        c->recvHave = 0;
+    } else if (c->recvPos > 0 && TCP_RECV_BUFSIZE - c->recvHave < TCP_RECV_BUFSIZE / 4) {
+        // Little room behind what is held: move it to the front (it is less than a verb).
+        memmove(c->recvBuf, c->recvBuf + c->recvPos, c->recvHave - c->recvPos);
+        c->recvHave -= c->recvPos;
+        c->recvPos = 0;
+    }
+    // An end or an error is left for the read that waits to find and report.
+    uint32 room = TCP_RECV_BUFSIZE - c->recvHave;
+    if (room > c->recvLimit)
+        room = c->recvLimit;
+    if (room > 0) {
+        long n = c->sockFuncs.tcp.psTcpRecv(obj, c->recvBuf + c->recvHave, room, psRecvNoWaitFlag());
+        if (n > 0)
+            c->recvHave += (uint32)n;
+    }
+    uint32 n = c->recvHave - c->recvPos;
+    memcpy(copy, c->recvBuf + c->recvPos, n < length ? n : length);
+    return (int32)n;
+}
+
 RetCode TcpRead(commObj *obj, uint8 *buffer, uint32 length)
 {
     tcpConn_t *c = tcpConnOf(obj);

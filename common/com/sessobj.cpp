@@ -145,7 +145,10 @@ Sess_o *new_SessionObject(clientOptions *options)
     uint32 bufferSize = large ? SESS_LARGE_BUFFER_SIZE : SESS_BUFFER_SIZE;
     hvBool_t generate = options != nullptr && options->passwordaccess == SESS_PASSWORD_GENERATE;
 
-    // The agent maps the pool when this process may not read the stored password itself.
+    // The agent maps the pool when this process may not read the stored password itself; its
+    // area (with the room for queued sends and verbs received ahead) lives there too, and a
+    // shared pool never grows: the room is there from the start.
+    kb += SESS_AGENT_POOL_KB;
     int pool = (int)psCreateSessionPool((int32)kb, generate && !psGetpswdA());
     assert(pool != -1 && "mempool != MEMPOOL_INVALID");
 

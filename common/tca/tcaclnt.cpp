@@ -13,6 +13,7 @@
 #include "common/tca/tcaproto.h"
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
+#include "common/unx/psshm.h"
 #include "common/unx/pstca.h"
 #include "common/unx/virtstat.h"
 #include "common/ut/hvrc.h"
@@ -77,6 +78,11 @@ static void tcaFillOptions(Sess_o *sess, TcaObj *area)
     putText(c.nodeName, sizeof(c.nodeName), o->nodeName);
     putText(c.serverName, sizeof(c.serverName), o->servername);
 }
+
+// The pool of a session carried by the agent has this room for the area, beside its own needs.
+static_assert(sizeof(TcaObj) + 1024 <= SESS_AGENT_POOL_KB * 1024, "the agent area fits its pool's extra room");
+static_assert(TCA_BATCH_ROOM >= 4 * SESS_BUFFER_SIZE && TCA_AHEAD_ROOM >= 4 * SESS_BUFFER_SIZE,
+              "four full verbs of the session's buffer travel in one hand-over");
 
 RetCode NewTcaObj(Sess_o *sess)
 {
@@ -154,18 +160,28 @@ RetCode WakeUpTCAandWait(TcaObj *area)
 {
     if (area == nullptr || area->ended)
         return TCA_RC_NO_AGENT;
-    if (pkSemSetVal(area->semId, 0, 1) == PS_SEM_FAILED)
-        return TCA_RC_NO_AGENT;
+    // A wrapping trace file is written by both processes in turn: its position goes with the turn.
+    area->trace.wrapPos = trGetWrapPos();
     TRACE(TR_TRUSTED, "TCAsess: Waking up TCA process.\n");
-    for (;;) {
-        int r = pkSemSetVal(area->semId, 1, 0);
-        if (r == PS_SEM_OK)
-            break;
-        if (r == PS_SEM_FAILED)
+    // The usual case: semaphore 0 to 1 and semaphore 1 to 0 in one call. Values it does not
+    // expect (a set the user changed) are set one by one.
+    int moved = pkSemHandOver(area->semId, 0, 1);
+    if (moved == PS_SEM_FAILED)
+        return TCA_RC_NO_AGENT;
+    if (moved != PS_SEM_OK) {
+        if (pkSemSetVal(area->semId, 0, 1) == PS_SEM_FAILED)
             return TCA_RC_NO_AGENT;
+        for (;;) {
+            int r = pkSemSetVal(area->semId, 1, 0);
+            if (r == PS_SEM_OK)
+                break;
+            if (r == PS_SEM_FAILED)
+                return TCA_RC_NO_AGENT;
+        }
     }
     if (WaitForTCA(area) != 0)
         return TCA_RC_NO_AGENT;
+    trSetWrapPos(area->trace.wrapPos);
     if (area->ended) {
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA %s, return = %d.\n", endWord(area),
                     (int)area->result);
@@ -174,14 +190,50 @@ RetCode WakeUpTCAandWait(TcaObj *area)
     return area->result;
 }
 
+// The queued sends go with the next request: a receive, a send or a flush carries them in the
+// same hand-over, and the first send that fails is its answer, as a buffered write's failure
+// shows at the next call of the direct session. Any other request (close, terminate...) follows
+// a hand-over of their own and is served whatever became of them.
+static RetCode handOver(TcaObj *area, uint32 requestId)
+{
+    if (area->batchCount == 0) {
+        area->requestId = requestId;
+        return WakeUpTCAandWait(area);
+    }
+    hvBool_t carried = requestId == TCA_REQ_RECV || requestId == TCA_REQ_SEND || requestId == TCA_REQ_FLUSH;
+    area->batchThen = carried ? requestId : 0;
+    area->requestId = TCA_REQ_BATCH;
+    RetCode rc = WakeUpTCAandWait(area);
+    area->batchCount = 0;
+    area->batchUsed = 0;
+    if (carried)
+        return rc;
+    area->requestId = requestId;
+    return WakeUpTCAandWait(area);
+}
+
 RetCode TcaSendRequest(Sess_o *sess, uint32 requestId)
 {
     TcaObj *area = tcaAreaOf(sess);
     if (area == nullptr || area->ended || sess->scb->agentSem == 0)
         return TCA_RC_NO_AGENT;
     tcaFillOptions(sess, area);
-    area->requestId = requestId;
-    return WakeUpTCAandWait(area);
+    return handOver(area, requestId);
+}
+
+// A well-formed verb (the checks the session's send makes) is queued when it fits the room; a
+// malformed one goes at once, so that it is refused at the call that made it.
+static hvBool_t queueSend(TcaObj *area, const uint8 *verb)
+{
+    uint32 length = vbLength(verb);
+    uint32 used = area->batchUsed;
+    if (length < vbHeaderSize(verb) || verb[3] != VB_MAGIC || used > TCA_BATCH_ROOM ||
+        length > TCA_BATCH_ROOM - used)
+        return false;
+    memcpy(area->batch + used, verb, length);
+    area->batchUsed = used + length;
+    area->batchCount++;
+    return true;
 }
 
 static int registerSession(Sess_o *sess)
@@ -260,6 +312,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
     traceObj *t = getGlobalTraceObject();
     area->trace.wrapping = t != nullptr ? t->wrapping : 0;
     area->trace.maxLen = t != nullptr ? t->maxLen : 0;
+    area->trace.wrapPos = trGetWrapPos();
     area->clientPid = psGetProcessId();
     area->ended = 0;
     area->exited = 0;
@@ -284,6 +337,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
     }
     area->agentPid = pid;
     WaitForTCA(area);
+    trSetWrapPos(area->trace.wrapPos);
     if (area->ended) {
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA %s during initialization, return = %d.\n",
                     endWord(area), (int)area->result);
@@ -291,7 +345,21 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
             reportNoCatalogue(path);
         return TCA_RC_NO_AGENT;
     }
+    // Both processes have attached: from now on the segment goes with the last of them, also
+    // when the client is killed and never removes it. An agent started again for this session
+    // still attaches it by its id while the client holds it.
+    pkShmMarkRemoved(scb->shmId);
     return 0;
+}
+
+// Verbs received ahead belong to the session that received them.
+static void forgetAhead(TcaObj *area)
+{
+    area->aheadCount = 0;
+    area->aheadUsed = 0;
+    area->aheadResult = 0;
+    area->aheadNext = 0;
+    area->aheadPos = 0;
 }
 
 RetCode TcaSessInit(Sess_o *sess)
@@ -303,6 +371,7 @@ RetCode TcaSessInit(Sess_o *sess)
     TcaObj *area = tcaAreaOf(sess);
     if (area == nullptr)
         return TCA_RC_NO_AGENT;
+    forgetAhead(area);
     if (scb->agentSem == 0 || area->ended) {
         char path[PATH_MAX];
         RetCode rc = tcaGetProgramPath(sess, TCA_PROGRAM_NAME, path, sizeof(path));
@@ -343,6 +412,8 @@ RetCode TcaSessClose(Sess_o *sess)
 {
     feedBack(sess, 0);
     TcaObj *area = tcaAreaOf(sess);
+    if (area != nullptr)
+        forgetAhead(area);
     if (area == nullptr || area->ended || sess->scb->agentSem == 0) {
         sess->scb->state = sUninit;
         sess->scb->errorFlag = 1;
@@ -367,6 +438,12 @@ RetCode TcaSessSendVerb(Sess_o *sess, uint8 *verb)
         feedBack(sess, 0);
         return TCA_RC_NO_AGENT;
     }
+    // A private verb keeps the small room's limit, queued or not.
+    hvBool_t fits = verb == sessGetBufferP(sess) || vbLength(verb) <= TCA_PRIVATE_VERB_ROOM;
+    if (fits && !area->ended && sess->scb->agentSem != 0 && queueSend(area, verb)) {
+        feedBack(sess, 0);
+        return 0;
+    }
     if (verb == sessGetBufferP(sess)) {
         area->smallBuffer = 0;
     } else {
@@ -385,6 +462,37 @@ RetCode TcaSessSendVerb(Sess_o *sess, uint8 *verb)
     return rc;
 }
 
+// The next verb the agent received ahead, into buffer, as the agent's receive would have given
+// it: 1 when there was one (*rc its result), 0 when the agent must be asked.
+static int takeAhead(Sess_o *sess, TcaObj *area, uint8 *buffer, uint32 capacity, RetCode *rc)
+{
+    uint32 next = area->aheadNext, count = area->aheadCount;
+    if (next >= count) {
+        *rc = area->aheadResult;
+        area->aheadResult = 0;
+        return *rc != 0;
+    }
+    uint32 pos = area->aheadPos;
+    const uint8 *verb = area->ahead + pos;
+    uint32 length = vbLength(verb);
+    uint32 limit = buffer != sessGetBufferP(sess) && capacity > TCA_PRIVATE_VERB_ROOM ? TCA_PRIVATE_VERB_ROOM : capacity;
+    area->aheadNext = next + 1;
+    area->aheadPos = pos + length;
+    if (length > limit) {
+        // The agent's receive would have refused it and ended the session: so does this one.
+        TRACE(TR_TRUSTED, "A verb of %u bytes does not fit a buffer of %u bytes.\n", length, limit);
+        area->aheadNext = area->aheadCount;
+        area->aheadResult = 0;
+        sess->scb->errorFlag = 1;
+        TcaSessClose(sess);
+        *rc = RC_PROTOCOL_ERROR;
+        return 1;
+    }
+    memcpy(buffer, verb, length);
+    *rc = 0;
+    return 1;
+}
+
 RetCode TcaSessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity)
 {
     feedBack(sess, 2);
@@ -393,6 +501,14 @@ RetCode TcaSessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity)
         feedBack(sess, 0);
         return TCA_RC_NO_AGENT;
     }
+    RetCode taken = 0;
+    if (!area->ended && takeAhead(sess, area, buffer, capacity, &taken)) {
+        feedBack(sess, 0);
+        return taken;
+    }
+    area->aheadCount = 0;
+    area->aheadNext = 0;
+    area->aheadPos = 0;
     hvBool_t small = buffer != sessGetBufferP(sess);
     area->smallBuffer = small ? 1 : 0;
     area->smallCapacity = capacity < TCA_PRIVATE_VERB_ROOM ? capacity : TCA_PRIVATE_VERB_ROOM;
@@ -418,8 +534,7 @@ RetCode TcaSessTerminate(Sess_o *sess)
     if (area->ended)
         return 0;
     int32 pid = area->agentPid;
-    area->requestId = TCA_REQ_TERMINATE;
-    WakeUpTCAandWait(area);
+    handOver(area, TCA_REQ_TERMINATE);
     int status = 0;
     if (psWaitChild(pid, &status, 0) == pid) {
         int32 code = 0;

@@ -11,7 +11,11 @@ static_assert(sizeof(TCA_START_MARKER) == 33, "the marker has 32 characters");
 enum : uint32 {
     TCA_REQ_INIT = 1, TCA_REQ_OPEN = 2, TCA_REQ_CLOSE = 3, TCA_REQ_TERMINATE = 4,
     TCA_REQ_RECV = 5, TCA_REQ_SEND = 6, TCA_REQ_FLUSH = 7, TCA_REQ_REOPEN = 8,
-    TCA_REQ_NEGOTIATE = 9, TCA_REQ_PASSEXP = 10
+    TCA_REQ_NEGOTIATE = 9, TCA_REQ_PASSEXP = 10,
+    // The sends the client queued in the area, in order, then the request batchThen names (a
+    // receive, a send of the request's own verb, a flush, or 0 for none): one hand-over for many
+    // verbs. Id 11 stays unserved.
+    TCA_REQ_BATCH = 12
 };
 
 // Results and exit codes.
@@ -25,6 +29,12 @@ enum : uint32 {
 
 // A verb outside the session's buffer travels in the area: room for the largest event verb.
 enum : uint32 { TCA_PRIVATE_VERB_ROOM = 3030 };
+// Room for the queued sends: four full verbs of the session's buffer, or the verbs of some
+// eighty small objects, so that a hand-over's two wake-ups weigh little beside them. Followed
+// by a verb header's worth of padding, so that the header of the last verb is always readable.
+enum : uint32 { TCA_BATCH_ROOM = 4 * 32776, TCA_BATCH_PAD = 12 };
+// Room for the verbs a receive finds already received behind the one asked for: as many.
+enum : uint32 { TCA_AHEAD_ROOM = 4 * 32776 };
 
 // Sizes of the area's fixed fields.
 enum : uint32 {
@@ -64,6 +74,9 @@ struct TcaOptCopy {
 struct TcaTraceCopy {
     int32 wrapping;
     uint32 maxLen;
+    // A wrapping file's next write position, handed over with every request and its answer:
+    // the two processes write the one file in turn.
+    uint32 wrapPos;
 };
 
 // The area both processes map, in the session's shared pool; the control block holds its
@@ -90,6 +103,22 @@ struct TcaObj {
     char errorLog[TCA_ERRORLOG_SIZE];
     char hvDir[TCA_DIR_SIZE];
     alignas(8) uint8 smallVerb[TCA_PRIVATE_VERB_ROOM + 2];
+    // The sends queued since the last request, whole verbs one after the other: batchCount verbs
+    // in batchUsed bytes (written by the client, read by the agent for a TCA_REQ_BATCH only).
+    uint32 batchCount;
+    uint32 batchUsed;
+    uint32 batchThen;
+    alignas(8) uint8 batch[TCA_BATCH_ROOM + TCA_BATCH_PAD];
+    // Written by the agent at every receive: the verbs that followed the received one and were
+    // already in its receive buffer (aheadCount verbs in aheadUsed bytes, taken by the client's
+    // next receives without a hand-over), and the result of the receive that ended them when it
+    // failed (0 otherwise). aheadNext and aheadPos are the client's own place in them.
+    uint32 aheadCount;
+    uint32 aheadUsed;
+    uint32 aheadResult;
+    uint32 aheadNext;
+    uint32 aheadPos;
+    alignas(8) uint8 ahead[TCA_AHEAD_ROOM];
 };
 static_assert(sizeof(TcaSemOp) == 6, "a semaphore operation is 6 bytes");
 
@@ -108,6 +137,11 @@ struct TcaIpcFacts {
 // byte the agent will read (need). 0, or TCA_EXIT_PEER.
 uint32 tcaCheckPeer(const TcaIpcFacts &segment, const TcaIpcFacts &semaphores, uint32 realUid,
                     int32 parentPid, uint64 need);
+// The same checks; on a refusal why (when not null) receives the first fact that failed, as a
+// text for the user ("the shared memory segment belongs to user 0, not to user 1001"). It
+// names ids and modes only, nothing the objects hold.
+uint32 tcaCheckPeerWhy(const TcaIpcFacts &segment, const TcaIpcFacts &semaphores, uint32 realUid,
+                       int32 parentPid, uint64 need, char *why, size_t whySize);
 
 // A field of length bytes at offset inside a segment of size bytes (sums in 64 bits).
 bool tcaSpanInside(uint64 offset, uint64 length, uint64 size);

@@ -9,3 +9,7 @@ void *pkShmMalloc(int32 size, int32 *id);
 
 // Detaches address and removes the segment; nothing when id is -1.
 void pkReleaseShrMem(int32 id, void *address);
+
+// Marks the segment for removal: it goes when the last process attached to it detaches or
+// ends, however that happens. Those attached keep it meanwhile.
+void pkShmMarkRemoved(int32 id);

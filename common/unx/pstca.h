@@ -3,7 +3,7 @@
 #include "common/ut/hvtypes.h"
 
 // Results of a semaphore wait.
-enum { PS_SEM_OK = 0, PS_SEM_INTERRUPTED = 1, PS_SEM_FAILED = -1 };
+enum { PS_SEM_OK = 0, PS_SEM_INTERRUPTED = 1, PS_SEM_TIMEOUT = 2, PS_SEM_BUSY = 3, PS_SEM_FAILED = -1 };
 
 // A private set of two semaphores, mode 0600: its id, or -1 (errno kept).
 int32 pkSemCreatePair();
@@ -11,6 +11,12 @@ int32 pkSemCreatePair();
 int pkSemSetVal(int32 semId, int num, int value);
 // Waits until semaphore num is 0: PS_SEM_OK, PS_SEM_INTERRUPTED (a signal came), PS_SEM_FAILED.
 int pkSemWaitZero(int32 semId, int num);
+// The same wait for at most seconds (0: no limit): PS_SEM_TIMEOUT when it ran out.
+int pkSemWaitZeroFor(int32 semId, int num, uint32 seconds);
+// One hand-over in one call, without waiting: semaphore up from 0 to 1 and semaphore down from 1
+// to 0 together, or neither. PS_SEM_OK; PS_SEM_BUSY when they did not hold 0 and 1 (nothing
+// changed); PS_SEM_INTERRUPTED; PS_SEM_FAILED (errno kept).
+int pkSemHandOver(int32 semId, int up, int down);
 
 // What IPC_STAT tells of a segment or a semaphore set.
 struct psIpcStat_t {

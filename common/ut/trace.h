@@ -138,6 +138,15 @@ void trRouteErrToFile(FILE *stream);
 // only through the trace functions.
 void trSet(FILE *stream);
 FILE *trGet();
+// A wrapping trace file that another process opened and writes in turn with this one (the agent
+// and its client): stream is this process's stream on the shared descriptor, opened for update;
+// writing wraps at maxLen and goes on at wrapPos. 0, or -1 (nothing changed) when maxLen or
+// wrapPos cannot be a wrapping file's.
+int trAdoptWrapFile(FILE *stream, uint32 maxLen, uint32 wrapPos);
+// Where the next text of a wrapping file goes: the two processes hand it over at each turn.
+// 0 when the trace does not wrap; the set is ignored unless the trace wraps and pos is inside.
+uint32 trGetWrapPos();
+void trSetWrapPos(uint32 pos);
 const char *trGetTraceFileName();
 void trStartTracing();
 void trStopTracing();

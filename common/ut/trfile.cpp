@@ -322,6 +322,33 @@ int trMaxLen(uint32 bytes)
     return 0;
 }
 
+int trAdoptWrapFile(FILE *stream, uint32 maxLen, uint32 wrapPos)
+{
+    traceObj *t = getGlobalTraceObject();
+    if (!t || stream == nullptr || maxLen <= TR_WRAP_START + TR_END_ROOM || wrapPos < TR_HEADER_LEN ||
+        wrapPos > maxLen)
+        return -1;
+    t->stream = stream;
+    t->wrapping = 1;
+    t->maxLen = maxLen;
+    t->maxSet = 1;
+    t->wrapPos = wrapPos;
+    return 0;
+}
+
+uint32 trGetWrapPos()
+{
+    traceObj *t = getGlobalTraceObject();
+    return t && t->wrapping ? t->wrapPos : 0;
+}
+
+void trSetWrapPos(uint32 pos)
+{
+    traceObj *t = getGlobalTraceObject();
+    if (t && t->wrapping && pos >= TR_HEADER_LEN && pos <= t->maxLen)
+        t->wrapPos = pos;
+}
+
 void trReset()
 {
     trResetFlags();

@@ -1,4 +1,4 @@
-// The agent's checks of what a user hands it: the segment's layout at attach, the control block and option copy taken in, what goes back, and the server and mail program of the trusted system options.
+// The agent's checks of what a user hands it: the segment's layout at attach, the control block and option copy taken in, what goes back, the server and mail program of the trusted system options, the queued sends and the verbs received ahead.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 #include "agent/tcawork.h"
+#include "common/com/commobj.h"
 #include "common/com/hvcore.h"
 #include "common/com/pswdfi.h"
 #include "common/com/sessattr.h"
+#include "common/com/sessverb.h"
 #include "common/opt/optobj.h"
 
 namespace {
 
 const uint32 kUid = 4242;
 const int32 kParent = 777;
-const uint64 kScb = 64, kArea = 4096, kVerb = 16384, kSize = 65536;
+const uint64 kScb = 64, kArea = 4096, kVerb = 524288, kSize = 589824;
 
 struct Segment {
     alignas(16) uint8 bytes[kSize];
@@ -391,6 +393,180 @@ TEST(TcaTrustedFile, OnlyARegularFileOfRootThatNobodyElseWrites)
     EXPECT_FALSE(opens(dir)) << "a directory";
     unlink(file.c_str());
     rmdir(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A verb of n bytes (at least 4; extended above 65535) whose body bytes say which verb it is.
+std::string shortVerb(uint32 n, uint8 mark)
+{
+    std::string v(n, (char)mark);
+    if (n > 0xFFFF) {
+        v[0] = 0;
+        v[1] = 0;
+        v[2] = 8;
+        for (int i = 0; i < 4; i++) {
+            v[4 + i] = 0;
+            v[8 + i] = (char)(n >> (24 - 8 * i));
+        }
+        v[7] = 0x30;
+    } else {
+        v[0] = (char)(n >> 8);
+        v[1] = (char)n;
+        v[2] = 0x30;
+    }
+    v[3] = (char)0xA5;
+    return v;
+}
+
+// Verbs as their lengths and marks: what a failure prints.
+std::vector<std::string> summary(const std::vector<std::string> &verbs)
+{
+    std::vector<std::string> out;
+    for (const std::string &v : verbs)
+        out.push_back(std::to_string(v.size()) + ":" + std::to_string((int)(uint8)v.back()));
+    return out;
+}
+
+// What the fake session was asked to send, in order; and a received stream it serves verbs from.
+std::vector<std::string> sentVerbs;
+std::string stream;
+RetCode recordSend(Sess_o *, uint8 *verb)
+{
+    sentVerbs.emplace_back(reinterpret_cast<const char *>(verb), vbLength(verb));
+    return 0;
+}
+RetCode streamRecv(Sess_o *, uint8 *buffer, uint32 capacity)
+{
+    if (stream.size() < 4 || vbLength(reinterpret_cast<const uint8 *>(stream.data())) > stream.size())
+        return 121;
+    uint32 n = vbLength(reinterpret_cast<const uint8 *>(stream.data()));
+    if (n > capacity)
+        return 136;
+    memcpy(buffer, stream.data(), n);
+    stream.erase(0, n);
+    return 0;
+}
+int32 streamHeld(commObj *, uint8 *copy, uint32 length)
+{
+    memcpy(copy, stream.data(), stream.size() < length ? stream.size() : length);
+    return (int32)stream.size();
+}
+
+// The queued sends go out in order, each checked as a single send is, before the request they
+// travel with; a batch whose count or size lies about its verbs sends nothing past the lie.
+TEST_F(TcaAgentWork, QueuedSendsGoInOrderAndALyingBatchIsRefused)
+{
+    Sess_o *sess = agent.sess;
+    sess->sessSendVerb = recordSend;
+    TcaObj *a = seg->area();
+    auto queue = [&](const std::vector<std::string> &verbs) {
+        std::string all;
+        for (const std::string &v : verbs)
+            all += v;
+        memcpy(a->batch, all.data(), all.size());
+        a->batchCount = (uint32)verbs.size();
+        a->batchUsed = (uint32)all.size();
+    };
+    int done = 0;
+    // Full verbs of the session's buffer, the last verb a header alone at the very end of the room.
+    std::string full = shortVerb(SESS_BUFFER_SIZE, 2);
+    std::string filler = shortVerb(TCA_BATCH_ROOM - 4 - 100 - 3 * SESS_BUFFER_SIZE, 4);
+    queue({shortVerb(100, 1), full, full, full, filler, shortVerb(4, 3)});
+    sentVerbs.clear();
+    a->batchThen = TCA_REQ_FLUSH;
+    sess->sessFlushVerb = [](Sess_o *) -> RetCode {
+        sentVerbs.emplace_back("flush");
+        return 0;
+    };
+    EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_BATCH, &done));
+    EXPECT_EQ(summary({shortVerb(100, 1), full, full, full, filler, shortVerb(4, 3), "flush"}), summary(sentVerbs));
+    EXPECT_TRUE(sentVerbs.size() == 7 && sentVerbs[1] == full && sentVerbs[4] == filler);
+
+    struct Case {
+        const char *what;
+        std::function<void()> lie;
+        size_t sent;
+    };
+    const std::vector<Case> cases = {
+        {"more verbs than bytes", [&] { a->batchCount = 40; }, 0},
+        {"a size past the room", [&] { a->batchUsed = TCA_BATCH_ROOM + 1; }, 0},
+        {"a verb past the size", [&] { a->batchUsed = 120; }, 1},
+        {"bytes left over", [&] { a->batchCount = 1; }, 1},
+        {"no verb at all", [&] { a->batchCount = 0; }, 0},
+        {"a verb shorter than its header", [&] { a->batch[100] = 0; a->batch[101] = 2; }, 1},
+    };
+    for (const Case &c : cases) {
+        queue({shortVerb(100, 1), shortVerb(50, 2)});
+        a->batchThen = TCA_REQ_FLUSH;
+        c.lie();
+        sentVerbs.clear();
+        EXPECT_EQ(136u, tcaAgentServe(&agent, TCA_REQ_BATCH, &done)) << c.what;
+        EXPECT_EQ(c.sent, sentVerbs.size()) << c.what;
+    }
+    // No verb longer than the session's buffer, whatever room the batch has.
+    queue({shortVerb(100, 1), shortVerb(SESS_BUFFER_SIZE + 1, 2)});
+    a->batchThen = 0;
+    sentVerbs.clear();
+    EXPECT_EQ(136u, tcaAgentServe(&agent, TCA_REQ_BATCH, &done));
+    EXPECT_EQ(1u, sentVerbs.size());
+    // The request after them is one of the three that may carry them.
+    queue({shortVerb(100, 1)});
+    a->batchThen = TCA_REQ_TERMINATE;
+    EXPECT_EQ(295u, tcaAgentServe(&agent, TCA_REQ_BATCH, &done));
+    EXPECT_EQ(0, done);
+}
+
+// A receive hands over with its verb those behind it that are already whole in the receive
+// buffer, up to the room and the receive's capacity; a verb still arriving stays for later, and
+// nothing is read that the network has not delivered.
+TEST_F(TcaAgentWork, AReceiveTakesTheWholeVerbsAlreadyReceived)
+{
+    Sess_o *sess = agent.sess;
+    sess->sessRecvVerb = streamRecv;
+    commObj *comm = agent.comm;
+    comm->func.commHeld = streamHeld;
+    TcaObj *a = seg->area();
+    a->smallBuffer = 0;
+    int done = 0;
+    struct Case {
+        const char *what;
+        std::vector<std::string> held;
+        std::string partial;                   // a verb only partly received
+        uint32 ahead;
+    };
+    std::string full = shortVerb(SESS_BUFFER_SIZE, 7);
+    const std::vector<Case> cases = {
+        {"nothing behind", {shortVerb(40, 1)}, "", 0},
+        {"two whole verbs behind", {shortVerb(40, 1), shortVerb(60, 2), shortVerb(4, 3)}, "", 2},
+        {"a partial verb stays", {shortVerb(40, 1), shortVerb(60, 2)}, shortVerb(80, 4).substr(0, 30), 1},
+        {"the room is full", {shortVerb(40, 1), full, full, full, full, shortVerb(300, 5)}, "", 4},
+        {"a verb above the buffer stays", {shortVerb(40, 1), shortVerb(SESS_BUFFER_SIZE + 1, 6)}, "", 0},
+    };
+    for (const Case &c : cases) {
+        stream.clear();
+        for (const std::string &v : c.held)
+            stream += v;
+        stream += c.partial;
+        EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done)) << c.what;
+        EXPECT_EQ(0, memcmp(seg->bytes + kVerb, c.held[0].data(), c.held[0].size())) << c.what;
+        EXPECT_EQ(c.ahead, a->aheadCount) << c.what;
+        std::string got(reinterpret_cast<const char *>(a->ahead), a->aheadUsed);
+        std::string want;
+        for (uint32 i = 1; i <= c.ahead; i++)
+            want += c.held[i];
+        EXPECT_TRUE(want == got) << c.what << ": " << want.size() << " bytes wanted, " << got.size() << " taken";
+        EXPECT_EQ(0u, a->aheadResult) << c.what;
+    }
+    // A small buffer's capacity bounds the verbs taken with it.
+    stream = shortVerb(40, 1) + shortVerb(200, 2);
+    a->smallBuffer = 1;
+    a->smallCapacity = 100;
+    EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+    EXPECT_EQ(0u, a->aheadCount);
+    EXPECT_TRUE(shortVerb(200, 2) == stream);
 }
 
 } // namespace

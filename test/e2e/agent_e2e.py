@@ -89,6 +89,18 @@ def ipc_of(uid):
     return found
 
 
+def ipc_ids():
+    """Every shared-memory and semaphore id on the machine, whoever made it."""
+    found = []
+    for kind in ("-m", "-s"):
+        out = subprocess.run(["ipcs", kind], stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) >= 2 and f[1].isdigit() and f[0].startswith("0x"):
+                found.append((kind, f[1]))
+    return found
+
+
 class Agent:
     """A server of its own, the agent installed set-uid in a directory the user can read, the
     node password stored by root for the test build's password directory, and the user's
@@ -349,6 +361,35 @@ def case_signon_and_cleanup(ag):
     check(ipc_of(ag.uid) == [], "no shared memory or semaphores of the user remain: %s" % ipc_of(ag.uid))
 
 
+def case_backup_restore_many(ag):
+    # The agent carries many verbs per hand-over (the sends queued, the verbs already received):
+    # every object still arrives whole and in its place, small and large, and so back.
+    src = os.path.join(ag.userdir, "tree")
+    rnd = random.Random(48)
+    sizes = [0, 1, 4, 12, 4095, 32768, 32776, 65536, 3 * 1024 * 1024 + 17]
+    sizes += [rnd.randrange(0, 3000) for _ in range(400)]
+    for i, n in enumerate(sizes):
+        d = os.path.join(src, "d%d" % (i % 7))
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, "f%04d" % i), "wb") as f:
+            f.write(rnd.randbytes(n))
+    dst = os.path.join(ag.userdir, "back")
+    os.makedirs(dst)
+    for d, _, names in os.walk(ag.userdir):
+        os.chown(d, ag.uid, ag.gid)
+        for n in names:
+            os.chown(os.path.join(d, n), ag.uid, ag.gid)
+    rc, out = ag.run_user(["hvkc", "selective", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "the user's backup through the agent succeeds", out[-3000:])
+    rc, out = ag.run_user(["hvkc", "restore", src + "/*", dst + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "the user's restore through the agent succeeds", out[-3000:])
+    p = subprocess.run(["diff", "-rq", src, os.path.join(dst, "tree")], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    check(p.returncode == 0, "every object comes back as it went",
+          p.stdout.decode(errors="replace")[-3000:])
+    check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
+
+
 def case_one_run_at_a_time(ag):
     # Another run started meanwhile (another checkout's ctest, the agent bench) waits before it
     # does anything: its clean-up would remove this session's semaphores, its agent would end
@@ -416,6 +457,33 @@ def case_secrets_not_in_segment(ag):
             check(PASSWORD.upper().encode() not in data, "no password in %s" % n)
 
 
+def case_wrapping_trace(ag):
+    # A trace that wraps at TRACEMAX is written by the client and the agent in turn: the agent
+    # must not turn the shared file to appending, which sends every positioned write of the
+    # wrapping file, the client's too, to its end. The first run wraps (every flag); the second
+    # goes on where it ended, with the agent's lines only.
+    u = ag.userdir
+    trace = os.path.join(u, "wrap.txt")
+    useropt = os.path.join(u, "hvk.opt")
+    for run, flags in enumerate(("ALL", "TRUSTED")):
+        with open(useropt, "w") as f:
+            f.write("SERVERNAME %s\nTRACEFILE %s\nTRACEFLAGS %s\nTRACEMAX 10\n" %
+                    (ag.servername, trace, flags))
+        os.chown(useropt, ag.uid, ag.gid)
+        rc, out = ag.run_user(["hvkc", "query", "session"], extra_env={"HVK_CONFIG": useropt})
+        check(rc == 0 and "VEQ1368I" in out, "a session with a wrapping trace (run %d)" % run, out)
+        with open(trace, "rb") as f:
+            data = f.read()
+        check(data.startswith(b"HOLV trace") and len(data) <= 10240,
+              "the wrapping trace stays within its 10240 bytes (run %d): %d" % (run, len(data)))
+        offset = int(data[12:24])
+        check(data[offset:].startswith(b"end of data - close"),
+              "its header names where the last text ended (run %d): %d" % (run, offset),
+              data[offset - 200:offset + 40].decode(errors="replace"))
+    check(b"TCA: Waking up client process" in data, "the agent's lines are in it",
+          data.decode(errors="replace")[-3000:])
+
+
 def case_expired_password_renewed(ag):
     check(ag.ctl("node", "password", NODE, PASSWORD, "--expired") == 0, "password marked expired")
     rc, out = ag.run_user(["hvkc", "query", "session"])
@@ -450,9 +518,18 @@ def case_no_setuid_bit(ag):
 
 
 def case_foreign_segments(ag):
-    for what, args, as_root in (("mode 0644", ["--mode", "644"], False),
-                                ("a parent that is not the creator", ["--foreign-parent"], False),
-                                ("root's segment", ["--root-segment", str(ag.uid)], True)):
+    # Each refusal says on standard error, once, and in the user's error log (HVK_LOG names its
+    # directory) what was refused and why; the password appears in neither.
+    errlog = os.path.join(ag.userdir, "hvkerror.log")
+    for what, args, as_root, why in (
+            ("mode 0644", ["--mode", "644"], False, "has mode 0644, not 0600"),
+            ("mode 0666", ["--mode", "666"], False, "has mode 0666, not 0600"),
+            ("a parent that is not the creator", ["--foreign-parent"], False,
+             "not by the agent's parent"),
+            ("root's segment", ["--root-segment", str(ag.uid)], True,
+             "the shared memory segment was made by user 0, not by or to user %d" % ag.uid)):
+        if os.path.exists(errlog):
+            os.unlink(errlog)
         if as_root:
             p = subprocess.run([os.path.join(ag.dir, "tcaprobe"), "--port", str(ag.port), "--node", NODE,
                                 "--server", ag.servername] + args, stdout=subprocess.PIPE,
@@ -461,6 +538,12 @@ def case_foreign_segments(ag):
         else:
             rc, out = ag.probe(*args)
         check("signon rc=294 result=200" in out, "%s: the agent exits 200" % what, out)
+        said = [l for l in out.splitlines() if l.startswith("TCA: the session was refused")]
+        check(len(said) == 1 and why in said[0], "%s: one line on standard error says why" % what, out)
+        log = open(errlog).read() if os.path.exists(errlog) else ""
+        check("TCA: the session was refused" in log and why in log,
+              "%s: the user's error log says why" % what, log)
+        check(PASSWORD not in out and PASSWORD not in log, "%s: no password in what is said" % what)
     check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
     # Started without root (no_new_privs keeps the set-uid bit from taking effect), the agent
     # ends with 138 at once and the client reports the agent's end: 294.
@@ -484,15 +567,19 @@ def case_killed_client(ag):
     p = subprocess.Popen(ag.user_cmd(["tcaprobe", "--port", str(ag.port), "--node", NODE,
                                       "--server", ag.servername, "--hold", "60"]),
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ag.userdir)
-    line, agent = b"", None
+    line, agent, ids = b"", None, {}
     end = time.time() + 30
     while time.time() < end and agent is None:
         line = p.stdout.readline()
-        if line.startswith(b"holding agent="):
-            agent = int(line.split(b"=")[1])
+        if line.startswith(b"holding "):
+            ids = dict(f.split("=") for f in line.decode().split()[1:])
+            agent = int(ids["agent"])
         if not line:
             break
     check(agent is not None, "the probe holds its session", line.decode(errors="replace"))
+    # Only this session's objects are looked at: other work on the machine has its own.
+    session = {("-m", ids["shm"]), ("-s", ids["sem"])}
+    check(session <= set(ipc_ids()), "the session's segment and semaphore set exist: %s" % ids)
     # The probe is runuser's child; kill the probe itself.
     probe_pid = None
     for pid, comm in children_of(p.pid):
@@ -512,6 +599,10 @@ def case_killed_client(ag):
     p.wait()
     check(status is not None and os.waitstatus_to_exitcode(status) == 1 and took < 4.0,
           "the agent exits 1 within 4 s of its client's death (took %.1f s, status %r)" % (took, status))
+    # The client never removed its segment and set: the segment went with the last process
+    # attached to it, and the agent removed the set when it found its client gone.
+    left = session & set(ipc_ids())
+    check(not left, "nothing of the killed client's session remains: %s" % sorted(left))
 
 
 def case_user_paths_ignored(ag):
@@ -805,6 +896,7 @@ def case_api_send_table(ag):
 TESTS = {
     "signon_and_cleanup": case_signon_and_cleanup,
     "secrets_not_in_segment": case_secrets_not_in_segment,
+    "wrapping_trace": case_wrapping_trace,
     "expired_password_renewed": case_expired_password_renewed,
     "wrong_marker": case_wrong_marker,
     "no_setuid_bit": case_no_setuid_bit,
@@ -822,6 +914,7 @@ TESTS = {
     "api_send_table": case_api_send_table,
     "one_run_at_a_time": case_one_run_at_a_time,
     "user_made_again": case_user_made_again,
+    "backup_restore_many": case_backup_restore_many,
 }
 
 

@@ -48,3 +48,9 @@ void pkReleaseShrMem(int32 id, void *address)
         shmdt(address);
     shmctl(id, IPC_RMID, nullptr);
 }
+
+void pkShmMarkRemoved(int32 id)
+{
+    if (id != -1 && shmctl(id, IPC_RMID, nullptr) != 0)
+        TRACE(TR_TRUSTED, "pkShmMarkRemoved: segment %d, errno = %d\n", (int)id, errno);
+}

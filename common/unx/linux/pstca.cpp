@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <linux/close_range.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -47,6 +48,42 @@ int pkSemWaitZero(int32 semId, int num)
     op.sem_flg = 0;
     if (semop(semId, &op, 1) == 0)
         return PS_SEM_OK;
+    return errno == EINTR ? PS_SEM_INTERRUPTED : PS_SEM_FAILED;
+}
+
+int pkSemWaitZeroFor(int32 semId, int num, uint32 seconds)
+{
+    struct sembuf op;
+    op.sem_num = (unsigned short)num;
+    op.sem_op = 0;
+    op.sem_flg = 0;
+    struct timespec limit;
+    limit.tv_sec = (time_t)seconds;
+    limit.tv_nsec = 0;
+    if (semtimedop(semId, &op, 1, seconds != 0 ? &limit : nullptr) == 0)
+        return PS_SEM_OK;
+    if (errno == EAGAIN)
+        return PS_SEM_TIMEOUT;
+    return errno == EINTR ? PS_SEM_INTERRUPTED : PS_SEM_FAILED;
+}
+
+int pkSemHandOver(int32 semId, int up, int down)
+{
+    // Done in order on the values as they change: up must be 0, becomes 1, and down gives its 1.
+    struct sembuf ops[3];
+    ops[0].sem_num = (unsigned short)up;
+    ops[0].sem_op = 0;
+    ops[0].sem_flg = IPC_NOWAIT;
+    ops[1].sem_num = (unsigned short)up;
+    ops[1].sem_op = 1;
+    ops[1].sem_flg = IPC_NOWAIT;
+    ops[2].sem_num = (unsigned short)down;
+    ops[2].sem_op = -1;
+    ops[2].sem_flg = IPC_NOWAIT;
+    if (semop(semId, ops, 3) == 0)
+        return PS_SEM_OK;
+    if (errno == EAGAIN)
+        return PS_SEM_BUSY;
     return errno == EINTR ? PS_SEM_INTERRUPTED : PS_SEM_FAILED;
 }
 

@@ -1,5 +1,6 @@
-// The TCP/IP method over loopback: connect, buffered writes, exact reads, failures and time-outs.
+// The TCP/IP method over loopback: connect, buffered writes, exact reads, what a connection holds, failures and time-outs.
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <thread>
 #include "comm_fixture.h"
@@ -128,6 +129,41 @@ TEST_F(CommTest, ReadsExactLengthsAcrossSplitAndCoalescedInput)
     EXPECT_EQ(0, memcmp(buf, "\x00\x05\x0A\xA5\x01", 5));
     EXPECT_EQ(0xEE, buf[5]) << "nothing beyond the length asked for";
     server.join();
+    commClose(obj);
+}
+
+// What a connection holds is shown without being taken, topped up from the socket without ever
+// waiting for it, and the reads then take it in order.
+TEST_F(CommTest, HeldBytesAreShownWithoutWaitingAndReadAfter)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    uint8 head[8] = {};
+    EXPECT_EQ(0, commHeld(obj, head, sizeof(head))) << "nothing before the first short read";
+    peer.send(std::string("\x00\x06\x18\xA5" "ab", 6));
+    uint8 buf[16] = {};
+    ASSERT_EQ(0u, commRead(obj, buf, 4));
+    EXPECT_EQ(2, commHeld(obj, head, sizeof(head)));
+    EXPECT_EQ(0, memcmp(head, "ab", 2));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(2, commHeld(obj, head, sizeof(head))) << "an empty socket adds nothing";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    peer.send(std::string("\x00\x05\x0A\xA5\x01", 5));
+    int32 held = 0;
+    for (int i = 0; i < 200 && held < 7; i++) {
+        held = commHeld(obj, head, sizeof(head));
+        if (held < 7)
+            usleep(5000);
+    }
+    EXPECT_EQ(7, held) << "the socket's bytes join what is held";
+    EXPECT_EQ(0, memcmp(head, "ab\x00\x05\x0A\xA5\x01", 7));
+    ASSERT_EQ(0u, commRead(obj, buf, 2));
+    EXPECT_EQ(0, memcmp(buf, "ab", 2));
+    ASSERT_EQ(0u, commRead(obj, buf, 5));
+    EXPECT_EQ(0, memcmp(buf, "\x00\x05\x0A\xA5\x01", 5));
+    EXPECT_EQ(0, commHeld(obj, head, sizeof(head)));
     commClose(obj);
 }
 

@@ -1,4 +1,4 @@
-// The client side of the agent without an agent: the private-verb room, requests after the agent's end, the state guard of the start and the checks of the agent's file.
+// The client side of the agent without an agent: the private-verb room, requests after the agent's end, the state guard of the start, the queued sends, the verbs received ahead and the checks of the agent's file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "common/com/sessobj.h"
 #include "common/tca/tcaclnt.h"
 #include "common/tca/tcaproto.h"
@@ -97,6 +98,115 @@ TEST_F(TcaClient, OnlyAnUninitialisedOrBrokenSessionStartsTheAgent)
         EXPECT_EQ(136u, TcaSessInit(sess)) << state;
         EXPECT_EQ(0, sess->scb->agentSem) << "no semaphores were made";
     }
+}
+
+// A live agent whose semaphore set is gone: whatever is handed over answers 294 at once, so a
+// call that returns anything else did not hand over.
+class TcaClientLive : public TcaClient {
+protected:
+    void SetUp() override
+    {
+        TcaClient::SetUp();
+        area->ended = 0;
+        area->semId = -1;
+        sess->scb->agentSem = 1;
+    }
+    void TearDown() override
+    {
+        area->ended = 1;
+        sess->scb->agentSem = 0;
+        TcaClient::TearDown();
+    }
+    std::string queued() const
+    {
+        return std::string(reinterpret_cast<const char *>(area->batch), area->batchUsed);
+    }
+};
+
+// Well-formed verbs wait in the area, copied whole, until a request goes to the agent anyway; a
+// verb that does not fit, or that the session would refuse, goes at once and takes the queued
+// ones with it, which are then gone from the area.
+TEST_F(TcaClientLive, SendsWaitForTheNextHandOver)
+{
+    std::string a = verb(100), b = verb(3000);
+    EXPECT_EQ(0u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(a.data())));
+    EXPECT_EQ(0u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(b.data())));
+    uint8 *own = sessGetBufferP(sess);
+    std::string c = verb(20000);
+    memcpy(own, c.data(), c.size());
+    EXPECT_EQ(0u, TcaSessSendVerb(sess, own));
+    memset(own, 0, c.size());
+    EXPECT_EQ(0u, area->requestId) << "nothing was handed over";
+    EXPECT_EQ(3u, area->batchCount);
+    EXPECT_EQ(a + b + c, queued()) << "the session's buffer is free again at once";
+
+    std::string bad = verb(100);
+    bad[3] = 0x5A;
+    EXPECT_EQ(294u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(bad.data())));
+    EXPECT_EQ((uint32)TCA_REQ_BATCH, area->requestId);
+    EXPECT_EQ((uint32)TCA_REQ_SEND, area->batchThen);
+    EXPECT_EQ(0u, area->batchCount);
+    EXPECT_EQ(0u, area->batchUsed);
+
+    // Up to the room, then the one that does not fit goes with them.
+    std::string part = verb(3000);
+    uint32 fit = TCA_BATCH_ROOM / 3000;
+    area->requestId = 0;
+    for (uint32 i = 0; i < fit; i++)
+        EXPECT_EQ(0u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(part.data()))) << i;
+    EXPECT_EQ(0u, area->requestId);
+    EXPECT_EQ(294u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(part.data())));
+    EXPECT_EQ((uint32)TCA_REQ_BATCH, area->requestId);
+
+    // A flush carries them; a close goes after a hand-over of their own.
+    EXPECT_EQ(0u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(a.data())));
+    EXPECT_EQ(294u, TcaSessFlushVerb(sess));
+    EXPECT_EQ((uint32)TCA_REQ_FLUSH, area->batchThen);
+    EXPECT_EQ(0u, TcaSessSendVerb(sess, reinterpret_cast<uint8 *>(a.data())));
+    TcaSessClose(sess);
+    EXPECT_EQ(0u, area->batchThen);
+    EXPECT_EQ(0u, area->batchCount);
+}
+
+// Verbs the agent received ahead are taken in order without a hand-over, then the failure that
+// ended them, if any; one that does not fit the caller's buffer is refused and ends the session,
+// as the agent's own receive would.
+TEST_F(TcaClientLive, VerbsReceivedAheadNeedNoHandOver)
+{
+    auto ahead = [&](const std::vector<std::string> &verbs, uint32 result) {
+        std::string all;
+        for (const std::string &v : verbs)
+            all += v;
+        memcpy(area->ahead, all.data(), all.size());
+        area->aheadCount = (uint32)verbs.size();
+        area->aheadUsed = (uint32)all.size();
+        area->aheadResult = result;
+        area->aheadNext = 0;
+        area->aheadPos = 0;
+    };
+    std::string a = verb(40), b = verb(200);
+    uint8 buffer[256];
+    ahead({a, b}, 0);
+    EXPECT_EQ(0u, TcaSessRecvVerb(sess, buffer, sizeof(buffer)));
+    EXPECT_EQ(0, memcmp(buffer, a.data(), a.size()));
+    EXPECT_EQ(0u, TcaSessRecvVerb(sess, buffer, sizeof(buffer)));
+    EXPECT_EQ(0, memcmp(buffer, b.data(), b.size()));
+    EXPECT_EQ(0u, area->requestId);
+    EXPECT_EQ(294u, TcaSessRecvVerb(sess, buffer, sizeof(buffer))) << "the next one is asked for";
+    EXPECT_EQ((uint32)TCA_REQ_RECV, area->requestId);
+
+    ahead({a}, 121);
+    area->requestId = 0;
+    EXPECT_EQ(0u, TcaSessRecvVerb(sess, buffer, sizeof(buffer)));
+    EXPECT_EQ(121u, TcaSessRecvVerb(sess, buffer, sizeof(buffer)));
+    EXPECT_EQ(0u, area->requestId);
+
+    ahead({b, a}, 0);
+    sess->scb->errorFlag = 0;
+    EXPECT_EQ(136u, TcaSessRecvVerb(sess, buffer, 100));
+    EXPECT_EQ(1, sess->scb->errorFlag);
+    EXPECT_EQ((uint32)TCA_REQ_CLOSE, area->requestId);
+    EXPECT_EQ(0u, area->aheadCount) << "nothing of the ended session is taken later";
 }
 
 TEST(TcaAgentFile, OwnerModeAndPresence)

@@ -61,6 +61,40 @@ TEST(TcaCheckPeer, OnlyTheRealUsersOwnSegmentFromItsParent)
     }
 }
 
+// A refusal says which object and which fact, so that the user can tell a stray start from a
+// segment of the wrong mode.
+TEST(TcaCheckPeer, RefusalSaysWhichFactFailed)
+{
+    const uint32 uid = 1234;
+    const int32 parent = 4321;
+    const TcaIpcFacts seg{uid, uid, 0600, parent, 30000};
+    const TcaIpcFacts sem{uid, uid, 0600, -1, 0};
+    struct Case {
+        TcaIpcFacts seg, sem;
+        int32 parent;
+        const char *why;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0600, parent, 30000}, sem, parent,
+         "the shared memory segment was made by user 0, not by or to user 1234"},
+        {{uid, 77, 0600, parent, 30000}, sem, parent, "the shared memory segment belongs to user 77"},
+        {{uid, uid, 0644, parent, 30000}, sem, parent, "the shared memory segment has mode 0644, not 0600"},
+        {{uid, uid, 0666, parent, 30000}, sem, parent, "the shared memory segment has mode 0666"},
+        {seg, {0, 0, 0600, -1, 0}, parent, "the semaphore set was made by user 0"},
+        {seg, {uid, uid, 0660, -1, 0}, parent, "the semaphore set has mode 0660"},
+        {seg, sem, parent + 1, "was made by process 4321, not by the agent's parent 4322"},
+        {{uid, uid, 0600, parent, 100}, sem, parent, "holds 100 bytes"},
+    };
+    for (const Case &c : cases) {
+        char why[256] = "unset";
+        EXPECT_EQ(200u, tcaCheckPeerWhy(c.seg, c.sem, uid, c.parent, 30000, why, sizeof(why)));
+        EXPECT_NE(nullptr, strstr(why, c.why)) << why;
+    }
+    char why[256] = "unset";
+    EXPECT_EQ(0u, tcaCheckPeerWhy(seg, sem, uid, parent, 30000, why, sizeof(why)));
+    EXPECT_STREQ("", why);
+}
+
 TEST(TcaSpan, InsideTheSegmentIn64Bits)
 {
     EXPECT_TRUE(tcaSpanInside(0, 100, 100));

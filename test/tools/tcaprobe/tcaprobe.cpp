@@ -264,7 +264,8 @@ int main(int argc, char **argv)
             status |= e != 0;
         }
         if (a.hold > 0) {
-            printf("holding agent=%d\n", area->agentPid);
+            printf("holding agent=%d shm=%d sem=%d\n", area->agentPid, (int)sess->scb->shmId,
+                   (int)area->semId);
             sleep((unsigned)a.hold);
         }
         Logoff(sess);
