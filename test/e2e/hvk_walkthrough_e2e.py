@@ -192,6 +192,13 @@ def wait_box(walk, timeout=120, title=None):
     raise CheckFailed("no message box came")
 
 
+def at_end(h, shell, bar):
+    """A complete run's progress window: its bar at 100 with "100 %" beside it."""
+    state = h.state("%s/%s" % (shell, bar))
+    check(state.endswith(" value 100"), "the bar of %s is at its end" % shell, state)
+    check("100 %" in h.texts(shell), "the share beside the bar of %s is 100 %%" % shell, str(h.texts(shell)))
+
+
 def press_box(h, window, button="button1"):
     h.click("%s/%s" % (window[0], button))
     h.wait_window(window[0], gone=True)
@@ -239,6 +246,7 @@ def step_backup(walk):
     # The final figures, with nothing over them.
     progress = h.wait_window("res20200")
     walk.scan("res20200")
+    at_end(h, "res20200", "fileSizeScale")
     walk.shot(3, "backup-progress", progress)
     # The progress window's Stop has become Close.
     h.click("res20200/stop" if h.where("res20200/stop") else "res20200/res20218")
@@ -314,6 +322,7 @@ def step_restore(walk):
     press_box(h, box)
     progress = h.wait_window("res21400")
     walk.scan("res21400")
+    at_end(h, "res21400", "progressBar")
     walk.shot(6, "restore-progress", progress)
     h.click("res21400/res20218")
     h.wait_window("res21400", gone=True)

@@ -1,6 +1,7 @@
 // The test channel: one command per line on the FIFO "in", answers on "out", each answer ending with "end".
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
+#include <Xm/Scale.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -356,8 +357,15 @@ void command(const std::string &line)
             unsigned char set = 0;
             if (XmIsToggleButton(w))
                 set = XmToggleButtonGetState(w);
+            // A scale says its value after its label.
+            std::string value;
+            if (XmIsScale(w)) {
+                int v = 0;
+                XmScaleGetValue(w, &v);
+                value = " value " + std::to_string(v);
+            }
             say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
-                oneLine(labelText(w)));
+                oneLine(labelText(w)) + value);
         }
     } else if (verb == "counters") {
         unsigned long updates = 0, repaints = 0;
