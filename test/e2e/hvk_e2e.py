@@ -694,6 +694,63 @@ def test_archive_run(fx):
     check(h.wait(20) == 0, "Exit ends hvk with 0")
 
 
+def top_row(rows):
+    """The index of a view's first visible row (-1 when none shows)."""
+    shown = [r["index"] for r in rows if r["sel"] is not None]
+    return shown[0] if shown else -1
+
+
+def marks(rows):
+    return [(r["name"], r["state"], r["hl"]) for r in rows]
+
+
+def test_wheel(fx):
+    """The wheel scrolls the tree and the file list three rows a notch (a page with Shift) and
+    never marks or highlights."""
+    vm = os.path.join(fx.dir, "vm")
+    for i in range(60):
+        os.makedirs(os.path.join(vm, "d%02d" % i))
+    for i in range(60):
+        open(os.path.join(vm, "d00", "f%02d" % i), "w").close()
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    tree, files = "res20000/res20001", "res20000/res20002"
+    h = fx.start()
+    sign_on(h)
+    open_backup(h)
+    press_at(h, view_row(h, tree, "Local")["tree"])
+    press_at(h, view_row(h, tree, vm)["tree"])
+    press_at(h, view_row(h, tree, "/d00")["folder"])
+    check(len(view_rows(h, files)) == 60, "the list shows d00's files", str(len(view_rows(h, files))))
+    for view in (tree, files):
+        rows = view_rows(h, view)
+        page = sum(1 for r in rows if r["sel"] is not None)
+        check(len(rows) > page + 6 and top_row(rows) == 0, "%s holds more than a page" % view, str(marks(rows)))
+        before = marks(rows)
+        # The pointer over a shown row: a wheel press there must not count as a click.
+        under = [r for r in rows if r["sel"] is not None][page // 2]["sel"]
+        h.xdotool("mousemove", under[0] + 40, under[1])
+        last = len(rows) - page
+        paged = None
+        for notch, mods, want in (("5", (), 3), ("5", (), 6), ("4", (), 3), ("5", ("shift",), None), ("4", (), None)):
+            if mods:
+                h.xdotool("keydown", *mods)
+            h.xdotool("click", notch)
+            if mods:
+                h.xdotool("keyup", *mods)
+            h.idle()
+            got = top_row(view_rows(h, view))
+            if want is None and mods:
+                # A page with Shift: the list's full rows (the shown ones but a partial last one).
+                check(page - 1 <= got - 3 <= page and got <= last, "%s: Shift and button 5 scroll a page" % view,
+                      "top %d, %d rows shown" % (got, page))
+                paged = want = got
+            elif want is None:
+                want = paged - 3
+            check(got == want, "%s: button %s %s puts row %d at the top" % (view, notch, mods, want), "top %d" % got)
+            check(marks(view_rows(h, view)) == before, "%s: the wheel marks and highlights nothing" % view,
+                  str(marks(view_rows(h, view))))
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
