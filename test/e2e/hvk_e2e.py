@@ -751,6 +751,49 @@ def test_wheel(fx):
                   str(marks(view_rows(h, view))))
 
 
+def focus_of(h, shell):
+    """(widget name, highlight thickness, highlight drawn) of the focus widget of a window."""
+    ans = h.ask("focus " + shell)
+    check(ans and ans[0] != "none", "a widget of %s has the focus" % shell, str(ans))
+    parts = ans[0].split()
+    return parts[0], int(parts[2]), parts[4] == "1"
+
+
+def test_keys(fx):
+    """Return presses the default button; every Tab lands on a widget that shows Motif's focus
+    highlight; Space presses the button shown with it; Escape cancels a dialog."""
+    h = fx.start()
+    # Return in the password field signs on: Sign On is the default button.
+    h.wait_window("res2000")
+    h.type_into("res2000/res2004", "secret")
+    h.key("Return")
+    h.wait_window("res30000")
+    win = open_backup(h)
+    # The first click gives the window the keyboard focus; Tab then goes round its widgets.
+    h.click("res20000/statusText")
+    # Tab goes from group to group (the tool bar is one, its buttons reached by the arrows).
+    seen = []
+
+    def press(key):
+        h.key(key)
+        name, thickness, drawn = focus_of(h, "res20000")
+        seen.append(name)
+        check(thickness > 0 and drawn, "the focus widget %s shows its highlight" % name, str(seen))
+
+    while len(seen) < 6 and seen[-1:] != ["res2700"]:
+        press("Tab")
+    check(seen[-1] == "res2700", "Tab reaches the tool bar's first button", str(seen))
+    press("Right")
+    check(seen[-1] == "res2900", "the arrow reaches the Find button", str(seen))
+    shot(h, "backup-focus", win)
+    # Space presses the Find button the highlight shows; Escape cancels its dialog.
+    h.key("space")
+    h.wait_window("res2900")
+    h.key("Escape")
+    h.wait_window("res2900", gone=True)
+    check(any(w[0] == "res20000" for w in h.windows()), "the backup window stays", str(h.windows()))
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -24,7 +24,8 @@ MotifSimpleDialog::MotifSimpleDialog(MotifApplication *app, const char *symbolNa
         return;
     area->AddButton("button1", button1, button1activateCB, this, 0);
     if (button2) {
-        area->AddButton("button2", button2, button2activateCB, this, 0);
+        // Escape gives the second answer, the one that changes nothing (Cancel, No).
+        area->setCancelButton(area->AddButton("button2", button2, button2activateCB, this, 0));
         if (button3)
             area->AddButton("button3", button3, button3activateCB, this, 0);
     }

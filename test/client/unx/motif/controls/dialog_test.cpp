@@ -487,6 +487,25 @@ TEST_F(SimpleDialogTest, ReturnsTheButtonPressed)
     });
     EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question2", "Text", "Yes", "No", nullptr), 1);
 
+    // Escape gives the second answer, the one that changes nothing. A box still up a moment
+    // later is answered with its first button, so that a box deaf to Escape fails the test.
+    hvGuiAfter(300, [&] {
+        Widget b1 = findDialogButton("question3", "button1");
+        ASSERT_NE(b1, nullptr);
+        // The form knows its cancel button once the focus is inside it, as when a person types.
+        XmProcessTraversal(b1, XmTRAVERSE_CURRENT);
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.display = XtDisplay(b1);
+        e.xkey.window = XtWindow(b1);
+        XtCallActionProc(b1, (char *)"PrimitiveParentCancel", &e, nullptr, 0);
+        hvGuiAfter(500, [&] {
+            if (Widget still = findDialogButton("question3", "button1"))
+                press(still);
+        });
+    });
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question3", "Text", "Yes", "No", nullptr), 2);
+
     // A third text after a missing second is ignored.
     int shown = -1;
     hvGuiAfter(300, [&] {
