@@ -29,7 +29,7 @@
 namespace {
 // The box of a policy without an archive copy group, and the outcome boxes of a run.
 enum { MSG_NO_ARCHIVE_CG = 5007 };
-const DcgRunBoxes OUTCOME = {5021, 5019, 5018, 5020};
+const DcgRunBoxes OUTCOME = {5021, 5019, 5018, 5020, 15014};
 // The codes of a session that ended during the run.
 enum { RC_SESSION_LOST = 162, RC_SESSION_REOPEN_FAILED = 924 };
 }  // namespace

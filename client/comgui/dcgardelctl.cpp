@@ -26,7 +26,7 @@
 namespace {
 // The question before a run and the outcome boxes.
 enum { MSG_CONFIRM = 5140 };
-const DcgRunBoxes OUTCOME = {5138, 5135, 5136, 0};
+const DcgRunBoxes OUTCOME = {5138, 5135, 5136, 0, 15890};
 
 // Archive delete takes every copy below a node as it stands: no choices of the user's.
 void fillArDel(restSpec_t *spec, void *)

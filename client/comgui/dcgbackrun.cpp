@@ -13,6 +13,7 @@
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgspecname.h"
 #include "client/comgui/dcursor.h"
+#include "client/comgui/dunxtext.h"
 #include "client/comgui/guiseams.h"
 #include "common/ba/baobj.h"
 #include "common/com/sessobj.h"
@@ -39,7 +40,7 @@ namespace {
 // The boxes of a policy without a backup copy group and of an empty domain, and the outcome
 // boxes of a run.
 enum { MSG_NO_BACKUP_CG = 5006, MSG_EMPTY_DOMAIN = 1149 };
-const DcgRunBoxes OUTCOME = {5014, 5011, 5013, 5012};
+const DcgRunBoxes OUTCOME = {5014, 5011, 5013, 5012, 15287};
 // Codes of the run that are this controller's own.
 enum { RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162, RC_FS_UNAVAILABLE = 170 };
 // The session's node name attribute.
@@ -54,10 +55,13 @@ bool namesFileSpace(const fileSpec_t *spec)
 }
 }  // namespace
 
+// A box of the default-domain run, under the backup's title as its outcome boxes.
 static void boxText(const char *text)
 {
-    if (GuiPrompts *p = guiPrompts())
-        p->alertString(text, 1, nullptr);
+    if (GuiPrompts *p = guiPrompts()) {
+        std::string title = dUnxTextGet(OUTCOME.title);
+        p->alertString(text, 1, title.c_str());
+    }
 }
 
 void DcgBackupController::startRun(GuiWindow *over)

@@ -41,6 +41,8 @@ static const char trSrcFile[] = "restcont";
 namespace {
 // Final boxes of a run.
 enum { MSG_DONE = 5017, MSG_STOPPED = 5015, MSG_NO_MEMORY = 5016, MSG_NO_RESTART = 5147 };
+// The outcome boxes bear the restore window's title.
+const unsigned short MSG_TITLE = 15490;
 const uint8 FUNC_NO_QUERY = 6;
 // FOLLOWSYMBOLIC yes; anything else refuses a destination that is a symbolic link.
 const int FOLLOW_YES = 1;
@@ -58,18 +60,18 @@ void DcgRestoreController::finalBox(int rc, hvBool_t fromWindow)
     case 0:
         // A run whose objects failed one by one is not a complete restore.
         if (stats && stats->cgGetStatus().failed != 0)
-            dcgErrorBox(RC_SOME_NOT_RESTORED);
+            dcgErrorBox(RC_SOME_NOT_RESTORED, MSG_TITLE);
         else
-            dcgBox(MSG_DONE, 3);
+            dcgBox(MSG_DONE, 3, MSG_TITLE);
         break;
     case RR_CANCEL:
-        dcgBox(MSG_STOPPED, 1);
+        dcgBox(MSG_STOPPED, 1, MSG_TITLE);
         // A stopped run always comes back to the window.
         if (fromWindow)
             treeAfterRun = 1;
         break;
-    case RC_NO_MEMORY: dcgBox(MSG_NO_MEMORY, 1); break;
-    default: dcgErrorBox(rc); break;
+    case RC_NO_MEMORY: dcgBox(MSG_NO_MEMORY, 1, MSG_TITLE); break;
+    default: dcgErrorBox(rc, MSG_TITLE); break;
     }
 }
 

@@ -34,7 +34,7 @@ static const char trSrcFile[] = "dcgrtrvctl.cpp";
 namespace {
 // The status text a run starts with, and the outcome boxes.
 enum { MSG_STARTING = 15183 };
-const DcgRunBoxes OUTCOME = {5024, 5022, 5023, 0};
+const DcgRunBoxes OUTCOME = {5024, 5022, 5023, 0, 15914};
 
 // The engine's replace bytes of the options record: the REPLACE value (1 prompt, 2 yes, 3 no,
 // 4 all) and the overwrite kind (1 for yes, 2 for all, else 0).

@@ -1,27 +1,33 @@
 // The boxes of a function's run, over the application's prompts.
 #include "client/comgui/dcgrunbox.h"
+#include <string>
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dunxtext.h"
 #include "client/comgui/guiseams.h"
 #include "common/ut/hvrc.h"
 
-int dcgBox(unsigned short msgno, int kind)
+int dcgBox(unsigned short msgno, int kind, unsigned short title)
 {
     GuiPrompts *p = guiPrompts();
-    return p ? p->alertNLS(msgno, kind, nullptr) : 0;
+    if (!p)
+        return 0;
+    // A copy: the text buffer is reused when the box formats its message.
+    std::string head = title ? dUnxTextGet(title) : "";
+    return p->alertNLS(msgno, kind, head.empty() ? nullptr : head.c_str());
 }
 
-void dcgErrorBox(int rc) { dcgBox((unsigned short)(DpsRCMap::ciMap(rc)), 1); }
+void dcgErrorBox(int rc, unsigned short title) { dcgBox((unsigned short)(DpsRCMap::ciMap(rc)), 1, title); }
 
 void dcgRunOutcomeBox(int rc, const DcgRunBoxes &boxes)
 {
     if (rc == 0)
-        dcgBox(boxes.done, 3);
+        dcgBox(boxes.done, 3, boxes.title);
     else if (rc == RC_USER_QUIT)
-        dcgBox(boxes.stopped, 1);
+        dcgBox(boxes.stopped, 1, boxes.title);
     else if (rc == RC_NO_MEMORY)
-        dcgBox(boxes.noMemory, 1);
+        dcgBox(boxes.noMemory, 1, boxes.title);
     else if (rc == DCG_RC_ENGINE_ERROR && boxes.engineError)
-        dcgBox(boxes.engineError, 1);
+        dcgBox(boxes.engineError, 1, boxes.title);
     else
-        dcgErrorBox(rc);
+        dcgErrorBox(rc, boxes.title);
 }

@@ -4,10 +4,11 @@
 // The engine's own failure, which some functions answer with a box of their own.
 enum { DCG_RC_ENGINE_ERROR = 11 };
 
-// Box msgno of kind (1 error, 3 information, 4 question): the user's answer, 0 without prompts.
-int dcgBox(unsigned short msgno, int kind);
+// Box msgno of kind (1 error, 3 information, 4 question) titled by message title (0: the
+// application's title): the user's answer, 0 without prompts.
+int dcgBox(unsigned short msgno, int kind, unsigned short title = 0);
 // The error box of a return code, through the code's message map.
-void dcgErrorBox(int rc);
+void dcgErrorBox(int rc, unsigned short title = 0);
 
 // One function's outcome boxes; engineError 0 lets that code take its error box as any other.
 struct DcgRunBoxes {
@@ -15,6 +16,8 @@ struct DcgRunBoxes {
     unsigned short stopped;
     unsigned short noMemory;
     unsigned short engineError;
+    // The function's own title (its window's), so that the box says which function ended.
+    unsigned short title;
 };
 
 // The box of a finished run's code: done (information) for 0, stopped for the user's quit, no

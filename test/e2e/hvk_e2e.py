@@ -694,6 +694,106 @@ def test_archive_run(fx):
     check(h.wait(20) == 0, "Exit ends hvk with 0")
 
 
+def top_row(rows):
+    """The index of a view's first visible row (-1 when none shows)."""
+    shown = [r["index"] for r in rows if r["sel"] is not None]
+    return shown[0] if shown else -1
+
+
+def marks(rows):
+    return [(r["name"], r["state"], r["hl"]) for r in rows]
+
+
+def test_wheel(fx):
+    """The wheel scrolls the tree and the file list three rows a notch (a page with Shift) and
+    never marks or highlights."""
+    vm = os.path.join(fx.dir, "vm")
+    for i in range(60):
+        os.makedirs(os.path.join(vm, "d%02d" % i))
+    for i in range(60):
+        open(os.path.join(vm, "d00", "f%02d" % i), "w").close()
+    fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
+    tree, files = "res20000/res20001", "res20000/res20002"
+    h = fx.start()
+    sign_on(h)
+    open_backup(h)
+    press_at(h, view_row(h, tree, "Local")["tree"])
+    press_at(h, view_row(h, tree, vm)["tree"])
+    press_at(h, view_row(h, tree, "/d00")["folder"])
+    check(len(view_rows(h, files)) == 60, "the list shows d00's files", str(len(view_rows(h, files))))
+    for view in (tree, files):
+        rows = view_rows(h, view)
+        page = sum(1 for r in rows if r["sel"] is not None)
+        check(len(rows) > page + 6 and top_row(rows) == 0, "%s holds more than a page" % view, str(marks(rows)))
+        before = marks(rows)
+        # The pointer over a shown row: a wheel press there must not count as a click.
+        under = [r for r in rows if r["sel"] is not None][page // 2]["sel"]
+        h.xdotool("mousemove", under[0] + 40, under[1])
+        last = len(rows) - page
+        paged = None
+        for notch, mods, want in (("5", (), 3), ("5", (), 6), ("4", (), 3), ("5", ("shift",), None), ("4", (), None)):
+            if mods:
+                h.xdotool("keydown", *mods)
+            h.xdotool("click", notch)
+            if mods:
+                h.xdotool("keyup", *mods)
+            h.idle()
+            got = top_row(view_rows(h, view))
+            if want is None and mods:
+                # A page with Shift: the list's full rows (the shown ones but a partial last one).
+                check(page - 1 <= got - 3 <= page and got <= last, "%s: Shift and button 5 scroll a page" % view,
+                      "top %d, %d rows shown" % (got, page))
+                paged = want = got
+            elif want is None:
+                want = paged - 3
+            check(got == want, "%s: button %s %s puts row %d at the top" % (view, notch, mods, want), "top %d" % got)
+            check(marks(view_rows(h, view)) == before, "%s: the wheel marks and highlights nothing" % view,
+                  str(marks(view_rows(h, view))))
+
+
+def focus_of(h, shell):
+    """(widget name, highlight thickness, highlight drawn) of the focus widget of a window."""
+    ans = h.ask("focus " + shell)
+    check(ans and ans[0] != "none", "a widget of %s has the focus" % shell, str(ans))
+    parts = ans[0].split()
+    return parts[0], int(parts[2]), parts[4] == "1"
+
+
+def test_keys(fx):
+    """Return presses the default button; every Tab lands on a widget that shows Motif's focus
+    highlight; Space presses the button shown with it; Escape cancels a dialog."""
+    h = fx.start()
+    # Return in the password field signs on: Sign On is the default button.
+    h.wait_window("res2000")
+    h.type_into("res2000/res2004", "secret")
+    h.key("Return")
+    h.wait_window("res30000")
+    win = open_backup(h)
+    # The first click gives the window the keyboard focus; Tab then goes round its widgets.
+    h.click("res20000/statusText")
+    # Tab goes from group to group (the tool bar is one, its buttons reached by the arrows).
+    seen = []
+
+    def press(key):
+        h.key(key)
+        name, thickness, drawn = focus_of(h, "res20000")
+        seen.append(name)
+        check(thickness > 0 and drawn, "the focus widget %s shows its highlight" % name, str(seen))
+
+    while len(seen) < 6 and seen[-1:] != ["res2700"]:
+        press("Tab")
+    check(seen[-1] == "res2700", "Tab reaches the tool bar's first button", str(seen))
+    press("Right")
+    check(seen[-1] == "res2900", "the arrow reaches the Find button", str(seen))
+    shot(h, "backup-focus", win)
+    # Space presses the Find button the highlight shows; Escape cancels its dialog.
+    h.key("space")
+    h.wait_window("res2900")
+    h.key("Escape")
+    h.wait_window("res2900", gone=True)
+    check(any(w[0] == "res20000" for w in h.windows()), "the backup window stays", str(h.windows()))
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 

@@ -192,6 +192,13 @@ def wait_box(walk, timeout=120, title=None):
     raise CheckFailed("no message box came")
 
 
+def at_end(h, shell, bar):
+    """A complete run's progress window: its bar at 100 with "100 %" beside it."""
+    state = h.state("%s/%s" % (shell, bar))
+    check(state.endswith(" value 100"), "the bar of %s is at its end" % shell, state)
+    check("100 %" in h.texts(shell), "the share beside the bar of %s is 100 %%" % shell, str(h.texts(shell)))
+
+
 def press_box(h, window, button="button1"):
     h.click("%s/%s" % (window[0], button))
     h.wait_window(window[0], gone=True)
@@ -231,14 +238,17 @@ def step_backup(walk):
     h.click("res20000/res20005")
     h.wait_window("res20200")
     walk.scan("res20200")
-    # The hub and the backup window are hidden during the run: the only "Backup Client" is the box.
-    box, texts = wait_box(walk, title="Backup Client")
+    # The outcome box is titled by the function that ended (its window is hidden during the run).
+    box, texts = wait_box(walk, title="Backup")
+    check(box[1] == "Backup", "the backup's outcome box is titled Backup", str(box))
     check(any(t.startswith("VEQ5014") for t in texts), "the run ends with box 5014", texts)
     walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5014")][0])
+    walk.shot(3, "backup-outcome", box)
     press_box(h, box)
     # The final figures, with nothing over them.
     progress = h.wait_window("res20200")
     walk.scan("res20200")
+    at_end(h, "res20200", "fileSizeScale")
     walk.shot(3, "backup-progress", progress)
     # The progress window's Stop has become Close.
     h.click("res20200/stop" if h.where("res20200/stop") else "res20200/res20218")
@@ -308,12 +318,15 @@ def step_restore(walk):
     h.click("res21200/res21207")
     h.wait_window("res21400")
     walk.scan("res21400")
-    box, texts = wait_box(walk, title="Backup Client")
+    box, texts = wait_box(walk, title="Restore")
+    check(box[1] == "Restore", "the restore's outcome box is titled Restore", str(box))
     check(any(t.startswith("VEQ5017") for t in texts), "the restore ends with box 5017", texts)
     walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ5017")][0])
+    walk.shot(6, "restore-outcome", box)
     press_box(h, box)
     progress = h.wait_window("res21400")
     walk.scan("res21400")
+    at_end(h, "res21400", "progressBar")
     walk.shot(6, "restore-progress", progress)
     h.click("res21400/res20218")
     h.wait_window("res21400", gone=True)
@@ -335,11 +348,12 @@ def hub_button(h, name):
     press_at(h, (x + hgt // 2, y + hgt // 2))
 
 
-def finish_run(walk, shell, number, label, outcome):
-    """The outcome box of a run (scanned, pressed), then the progress window's final figures
-    photographed and closed."""
+def finish_run(walk, shell, number, label, outcome, title):
+    """The outcome box of a run (scanned, its title checked, pressed), then the progress window's
+    final figures photographed and closed."""
     h = walk.h
-    box, texts = wait_box(walk, title="Backup Client")
+    box, texts = wait_box(walk, title=title)
+    check(box[1] == title, "the outcome box is titled %s" % title, str(box))
     check(any(t.startswith("VEQ%d" % outcome) for t in texts), "the run ends with box %d" % outcome, texts)
     walk.say("  outcome box: %s" % [t for t in texts if t.startswith("VEQ%d" % outcome)][0])
     press_box(h, box)
@@ -396,7 +410,7 @@ def step_archive(walk):
     h.click("res22000/res22005")
     h.wait_window("res20200")
     walk.scan("res20200")
-    finish_run(walk, "res20200", 0, None, 5021)
+    finish_run(walk, "res20200", 0, None, 5021, "Archive")
     rc, out, names = archived(walk)
     check(rc == 0, "hvkc query archive ends with 0", out)
     for name in tree_objects():
@@ -425,7 +439,7 @@ def step_retrieve(walk):
     h.click("res23200/res23203")
     h.wait_window("res21400")
     walk.scan("res21400")
-    finish_run(walk, "res21400", 0, None, 5024)
+    finish_run(walk, "res21400", 0, None, 5024, "Retrieve")
     got = landed(walk)
     check(got is not None, "the retrieve brought W back below hvk's directory", str(list(os.walk(walk.run))))
     # An archive keeps what a link points to: the link comes back as a file with its bytes.
@@ -454,7 +468,7 @@ def step_archive_delete(walk):
     walk.shot(11, "confirmation", question)
     # Yes: the outcome box that follows bears the same name, so nothing waits for this one to go.
     h.click("%s/button1" % question[0])
-    finish_run(walk, "res20200", 0, None, 5138)
+    finish_run(walk, "res20200", 0, None, 5138, "Archive Delete")
     rc, out, names = archived(walk)
     check(not names, "the archive query lists nothing of W under %s" % DESCRIPTION, out)
     walk.say("  hvkc query archive \"W/*\" -subdir=yes -description=%s lists nothing" % DESCRIPTION)

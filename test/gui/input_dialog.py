@@ -125,11 +125,17 @@ def main():
         xdo("mousemove", click_on_box[0] + click_on_box[2] // 2, click_on_box[1] - 30, "click", 1)
         xdo("key", "Return")
         demo.wait_for("answer 1")
+        # The last: Escape gives the second answer, the one that changes nothing.
+        demo.wait_for("where button2")
+        click_on_box = demo.where["button2"]
+        xdo("mousemove", click_on_box[0] + click_on_box[2] // 2, click_on_box[1] - 30, "click", 1)
+        xdo("key", "Escape")
+        demo.wait_for("answer 2")
         status = demo.proc.wait(timeout=10)
         check(status == 0, "demo exit status %d" % status)
         check(not any(SECRET in text for text in demo.seen), "the password appeared in the output")
         scans = [text.split() for text in demo.seen if text.startswith("texts ")]
-        check([s[1] for s in scans] == ["demodialog", "question", "question"], "windows scanned: %r" % scans)
+        check([s[1] for s in scans] == ["demodialog", "question", "question", "question"], "windows scanned: %r" % scans)
         check(all(s[2] == "0" for s in scans), "missing texts: %r" % scans)
         errors.close()
         named, text = widget_warnings(errors_path)

@@ -126,7 +126,7 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     : DActivityWindow(parent, application), elapsedTime(nullptr), statusMessage(nullptr), transferRate(nullptr),
       aggregateRate(nullptr), transferBytes(nullptr), compression(nullptr), inspected(nullptr), backedUp(nullptr),
       backedUpCaption(nullptr), inactive(nullptr), failed(nullptr), lastError(nullptr), updated(nullptr),
-      rebound(nullptr), pathname(nullptr), filename(nullptr), objectSize(nullptr), scale(nullptr)
+      rebound(nullptr), pathname(nullptr), filename(nullptr), shareFigure(nullptr), scale(nullptr)
 {
     MotifLineForm *form = getForm();
     MotifLineForm *c1 = nullptr, *v1 = nullptr;
@@ -165,8 +165,8 @@ DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *applicati
     MotifLineForm *object = addColumns(form, "object", c3, v3);
     pathname = valueRow(c3, v3, 15159, "pathname", "");
     filename = valueRow(c3, v3, 15160, "filename", "");
-    objectSize = dAddText(c3, "", "MMMMMMMMMMMM", 'L');
-    objectSize->setLabel("");
+    shareFigure = dAddText(c3, "", "MMMMMMMMMMMM", 'L');
+    shareFigure->setLabel(" ");
     scale = new MotifScale(v3, "fileSizeScale", 'R', 0, 1);
     *v3 += scale;
     c3->Arrange(-1);
@@ -194,9 +194,9 @@ DActivityHigh *DActivityHigh::ciCreateActivityHigh(MotifComponent *, MotifCompon
 
 void DActivityHigh::ciActionComplete()
 {
-    if (scale)
-        scale->setPosition(100);
     DActivityWindow::ciActionComplete();
+    showShare(scale, shareFigure, 100);
+    draw(true);
 }
 
 void DActivityHigh::ciAdjustNLS(int op)
@@ -233,8 +233,6 @@ void DActivityHigh::showFields(const DcgBackupStatus &r, unsigned int flags)
         showFile(filename, r.fileText);
         endSkip();
     }
-    if (flags & BSTAT_SIZE)
-        objectSize->setLabel(megKB(r.objectSize).c_str());
     if (flags & BSTAT_RATES) {
         transferRate->setLabel(rate(r.transferred, r.transferMicros).c_str());
         aggregateRate->setLabel(rate(r.transferred, r.elapsedMicros).c_str());
@@ -247,9 +245,9 @@ void DActivityHigh::showFields(const DcgBackupStatus &r, unsigned int flags)
         compression->setLabel(t);
     }
     if (flags & BSTAT_PERCENT_ZERO)
-        scale->setPosition(0);
+        showShare(scale, shareFigure, -1);
     if (flags & BSTAT_PERCENT)
-        scale->setPosition(r.percent);
+        showShare(scale, shareFigure, r.percent > 0 ? r.percent : -1);
     if (flags & BSTAT_LASTERROR)
         lastError->setLabel(r.lastError);
     if (flags & BSTAT_STATUS) {

@@ -68,6 +68,8 @@ public:
     void ciAdjustNLS(int operation) override;
 
     MotifScale *ciScale() const { return scale; }
+    // The share of the current object beside the bar ("40 %"), blank while none is followed.
+    MotifLabel *ciShareFigure() const { return shareFigure; }
 
 protected:
     void showFields(const DcgBackupStatus &record, unsigned int flags) override;
@@ -78,6 +80,6 @@ private:
     MotifLabel *transferRate, *aggregateRate, *transferBytes;
     MotifFixedLabel *compression;
     MotifLabel *inspected, *backedUp, *backedUpCaption, *inactive, *failed, *lastError, *updated, *rebound;
-    MotifLabel *pathname, *filename, *objectSize;
+    MotifLabel *pathname, *filename, *shareFigure;
     MotifScale *scale;
 };

@@ -78,13 +78,14 @@ int DModalWindow::waitAgain()
     return done;
 }
 
-static void valueButton(DModalWindow *w, const char *name, int msgno, int value, bool closeButton)
+static MotifPushButton *valueButton(DModalWindow *w, const char *name, int msgno, int value, bool closeButton)
 {
     MotifPushButton *b = w->getActionArea()->AddButton(name, text(msgno).c_str(), DModalWindow::doneCb, w, closeButton);
     if (b && b->getWidget())
         XtVaSetValues(b->getWidget(), XmNuserData, reinterpret_cast<XtPointer>(intptr_t(value)), nullptr);
     if (closeButton)
         w->closeValue = value;
+    return b;
 }
 
 // ---------------------------------------------------------------- log-on
@@ -320,7 +321,8 @@ DOpenRegistration::DOpenRegistration(MotifComponent *parent)
     form->addSpace(1);
     form->Arrange(-2);
     valueButton(this, "res2803", 15866, 2, false);
-    valueButton(this, "cancel", 15865, 1, true);
+    // Its Cancel bears another name than the others: Escape is given to it here.
+    getActionArea()->setCancelButton(valueButton(this, "cancel", 15865, 1, true));
     dAddHelpButton(getActionArea(), "res2800");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();

@@ -58,7 +58,7 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
     data = error ? model->getCommonGuiData(error) : nullptr;
     if (!data) {
         MotifDialogBoxActionArea *area = getActionArea();
-        area->AddButton("prefsCancel", 15403, cancel_cb, this, 0);
+        area->setCancelButton(area->AddButton("prefsCancel", 15403, cancel_cb, this, 0));
         area->Arrange();
         setTitel(15400);
         setWMStyle(0, 0, 0, 0);
@@ -84,7 +84,7 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("res1032", 15404, ok_cb, this, 1);
     // Named for the test channel; their help is the dialog's.
-    area->AddButton("prefsCancel", 15403, cancel_cb, this, 0);
+    area->setCancelButton(area->AddButton("prefsCancel", 15403, cancel_cb, this, 0));
     area->AddButton("prefsApply", 15402, apply_cb, this, 0);
     dAddHelpButton(area, "res24111");
     area->Arrange();

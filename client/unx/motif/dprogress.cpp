@@ -16,6 +16,7 @@
 #include "client/unx/motif/motdraw.h"
 #include "client/unx/motif/motfixed.h"
 #include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/motscroll.h"
 #include "client/unx/motif/motutil.h"
 #include "common/ut/dates.h"
 #include "common/ut/numfmt.h"
@@ -80,7 +81,7 @@ DProgressWindow::DProgressWindow(MotifComponent *parent, MotifApplication *appli
                                  const DProgressTexts &t)
     : DBaseWindow(parent, application, helpName), texts(t), stopRequested(0), complete(0), skipping(0),
       stopButton(nullptr), skipButton(nullptr), viewFailed(nullptr), lights(nullptr), undrawnFlags(0),
-      lightState(LIGHT_IDLE), drawnOnce(false), lastDraw()
+      lightState(LIGHT_IDLE), litSinceDraw(LIGHT_IDLE), ended(false), drawnOnce(false), lastDraw()
 {
     setApplicationModal();
     DUnxHelp::InstallHelpCallback(getWidget());
@@ -120,8 +121,12 @@ void DProgressWindow::draw(bool wait)
         repaintCount++;
         shown = true;
     }
-    if (lights && lights->getState() != lightState) {
-        lights->setState(lightState);
+    // A verb is sent and answered between two draws: the lamp shows what the session did since
+    // the last draw, else its state now, so that traffic is seen at all.
+    int light = litSinceDraw != LIGHT_IDLE ? litSinceDraw : lightState;
+    litSinceDraw = LIGHT_IDLE;
+    if (lights && lights->getState() != light) {
+        lights->setState(light);
         shown = true;
     }
     // During the run the display draws while the engine goes on; before a prompt, on Stop and at
@@ -139,6 +144,26 @@ void DProgressWindow::draw(bool wait)
 void DProgressWindow::showSession(uint32_t state)
 {
     lightState = state == 1 ? LIGHT_SEND : state == 2 ? LIGHT_RECEIVE : LIGHT_IDLE;
+    if (lightState != LIGHT_IDLE)
+        litSinceDraw = lightState;
+}
+
+void DProgressWindow::showShare(MotifScale *bar, MotifLabel *figure, int percent)
+{
+    // A record drawn after the end (a redisplay) does not take the bar back.
+    if (ended)
+        percent = 100;
+    if (bar)
+        bar->setPosition(percent < 0 ? 0 : percent);
+    if (!figure)
+        return;
+    if (percent < 0) {
+        figure->setLabel(" ");
+        return;
+    }
+    char t[16];
+    snprintf(t, sizeof t, "%d %%", percent > 100 ? 100 : percent);
+    figure->setLabel(t);
 }
 
 void DProgressWindow::setState(DActivStatusVariables s)
@@ -168,7 +193,12 @@ void DProgressWindow::setState(DActivStatusVariables s)
 
 void DProgressWindow::finish()
 {
+    // What updates left undrawn is drawn first, so that it cannot undo the final state; the
+    // session is over, its lamps go out.
+    lightState = LIGHT_IDLE;
+    litSinceDraw = LIGHT_IDLE;
     draw(true);
+    ended = true;
     spin(0);
     // The engine is done: nothing is pending any more, the next press closes.
     stopRequested = 0;

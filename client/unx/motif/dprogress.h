@@ -11,6 +11,7 @@ class MotifLabel;
 class MotifLineForm;
 class MotifMultiIcon;
 class MotifPushButton;
+class MotifScale;
 class MotifTimeDisplay;
 struct nfDate;
 
@@ -75,8 +76,12 @@ protected:
     virtual void showKept(unsigned int flags) = 0;
 
     // The lights follow the session (1 sending, 2 receiving, 0 idle); they are painted with the
-    // fields, not at every verb.
+    // fields, not at every verb, and show a send or receive seen since the last draw.
     void showSession(uint32_t state);
+    // The bar and the figure beside it: the share of the current object done, in percent; -1
+    // for an object whose share is not followed or none is done yet (bar at 0, no figure); 100
+    // once the run is over.
+    void showShare(MotifScale *bar, MotifLabel *figure, int percent);
 
     // The state words of More and Less; ciSetState's buttons follow them.
     DActivStatusVariables state() const { return {stopRequested, complete, skipping}; }
@@ -131,6 +136,8 @@ protected:
 private:
     unsigned int undrawnFlags;
     int lightState;
+    int litSinceDraw;
+    bool ended;
     bool drawnOnce;
     timeValue lastDraw;
 };

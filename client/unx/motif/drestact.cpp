@@ -117,7 +117,7 @@ DRestActivityHigh::DRestActivityHigh(MotifComponent *parent, MotifApplication *a
     : DRestActivityWindow(parent, application), objectShown(0), waitStatus(false), elapsedTime(nullptr),
       statusMessage(nullptr), transferRate(nullptr), aggregateRate(nullptr), transferBytes(nullptr),
       inspected(nullptr), restored(nullptr), restoredCaption(nullptr), failed(nullptr), lastError(nullptr),
-      pathname(nullptr), filename(nullptr), objectSize(nullptr), scale(nullptr)
+      pathname(nullptr), filename(nullptr), shareFigure(nullptr), scale(nullptr)
 {
     MotifLineForm *form = getForm();
     MotifLineForm *c1 = nullptr, *v1 = nullptr;
@@ -152,8 +152,8 @@ DRestActivityHigh::DRestActivityHigh(MotifComponent *parent, MotifApplication *a
     MotifLineForm *object = addColumns(form, "object", c3, v3);
     pathname = valueRow(c3, v3, 15554, "pathname", " ");
     filename = valueRow(c3, v3, 15555, "filename", " ");
-    objectSize = dAddText(c3, "fileSize", "MMMMMMMMMMMM", 'L');
-    objectSize->setLabel(" ");
+    shareFigure = dAddText(c3, "fileSize", "MMMMMMMMMMMM", 'L');
+    shareFigure->setLabel(" ");
     scale = new MotifScale(v3, "progressBar", 'R', 0, 1);
     *v3 += scale;
     c3->Arrange(-1);
@@ -182,9 +182,9 @@ DRestActivityHigh *DRestActivityHigh::ciCreateRestActivityHigh(MotifComponent *,
 
 void DRestActivityHigh::ciActionComplete()
 {
-    if (scale)
-        scale->setPosition(100);
     DRestActivityWindow::ciActionComplete();
+    showShare(scale, shareFigure, 100);
+    draw(true);
 }
 
 void DRestActivityHigh::ciAdjustNLS(int op)
@@ -224,8 +224,6 @@ void DRestActivityHigh::showFields(const DcgRestoreStatus &r, unsigned int flags
             endSkip();
         updateSkip();
     }
-    if (flags & RSTAT_SIZE)
-        objectSize->setLabel(megKB(r.objectSize).c_str());
     if (flags & RSTAT_RATES) {
         transferRate->setLabel(rate(r.bytes, r.networkMicros).c_str());
         aggregateRate->setLabel(rate(r.bytes, r.elapsedMicros).c_str());
@@ -233,9 +231,9 @@ void DRestActivityHigh::showFields(const DcgRestoreStatus &r, unsigned int flags
     if (flags & RSTAT_BYTES)
         transferBytes->setLabel(megKB(r.bytes).c_str());
     if (flags & RSTAT_PERCENT_ZERO)
-        scale->setPosition(0);
+        showShare(scale, shareFigure, -1);
     if (flags & RSTAT_PERCENT)
-        scale->setPosition(r.percent);
+        showShare(scale, shareFigure, r.percent > 0 ? r.percent : -1);
     if (flags & RSTAT_STATUS) {
         statusMessage->setLabel(r.statusText);
         waitStatus = strcmp(r.statusText, nlmessage(15181)) == 0;

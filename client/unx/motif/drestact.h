@@ -72,6 +72,8 @@ public:
     void ciAdjustNLS(int operation) override;
 
     MotifScale *ciScale() const { return scale; }
+    // The share of the current object beside the bar ("40 %"), blank while none is followed.
+    MotifLabel *ciShareFigure() const { return shareFigure; }
     hvBool_t ciObjectShown() const { return objectShown; }
 
 protected:
@@ -86,6 +88,6 @@ private:
     MotifLabel *statusMessage;
     MotifLabel *transferRate, *aggregateRate, *transferBytes;
     MotifLabel *inspected, *restored, *restoredCaption, *failed, *lastError;
-    MotifLabel *pathname, *filename, *objectSize;
+    MotifLabel *pathname, *filename, *shareFigure;
     MotifScale *scale;
 };

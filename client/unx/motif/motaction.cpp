@@ -4,6 +4,7 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
+#include <cstring>
 #include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/motmsg.h"
 
@@ -70,7 +71,17 @@ MotifPushButton *MotifDialogBoxActionArea::keep(MotifPushButton *button, XtCallb
         closeCallback = callback;
         closeData = data;
     }
+    // The dialogs' Cancel buttons bear this name (the few others are given by setCancelButton):
+    // Escape anywhere in the dialog presses it.
+    if (button->getWidget() && strcmp(XtName(button->getWidget()), CANCEL_NAME) == 0)
+        setCancelButton(button);
     return button;
+}
+
+void MotifDialogBoxActionArea::setCancelButton(MotifPushButton *button)
+{
+    if (button && button->getWidget() && widget && XtParent(widget))
+        XtVaSetValues(XtParent(widget), XmNcancelButton, button->getWidget(), nullptr);
 }
 
 MotifPushButton *MotifDialogBoxActionArea::AddButton(const char *n, const char *text, XtCallbackProc callback,

@@ -25,6 +25,10 @@ public:
     void setMode(MotifDialogBoxDisplayPolicy policy) { displayPolicy = policy; }
     MotifDialogBoxDisplayPolicy getMode() const { return displayPolicy; }
     void callCloseButton();
+    // Escape in the dialog presses this button (Motif's cancel button of the dialog's form); a
+    // button named CANCEL_NAME becomes it when added.
+    void setCancelButton(MotifPushButton *button);
+    static constexpr const char *CANCEL_NAME = "res1033";
     int getButtonCount() const { return buttonCount; }
     MotifPushButton *getButton(int i) const { return i >= 0 && i < buttonCount ? buttons[i] : nullptr; }
     int getDefaultButton() const { return defaultButton; }

@@ -129,6 +129,11 @@ protected:
     int areaHeight();
     // One row up (-1) or down (1); the new first visible or last visible cell, -1 when at the end.
     int scrollOneRow(int direction);
+    // Moves the first visible row by rows (negative: up), kept within the scrollbar's range; the
+    // new first visible row.
+    int scrollRows(int rows);
+    // Rows one wheel notch scrolls.
+    static const int WHEEL_ROWS = 3;
     void reportRun(int from, int to);
     void armTimer();
     void repaintAll();

@@ -141,6 +141,25 @@ int MotifCellList::scrollOneRow(int direction)
     return firstVisibleCell + fullRows + partialRow - 1;
 }
 
+int MotifCellList::scrollRows(int rows)
+{
+    // The scrollbar's range: the last full page is the lowest the list goes.
+    int last = numberOfCells - fullRows;
+    if (last < 0)
+        last = 0;
+    int first = firstVisibleCell + rows;
+    if (first > last)
+        first = last;
+    if (first < 0)
+        first = 0;
+    if (first != firstVisibleCell) {
+        firstVisibleCell = first;
+        adjustVerticalScrollbar();
+        Refresh();
+    }
+    return firstVisibleCell;
+}
+
 // Reports the cells strictly between the anchor and c, walking towards c, then c, all as
 // extensions; with no anchor c alone opens the gesture.
 void MotifCellList::reportRun(int anchor, int c)
@@ -172,6 +191,23 @@ void MotifCellList::InputCallback(XmDrawingAreaCallbackStruct *call)
     if (timerArmed) {
         XtRemoveTimeOut(timer);
         timerArmed = 0;
+    }
+    // The wheel's notches scroll, three rows each, a page with Shift; they never click.
+    if ((event->type == ButtonPress || event->type == ButtonRelease) &&
+        (event->xbutton.button == Button4 || event->xbutton.button == Button5)) {
+        if (event->type == ButtonPress) {
+            int rows = event->xbutton.state & ShiftMask ? (fullRows > 0 ? fullRows : 1) : WHEEL_ROWS;
+            scrollRows(event->xbutton.button == Button4 ? -rows : rows);
+        }
+        currentEvent = nullptr;
+        return;
+    }
+    // Only the first button clicks (and the popup's opens its menu): the middle button, the
+    // right one without a popup and the sideways wheel leave the rows alone.
+    if ((event->type == ButtonPress || event->type == ButtonRelease) && event->xbutton.button != Button1 &&
+        !(popupEnabled == 1 && int(event->xbutton.button) == popupButton)) {
+        currentEvent = nullptr;
+        return;
     }
     if (event->type == ButtonPress) {
         autoScrollWanted = 0;
@@ -265,7 +301,8 @@ void MotifCellList::ColumnInputCallback(XmDrawingAreaCallbackStruct *call)
     if (!call || !call->event)
         return;
     currentEvent = call->event;
-    if (call->event->type == ButtonPress && headerClickFunction)
+    // A wheel notch over the header does not sort.
+    if (call->event->type == ButtonPress && call->event->xbutton.button == Button1 && headerClickFunction)
         headerClickFunction(headerClickData, nullptr, 0, 1);
     currentEvent = nullptr;
 }

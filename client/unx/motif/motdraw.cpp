@@ -11,8 +11,11 @@ MotifDrawingArea::MotifDrawingArea(MotifComponent *parent, const char *n, MotifA
 {
     if (!parent || !parent->getWidget() || !app)
         return;
+    // An area takes no keys and cannot show a focus highlight: Tab passes it by (an area that
+    // holds widgets lets the focus reach them, operator+=).
     Widget area = XtVaCreateWidget(motWidgetName(name), xmDrawingAreaWidgetClass, parent->getWidget(), XmNcolormap,
-                                   app->getColormap(), XmNheight, Dimension(h), XmNwidth, Dimension(w), nullptr);
+                                   app->getColormap(), XmNheight, Dimension(h), XmNwidth, Dimension(w),
+                                   XmNtraversalOn, False, nullptr);
     setWidget(area);
     XtAddCallback(area, XmNinputCallback, input_CB, this);
     XtAddCallback(area, XmNexposeCallback, expose_CB, this);
@@ -127,6 +130,8 @@ int MotifDrawingArea::operator+=(MotifComponent *child)
         childCapacity += 10;
     }
     children[childCount] = child;
+    if (widget && childCount == 0)
+        XtVaSetValues(widget, XmNtraversalOn, True, nullptr);
     return childCount++;
 }
 

@@ -5,6 +5,16 @@
 #include <Xm/Xm.h>
 #include "client/unx/motif/alloc/motmem.h"
 
+namespace {
+// Motif's information and question symbols are stippled bitmaps that read as noise on today's
+// screens; the library's own pictures of the same size say the same clearly. The other kinds
+// keep Motif's symbol.
+const char *ownPicture(int type)
+{
+    return type == MOTIF_DIALOG_INFORMATION ? "info32" : type == MOTIF_DIALOG_QUESTION ? "prompt" : nullptr;
+}
+}  // namespace
+
 MotifSimpleDialog::MotifSimpleDialog(MotifApplication *app, const char *symbolName, int type, const char *title,
                                      const char *text, const char *button1, const char *button2, const char *button3)
     : MotifDialogShell(app, title, app, 'C'), application(app), icon(nullptr), pressedButton(0)
@@ -14,7 +24,8 @@ MotifSimpleDialog::MotifSimpleDialog(MotifApplication *app, const char *symbolNa
         return;
     area->AddButton("button1", button1, button1activateCB, this, 0);
     if (button2) {
-        area->AddButton("button2", button2, button2activateCB, this, 0);
+        // Escape gives the second answer, the one that changes nothing (Cancel, No).
+        area->setCancelButton(area->AddButton("button2", button2, button2activateCB, this, 0));
         if (button3)
             area->AddButton("button3", button3, button3activateCB, this, 0);
     }
@@ -52,10 +63,12 @@ MotifSimpleDialog::MotifSimpleDialog(MotifApplication *app, const char *symbolNa
     control->addColumnForm(textColumn, nullptr);
     if (iconColumn) {
         iconColumn->addCharSpace(0.5f);
-        icon = new ("MotifSimpleDialog", "MotifIcon", "symbol") MotifIcon(iconColumn, nullptr, "default", app);
+        const char *picture = ownPicture(type);
+        icon = new ("MotifSimpleDialog", "MotifIcon", "symbol")
+            MotifIcon(iconColumn, nullptr, picture ? picture : "default", app);
         if (icon) {
             *iconColumn += icon;
-            if (icon->getWidget())
+            if (icon->getWidget() && !picture)
                 XtVaSetValues(icon->getWidget(), XmNlabelType, XmPIXMAP, XmNlabelPixmap, symbol,
                               XmNlabelInsensitivePixmap, symbol, nullptr);
         }

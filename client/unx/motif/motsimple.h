@@ -3,7 +3,8 @@
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/motlabel.h"
 
-// Dialog types: the symbol of Motif's message box of that kind; any other a plain one.
+// Dialog types: the symbol of Motif's message box of that kind (information and question show the
+// library's own pictures instead); any other a plain one.
 enum { MOTIF_DIALOG_WARNING = 1, MOTIF_DIALOG_ERROR = 2, MOTIF_DIALOG_INFORMATION = 3, MOTIF_DIALOG_QUESTION = 4 };
 
 class MotifSimpleDialog : public MotifDialogShell {

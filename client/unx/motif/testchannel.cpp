@@ -1,10 +1,12 @@
 // The test channel: one command per line on the FIFO "in", answers on "out", each answer ending with "end".
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
+#include <Xm/Scale.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
+#include <Xm/PrimitiveP.h>
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <X11/ShellP.h>
@@ -356,8 +358,29 @@ void command(const std::string &line)
             unsigned char set = 0;
             if (XmIsToggleButton(w))
                 set = XmToggleButtonGetState(w);
+            // A scale says its value after its label.
+            std::string value;
+            if (XmIsScale(w)) {
+                int v = 0;
+                XmScaleGetValue(w, &v);
+                value = " value " + std::to_string(v);
+            }
             say(std::string("sensitive ") + (XtIsSensitive(w) ? "1" : "0") + " set " + (set ? "1" : "0") + " label " +
-                oneLine(labelText(w)));
+                oneLine(labelText(w)) + value);
+        }
+    } else if (verb == "focus") {
+        // "focus SHELL": the widget with the keyboard focus in that window, its highlight
+        // thickness and whether the highlight is drawn now.
+        MotifDialogShell *s = shellNamed(arg);
+        Widget w = s ? XmGetFocusWidget(s->getShellWidget()) : nullptr;
+        if (!w) {
+            say("none");
+        } else {
+            Dimension thickness = 0;
+            XtVaGetValues(w, XmNhighlightThickness, &thickness, nullptr);
+            bool drawn = XmIsPrimitive(w) && reinterpret_cast<XmPrimitiveWidget>(w)->primitive.highlighted;
+            say(std::string(XtName(w)) + " thickness " + std::to_string(thickness) + " highlighted " +
+                (drawn ? "1" : "0"));
         }
     } else if (verb == "counters") {
         unsigned long updates = 0, repaints = 0;

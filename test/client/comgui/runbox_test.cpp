@@ -1,6 +1,7 @@
 // Tests of the outcome box of a finished run: which box each function's codes bring, and that a function without an engine box of its own shows the code's error box.
 #include "client/comgui/dcgrcmap.h"
 #include "client/comgui/dcgrunbox.h"
+#include "client/comgui/dunxtext.h"
 #include "common/ut/hvrc.h"
 #include "test/client/comgui/comguifix.h"
 
@@ -10,8 +11,8 @@ class RunBoxTest : public GuiLogicTest {};
 TEST_F(RunBoxTest, EachCodeBringsItsFunctionsBox)
 {
     // The box sets of the archive, backup, archive-delete and retrieve runs.
-    const DcgRunBoxes archive = {5021, 5019, 5018, 5020}, backup = {5014, 5011, 5013, 5012},
-                      archiveDelete = {5138, 5135, 5136, 0}, retrieve = {5024, 5022, 5023, 0};
+    const DcgRunBoxes archive = {5021, 5019, 5018, 5020, 15014}, backup = {5014, 5011, 5013, 5012, 15287},
+                      archiveDelete = {5138, 5135, 5136, 0, 15890}, retrieve = {5024, 5022, 5023, 0, 15914};
     const int engineError = DCG_RC_ENGINE_ERROR, sessionLost = 162;
     struct Case {
         const DcgRunBoxes *boxes;
@@ -43,6 +44,12 @@ TEST_F(RunBoxTest, EachCodeBringsItsFunctionsBox)
         EXPECT_EQ(prompts.shown[0].call, "alertNLS") << "rc " << c.rc;
         EXPECT_EQ(prompts.shown[0].msgno, c.msgno) << "rc " << c.rc;
         EXPECT_EQ(prompts.shown[0].kind, c.kind) << "rc " << c.rc;
+        // Titled by the function that ended, not by the application.
+        EXPECT_EQ(prompts.shown[0].title, dUnxTextGet(c.boxes->title)) << "rc " << c.rc;
     }
+    prompts.shown.clear();
+    dcgBox(5014, 3);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "");
 }
 }  // namespace

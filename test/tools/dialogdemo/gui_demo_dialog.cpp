@@ -7,7 +7,8 @@
 // "where NAME X Y W H" (root rectangle of a named widget once mapped), "idle", "push",
 // "radio N", "values INT ARROWED RADIO PASSWORD-LENGTH TEXT", "bubble shown X Y", "bubble
 // pictured" (bubble.png written), "bubble hidden", "texts WINDOW MISSING-COUNT" and "answer N".
-// With --input a second question box follows the first. The password itself is never printed.
+// With --input a second and a third question box follow the first. The password itself is never
+// printed.
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstdlib>
@@ -243,9 +244,9 @@ int main(int argc, char **argv)
 
     // Message texts share one buffer: each is copied before the next is looked up.
     std::string title = MotifMessage(15322), yes = MotifMessage(15643), no = MotifMessage(15644);
-    // A driver answers a first box with a click and a second one with Return.
+    // A driver answers a first box with a click, a second one with Return and a third with Escape.
     int answer = 0;
-    for (int asked = 0; asked < (interactive ? 2 : 1); asked++) {
+    for (int asked = 0; asked < (interactive ? 3 : 1); asked++) {
         questionsAsked++;
         XtAppAddTimeOut(app->getAppContext(), 50, questionShown, nullptr);
         answer = MotifDoSimpleDialog(app, "question", MOTIF_DIALOG_QUESTION, title.c_str(),

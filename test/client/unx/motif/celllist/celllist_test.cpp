@@ -53,7 +53,7 @@ public:
         return v;
     }
     // Hands a synthesised event to the cell area's input path.
-    void send(int type, int x, int y, unsigned button = 1)
+    void send(int type, int x, int y, unsigned button = 1, unsigned state = 0)
     {
         XEvent e{};
         e.type = type;
@@ -64,6 +64,7 @@ public:
             e.xbutton.x = x;
             e.xbutton.y = y;
             e.xbutton.button = button;
+            e.xbutton.state = state;
         }
         XmDrawingAreaCallbackStruct call{};
         call.reason = XmCR_INPUT;
@@ -277,6 +278,50 @@ TEST_F(CellListTest, PressDragAndReleaseReports)
     }
     int x = 0, y = 0;
     EXPECT_EQ(win.list->getClickedPosition(&x, &y), 0);
+}
+
+TEST_F(CellListTest, TheWheelScrollsAndOnlyTheFirstButtonClicks)
+{
+    CellWindow win(200, 160);
+    win.fill(40);
+    int page = win.list->getFullRows();
+    ASSERT_GT(page, 3);
+    int last = 40 - page;
+    struct Step { unsigned button, state; int first; };
+    // A notch is three rows, Shift makes it a page; the ends hold.
+    const Step steps[] = {{Button5, 0, 3}, {Button5, 0, 6}, {Button4, 0, 3}, {Button4, 0, 0}, {Button4, 0, 0},
+                          {Button5, ShiftMask, page}, {Button5, ShiftMask, 2 * page > last ? last : 2 * page},
+                          {Button5, ShiftMask, last}, {Button5, 0, last}, {Button4, ShiftMask, last - page}};
+    for (const Step &st : steps) {
+        win.send(ButtonPress, 10, 5 * 16 + 3, st.button, st.state);
+        win.send(ButtonRelease, 10, 5 * 16 + 3, st.button, st.state);
+        EXPECT_EQ(win.list->getFirstVisibleCell(), st.first) << st.button << " " << st.state;
+    }
+    int v = 0;
+    XtVaGetValues(win.list->getVerticalScrollbar()->getWidget(), XmNvalue, &v, nullptr);
+    EXPECT_EQ(v, win.list->getFirstVisibleCell());
+    // No press but the first button's reports a row, nor marks it; the header sorts only on it.
+    for (unsigned b : {2u, 3u, 4u, 5u, 6u, 7u}) {
+        win.send(ButtonPress, 10, 5 * 16 + 3, b);
+        win.send(ButtonRelease, 10, 8 * 16 + 3, b);
+    }
+    EXPECT_TRUE(win.clicks.empty());
+    EXPECT_EQ(win.list->getAnchorCell(), -1);
+    win.send(ButtonPress, 10, 5 * 16 + 3, 1);
+    EXPECT_EQ(win.clicks, (Clicks{{win.list->getFirstVisibleCell() + 5, 1}}));
+    win.send(ButtonRelease, 10, 5 * 16 + 3, 1);
+    int sorts = 0;
+    win.list->setColumnClickFunction([](void *n, void *, int, int) { ++*static_cast<int *>(n); }, &sorts);
+    for (unsigned b : {1u, 4u, 5u}) {
+        XEvent e{};
+        e.type = ButtonPress;
+        e.xbutton.button = b;
+        XmDrawingAreaCallbackStruct call{};
+        call.reason = XmCR_INPUT;
+        call.event = &e;
+        win.list->ColumnInputCallback(&call);
+    }
+    EXPECT_EQ(sorts, 1);
 }
 
 TEST_F(CellListTest, DragBelowScrollsRowByRowUntilTheEnd)

@@ -149,6 +149,24 @@ TEST_F(WidgetsTest, DrawingAreaMinimumFillsPicturesFunctionsAndChildren)
     delete extra;
 }
 
+TEST_F(WidgetsTest, DrawingAreaIsPassedByTabUntilItHoldsWidgets)
+{
+    // An area takes no keys and draws no focus highlight: traversal passes it by, so that the
+    // focus is always where it shows. Once it holds widgets they must be reachable.
+    Window1 win;
+    MotifDrawingArea *plain = new MotifDrawingArea(win.form, "plain", hvGuiApp(), 60, 40);
+    *win.form += plain;
+    MotifDrawingArea *holder = new MotifDrawingArea(win.form, "holder", hvGuiApp(), 60, 40);
+    *win.form += holder;
+    EXPECT_EQ(plain->getChildCount(), 0);
+    EXPECT_FALSE(Boolean(win.res(plain->getWidget(), XmNtraversalOn) & 0xff));
+    EXPECT_FALSE(Boolean(win.res(holder->getWidget(), XmNtraversalOn) & 0xff));
+    *holder += new MotifComponent();
+    EXPECT_TRUE(Boolean(win.res(holder->getWidget(), XmNtraversalOn) & 0xff));
+    win.show();
+    EXPECT_FALSE(Boolean(win.res(plain->getWidget(), XmNtraversalOn) & 0xff));
+}
+
 TEST_F(WidgetsTest, MultiIconSizesStatesAndPainting)
 {
     Window1 win;

@@ -179,3 +179,62 @@ TEST_F(CompositeTest, ButtonRowDefaultAndCloseButton)
     delete form;
     XtDestroyWidget(shell);
 }
+
+namespace {
+int cancels = 0;
+void cancelCB(Widget, XtPointer, XtPointer) { cancels++; }
+
+// Escape as Motif gives it to the push button with the focus: the cancel action handed to its
+// parents. The dialog's form follows the focus to know its cancel button.
+void escapeOn(Widget w)
+{
+    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    hvGuiSettle();
+    XEvent e{};
+    e.type = KeyPress;
+    e.xkey.display = XtDisplay(w);
+    e.xkey.window = XtWindow(w);
+    XtCallActionProc(w, (char *)"PrimitiveParentCancel", &e, nullptr, 0);
+    hvGuiSettle();
+}
+}  // namespace
+
+TEST_F(CompositeTest, EscapePressesTheCancelButtonOfTheRow)
+{
+    // A Cancel by its usual name becomes the form's cancel button as it is added; another
+    // button only when asked for. Escape on any button of the dialog then presses it.
+    struct Case {
+        const char *cancelName;
+        bool ask;
+    } cases[] = {{MotifDialogBoxActionArea::CANCEL_NAME, false}, {"prefsCancel", true}};
+    for (const Case &c : cases) {
+        Widget shell = XtAppCreateShell("cancelrow", "hvk", topLevelShellWidgetClass, hvGuiDisplay(), nullptr, 0);
+        MotifLineForm *form = new MotifLineForm(shell, "dialogform");
+        MotifDialogBoxActionArea *area = new MotifDialogBoxActionArea(form, "area");
+        MotifPushButton *ok = area->AddButton("res1032", "OK", nullptr, nullptr, 0);
+        MotifPushButton *cancel = area->AddButton(c.cancelName, "Cancel", cancelCB, nullptr, 0);
+        if (c.ask)
+            area->setCancelButton(cancel);
+        area->setDefaultButton(0);
+        area->Arrange();
+        XtRealizeWidget(shell);
+        hvGuiSettle();
+        EXPECT_EQ(hvWidgetRes(form->getWidget(), XmNcancelButton), cancel->getWidget()) << c.cancelName;
+        cancels = 0;
+        escapeOn(ok->getWidget());
+        EXPECT_EQ(cancels, 1) << c.cancelName;
+        delete area;
+        delete form;
+        XtDestroyWidget(shell);
+    }
+    // A row without a Cancel leaves Escape alone.
+    Widget shell = XtAppCreateShell("nocancel", "hvk", topLevelShellWidgetClass, hvGuiDisplay(), nullptr, 0);
+    MotifLineForm *form = new MotifLineForm(shell, "dialogform");
+    MotifDialogBoxActionArea *area = new MotifDialogBoxActionArea(form, "area");
+    area->AddButton("prefsCancel", "Cancel", cancelCB, nullptr, 0);
+    area->Arrange();
+    EXPECT_EQ(hvWidgetRes(form->getWidget(), XmNcancelButton), nullptr);
+    delete area;
+    delete form;
+    XtDestroyWidget(shell);
+}

@@ -487,6 +487,25 @@ TEST_F(SimpleDialogTest, ReturnsTheButtonPressed)
     });
     EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question2", "Text", "Yes", "No", nullptr), 1);
 
+    // Escape gives the second answer, the one that changes nothing. A box still up a moment
+    // later is answered with its first button, so that a box deaf to Escape fails the test.
+    hvGuiAfter(300, [&] {
+        Widget b1 = findDialogButton("question3", "button1");
+        ASSERT_NE(b1, nullptr);
+        // The form knows its cancel button once the focus is inside it, as when a person types.
+        XmProcessTraversal(b1, XmTRAVERSE_CURRENT);
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.display = XtDisplay(b1);
+        e.xkey.window = XtWindow(b1);
+        XtCallActionProc(b1, (char *)"PrimitiveParentCancel", &e, nullptr, 0);
+        hvGuiAfter(500, [&] {
+            if (Widget still = findDialogButton("question3", "button1"))
+                press(still);
+        });
+    });
+    EXPECT_EQ(MotifDoSimpleDialog(app, "symbol", MOTIF_DIALOG_QUESTION, "question3", "Text", "Yes", "No", nullptr), 2);
+
     // A third text after a missing second is ignored.
     int shown = -1;
     hvGuiAfter(300, [&] {
@@ -505,13 +524,21 @@ TEST_F(SimpleDialogTest, ReturnsTheButtonPressed)
     hvGuiCloseCatalogue();
 }
 
-TEST_F(SimpleDialogTest, BorrowsTheSymbolOfTheMessageBoxKind)
+TEST_F(SimpleDialogTest, ShowsItsOwnPicturesForInformationAndQuestionAndBorrowsTheOtherSymbols)
 {
     MotifApplication *app = hvGuiApp();
+    // own: the library's picture, drawn at its 32 by 32, in place of Motif's small stippled
+    // symbol; otherwise the symbol of Motif's message box of that kind.
     struct Case {
         int type;
         unsigned char dialogType;
-    } cases[] = {{3, XmDIALOG_INFORMATION}, {0, XmDIALOG_MESSAGE}, {5, XmDIALOG_MESSAGE}, {2, XmDIALOG_ERROR}};
+        bool own;
+    } cases[] = {{3, XmDIALOG_INFORMATION, true},
+                 {4, XmDIALOG_QUESTION, true},
+                 {0, XmDIALOG_MESSAGE, false},
+                 {5, XmDIALOG_MESSAGE, false},
+                 {2, XmDIALOG_ERROR, false},
+                 {1, XmDIALOG_WARNING, false}};
     for (const Case &c : cases) {
         MotifSimpleDialog *d = new MotifSimpleDialog(app, "symbolbox", c.type, "kinds", "Text", "OK", nullptr, nullptr);
         Widget box = hvGuiFind(d->getWidget(), "*symbolbox");
@@ -521,7 +548,18 @@ TEST_F(SimpleDialogTest, BorrowsTheSymbolOfTheMessageBoxKind)
         XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, &symbol, nullptr);
         ASSERT_NE(d->getIcon(), nullptr);
         XtVaGetValues(d->getIcon()->getWidget(), XmNlabelPixmap, &shown, nullptr);
-        EXPECT_EQ(shown, symbol) << c.type;
+        if (c.own) {
+            EXPECT_NE(shown, symbol) << c.type;
+            ASSERT_NE(shown, XmUNSPECIFIED_PIXMAP) << c.type;
+            Window root;
+            int x, y;
+            unsigned w = 0, h = 0, border, depth;
+            ASSERT_TRUE(XGetGeometry(XtDisplay(box), shown, &root, &x, &y, &w, &h, &border, &depth));
+            EXPECT_EQ(w, 32u) << c.type;
+            EXPECT_EQ(h, 32u) << c.type;
+        } else {
+            EXPECT_EQ(shown, symbol) << c.type;
+        }
         EXPECT_TRUE(d->isFixedDialog());
         EXPECT_FALSE(shellFunctions(d) & MWM_FUNC_CLOSE);
         EXPECT_EQ(hvUChar(d->getWidget(), XmNdialogStyle), XmDIALOG_FULL_APPLICATION_MODAL);

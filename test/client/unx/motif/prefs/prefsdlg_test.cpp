@@ -99,6 +99,13 @@ protected:
         return s.str();
     }
     static bool on(MotifComponent *c) { return c && XtIsSensitive(c->getWidget()); }
+    // Escape presses the dialog's Cancel: Motif's cancel button of its form.
+    static bool escapeCancels(DPreferencesDialog *d)
+    {
+        Widget cancel = nullptr;
+        XtVaGetValues(d->getWidget(), XmNcancelButton, &cancel, nullptr);
+        return cancel && cancel == hvGuiFind(d->getShellWidget(), "*prefsCancel");
+    }
     static void press(DPreferencesDialog *d, const char *path)
     {
         Widget w = hvGuiFind(d->getShellWidget(), path);
@@ -188,6 +195,7 @@ TEST_F(PrefsDialogTest, RefusedOkKeepsTheDialogAndCancelWritesNothing)
     // Cancel after a change writes nothing.
     std::string before = read("hvk.sys");
     d = DPreferencesDialog::CreatePreferencesDialog(hvGuiApp());
+    EXPECT_TRUE(escapeCancels(d));
     d->compress->setState(0);
     d->CancelCB();
     EXPECT_EQ(read("hvk.sys"), before);
@@ -236,6 +244,7 @@ TEST_F(PrefsDialogTest, UnreadableFilesGiveThePagelessDialogAndTheOptionError)
     hvGuiSettle();
     EXPECT_EQ(d->ciData(), nullptr);
     EXPECT_EQ(d->ciNotebook(), nullptr);
+    EXPECT_TRUE(escapeCancels(d));
     ASSERT_EQ(boxes->optionErrors.size(), 1u);
     EXPECT_NE(boxes->optionErrors[0].find("COMPRESSION"), std::string::npos);
     delete d;

@@ -93,6 +93,22 @@ protected:
         XtFree(t);
         return out;
     }
+    // What a label shows now.
+    static std::string shown(MotifLabel *l)
+    {
+        if (!l || !l->getWidget())
+            return "<none>";
+        XmString s = nullptr;
+        XtVaGetValues(l->getWidget(), XmNlabelString, &s, nullptr);
+        char *t = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                           XmOUTPUT_ALL))
+                    : nullptr;
+        if (s)
+            XmStringFree(s);
+        std::string out = t ? t : "";
+        XtFree(t);
+        return out;
+    }
     static bool sensitive(DActivityWindow *w, const char *name)
     {
         Widget b = hvGuiFind(w->getShellWidget(), name);
@@ -403,8 +419,48 @@ TEST_F(ProgressTest, TheLightsFollowTheSessionWhenTheWindowDraws)
     EXPECT_EQ(0, w->ciLights()->getState());
     w->ciFlushDisplay();
     EXPECT_EQ(2, w->ciLights()->getState());
+    // A verb is sent and answered before the next draw: the draw still shows it, then the lamp
+    // goes out when nothing more was sent or received.
+    for (auto seen : std::vector<std::pair<std::vector<uint32_t>, int>>{{{1, 0}, 2}, {{2, 0}, 1}, {{}, 0}, {{1, 0, 2, 0}, 1}}) {
+        for (uint32_t state : seen.first)
+            w->ciSessionFeedBack(state);
+        w->ciFlushDisplay();
+        EXPECT_EQ(seen.second, w->ciLights()->getState());
+    }
+    // The run is over: the lamps are out whatever the last verb was.
     w->ciSessionFeedBack(2);
     w->ciActionComplete();
-    EXPECT_EQ(1, w->ciLights()->getState());
+    EXPECT_EQ(0, w->ciLights()->getState());
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, TheBarAndItsFigureShowTheShareAndReachTheEnd)
+{
+    // Updates kept undrawn when the run ends must not take the bar back from 100.
+    DActivityWindow::ciSetDrawInterval(60000);
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    DcgBackupStatus r{};
+    r.objectSize = 16;
+    w->ciUpdateBackupStatus(r, BSTAT_ALL);
+    EXPECT_EQ(0, w->ciScale()->getPosition());
+    EXPECT_EQ(" ", shown(w->ciShareFigure()));
+    r.percent = 40;
+    w->ciUpdateBackupStatus(r, BSTAT_PERCENT);
+    w->ciFlushDisplay();
+    EXPECT_EQ(40, w->ciScale()->getPosition());
+    EXPECT_EQ("40 %", shown(w->ciShareFigure()));
+    // The next object is small: its share is not followed; the update is kept, not drawn.
+    r.percent = 0;
+    w->ciUpdateBackupStatus(r, BSTAT_SIZE | BSTAT_PERCENT_ZERO);
+    w->ciActionComplete();
+    EXPECT_EQ(100, w->ciScale()->getPosition());
+    EXPECT_EQ("100 %", shown(w->ciShareFigure()));
+    // A redisplay of the final record keeps the end.
+    w->ciUpdateBackupStatus(r, BSTAT_ALL);
+    w->ciFlushDisplay();
+    EXPECT_EQ(100, w->ciScale()->getPosition());
+    EXPECT_EQ("100 %", shown(w->ciShareFigure()));
+    DActivityWindow::ciSetDrawInterval(40);
     DActivityWindow::ciDestroyActivityView(w);
 }

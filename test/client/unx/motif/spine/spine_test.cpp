@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include "client/comgui/dcgappst.h"
@@ -395,6 +396,59 @@ TEST_F(SpineTest, LoginDialogsFillTheBuffers)
     EXPECT_STREQ(contact, "Jo at 123");
     for (const char *s : {"res2100", "res2200", "res2800"})
         EXPECT_TRUE(helpSections.count(s)) << s;
+}
+
+// Escape typed in a field of a dialog once it shows (Motif's cancel action of the field). When
+// the dialog is still up a moment later its Cancel is pressed, so that the test ends, and
+// *stayed is set.
+void escapeIn(const char *window, const char *field, const char *cancel, bool *stayed, unsigned long ms = 100)
+{
+    hvGuiAfter(ms, [=] {
+        MotifDialogShell *d = shellNamed(window);
+        if (!d || !d->isManagedShell()) {
+            escapeIn(window, field, cancel, stayed, 100);
+            return;
+        }
+        Widget f = hvGuiFind(d->getWidget(), (std::string("*") + field).c_str());
+        ASSERT_NE(f, nullptr) << field;
+        // The form knows its cancel button once the focus is inside it, as when a person types.
+        XmProcessTraversal(f, XmTRAVERSE_CURRENT);
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.display = XtDisplay(f);
+        e.xkey.window = XtWindow(f);
+        XtCallActionProc(f, (char *)"process-cancel", &e, nullptr, 0);
+        hvGuiAfter(500, [=] {
+            MotifDialogShell *still = shellNamed(window);
+            if (still && still->isManagedShell()) {
+                *stayed = true;
+                press(hvGuiFind(still->getWidget(), (std::string("*") + cancel).c_str()));
+            }
+        });
+    });
+}
+
+TEST_F(SpineTest, EscapeCancelsEachSignOnDialog)
+{
+    char user[LOGIN_NAME_SIZE] = "node1", pw[LOGIN_PASSWORD_SIZE] = "", newPw[LOGIN_PASSWORD_SIZE] = "";
+    char contact[LOGIN_CONTACT_SIZE];
+    char node[] = "NODE1";
+    struct Case {
+        const char *window, *field, *cancel;
+        std::function<int()> run;
+    } cases[] = {
+        {"res2000", "res2004", "res1033", [&] { return DoLoginDialog(user, sizeof user, pw, sizeof pw, 1); }},
+        {"res2100", "res2004", "res1033", [&] { return DoPassword(node, pw, sizeof pw); }},
+        {"res2200", "res2201", "res1033", [&] { return DoChangePassword(node, pw, newPw, sizeof pw, 1); }},
+        {"res2800", "res2801", "cancel",
+         [&] { return DoOpenRegDialog(node, pw, sizeof pw, contact, sizeof contact); }},
+    };
+    for (const Case &c : cases) {
+        bool stayed = false;
+        escapeIn(c.window, c.field, c.cancel, &stayed);
+        EXPECT_EQ(c.run(), 101) << c.window;
+        EXPECT_FALSE(stayed) << c.window << " stayed after Escape";
+    }
 }
 
 TEST_F(SpineTest, ConnectionFactsShowRootForAnEmptyOwner)
