@@ -308,6 +308,45 @@ TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
     app->setBaseDataServer(nullptr);
 }
 
+// A remembered geometry that does not fit the screen (a maximised window, a smaller screen, a
+// window dragged past an edge) is shrunk to what the screen leaves beside the frame and moved in
+// so that the frame lies on the screen.
+TEST_F(SpineTest, StoredGeometryIsPulledOntoTheScreen)
+{
+    const DBaseWindowFrame none{0, 0, 0, 0}, mwm{7, 30, 7, 7};
+    const struct {
+        const char *what;
+        DBaseWindowFrame frame;
+        int x, y, w, h;              // asked for
+        int fx, fy, fw, fh;          // fitted
+    } cases[] = {
+        {"fits as it is", mwm, 100, 100, 640, 480, 100, 100, 640, 480},
+        {"maximised: inside of the whole screen", mwm, 7, 30, 1266, 987, 7, 30, 1266, 987},
+        {"larger than the screen less the frame", mwm, 13, 48, 1266, 993, 7, 30, 1266, 987},
+        {"off the right and bottom edges", mwm, 1000, 900, 400, 300, 873, 717, 400, 300},
+        {"frame off the top left corner", mwm, 1, 1, 400, 300, 7, 30, 400, 300},
+        {"the window manager places it", mwm, -1, -1, 1400, 1100, -1, -1, 1266, 987},
+        {"natural size near the edge", mwm, 1270, 1020, -1, -1, 1253, 997, -1, -1},
+        {"no frame measured", none, 1000, 900, 1400, 300, 0, 724, 1280, 300},
+        {"never below the minimum", mwm, 5, 5, 40, 40, 7, 30, 40, 40},
+    };
+    for (const auto &c : cases) {
+        int x = c.x, y = c.y, w = c.w, h = c.h;
+        DBaseWindowFitToScreen(&x, &y, &w, &h, 1280, 1024, c.frame, DBASEWIN_MIN_SIZE);
+        EXPECT_EQ(x, c.fx) << c.what;
+        EXPECT_EQ(y, c.fy) << c.what;
+        EXPECT_EQ(w, c.fw) << c.what;
+        EXPECT_EQ(h, c.fh) << c.what;
+    }
+    // A screen too small for the minimum beside the frame keeps the minimum, at the frame's edge.
+    int x = 50, y = 50, w = 100, h = 100;
+    DBaseWindowFitToScreen(&x, &y, &w, &h, 30, 30, mwm, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(w, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(h, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 30);
+}
+
 TEST_F(SpineTest, DirectoryChooser)
 {
     std::filesystem::create_directories(dir + "/sub");
