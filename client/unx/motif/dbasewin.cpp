@@ -1,6 +1,7 @@
 // DBaseWindow's geometry in thousandths of the screen, and DDialog.
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -122,7 +123,7 @@ void DBaseWindow::ciNaturalSize(int *width, int *height)
     }
 }
 
-void DBaseWindow::manageAt(const char *key)
+void DBaseWindow::manageAt(const char *key, int firstWidth, int firstHeight)
 {
     snprintf(geometryKey, sizeof geometryKey, "%s", key ? key : "");
     if (!storeOf(getApplication())) {
@@ -133,6 +134,14 @@ void DBaseWindow::manageAt(const char *key)
     ciStoredGeometry(geometryKey, &x, &y, &w, &h);
     Screen *screen = getApplication()->getScreen();
     int sw = screen ? WidthOfScreen(screen) : 0, sh = screen ? HeightOfScreen(screen) : 0;
+    if (w <= 0 && (firstWidth > 0 || firstHeight > 0)) {
+        Dimension minWidth = 0, minHeight = 0;
+        if (Widget shell = getShellWidget())
+            XtVaGetValues(shell, XmNminWidth, &minWidth, XmNminHeight, &minHeight, nullptr);
+        ciNaturalSize(&w, &h);
+        w = std::max({firstWidth, w, int(minWidth)});
+        h = std::max({firstHeight, h, int(minHeight)});
+    }
     DBaseWindowFitToScreen(&x, &y, &w, &h, sw, sh, ciFrame(), DBASEWIN_MIN_SIZE);
     if (w > 0 && x > 0) {
         MotifDialogShell::manageAt(x, y, w, h);

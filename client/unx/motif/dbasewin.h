@@ -32,8 +32,9 @@ public:
     ~DBaseWindow() override = default;
 
     // Shows the window at its remembered size and position, pulled onto the screen; the key names
-    // them from now on.
-    void manageAt(const char *key);
+    // them from now on. Without a remembered size, a window given a first width or height (pixels,
+    // 0 for none) opens at least that large, and never below its laid-out or minimum size.
+    void manageAt(const char *key, int firstWidth = 0, int firstHeight = 0);
     // The size of the window's contents, -1 while it was never laid out.
     void ciNaturalSize(int *width, int *height);
     // The same for the position only: the window keeps its natural size.
