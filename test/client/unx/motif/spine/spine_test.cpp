@@ -355,6 +355,18 @@ TEST_F(SpineTest, DirectoryChooser)
             MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog();
             ASSERT_NE(box, nullptr);
             scan(box->getShellWidget());
+            // The path fields and so the box are wide enough for a path of 60 characters.
+            std::string sixty(60, 'x');
+            XmString sample = XmStringCreateLocalized(sixty.data());
+            XmFontList fonts = nullptr;
+            for (unsigned char child : {XmDIALOG_FILTER_TEXT, XmDIALOG_TEXT}) {
+                Widget text = XmFileSelectionBoxGetChild(box->getWidget(), child);
+                ASSERT_NE(text, nullptr);
+                Dimension width = 0;
+                XtVaGetValues(text, XmNwidth, &width, XmNfontList, &fonts, nullptr);
+                EXPECT_GE(int(width), int(XmStringWidth(fonts, sample))) << int(child);
+            }
+            XmStringFree(sample);
             press(XmFileSelectionBoxGetChild(box->getWidget(), ok ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
         });
     };
