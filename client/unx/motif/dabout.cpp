@@ -12,7 +12,7 @@ DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), 
 {
     window = new DBaseWindow(dApplication(), dApplication(), "DBaseWindow");
     MotifLineForm *form = window->getForm();
-    form->setMargin(10);
+    form->setMargin(D_DIALOG_MARGIN);
     *form += new MotifIcon(form, "qorsplsh", "qorsplsh", dApplication());
     dAddText(form, "product", "HOLV", 'C');
     dAddText(form, "kind", "Backup/Archive", 'C');
@@ -20,7 +20,8 @@ DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), 
     form->addSeparator('S');
     msgLine = dAddText(form, "msgline", " ", 'C');
     msgLine->allowRecomputeSize(1);
-    form->Arrange(-1);
+    // Rows of their own heights: cells as tall as the picture would space the lines far apart.
+    form->Arrange(-2);
     window->setWMStyle(0, 0, 0, 0);
     if (about) {
         char line[128];

@@ -24,6 +24,7 @@
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dhelpview.h"
 #include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dtracewin.h"
@@ -495,6 +496,70 @@ TEST_F(SpineTest, AboutBoxIsModalUntilOk)
     EXPECT_EQ(title(start->getWindow()), "HOLV Startup");
     scan(start->getWindow()->getShellWidget());
     DAboutDialog::ciDestroyAboutDialog(start);
+}
+
+// The small dialogs open at the size of their contents (no large empty areas), keep a margin
+// round them, and their fields start in one column whatever the length of their labels.
+TEST_F(SpineTest, SmallDialogsFitTheirContentsAndAlignTheirFields)
+{
+    struct Seen {
+        int width = 0, height = 0, naturalWidth = 0, naturalHeight = 0, firstTop = -1, top = 0;
+        std::vector<int> fieldX;
+    };
+    auto look = [](const char *window, std::vector<const char *> fields, const char *button, Seen *seen) {
+        hvGuiAfter(300, [=] {
+            MotifDialogShell *d = shellNamed(window);
+            ASSERT_NE(d, nullptr) << window;
+            Range shell = hvGuiWhere(d->getShellWidget());
+            seen->width = shell.width;
+            seen->height = shell.height;
+            seen->top = shell.y1;
+            XtWidgetGeometry natural{};
+            XtQueryGeometry(d->getWidget(), nullptr, &natural);
+            seen->naturalWidth = natural.width;
+            seen->naturalHeight = natural.height;
+            if (Widget heading = hvGuiFind(d->getWidget(), "*heading"))
+                seen->firstTop = hvGuiWhere(heading).y1;
+            for (const char *f : fields)
+                seen->fieldX.push_back(hvGuiWhere(hvGuiFind(d->getWidget(), f)).x1);
+            press(hvGuiFind(d->getWidget(), button));
+        });
+    };
+    char user[LOGIN_NAME_SIZE] = "node1", pw[LOGIN_PASSWORD_SIZE] = "", other[LOGIN_PASSWORD_SIZE];
+    Seen signOn, change, facts;
+    look("res2000", {"*res2002", "*res2004"}, "*res1033", &signOn);
+    EXPECT_EQ(DoLoginDialog(user, sizeof user, pw, sizeof pw, 1), 101);
+    look("res2200", {"*res2204", "*res2201", "*res2202", "*res2203"}, "*res1033", &change);
+    EXPECT_EQ(DoChangePassword("NODE1", pw, other, sizeof pw, 1), 101);
+    loginStruct_t b{};
+    b.u.connInfo.serverName = "HVKSERV";
+    b.u.connInfo.nodeName = "NODE1";
+    look("res3700", {"*res3701", "*res3702", "*res3703", "*res3704", "*res3705", "*res3706"}, "*ok-button", &facts);
+    EXPECT_EQ(DoConnectionInfo(&b), 0);
+    for (const Seen *s : {&signOn, &change, &facts}) {
+        ASSERT_FALSE(s->fieldX.empty());
+        for (int x : s->fieldX)
+            EXPECT_EQ(x, s->fieldX[0]);
+        EXPECT_LE(s->width, s->naturalWidth + 1);
+        EXPECT_LE(s->height, s->naturalHeight + 1);
+    }
+    for (const Seen *s : {&signOn, &change})
+        EXPECT_GE(s->firstTop - s->top, int(D_DIALOG_MARGIN));
+
+    // The about box's lines follow each other, not spread over cells as tall as its picture.
+    int gap = -1, line = 0;
+    hvGuiAfter(200, [&] {
+        MotifDialogShell *d = shellNamed("DBaseWindow");
+        ASSERT_NE(d, nullptr);
+        Range product = hvGuiWhere(hvGuiFind(d->getWidget(), "*product"));
+        Range kind = hvGuiWhere(hvGuiFind(d->getWidget(), "*kind"));
+        gap = kind.y1 - (product.y1 + product.height);
+        line = product.height;
+        press(hvGuiFind(d->getWidget(), "*ok-button"));
+    });
+    EXPECT_EQ(DAboutDialog::ciDoAboutBox(1), nullptr);
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, line);
 }
 
 TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)
