@@ -135,12 +135,13 @@ void DBaseWindow::manageAt(const char *key, int firstWidth, int firstHeight)
     Screen *screen = getApplication()->getScreen();
     int sw = screen ? WidthOfScreen(screen) : 0, sh = screen ? HeightOfScreen(screen) : 0;
     if (w <= 0 && (firstWidth > 0 || firstHeight > 0)) {
-        Dimension minWidth = 0, minHeight = 0;
+        // The shell's minimum size resources are ints, not Dimensions.
+        int minWidth = 0, minHeight = 0;
         if (Widget shell = getShellWidget())
             XtVaGetValues(shell, XmNminWidth, &minWidth, XmNminHeight, &minHeight, nullptr);
         ciNaturalSize(&w, &h);
-        w = std::max({firstWidth, w, int(minWidth)});
-        h = std::max({firstHeight, h, int(minHeight)});
+        w = std::max({firstWidth, w, minWidth});
+        h = std::max({firstHeight, h, minHeight});
     }
     DBaseWindowFitToScreen(&x, &y, &w, &h, sw, sh, ciFrame(), DBASEWIN_MIN_SIZE);
     if (w > 0 && x > 0) {
