@@ -179,6 +179,7 @@ void DBaseWindow::unmanage()
 {
     DcgBaseDataServer *store = storeOf(getApplication());
     if (store && geometryKey[0] && isManagedShell()) {
+        measureFrameInPlace();
         int x = 0, y = 0, w = 0, h = 0;
         getPosition(&x, &y, &w, &h);
         Screen *screen = getApplication()->getScreen();
