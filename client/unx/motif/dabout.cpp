@@ -20,8 +20,7 @@ DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), 
     form->addSeparator('S');
     msgLine = dAddText(form, "msgline", " ", 'C');
     msgLine->allowRecomputeSize(1);
-    // Rows of their own heights: cells as tall as the picture would space the lines far apart.
-    form->Arrange(-2);
+    form->Arrange(-1);
     window->setWMStyle(0, 0, 0, 0);
     if (about) {
         char line[128];

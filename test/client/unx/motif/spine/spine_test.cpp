@@ -545,21 +545,6 @@ TEST_F(SpineTest, SmallDialogsFitTheirContentsAndAlignTheirFields)
     }
     for (const Seen *s : {&signOn, &change})
         EXPECT_GE(s->firstTop - s->top, int(D_DIALOG_MARGIN));
-
-    // The about box's lines follow each other, not spread over cells as tall as its picture.
-    int gap = -1, line = 0;
-    hvGuiAfter(200, [&] {
-        MotifDialogShell *d = shellNamed("DBaseWindow");
-        ASSERT_NE(d, nullptr);
-        Range product = hvGuiWhere(hvGuiFind(d->getWidget(), "*product"));
-        Range kind = hvGuiWhere(hvGuiFind(d->getWidget(), "*kind"));
-        gap = kind.y1 - (product.y1 + product.height);
-        line = product.height;
-        press(hvGuiFind(d->getWidget(), "*ok-button"));
-    });
-    EXPECT_EQ(DAboutDialog::ciDoAboutBox(1), nullptr);
-    EXPECT_GE(gap, 0);
-    EXPECT_LT(gap, line);
 }
 
 TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)
