@@ -12,7 +12,7 @@ DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), 
 {
     window = new DBaseWindow(dApplication(), dApplication(), "DBaseWindow");
     MotifLineForm *form = window->getForm();
-    form->setMargin(10);
+    form->setMargin(D_DIALOG_MARGIN);
     *form += new MotifIcon(form, "qorsplsh", "qorsplsh", dApplication());
     dAddText(form, "product", "HOLV", 'C');
     dAddText(form, "kind", "Backup/Archive", 'C');

@@ -94,6 +94,10 @@ DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
         list->ciAddColHeader(new DcgColHeadItem(dUnxTextGet(c.title), unsigned(width * charWidth), 1, c.item, 1));
     }
     list->ciForceSizeRecalc();
+    // The list asks for the width of all its columns, so that the window opens showing them whole.
+    for (MotifDrawingArea *area : {list->getCellArea(), list->getHeaderArea()})
+        if (area && area->getWidget())
+            XtVaSetValues(area->getWidget(), XmNwidth, Dimension(list->getColumns()->getTotalWidth()), nullptr);
     MotifLineForm *row = dAddRow(form, "layoutRow");
     *row += new MotifPushButton(row, "res2310", 15832, button_cb, this);
     row->Arrange(-1);

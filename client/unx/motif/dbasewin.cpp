@@ -1,5 +1,7 @@
 // DBaseWindow's geometry in thousandths of the screen, and DDialog.
 #include <X11/Xlib.h>
+#include <Xm/Xm.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +24,28 @@ int DBaseWindowToPixels(int thousandths, int screen, int minimum)
     if (screen > 0 && p > screen)
         p = screen;
     return int(p);
+}
+
+void DBaseWindowFitToScreen(int *x, int *y, int *width, int *height, int screenWidth, int screenHeight,
+                            const DBaseWindowFrame &frame, int minimum)
+{
+    auto fit = [minimum](int *pos, int *size, int screen, int before, int after) {
+        if (screen <= 0)
+            return;
+        int room = screen - before - after;
+        if (*size > room)
+            *size = room < minimum ? minimum : room;
+        if (*pos < 0)
+            return;
+        // A window of the natural size is known only to be at least the minimum.
+        int extent = *size > 0 ? *size : minimum;
+        if (*pos + extent + after > screen)
+            *pos = screen - after - extent;
+        if (*pos < before)
+            *pos = before;
+    };
+    fit(x, width, screenWidth, frame.left, frame.right);
+    fit(y, height, screenHeight, frame.top, frame.bottom);
 }
 
 DBaseWindow::DBaseWindow(MotifComponent *parent, MotifApplication *application, const char *name)
@@ -63,7 +87,43 @@ void DBaseWindow::ciStoredGeometry(const char *key, int *x, int *y, int *width, 
     }
 }
 
-void DBaseWindow::manageAt(const char *key)
+DBaseWindowFrame DBaseWindow::ciFrame() const
+{
+    DBaseWindowFrame f{0, 0, 0, 0};
+    bool fixed = isFixedDialog();
+    int ox = -1, oy = -1;
+    if (offsetsMeasured(fixed)) {
+        getOffsets(fixed, &ox, &oy);
+    } else if (DcgBaseDataServer *store = storeOf(getApplication())) {
+        if (!store->getInt(fixed ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X, &ox) ||
+            !store->getInt(fixed ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y, &oy))
+            ox = oy = -1;
+    }
+    if (ox < 0 || oy < 0)
+        return f;
+    // The offsets are the frame's left border and its top (border and title bar); the right and
+    // bottom borders are as wide as the left one.
+    f.left = f.right = f.bottom = ox;
+    f.top = oy;
+    return f;
+}
+
+void DBaseWindow::ciNaturalSize(int *width, int *height)
+{
+    *width = *height = -1;
+    Widget shell = getShellWidget();
+    // Once laid out, the form stands at the size its children asked for (or the user gave it).
+    if (!getWidget() || !shell || !XtIsRealized(shell))
+        return;
+    Dimension w = 0, h = 0;
+    XtVaGetValues(getWidget(), XmNwidth, &w, XmNheight, &h, nullptr);
+    if (w > 1 && h > 1) {
+        *width = w;
+        *height = h;
+    }
+}
+
+void DBaseWindow::manageAt(const char *key, int firstWidth, int firstHeight)
 {
     snprintf(geometryKey, sizeof geometryKey, "%s", key ? key : "");
     if (!storeOf(getApplication())) {
@@ -72,6 +132,18 @@ void DBaseWindow::manageAt(const char *key)
     }
     int x, y, w, h;
     ciStoredGeometry(geometryKey, &x, &y, &w, &h);
+    Screen *screen = getApplication()->getScreen();
+    int sw = screen ? WidthOfScreen(screen) : 0, sh = screen ? HeightOfScreen(screen) : 0;
+    if (w <= 0 && (firstWidth > 0 || firstHeight > 0)) {
+        // The shell's minimum size resources are ints, not Dimensions.
+        int minWidth = 0, minHeight = 0;
+        if (Widget shell = getShellWidget())
+            XtVaGetValues(shell, XmNminWidth, &minWidth, XmNminHeight, &minHeight, nullptr);
+        ciNaturalSize(&w, &h);
+        w = std::max({firstWidth, w, minWidth});
+        h = std::max({firstHeight, h, minHeight});
+    }
+    DBaseWindowFitToScreen(&x, &y, &w, &h, sw, sh, ciFrame(), DBASEWIN_MIN_SIZE);
     if (w > 0 && x > 0) {
         MotifDialogShell::manageAt(x, y, w, h);
     } else if (w > 0) {
@@ -92,6 +164,11 @@ void DBaseWindow::manageAtPosition(const char *key)
     }
     int x, y, w, h;
     ciStoredGeometry(geometryKey, &x, &y, &w, &h);
+    Screen *screen = getApplication()->getScreen();
+    // The window keeps its natural size; it is asked for only to keep the window on the screen.
+    ciNaturalSize(&w, &h);
+    DBaseWindowFitToScreen(&x, &y, &w, &h, screen ? WidthOfScreen(screen) : 0, screen ? HeightOfScreen(screen) : 0,
+                           ciFrame(), DBASEWIN_MIN_SIZE);
     if (x > 0)
         MotifDialogShell::manageAt(x, y, -1, -1);
     else
@@ -102,6 +179,7 @@ void DBaseWindow::unmanage()
 {
     DcgBaseDataServer *store = storeOf(getApplication());
     if (store && geometryKey[0] && isManagedShell()) {
+        measureFrameInPlace();
         int x = 0, y = 0, w = 0, h = 0;
         getPosition(&x, &y, &w, &h);
         Screen *screen = getApplication()->getScreen();

@@ -11,11 +11,12 @@
 namespace {
 std::string text(int msgno) { return dUnxTextGet(msgno); }
 
-MotifLabel *factRow(MotifLineForm *form, int labelMsg, const char *valueName)
+MotifLabel *factRow(MotifLineForm *form, int labelMsg, const char *valueName, MotifLabel **caption = nullptr)
 {
     MotifLineForm *row = dAddRow(form, "fact");
-    MotifLabel *caption = dAddLabel(row, nullptr, labelMsg);
-    (void)caption;
+    MotifLabel *c = dAddLabel(row, nullptr, labelMsg);
+    if (caption)
+        *caption = c;
     row->addCharSpace(2);
     MotifLabel *value = dAddText(row, valueName, "");
     row->Arrange(-2);
@@ -31,21 +32,24 @@ DConnectionInfo::DConnectionInfo(MotifComponent *parent) : DDialog(parent, dAppl
     // A dialog's control area is a row: the facts stand in a column of their own.
     MotifLineForm *form = nullptr;
     getForm()->addColumnForm(form, "facts");
-    form->setMargin(8);
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *top = dAddRow(form, "heading");
     *top += new MotifIcon(top, "icon", "coninfo", getApplication());
     top->addCharSpace(2);
     dAddLabel(top, nullptr, 15120);
     top->Arrange(-2);
     static const char *names[6] = {"res3701", "res3702", "res3703", "res3704", "res3705", "res3706"};
+    MotifLabel *captions[10] = {};
     for (int i = 0; i < 6; i++)
-        values[i] = factRow(form, 15110 + i, names[i]);
+        values[i] = factRow(form, 15110 + i, names[i], &captions[i]);
     form->addSeparator('S');
-    values[6] = factRow(form, 15116, "res3707");
-    values[7] = factRow(form, 15118, "res3708");
+    values[6] = factRow(form, 15116, "res3707", &captions[6]);
+    values[7] = factRow(form, 15118, "res3708", &captions[7]);
     form->addSeparator('S');
-    values[8] = factRow(form, 15117, "res3707");
-    values[9] = factRow(form, 15119, "res3708");
+    values[8] = factRow(form, 15117, "res3707", &captions[8]);
+    values[9] = factRow(form, 15119, "res3708", &captions[9]);
+    dAlignLabels({captions[0], captions[1], captions[2], captions[3], captions[4], captions[5], captions[6],
+                  captions[7], captions[8], captions[9]});
     form->addSpace(1);
     form->Arrange(-2);
     getForm()->Arrange(0);
@@ -91,7 +95,7 @@ DPreferencesError::DPreferencesError(MotifComponent *parent) : DModalWindow(pare
 {
     setTitel(text(15850).c_str());
     MotifLineForm *form = getForm();
-    form->setMargin(8);
+    form->setMargin(D_DIALOG_MARGIN);
     dAddLabel(form, nullptr, 15851);
     static const char *names[5] = {"file", "text1", "text2", "message", "line"};
     for (int i = 0; i < 5; i++)

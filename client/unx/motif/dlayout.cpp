@@ -1,8 +1,10 @@
 // The layout helpers.
+#include <Xm/Xm.h>
 #include <cstdio>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
+#include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/dunxhelp.h"
 
 MotifLabel *dAddLabel(MotifLineForm *form, const char *name, int msgno, char alignment)
@@ -44,4 +46,24 @@ MotifLabel *dAddOptionsCaption(MotifLineForm *column, MotifApplication *app, con
     MotifLabel *label = dAddLabel(top, labelName, msgno, 'L');
     top->Arrange(-2);
     return label;
+}
+
+void dAlignLabels(std::initializer_list<MotifLabel *> labels)
+{
+    Dimension widest = 0;
+    for (MotifLabel *l : labels)
+        if (l && l->getWidget()) {
+            Dimension w = 0;
+            XtVaGetValues(l->getWidget(), XmNwidth, &w, nullptr);
+            widest = w > widest ? w : widest;
+        }
+    for (MotifLabel *l : labels)
+        if (l && l->getWidget())
+            XtVaSetValues(l->getWidget(), XmNrecomputeSize, False, XmNwidth, widest, nullptr);
+}
+
+void dFitToContents(MotifDialogShell *dialog)
+{
+    if (dialog)
+        dialog->setMinimalSize(1, 1);
 }

@@ -32,11 +32,16 @@ void freePixmap(Display *d, Pixmap &p)
     p = 0;
 }
 
-// The name a tree row shows: without a leading "/" unless the name is that alone.
-const char *shownName(const char *name)
+// The name a row shows. Directory and file names carry the delimiter that joins them to their
+// parent's path, which is not shown; a file space's name is the mount point itself ("/dev/shm")
+// and is shown whole.
+const char *shownName(const DcgBaseNode *node)
 {
+    const char *name = node ? node->name : nullptr;
     if (!name)
         return "";
+    if (node->nodeType == DCG_NODE_VOLUME)
+        return name;
     return name[0] == '/' && name[1] ? name + 1 : name;
 }
 
@@ -329,7 +334,7 @@ void DListDrawingEngineBase::drawTreeRow(void *data, Range &row, DDrawOptions *o
     DcgBaseNode *node = static_cast<DcgBaseNode *>(data);
     int h = row.height, f = fontHeight(c), L = o->nestingLevel;
     FillRect(&row, unsigned(pixel(c, o->highlight ? 1 : 0)), c);
-    const char *name = directory ? shownName(node->name) : (node->name ? node->name : "");
+    const char *name = directory ? shownName(node) : (node->name ? node->name : "");
     if (name[0]) {
         int tx = viewTreeTextX(row.x1, h, f, L);
         if (directory && o->active) {
@@ -394,7 +399,7 @@ void DListDrawingFile::cellText(DcgBaseNode *node, int kind, int operationType, 
     const Attrib *a = f ? f->attrib : nullptr;
     char date[DATE_STRING_SIZE];
     switch (kind) {
-    case CG_COL_NAME: snprintf(out, size, "%s", shownName(node->name)); break;
+    case CG_COL_NAME: snprintf(out, size, "%s", shownName(node)); break;
     case CG_COL_SIZE:
         if (a) {
             char text[64];
@@ -453,7 +458,7 @@ void DListDrawingFile::ciDrawCellContents(void *data, Range &row, DDrawOptions *
         // A file in the tree view (no file list beside it): its name after the indentation.
         int tx = row.x1 + 2 * h + o->nestingLevel * f;
         XSetForeground(c->display, c->gc, text);
-        MotUtilDrawString(c, tx, baseline(row, c), shownName(node->name));
+        MotUtilDrawString(c, tx, baseline(row, c), shownName(node));
         ciDrawSelectionSymbol(&row, c, node->selState);
         return;
     }

@@ -15,11 +15,11 @@
 namespace {
 std::string text(int msgno) { return dUnxTextGet(msgno); }
 
-MotifTextPassword *passwordRow(MotifLineForm *form, const char *rowName, int labelMsg, const char *fieldName)
+MotifTextPassword *passwordRow(MotifLineForm *form, const char *rowName, int labelMsg, const char *fieldName,
+                               MotifLabel **label)
 {
     MotifLineForm *row = dAddRow(form, rowName);
-    MotifLabel *l = dAddLabel(row, nullptr, labelMsg);
-    (void)l;
+    *label = dAddLabel(row, nullptr, labelMsg);
     MotifTextPassword *field = new MotifTextPassword(row, fieldName, 0, nullptr, nullptr);
     *row += field;
     row->Arrange(field);
@@ -95,13 +95,15 @@ DLoginWindow::DLoginWindow(MotifComponent *parent)
 {
     setTitel(text(15340).c_str());
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     header(form, getApplication(), "password", 15341, nullptr);
     MotifLineForm *row = dAddRow(form, "userrow");
-    dAddLabel(row, nullptr, 15343);
+    MotifLabel *userLabel = dAddLabel(row, nullptr, 15343), *passwordLabel = nullptr;
     user = new MotifTextLine(row, "res2002", nullptr, nullptr);
     *row += user;
     row->Arrange(user);
-    password = passwordRow(form, "passwordrow", 15344, "res2004");
+    password = passwordRow(form, "passwordrow", 15344, "res2004", &passwordLabel);
+    dAlignLabels({userLabel, passwordLabel});
     form->addSpace(1);
     form->Arrange(-2);
     valueButton(this, "res2003", 15346, 1, false);
@@ -109,6 +111,7 @@ DLoginWindow::DLoginWindow(MotifComponent *parent)
     dAddHelpButton(getActionArea(), "res2000");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();
+    dFitToContents(this);
 }
 
 DLoginWindow::~DLoginWindow() = default;
@@ -175,12 +178,14 @@ DPassword::DPassword(MotifComponent *parent) : DModalWindow(parent, dApplication
 {
     setTitel(text(15350).c_str());
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     header(form, getApplication(), "password", 15353, nullptr);
     MotifLineForm *row = dAddRow(form, "noderow");
-    dAddLabel(row, "DPassword", 15354);
+    MotifLabel *nodeCaption = dAddLabel(row, "DPassword", 15354), *passwordLabel = nullptr;
     nodeLabel = dAddText(row, "nodename", "XX");
     row->Arrange(-2);
-    password = passwordRow(form, "passwordrow", 15344, "res2004");
+    password = passwordRow(form, "passwordrow", 15344, "res2004", &passwordLabel);
+    dAlignLabels({nodeCaption, passwordLabel});
     form->addSpace(1);
     form->Arrange(-2);
     valueButton(this, "res2003", 15351, 1, false);
@@ -188,6 +193,7 @@ DPassword::DPassword(MotifComponent *parent) : DModalWindow(parent, dApplication
     dAddHelpButton(getActionArea(), "res2100");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();
+    dFitToContents(this);
 }
 
 DPassword *DPassword::CreatePassword(MotifComponent *parent) { return new DPassword(parent); }
@@ -227,14 +233,17 @@ DChangePassword::DChangePassword(MotifComponent *parent)
 {
     setTitel(text(15302).c_str());
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     header(form, getApplication(), "passold", 15303, &heading);
     MotifLineForm *row = dAddRow(form, "noderow");
-    dAddLabel(row, nullptr, 15304);
+    MotifLabel *nodeCaption = dAddLabel(row, nullptr, 15304), *oldLabel = nullptr, *newLabel = nullptr,
+               *verifyLabel = nullptr;
     nodeLabel = dAddText(row, "res2204", "-------------");
     row->Arrange(-2);
-    oldField = passwordRow(form, "oldrow", 15305, "res2201");
-    newField = passwordRow(form, "newrow", 15306, "res2202");
-    verifyField = passwordRow(form, "verifyrow", 15307, "res2203");
+    oldField = passwordRow(form, "oldrow", 15305, "res2201", &oldLabel);
+    newField = passwordRow(form, "newrow", 15306, "res2202", &newLabel);
+    verifyField = passwordRow(form, "verifyrow", 15307, "res2203", &verifyLabel);
+    dAlignLabels({nodeCaption, oldLabel, newLabel, verifyLabel});
     form->addSpace(1);
     form->Arrange(-2);
     valueButton(this, "res2205", 15300, 1, false);
@@ -242,6 +251,7 @@ DChangePassword::DChangePassword(MotifComponent *parent)
     dAddHelpButton(getActionArea(), "res2200");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();
+    dFitToContents(this);
 }
 
 DChangePassword *DChangePassword::CreateChangePassword(MotifComponent *parent) { return new DChangePassword(parent); }
@@ -305,19 +315,21 @@ DOpenRegistration::DOpenRegistration(MotifComponent *parent)
 {
     setTitel(text(15860).c_str());
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     header(form, getApplication(), "password", 15861, nullptr);
     MotifLineForm *row = dAddRow(form, "noderow");
-    dAddLabel(row, nullptr, 15862);
+    MotifLabel *nodeCaption = dAddLabel(row, nullptr, 15862), *passwordLabel = nullptr, *verifyLabel = nullptr;
     nodeLabel = dAddText(row, "nodename", "xxxxxxxxx");
     row->Arrange(-2);
     MotifLineForm *c = dAddRow(form, "contactrow");
-    dAddLabel(c, nullptr, 15863);
+    MotifLabel *contactLabel = dAddLabel(c, nullptr, 15863);
     contact = new MotifTextLine(c, "res2801", nullptr, nullptr);
     *c += contact;
     c->Arrange(contact);
     dAddLabel(form, nullptr, 15864);
-    password = passwordRow(form, "passwordrow", 15344, "res2802");
-    verify = passwordRow(form, "verifyrow", 15307, "res2804");
+    password = passwordRow(form, "passwordrow", 15344, "res2802", &passwordLabel);
+    verify = passwordRow(form, "verifyrow", 15307, "res2804", &verifyLabel);
+    dAlignLabels({nodeCaption, contactLabel, passwordLabel, verifyLabel});
     form->addSpace(1);
     form->Arrange(-2);
     valueButton(this, "res2803", 15866, 2, false);
@@ -326,6 +338,7 @@ DOpenRegistration::DOpenRegistration(MotifComponent *parent)
     dAddHelpButton(getActionArea(), "res2800");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();
+    dFitToContents(this);
 }
 
 DOpenRegistration *DOpenRegistration::CreateOpenRegistration(MotifComponent *parent)

@@ -39,6 +39,7 @@ DRestoreDestinationDialog::DRestoreDestinationDialog(MotifComponent *parent, int
     const char *pathName = rtrv ? "res23202" : "res21202";
     setTitel(15500);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *row = nullptr;
     form->addRowForm(row, "main");
     *row += new MotifIcon(row, "restore-destination-icon", "rdest", getApplication());

@@ -228,7 +228,10 @@ void DSelectionFrame::initializeListboxes(DcgFileSystemTree *t)
     tree->cgSetStyleFlags(tree->cgGetStyleFlags() | DcgBaseTree::STYLE_VIEWS_ATTACHED);
     tree->cgRegisterCallback(DcgStatusBar::cgLoadTreeCallback, controller);
     addDrawingEngines(tree);
-    manageAt(config.prefix);
+    // On first use the window shows a good part of a tree, not only the rows its natural size holds.
+    Screen *screen = application ? application->getScreen() : nullptr;
+    manageAt(config.prefix, screen ? DBaseWindowToPixels(SELWIN_FIRST_SIZE, WidthOfScreen(screen), 1) : 0,
+             screen ? DBaseWindowToPixels(SELWIN_FIRST_SIZE, HeightOfScreen(screen), 1) : 0);
 
     char key[160];
     DcgBaseDataServer *store = storeOf(application);

@@ -25,6 +25,10 @@ enum {
     SELWIN_COLLAPSE = 13, SELWIN_COLLAPSE_ALL = 14, SELWIN_LAYOUT = 17, SELWIN_SELECT = 18, SELWIN_DESELECT = 19
 };
 
+// The size of a selection window opened with nothing remembered, in thousandths of the screen
+// each way.
+enum { SELWIN_FIRST_SIZE = 667 };
+
 // One file-list column: its settings name, title and kind.
 struct DSelColumn {
     const char *key;

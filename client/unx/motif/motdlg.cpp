@@ -561,18 +561,7 @@ void MotifDialogShell::measureFrame()
     bool framedAsAsked = framed && fx == requestedX && fy == requestedY && sx > requestedX && sy > requestedY &&
                          requestedX > 0 && requestedY > 0;
     if (framedAsAsked && still) {
-        int dx = sx - requestedX, dy = sy - requestedY;
-        (fixedDialog ? offsetXDialog : offsetX) = dx;
-        (fixedDialog ? offsetYDialog : offsetY) = dy;
-        // A larger difference is kept but not trusted: the next placement measures again.
-        if (dx < largestOffset && dy < largestOffset) {
-            (fixedDialog ? offsetSetDialog : offsetSet) = true;
-            if (application && application->getBaseDataServer()) {
-                DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
-                store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), dx);
-                store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), dy);
-            }
-        }
+        recordOffsets(sx - requestedX, sy - requestedY);
     } else if (measureLooks < MOST_LOOKS && (framed || windowManagerRuns(shell)) &&
                !(framed && still && measureLooks >= SETTLED_LOOKS)) {
         measureTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(shell), LOOK_MS, measure_cb, this);
@@ -581,6 +570,38 @@ void MotifDialogShell::measureFrame()
     }
     measureLooks = 0;
     removeVisibilityHandler();
+}
+
+void MotifDialogShell::recordOffsets(int dx, int dy)
+{
+    (fixedDialog ? offsetXDialog : offsetX) = dx;
+    (fixedDialog ? offsetYDialog : offsetY) = dy;
+    // A larger difference is kept but not trusted: the next placement measures again.
+    if (dx >= largestOffset || dy >= largestOffset)
+        return;
+    (fixedDialog ? offsetSetDialog : offsetSet) = true;
+    if (application && application->getBaseDataServer()) {
+        DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
+        store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), dx);
+        store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), dy);
+    }
+}
+
+bool MotifDialogShell::measureFrameInPlace()
+{
+    if (offsetsMeasured(fixedDialog))
+        return true;
+    Widget shell = getShellWidget();
+    if (!managed || !shell || !XtWindow(shell))
+        return false;
+    int sx = 0, sy = 0, fx = -1, fy = -1;
+    windowPosition(&sx, &sy);
+    framePosition(&fx, &fy);
+    // Unframed (no window manager, or not yet framed): nothing to measure.
+    if (fx < 0 || fy < 0 || sx < fx || sy < fy || (sx == fx && sy == fy))
+        return false;
+    recordOffsets(sx - fx, sy - fy);
+    return offsetsMeasured(fixedDialog);
 }
 
 void MotifDialogShell::manageHidden()

@@ -82,12 +82,20 @@ public:
     static void measure_cb(XtPointer clientData, XtIntervalId *id);
     void windowPosition(int *x, int *y);
     void framePosition(int *x, int *y);
+    // Takes the offsets of this window's kind from where it stands in its frame now, when the
+    // process has not measured them yet and the window is framed: a window only ever placed by
+    // the window manager is otherwise never measured, and each reopening at its remembered
+    // position would move it by the frame's size. Answers whether the offsets are measured.
+    bool measureFrameInPlace();
 
 private:
     void build(Widget parent, const char *formName, bool asTitle, char orientation, bool mapped);
     void addDeleteFunction();
     void hideEmptyActionArea();
     void removeVisibilityHandler();
+    // Keeps a measured frame offset pair of this window's kind, in the process and the store;
+    // one too large to be a frame is not trusted.
+    void recordOffsets(int dx, int dy);
 
     MotifBubbleElement *currentBubble;
     MotifApplication *application;

@@ -4,6 +4,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 #include <cstring>
+#include <initializer_list>
 #include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/mottext.h"
@@ -79,6 +80,10 @@ MotifFileSelectionDialog::MotifFileSelectionDialog(MotifComponent *parent, const
     setWidget(XmCreateFileSelectionDialog(parent->getWidget(), motWidgetName(name), args, Cardinal(k)));
     for (XmString &one : s)
         XmStringFree(one);
+    // Wide enough for a path of some depth: the box takes the width of its text fields.
+    for (unsigned char child : {XmDIALOG_FILTER_TEXT, XmDIALOG_TEXT})
+        if (Widget text = XmFileSelectionBoxGetChild(widget, child))
+            XtVaSetValues(text, XmNcolumns, short(MOTIF_FSEL_PATH_COLUMNS), nullptr);
     Widget help = XmFileSelectionBoxGetChild(widget, XmDIALOG_HELP_BUTTON);
     if (help)
         XtUnmanageChild(help);

@@ -14,6 +14,9 @@ class MotifTextLine;
 enum { MOT_FSB_FILTER, MOT_FSB_DIRLIST, MOT_FSB_FILELIST, MOT_FSB_SELECTION, MOT_FSB_OK, MOT_FSB_APPLY,
        MOT_FSB_CANCEL, MOT_FSB_TEXTS };
 
+// The characters of a path the chooser's text fields show without scrolling.
+enum { MOTIF_FSEL_PATH_COLUMNS = 60 };
+
 class MotifFileSelectionDialog : public MotifComponent {
 public:
     // directorySelection non-zero lists directories only. The help button is hidden; the frame

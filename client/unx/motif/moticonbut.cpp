@@ -138,9 +138,14 @@ MotifIconTextButton::MotifIconTextButton(MotifComponent *parent, const char *n, 
         delete[] points;
     }
     XFreeGC(d, context.gc);
+    // The button is the picture plus its own margin, shadow and focus highlight on each side: a
+    // button only as large as the picture would draw its shadow over the icon and the text.
+    Dimension margin = 0, shadow = 0, highlight = 0, marginHeight = 0;
+    XtVaGetValues(widget, XmNmarginWidth, &margin, XmNmarginHeight, &marginHeight, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
     XtVaSetValues(widget, XmNlabelType, XmPIXMAP, XmNlabelPixmap, composedPixmap, XmNlabelInsensitivePixmap,
-                  insensitivePixmap, XmNwidth, Dimension(totalWidth), XmNheight, Dimension(totalHeight), XmNfillOnArm,
-                  False, nullptr);
+                  insensitivePixmap, XmNwidth, Dimension(totalWidth + 2 * (margin + shadow + highlight)), XmNheight,
+                  Dimension(totalHeight + 2 * (marginHeight + shadow + highlight)), XmNfillOnArm, False, nullptr);
 }
 
 MotifIconTextButton::~MotifIconTextButton()

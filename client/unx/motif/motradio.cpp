@@ -58,8 +58,16 @@ MotifToggleButton *MotifRadioBox::append(MotifToggleButton *button)
 
 MotifToggleButton *MotifRadioBox::addRadioButton(const char *n, const char *label)
 {
-    return append(new ("MotifRadioBox::addRadioButton", "MotifToggleButton", "new togglebutton")
-                      MotifToggleButton(this, n, label, 0, radiochangeCB, this, 'L'));
+    MotifToggleButton *b = append(new ("MotifRadioBox::addRadioButton", "MotifToggleButton", "new togglebutton")
+                                      MotifToggleButton(this, n, label, 0, radiochangeCB, this, 'L'));
+    // The chosen diamond filled in the text's colour: the toolkit's default select colour is a
+    // shade of the background, hard to tell from the diamonds not chosen.
+    if (b && b->getWidget()) {
+        Pixel text = 0;
+        XtVaGetValues(b->getWidget(), XmNforeground, &text, nullptr);
+        XtVaSetValues(b->getWidget(), XmNindicatorType, XmONE_OF_MANY, XmNselectColor, text, nullptr);
+    }
+    return b;
 }
 
 MotifToggleButton *MotifRadioBox::addRadioButton(const char *n, int message)

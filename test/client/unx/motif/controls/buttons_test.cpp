@@ -187,13 +187,15 @@ TEST_F(ButtonTest, IconTextButtonComposesAndFadesItsPicture)
     win.form->Arrange(0);
     win.show();
 
-    // On the screen the insensitive button shows the faded copy: found in the button's window
-    // (the button is as large as the picture, so its shadows and margins hide the picture's
-    // edges), it has the background at a point of the icon with x + y odd and the icon's colour
-    // beside it.
+    // On the screen the insensitive button shows the faded copy: found in the button's window,
+    // it has the background at a point of the icon with x + y odd and the icon's colour beside it.
     Display *d = hvGuiDisplay();
     int bw = hvDim(b->getWidget(), XmNwidth), bh = hvDim(b->getWidget(), XmNheight);
     int pw = b->getTotalWidth(), ph = b->getTotalHeight();
+    // The whole picture, text to its margin, lies inside the button's shadows and focus highlight.
+    int edge = hvDim(b->getWidget(), XmNshadowThickness) + hvDim(b->getWidget(), XmNhighlightThickness);
+    EXPECT_GE(bw, pw + 2 * edge);
+    EXPECT_GE(bh, ph + 2 * edge);
     XImage *screen = XGetImage(d, XtWindow(b->getWidget()), 0, 0, unsigned(bw), unsigned(bh), AllPlanes, ZPixmap);
     XImage *faded = XGetImage(d, b->getInsensitivePixmap(), 0, 0, unsigned(pw), unsigned(ph), AllPlanes, ZPixmap);
     ASSERT_NE(screen, nullptr);

@@ -5,6 +5,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <algorithm>
 #include <climits>
 #include <vector>
 #include "client/unx/motif/motaction.h"
@@ -64,6 +65,25 @@ TEST_F(CompositeTest, RadioBoxTellsTheChosenPositionOnce)
     EXPECT_EQ(box->getActiveButton(), 1);
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(box->getButton(i)->getState(), i == 1 ? 1 : 0);
+    // The chosen button's diamond is filled in a colour that stands out: in the indicator's
+    // place (left of the text) it shows far more of the text colour than a diamond not chosen.
+    hvGuiSettle();
+    auto indicatorInk = [](Widget w) {
+        Dimension width = 0, height = 0, left = 0, margin = 0, shadow = 0, highlight = 0;
+        Pixel ink = 0;
+        XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, XmNmarginLeft, &left, XmNmarginWidth, &margin,
+                      XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, XmNforeground, &ink, nullptr);
+        int from = highlight + shadow + margin, to = std::min(int(width), from + int(left));
+        XImage *img = XGetImage(XtDisplay(w), XtWindow(w), 0, 0, width, height, AllPlanes, ZPixmap);
+        int count = 0;
+        for (int y = 0; img && y < int(height); y++)
+            for (int x = from; x < to; x++)
+                count += XGetPixel(img, x, y) == ink;
+        if (img)
+            XDestroyImage(img);
+        return count;
+    };
+    EXPECT_GT(indicatorInk(box->getButton(1)->getWidget()), indicatorInk(box->getButton(0)->getWidget()) + 10);
     box->setActiveButton(4);
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(box->getButton(i)->getState(), 0);

@@ -142,6 +142,21 @@ TEST_F(AccessWindowTest, SetUserCutsNamesAndOwnDataLeavesTheBuffers)
     DSetUser::ciSetShownHook(nullptr);
 }
 
+// Opened with nothing remembered, the window is wide enough for all its columns: the list needs
+// no horizontal scrolling.
+TEST_F(AccessWindowTest, RulesWindowOpensWideEnoughForItsColumns)
+{
+    DAuthorisationAccessWindow *w = DAuthorisationAccessWindow::ciCreateAuthorisationAccessWindow(nullptr, nullptr);
+    hvGuiSettle();
+    Dimension area = 0;
+    XtVaGetValues(w->ciList()->getCellArea()->getWidget(), XmNwidth, &area, nullptr);
+    EXPECT_GE(unsigned(area), w->ciList()->getColumns()->getTotalWidth());
+    int x, y, width, height;
+    w->getPosition(&x, &y, &width, &height);
+    EXPECT_LE(width, WidthOfScreen(hvGuiApp()->getScreen()));
+    delete w;
+}
+
 TEST_F(AccessWindowTest, RulesWindowButtons)
 {
     Recorder controller;

@@ -20,6 +20,7 @@
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dfexist.h"
 #include "client/unx/motif/dguiseams.h"
+#include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dlistbox.h"
 #include "client/unx/motif/dpitrest.h"
 #include "client/unx/motif/drestart.h"
@@ -490,6 +491,9 @@ TEST_F(RestDlgTest, DestinationRetrieveFormHasItsNamesAndTexts)
         EXPECT_EQ(0, d->ciPathBox()->getActiveButton());
         EXPECT_EQ(dUnxTextGet(15524), labelOf(d->ciPathBox()->getButton(0)->getWidget()));
         EXPECT_EQ(dUnxTextGet(15518), labelOf(d->ciPathBox()->getButton(3)->getWidget()));
+        // The caption keeps the dialogs' margin from the top edge.
+        hvGuiSettle();
+        EXPECT_GE(hvGuiWhere(find(d, "*caption")).y1 - hvGuiWhere(d->getWidget()).y1, int(D_DIALOG_MARGIN));
         pressLater(d, "*res23203");
     });
     EXPECT_EQ(0, DRestoreDestinationDialog::ciDoRestoreDestination(&o, nullptr, nullptr));

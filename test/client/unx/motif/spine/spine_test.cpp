@@ -25,6 +25,7 @@
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dhelpview.h"
 #include "client/unx/motif/dhub.h"
+#include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dtracewin.h"
@@ -309,6 +310,45 @@ TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
     app->setBaseDataServer(nullptr);
 }
 
+// A remembered geometry that does not fit the screen (a maximised window, a smaller screen, a
+// window dragged past an edge) is shrunk to what the screen leaves beside the frame and moved in
+// so that the frame lies on the screen.
+TEST_F(SpineTest, StoredGeometryIsPulledOntoTheScreen)
+{
+    const DBaseWindowFrame none{0, 0, 0, 0}, mwm{7, 30, 7, 7};
+    const struct {
+        const char *what;
+        DBaseWindowFrame frame;
+        int x, y, w, h;              // asked for
+        int fx, fy, fw, fh;          // fitted
+    } cases[] = {
+        {"fits as it is", mwm, 100, 100, 640, 480, 100, 100, 640, 480},
+        {"maximised: inside of the whole screen", mwm, 7, 30, 1266, 987, 7, 30, 1266, 987},
+        {"larger than the screen less the frame", mwm, 13, 48, 1266, 993, 7, 30, 1266, 987},
+        {"off the right and bottom edges", mwm, 1000, 900, 400, 300, 873, 717, 400, 300},
+        {"frame off the top left corner", mwm, 1, 1, 400, 300, 7, 30, 400, 300},
+        {"the window manager places it", mwm, -1, -1, 1400, 1100, -1, -1, 1266, 987},
+        {"natural size near the edge", mwm, 1270, 1020, -1, -1, 1253, 997, -1, -1},
+        {"no frame measured", none, 1000, 900, 1400, 300, 0, 724, 1280, 300},
+        {"never below the minimum", mwm, 5, 5, 40, 40, 7, 30, 40, 40},
+    };
+    for (const auto &c : cases) {
+        int x = c.x, y = c.y, w = c.w, h = c.h;
+        DBaseWindowFitToScreen(&x, &y, &w, &h, 1280, 1024, c.frame, DBASEWIN_MIN_SIZE);
+        EXPECT_EQ(x, c.fx) << c.what;
+        EXPECT_EQ(y, c.fy) << c.what;
+        EXPECT_EQ(w, c.fw) << c.what;
+        EXPECT_EQ(h, c.fh) << c.what;
+    }
+    // A screen too small for the minimum beside the frame keeps the minimum, at the frame's edge.
+    int x = 50, y = 50, w = 100, h = 100;
+    DBaseWindowFitToScreen(&x, &y, &w, &h, 30, 30, mwm, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(w, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(h, DBASEWIN_MIN_SIZE);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 30);
+}
+
 TEST_F(SpineTest, DirectoryChooser)
 {
     std::filesystem::create_directories(dir + "/sub");
@@ -317,6 +357,18 @@ TEST_F(SpineTest, DirectoryChooser)
             MotifFileSelectionDialog *box = MotifFileSelectionDialog::getOpenDialog();
             ASSERT_NE(box, nullptr);
             scan(box->getShellWidget());
+            // The path fields and so the box are wide enough for a path of 60 characters.
+            std::string sixty(60, 'x');
+            XmString sample = XmStringCreateLocalized(sixty.data());
+            XmFontList fonts = nullptr;
+            for (unsigned char child : {XmDIALOG_FILTER_TEXT, XmDIALOG_TEXT}) {
+                Widget text = XmFileSelectionBoxGetChild(box->getWidget(), child);
+                ASSERT_NE(text, nullptr);
+                Dimension width = 0;
+                XtVaGetValues(text, XmNwidth, &width, XmNfontList, &fonts, nullptr);
+                EXPECT_GE(int(width), int(XmStringWidth(fonts, sample))) << int(child);
+            }
+            XmStringFree(sample);
             press(XmFileSelectionBoxGetChild(box->getWidget(), ok ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
         });
     };
@@ -498,6 +550,55 @@ TEST_F(SpineTest, AboutBoxIsModalUntilOk)
     EXPECT_EQ(title(start->getWindow()), "HOLV Startup");
     scan(start->getWindow()->getShellWidget());
     DAboutDialog::ciDestroyAboutDialog(start);
+}
+
+// The small dialogs open at the size of their contents (no large empty areas), keep a margin
+// round them, and their fields start in one column whatever the length of their labels.
+TEST_F(SpineTest, SmallDialogsFitTheirContentsAndAlignTheirFields)
+{
+    struct Seen {
+        int width = 0, height = 0, naturalWidth = 0, naturalHeight = 0, firstTop = -1, top = 0;
+        std::vector<int> fieldX;
+    };
+    auto look = [](const char *window, std::vector<const char *> fields, const char *button, Seen *seen) {
+        hvGuiAfter(300, [=] {
+            MotifDialogShell *d = shellNamed(window);
+            ASSERT_NE(d, nullptr) << window;
+            Range shell = hvGuiWhere(d->getShellWidget());
+            seen->width = shell.width;
+            seen->height = shell.height;
+            seen->top = shell.y1;
+            XtWidgetGeometry natural{};
+            XtQueryGeometry(d->getWidget(), nullptr, &natural);
+            seen->naturalWidth = natural.width;
+            seen->naturalHeight = natural.height;
+            if (Widget heading = hvGuiFind(d->getWidget(), "*heading"))
+                seen->firstTop = hvGuiWhere(heading).y1;
+            for (const char *f : fields)
+                seen->fieldX.push_back(hvGuiWhere(hvGuiFind(d->getWidget(), f)).x1);
+            press(hvGuiFind(d->getWidget(), button));
+        });
+    };
+    char user[LOGIN_NAME_SIZE] = "node1", pw[LOGIN_PASSWORD_SIZE] = "", other[LOGIN_PASSWORD_SIZE];
+    Seen signOn, change, facts;
+    look("res2000", {"*res2002", "*res2004"}, "*res1033", &signOn);
+    EXPECT_EQ(DoLoginDialog(user, sizeof user, pw, sizeof pw, 1), 101);
+    look("res2200", {"*res2204", "*res2201", "*res2202", "*res2203"}, "*res1033", &change);
+    EXPECT_EQ(DoChangePassword("NODE1", pw, other, sizeof pw, 1), 101);
+    loginStruct_t b{};
+    b.u.connInfo.serverName = "HVKSERV";
+    b.u.connInfo.nodeName = "NODE1";
+    look("res3700", {"*res3701", "*res3702", "*res3703", "*res3704", "*res3705", "*res3706"}, "*ok-button", &facts);
+    EXPECT_EQ(DoConnectionInfo(&b), 0);
+    for (const Seen *s : {&signOn, &change, &facts}) {
+        ASSERT_FALSE(s->fieldX.empty());
+        for (int x : s->fieldX)
+            EXPECT_EQ(x, s->fieldX[0]);
+        EXPECT_LE(s->width, s->naturalWidth + 1);
+        EXPECT_LE(s->height, s->naturalHeight + 1);
+    }
+    for (const Seen *s : {&signOn, &change})
+        EXPECT_GE(s->firstTop - s->top, int(D_DIALOG_MARGIN));
 }
 
 TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)

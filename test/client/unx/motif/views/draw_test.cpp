@@ -190,3 +190,40 @@ TEST_F(DrawTest, ExcludedFileInEntryFourAndTheSortTriangle)
     ciDrawColumnHeaderContents(nullptr, &r, 0, &plain.ctx, &cols);
     EXPECT_FALSE(plain.anyInRect(0, 0, 20, h, Canvas::pixel(6)));
 }
+
+// A file space is shown by its whole name ("/dev/shm"); directories and files without the
+// delimiter that joins them to their parent; "/" stays "/".
+TEST_F(DrawTest, FileSpacesKeepTheirLeadingSlash)
+{
+    ScriptTree t;
+    void *machine = t.machine("host");
+    void *root = t.volume(machine, "/");
+    void *shm = t.volume(machine, "/dev/shm");
+    void *dir = t.dir(shm, "/dev/shm");
+    void *file = t.file(dir, "/a.txt", 1);
+    const struct {
+        void *node;
+        const char *shown;
+    } cases[] = {{root, "/"}, {shm, "/dev/shm"}, {dir, "dev/shm"}, {file, "a.txt"}};
+    for (const auto &c : cases) {
+        char out[64];
+        DListDrawingFile::cellText(t.cgGetDataItem(c.node), CG_COL_NAME, 0, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << int(t.cgGetDataItem(c.node)->nodeType) << t.cgGetDataItem(c.node)->name;
+    }
+    // In the tree the file space's row draws the "/" too: its text ends further right than the
+    // directory's of the same name.
+    auto rightmost = [&](void *node) {
+        const int h = 20, w = 300;
+        Canvas canvas(w, h);
+        DListDrawingVolume e;
+        DDrawOptions o;
+        Range row;
+        row.setXYWH(0, 0, w, h);
+        e.ciDrawCellContents(t.cgGetDataItem(node), row, &o, &canvas.ctx, nullptr);
+        for (int x = w - 1; x >= 0; x--)
+            if (canvas.anyInRect(x, 0, 1, h, Canvas::pixel(1)))
+                return x;
+        return -1;
+    };
+    EXPECT_GT(rightmost(shm), rightmost(dir));
+}

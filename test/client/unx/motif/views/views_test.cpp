@@ -1,6 +1,7 @@
 // The tree view and the file list inside the backup window: rows, expansion, marks, highlights, header sorting and the window's reactions.
 #include "test/client/unx/motif/views/viewfix.h"
 #include <Xm/Xm.h>
+#include <array>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
 #include "client/unx/motif/motbutton.h"
@@ -294,4 +295,35 @@ TEST_F(ViewTest, KindOfBackupChoiceAndTheDateEntryForEveryDateSort)
     window->SortFiles(SORT_SIZE);
     EXPECT_EQ(0, window->getSortEntry(2)->getIndicatorState());
     EXPECT_EQ(1, window->getSortEntry(1)->getIndicatorState());
+}
+
+// With nothing remembered a selection window opens at two thirds of the screen each way; once it
+// was moved and sized, it comes back at that size and place.
+TEST_F(ViewTest, FirstOpeningUsesTheScreenAndTheRememberedSizeComesBack)
+{
+    Screen *screen = hvGuiApp()->getScreen();
+    int sw = WidthOfScreen(screen), sh = HeightOfScreen(screen);
+    openWindow();
+    int x, y, w, h;
+    window->getPosition(&x, &y, &w, &h);
+    EXPECT_EQ(w, DBaseWindowToPixels(SELWIN_FIRST_SIZE, sw, 1));
+    EXPECT_EQ(h, DBaseWindowToPixels(SELWIN_FIRST_SIZE, sh, 1));
+    closeWindow();
+    // Sizes the thousandths of this screen give back exactly.
+    for (const auto &g : {std::array<int, 4>{200, 100, 700, 500}, std::array<int, 4>{100, 50, 1000, 800}}) {
+        store.setInt("BackupWindow.PositionX", DBaseWindowToThousandths(g[0], sw));
+        store.setInt("BackupWindow.PositionY", DBaseWindowToThousandths(g[1], sh));
+        store.setInt("BackupWindow.Width", DBaseWindowToThousandths(g[2], sw));
+        store.setInt("BackupWindow.Height", DBaseWindowToThousandths(g[3], sh));
+        openWindow();
+        window->getPosition(&x, &y, &w, &h);
+        EXPECT_EQ(w, g[2]);
+        EXPECT_EQ(h, g[3]);
+        EXPECT_EQ(x, g[0]);
+        EXPECT_EQ(y, g[1]);
+        closeWindow();
+        int kept = 0;
+        EXPECT_TRUE(store.getInt("BackupWindow.Width", &kept));
+        EXPECT_EQ(kept, DBaseWindowToThousandths(g[2], sw));
+    }
 }

@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <functional>
 #include <string>
+#include "client/comgui/dcgdatasrv.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/motlabel.h"
 #include "test/gui/doubles/doubles.h"
@@ -172,5 +174,58 @@ TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
     EXPECT_EQ(p.clientX, 400);
     EXPECT_EQ(p.clientY, 300);
     delete placed;
+    app->setBaseDataServer(nullptr);
+}
+
+// A window the window manager placed (nothing remembered) and then closed comes back where it
+// was, not moved by its frame: the frame is measured from where the window stands when it is
+// hidden. A remembered geometry as large as the screen (a maximised window) comes back with its
+// frame wholly on the screen.
+TEST_F(FrameOffsetTest, AWindowComesBackWhereItWasLeftAndOnTheScreen)
+{
+    MotifApplication *app = hvGuiApp();
+    DcgBaseDataServer store;
+    app->setBaseDataServer(&store);
+    MotifDialogShell::forgetOffsets();
+    DBaseWindow *w = new DBaseWindow(app, app, "left");
+    *w->getForm() += new MotifLabel(w->getForm(), "content", "Placed by the window manager");
+    w->getForm()->Arrange(0);
+    w->manageAt("Left");
+    ASSERT_TRUE(waitFor([&] { return reparented(w->getShellWidget()); }));
+    waitMs(300);
+    Placement before = measure(w->getShellWidget());
+    w->unmanage();
+    waitMs(300);
+    w->manageAt("Left");
+    ASSERT_TRUE(waitFor([&] { return reparented(w->getShellWidget()); }));
+    waitMs(300);
+    Placement after = measure(w->getShellWidget());
+    // Thousandths of the screen come back to within a pixel.
+    EXPECT_NEAR(after.clientX, before.clientX, 1);
+    EXPECT_NEAR(after.clientY, before.clientY, 1);
+    w->unmanage();
+    waitMs(300);
+
+    Screen *screen = app->getScreen();
+    int sw = WidthOfScreen(screen), sh = HeightOfScreen(screen), ox = 0, oy = 0;
+    MotifDialogShell::getOffsets(false, &ox, &oy);
+    store.setInt("Left.PositionX", DBaseWindowToThousandths(ox, sw));
+    store.setInt("Left.PositionY", DBaseWindowToThousandths(oy, sh));
+    store.setInt("Left.Width", DBaseWindowToThousandths(sw - 2 * ox, sw));
+    store.setInt("Left.Height", DBaseWindowToThousandths(sh - oy - ox, sh));
+    w->manageAt("Left");
+    ASSERT_TRUE(waitFor([&] { return reparented(w->getShellWidget()); }));
+    waitMs(300);
+    Placement big = measure(w->getShellWidget());
+    int x, y, width, height;
+    w->getPosition(&x, &y, &width, &height);
+    // In the screen's corner where it was left, not where the window manager would put it.
+    EXPECT_GE(big.frameX, 0);
+    EXPECT_GE(big.frameY, 0);
+    EXPECT_LE(big.frameX, 2);
+    EXPECT_LE(big.frameY, 2);
+    EXPECT_LE(big.clientX + width + ox, sw);
+    EXPECT_LE(big.clientY + height + ox, sh);
+    delete w;
     app->setBaseDataServer(nullptr);
 }
