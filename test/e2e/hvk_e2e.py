@@ -708,10 +708,11 @@ def test_wheel(fx):
     """The wheel scrolls the tree and the file list three rows a notch (a page with Shift) and
     never marks or highlights."""
     vm = os.path.join(fx.dir, "vm")
-    for i in range(60):
-        os.makedirs(os.path.join(vm, "d%02d" % i))
-    for i in range(60):
-        open(os.path.join(vm, "d00", "f%02d" % i), "w").close()
+    # More than two pages in each view at the size a selection window first opens.
+    for i in range(150):
+        os.makedirs(os.path.join(vm, "d%03d" % i))
+    for i in range(150):
+        open(os.path.join(vm, "d000", "f%03d" % i), "w").close()
     fx.write_options("VIRTUALMOUNTPOINT %s\n" % vm)
     tree, files = "res20000/res20001", "res20000/res20002"
     h = fx.start()
@@ -719,8 +720,8 @@ def test_wheel(fx):
     open_backup(h)
     press_at(h, view_row(h, tree, "Local")["tree"])
     press_at(h, view_row(h, tree, vm)["tree"])
-    press_at(h, view_row(h, tree, "/d00")["folder"])
-    check(len(view_rows(h, files)) == 60, "the list shows d00's files", str(len(view_rows(h, files))))
+    press_at(h, view_row(h, tree, "/d000")["folder"])
+    check(len(view_rows(h, files)) == 150, "the list shows d000's files", str(len(view_rows(h, files))))
     for view in (tree, files):
         rows = view_rows(h, view)
         page = sum(1 for r in rows if r["sel"] is not None)
