@@ -27,6 +27,8 @@ enum : uint32 {
     SEND_RC_VANISHED = 152,            // the object is gone (link unreadable, attributes gone)
     SEND_RC_NO_CM_MEMORY = 154         // no memory for the compressor or its read buffer
 };
+// Copy group serializations the send acts on.
+enum { SERIAL_STATIC = 1, SERIAL_SHARED_STATIC = 2 };
 // Compression indicator, the first payload byte of an object's data.
 enum { SEND_IND_PLAIN = 0, SEND_IND_LZW = 2 };
 
@@ -55,6 +57,8 @@ RetCode sendIt(Transaction *txn, TxnBlock *item);
 RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cbData,
                   ConfirmSettings *confirmSettings, int compressAlways, idObject *idObj);
 
+// The copy group's serialization (SERIAL_*, 0 for none) of an item of the kind with this record.
+uint8 sdSerializationOf(const Attrib *attrib, int kind);
 // Opens the object's data stream, sends it and compares the attributes afterwards.
 RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 compress,
                      int compressAlways, txnNotify_t notifyFunc, void *cbData, int follow,
