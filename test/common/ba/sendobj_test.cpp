@@ -1,4 +1,4 @@
-// Tests of sending one item over a session whose send slot records the verbs: verbs by kind, announced sizes, data verb layout, a failing compressor, the binding kept across a re-read.
+// Tests of sending one item over a session whose send slot records the verbs: verbs by kind, announced sizes, data verb layout, a failing compressor, the walk's record and the binding kept across a re-read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +153,46 @@ TEST_F(SendObjTest, VerbByKind)
         ASSERT_EQ(c.verbs, gPlayer.fromClient.size());
         if (c.verbs > 0) {
             EXPECT_EQ(c.code, codeOf(gPlayer.fromClient[0]));
+        }
+    }
+}
+
+// The walk's record of a plain file is the one sent: a file changed since the walk read it is
+// found changed after its data (153, the item then holding the file's record) rather than read
+// again before it; a file gone since is not found (104). Under static serialization, where any
+// change fails the object, the record is read again before the insert, so only a change during
+// the send counts.
+TEST_F(SendObjTest, TheWalkRecordIsTheOneSent)
+{
+    bcgEntry_t bcg{};
+    mcEntry_t mc{};
+    mc.bcg = &bcg;
+    struct Case {
+        uint8 serialization;
+        bool remove;
+        RetCode rc;
+    };
+    const Case cases[] = {{0, false, 153}, {2, false, 153}, {4, false, 153}, {1, false, 0},
+                          {2, true, RC_FILE_NOT_FOUND}, {1, true, RC_FILE_NOT_FOUND}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.serialization << " " << c.remove);
+        gPlayer.fromClient.clear();
+        file("w", std::string(5000, 'w'));
+        fmDeleteFileSpec(item.fileSpec);
+        item = TxnBlock{};
+        ASSERT_NO_FATAL_FAILURE(makeItem("w", TXN_KIND_FILE));
+        bcg.serialization = c.serialization;
+        item.attrib.mcEntry = &mc;
+        const uint32 fileMtime = item.attrib.dep.mtime;
+        item.attrib.dep.mtime -= 60;       // the walk saw the file before its last change
+        if (c.remove) {
+            ASSERT_EQ(0, unlink((dir + "/w").c_str()));
+        }
+        EXPECT_EQ(c.rc, sendIt(&txn, &item));
+        if (!c.remove) {
+            EXPECT_EQ(fileMtime, item.attrib.dep.mtime);
+            EXPECT_EQ(&mc, item.attrib.mcEntry);
+            EXPECT_EQ(21u, item.attrib.cgId);
         }
     }
 }
