@@ -13,7 +13,9 @@ struct Compression;
 // Payload limits of one data verb (the header is 4 bytes short, 12 extended).
 enum : uint32 {
     SEND_SHORT_PAYLOAD = 32764,        // a short Data verb of at most 32768 bytes
-    SEND_EXT_PAYLOAD = 65536,          // an ExtendedData verb of at most 65548 bytes
+    // With large buffers agreed at sign-on both sides hold verbs of 1 MiB: the data goes in
+    // ExtendedData verbs of that size, a sixteenth of the verbs, reads and sends of 64 KiB ones.
+    SEND_EXT_PAYLOAD = 1048564,        // an ExtendedData verb of at most 1048576 bytes
     SEND_EXT_PAYLOAD_MAX = 1048564,    // the largest the SENDVERBSIZE test flag may ask for
     SEND_SHORT_READBUF = 32764,        // read buffer of the compressed path
     SEND_EXT_READBUF = 1048564,
