@@ -205,9 +205,14 @@ RetCode fioGetOpenAttrib(fioHandle_t *handle, Attrib *attrib, int follow)
     if (!validHandle(handle))
         return RC_BAD_HANDLE;
     const hlHandle_t *hl = (handle->flags & FIO_FLAG_FILE_OPEN) ? handle->fileHandle : nullptr;
-    if (hl == nullptr || hl->fd < 0)
-        return fioGetAttrib(handle->spec, attrib, follow);
-    return fioGetAttribOfFd(handle->spec, hl->name, hl->fd, attrib);
+    if (hl != nullptr && hl->fd >= 0) {
+        RetCode rc = fioGetAttribOfFd(handle->spec, hl->name, hl->fd, attrib);
+        if (rc != RC_FILE_NOT_FOUND)
+            return rc;
+        // The object read has no name left: what the name holds now (a file saved by renaming
+        // a new one over it) tells a change from an object that is gone.
+    }
+    return fioGetAttrib(handle->spec, attrib, follow);
 }
 
 static void putBlockHeader(uint8 *p, uint32 type, uint64 length)

@@ -69,9 +69,9 @@ RetCode fioRead(fioHandle_t *handle, void *buffer, uint32 bufferLen, uint32 *byt
 // bytes consumed, headers included.
 RetCode fioWrite(fioHandle_t *handle, const void *buffer, uint32 bufferLen, uint32 *bytesWritten);
 // The attributes of the object a read handle has open, through its descriptor, so that a check
-// after the data sees the object that was read; an object open without one (a special file) is
-// looked up by name, following links when follow is set. RC_FILE_NOT_FOUND when the object is
-// gone.
+// after the data sees the object that was read. An object open without one (a special file) or
+// removed meanwhile is looked up by name, following links when follow is set: another object
+// there gives its attributes, none RC_FILE_NOT_FOUND.
 RetCode fioGetOpenAttrib(fioHandle_t *handle, Attrib *attrib, int follow);
 // Reopens the file so that the stream starts again.
 RetCode fioGotoStart(fioHandle_t *handle);
