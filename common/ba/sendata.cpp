@@ -275,7 +275,7 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
     }
 }
 
-// It decides the object's open and its change rules.
+// The copy group's serialization decides the object's open and its change rules.
 uint8 sdSerializationOf(const Attrib *attrib, int kind)
 {
     const mcEntry_t *mc = attrib->mcEntry;
@@ -342,7 +342,7 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     }
 
     // The status of the object that was read, through its open descriptor: no name is looked
-    // up again, and a file renamed or replaced meanwhile is still the one compared.
+    // up again, and a file renamed meanwhile is still the one compared.
     Attrib fresh;
     memset(&fresh, 0, sizeof fresh);
     attrState_t saved;
