@@ -275,8 +275,8 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
     }
 }
 
-// The copy group's serialization for the object's open and its change rules.
-static uint8 serializationOf(const Attrib *attrib, int kind)
+// The copy group's serialization decides the object's open and its change rules.
+uint8 sdSerializationOf(const Attrib *attrib, int kind)
 {
     const mcEntry_t *mc = attrib->mcEntry;
     if (mc == nullptr)
@@ -293,8 +293,6 @@ static uint8 serializationOf(const Attrib *attrib, int kind)
     }
 }
 
-enum { SERIAL_STATIC = 1, SERIAL_SHARED_STATIC = 2 };
-
 RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 compress,
                      int compressAlways, txnNotify_t notifyFunc, void *cbData, int follow,
                      uint64 estimate, uint64 *bytesRead, uint64 *bytesSent, int kind,
@@ -306,7 +304,7 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     const char *fullName = fmGetFullName(fileSpec);
     if (fullName == nullptr)
         fullName = "";
-    const uint8 serialization = serializationOf(attrib, kind);
+    const uint8 serialization = sdSerializationOf(attrib, kind);
     int16 mode = kind == TXN_KIND_SM_OBJ ? (int16)FH_MODE_SM_READ
                  : serialization == SERIAL_STATIC ? (int16)FH_MODE_READ_LOCKED
                                                   : (int16)FH_MODE_READ;
@@ -342,16 +340,18 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
         fioClose(stream);
         return rc;
     }
-    rc = fioClose(stream);
-    if (rc != 0)
-        return rc;
 
+    // The status of the object that was read, through its open descriptor: no name is looked
+    // up again, and a file renamed meanwhile is still the one compared.
     Attrib fresh;
     memset(&fresh, 0, sizeof fresh);
     attrState_t saved;
     SaveAttrState(&saved, attrib);
-    rc = fioGetAttrib(fileSpec, &fresh, follow);
+    rc = fioGetOpenAttrib(stream, &fresh, follow);
     RestoreAttrState(&fresh, &saved);
+    RetCode closeRc = fioClose(stream);
+    if (closeRc != 0)
+        return closeRc;
     if (rc != 0) {
         TRACE_NLS(TR_TXN, 21706, fullName, (int)rc);
         return rc == RC_FILE_NOT_FOUND ? (RetCode)SEND_RC_VANISHED : rc;

@@ -108,6 +108,31 @@ static void objectOwner(Sess_o *sess, const TxnBlock *item, idObject *idObj, cha
         fioUnixNumToName(item->attrib.dep.uid, owner);
 }
 
+// A plain file's record that the walk read from the file system is the status a fresh read
+// would give: reading it again costs a system call per file and catches nothing, because the
+// check after the data compares the object that was read with this record, and a change since
+// the walk is a change like one during the send. Static serialization is the exception: there
+// any change fails the object, so only one during the send may count. A link (archive follows
+// it), a directory and a record of other origin are read again.
+static bool walkRecordHolds(int kind, const Attrib *attrib, uint8 serialization)
+{
+    if (serialization == SERIAL_STATIC)
+        return false;
+    switch (kind) {
+    case TXN_KIND_FILE: case TXN_KIND_FILE_VARIANT: case TXN_KIND_ARCHFILE:
+    case TXN_KIND_ARCHFILE2: case TXN_KIND_SM_OBJ: case TXN_KIND_SM_OBJ_VARIANT:
+    case TXN_KIND_SM_ARCH: case TXN_KIND_SM_ARCH_VARIANT:
+        break;
+    default:
+        return false;
+    }
+    const uint16 objKind = OBJ_KIND(attrib->objType);
+    return attrib->attrOrigin == ATTR_ORIGIN_LOCAL &&
+           OBJ_SUBKIND(attrib->objType) == OBJ_SUB_PLAIN &&
+           (objKind == OBJ_KIND_FILE || objKind == OBJ_KIND_SPECIAL) &&
+           (attrib->objType & OBJ_MARK_STD) == OBJ_MARK_STD;
+}
+
 RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cbData,
                   ConfirmSettings *confirmSettings, int compressAlways, idObject *idObj)
 {
@@ -138,18 +163,20 @@ RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cb
     if (kind == TXN_KIND_ARCHFILE || kind == TXN_KIND_ARCHFILE2 || kind == TXN_KIND_ARCHDIR)
         follow = 1;
 
-    attrState_t saved;
-    SaveAttrState(&saved, attrib);
     RetCode rc = RC_OK;
-    // The status just read is the one a second call without following would read again.
-    if (haveLstat && !follow)
-        *attrib = scratch;
-    else
-        rc = fioGetAttrib(spec, attrib, follow);
-    RestoreAttrState(attrib, &saved);
-    if (rc != 0) {
-        TRACE_NLS(TR_TXN, 21700, fullName, (int)rc);
-        return rc;
+    if (!walkRecordHolds(kind, attrib, sdSerializationOf(attrib, kind))) {
+        attrState_t saved;
+        SaveAttrState(&saved, attrib);
+        // The status just read is the one a second call without following would read again.
+        if (haveLstat && !follow)
+            *attrib = scratch;
+        else
+            rc = fioGetAttrib(spec, attrib, follow);
+        RestoreAttrState(attrib, &saved);
+        if (rc != 0) {
+            TRACE_NLS(TR_TXN, 21700, fullName, (int)rc);
+            return rc;
+        }
     }
 
     char owner[65];

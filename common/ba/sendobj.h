@@ -13,7 +13,9 @@ struct Compression;
 // Payload limits of one data verb (the header is 4 bytes short, 12 extended).
 enum : uint32 {
     SEND_SHORT_PAYLOAD = 32764,        // a short Data verb of at most 32768 bytes
-    SEND_EXT_PAYLOAD = 65536,          // an ExtendedData verb of at most 65548 bytes
+    // With large buffers agreed at sign-on both sides hold verbs of 1 MiB: the data goes in
+    // ExtendedData verbs of that size, a sixteenth of the verbs, reads and sends of 64 KiB ones.
+    SEND_EXT_PAYLOAD = 1048564,        // an ExtendedData verb of at most 1048576 bytes
     SEND_EXT_PAYLOAD_MAX = 1048564,    // the largest the SENDVERBSIZE test flag may ask for
     SEND_SHORT_READBUF = 32764,        // read buffer of the compressed path
     SEND_EXT_READBUF = 1048564,
@@ -27,6 +29,8 @@ enum : uint32 {
     SEND_RC_VANISHED = 152,            // the object is gone (link unreadable, attributes gone)
     SEND_RC_NO_CM_MEMORY = 154         // no memory for the compressor or its read buffer
 };
+// Copy group serializations the send acts on.
+enum { SERIAL_STATIC = 1, SERIAL_SHARED_STATIC = 2 };
 // Compression indicator, the first payload byte of an object's data.
 enum { SEND_IND_PLAIN = 0, SEND_IND_LZW = 2 };
 
@@ -55,6 +59,8 @@ RetCode sendIt(Transaction *txn, TxnBlock *item);
 RetCode sdSendObj(Sess_o *sess, TxnBlock *item, txnNotify_t notifyFunc, void *cbData,
                   ConfirmSettings *confirmSettings, int compressAlways, idObject *idObj);
 
+// The copy group's serialization (SERIAL_*, 0 for none) of an item of the kind with this record.
+uint8 sdSerializationOf(const Attrib *attrib, int kind);
 // Opens the object's data stream, sends it and compares the attributes afterwards.
 RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 compress,
                      int compressAlways, txnNotify_t notifyFunc, void *cbData, int follow,

@@ -169,6 +169,21 @@ RetCode fioGetAttribInDir(const fileSpec_t *spec, psDir_t *dir, const char *entr
     });
 }
 
+RetCode fioGetAttribOfFd(const fileSpec_t *spec, const char *name, int fd, Attrib *attrib)
+{
+    bool unlinked = false;
+    RetCode rc = attribFromStatus(spec, name, attrib, 1, [&](psStat_t *st) {
+        int err = psFStat(fd, st);
+        unlinked = err == 0 && st->nlink == 0;
+        return err;
+    });
+    if (rc == RC_OK && unlinked) {
+        attrib->objType = OBJ_TYPE_UNREADABLE;
+        return RC_FILE_NOT_FOUND;
+    }
+    return rc;
+}
+
 static void printSideBySide(const Attrib *o, const Attrib *n)
 {
     trPrint("                 %-20s %-20s\n", "old", "new");

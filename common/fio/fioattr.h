@@ -19,6 +19,9 @@ RetCode fioGetAttribByName(const fileSpec_t *spec, const char *name, Attrib *att
 // status is taken relative to dir, so the directory's path is not walked again for each entry.
 RetCode fioGetAttribInDir(const fileSpec_t *spec, struct psDir_t *dir, const char *entry,
                           const char *name, Attrib *attrib, int follow);
+// The same for the object open on descriptor fd under name (a status of what was read, whatever
+// became of the name). RC_FILE_NOT_FOUND when the object has no name left (it was removed).
+RetCode fioGetAttribOfFd(const fileSpec_t *spec, const char *name, int fd, Attrib *attrib);
 // Sets ATTR_FLAG_TIME_CLAMPED when a time had to be clamped, clears it otherwise.
 void    CopyStatToAttrib(Attrib *attrib, const psStat_t *st, uint16 objType);
 // A local time as the 32-bit attribute and wire fields hold it: seconds since 1970 as an

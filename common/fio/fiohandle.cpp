@@ -198,9 +198,15 @@ RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
     uint8 *out = static_cast<uint8 *>(buffer);
     uint32 served = 0;
     int err = 0;
-    if (stream->stage == nullptr)
+    // A request that reaches the end of the file as its record gives it (a small file, a large
+    // one's last piece) is read straight into the caller's buffer: such a read ends where the
+    // file does, and staging would only cost a buffer and a copy per file.
+    const uint64 offset0 = stream->bytesXfer;
+    const bool toTheEnd = stream->stagePos == stream->stageLen && offset0 < h->attrib.size &&
+                          h->attrib.size - offset0 <= length;
+    if (stream->stage == nullptr && !toTheEnd)
         stream->stage = static_cast<uint8 *>(HV_MALLOC(FS_STAGE_SIZE));
-    if (stream->stage == nullptr) {
+    if (toTheEnd || stream->stage == nullptr) {
         err = psRead(h->fd, out, length, &served);      // without room to stage, as it comes
     } else {
         // At most one read of the file per call, as a plain read would do.

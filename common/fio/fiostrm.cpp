@@ -108,9 +108,8 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
                         fmGetFullName(spec) ? fmGetFullName(spec) : "");
             return RC_FILE_TOO_BIG;
         }
-        RetCode rc = fioCheckFileAccess(spec, PS_R_OK);
-        if (rc != RC_OK)
-            return rc;
+        // No access check first: the open below refuses an unreadable object itself, with the
+        // rights the file is read with (the client reads as its real user).
         break;
     }
     case FH_MODE_REPLACE:
@@ -194,7 +193,26 @@ RetCode fioOpen(fileSpec_t *spec, const Attrib *attrib, int16 mode, uint32 optio
         FIOChgAttrib(spec, &saved);
     h->eyeCatcher = FIO_EYE_CLOSED;
     HV_FREE(h);
+    // The answers an access check before the open gave: a name that does not resolve is a
+    // missing object.
+    if (fhIsReadMode(mode) && (rc == RC_TOO_MANY_LINKS || rc == RC_NAME_TOO_LONG))
+        rc = RC_FILE_NOT_FOUND;
     return rc;
+}
+
+RetCode fioGetOpenAttrib(fioHandle_t *handle, Attrib *attrib, int follow)
+{
+    if (!validHandle(handle))
+        return RC_BAD_HANDLE;
+    const hlHandle_t *hl = (handle->flags & FIO_FLAG_FILE_OPEN) ? handle->fileHandle : nullptr;
+    if (hl != nullptr && hl->fd >= 0) {
+        RetCode rc = fioGetAttribOfFd(handle->spec, hl->name, hl->fd, attrib);
+        if (rc != RC_FILE_NOT_FOUND)
+            return rc;
+        // The object read has no name left: what the name holds now (a file saved by renaming
+        // a new one over it) tells a change from an object that is gone.
+    }
+    return fioGetAttrib(handle->spec, attrib, follow);
 }
 
 static void putBlockHeader(uint8 *p, uint32 type, uint64 length)

@@ -68,6 +68,11 @@ RetCode fioRead(fioHandle_t *handle, void *buffer, uint32 bufferLen, uint32 *byt
 // Consumes the next stream bytes (any split) and writes the payload; *bytesWritten counts the
 // bytes consumed, headers included.
 RetCode fioWrite(fioHandle_t *handle, const void *buffer, uint32 bufferLen, uint32 *bytesWritten);
+// The attributes of the object a read handle has open, through its descriptor, so that a check
+// after the data sees the object that was read. An object open without one (a special file) or
+// removed meanwhile is looked up by name, following links when follow is set: another object
+// there gives its attributes, none RC_FILE_NOT_FOUND.
+RetCode fioGetOpenAttrib(fioHandle_t *handle, Attrib *attrib, int follow);
 // Reopens the file so that the stream starts again.
 RetCode fioGotoStart(fioHandle_t *handle);
 // Closes the stream and the file (a restore that got no data leaves an empty file) and frees the

@@ -335,11 +335,12 @@ TEST_F(SendObjE2E, StoredPayloadsDecodeToTheFiles)
     EXPECT_GT(verbLines("recv code=256 "), 0u);
 }
 
-// Extended data verbs carry 65,536 payload bytes, or what the SENDVERBSIZE test flag asks for.
+// Extended data verbs are 1 MiB long (1,048,564 payload bytes), or carry what the SENDVERBSIZE
+// test flag asks for; the server takes them whole.
 TEST_F(SendObjE2E, ExtendedVerbSizes)
 {
     ASSERT_NO_FATAL_FAILURE(connect(true));
-    std::string data = randomData(300000, 7);
+    std::string data = randomData(1572864, 7);
     for (int kb : {0, 128}) {
         SCOPED_TRACE(kb);
         trTestVec[TF_SENDVERBSIZE] = {(uint8)(kb != 0), kb};
@@ -355,8 +356,9 @@ TEST_F(SendObjE2E, ExtendedVerbSizes)
         ASSERT_TRUE(decodePayload(stored(name), &indicator, &content));
         EXPECT_TRUE(content == data);
     }
-    EXPECT_EQ(4u, verbLines("recv code=256 name=ExtendedData len=65548 "));
-    EXPECT_EQ(2u, verbLines("recv code=256 name=ExtendedData len=131084 "));
+    EXPECT_EQ(1u, verbLines("recv code=256 name=ExtendedData len=1048576 "));
+    EXPECT_EQ(12u, verbLines("recv code=256 name=ExtendedData len=131084 "));
+    EXPECT_EQ(0u, verbLines("recv code=256 name=ExtendedData len=65548 "));
 }
 
 // An empty file and a directory announce nothing and send no data verb.

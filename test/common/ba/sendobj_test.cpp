@@ -1,4 +1,4 @@
-// Tests of sending one item over a session whose send slot records the verbs: verbs by kind, announced sizes, data verb layout, a failing compressor, the binding kept across a re-read.
+// Tests of sending one item over a session whose send slot records the verbs: verbs by kind, announced sizes, data verb layout and size, a failing compressor, the walk's record and the binding kept across a re-read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +72,19 @@ protected:
         std::string cmd = "rm -rf '" + dir + "'";
         EXPECT_EQ(0, system(cmd.c_str()));
         VerbPlayTest::TearDown();
+    }
+    // The session a client gets once the server agreed to large buffers.
+    void largeSession()
+    {
+        delete_SessionObject(sess);
+        opt->values->largecommbuffers = bTrue;
+        sess = new_SessionObject(opt->values);
+        ASSERT_NE(nullptr, sess);
+        sess->sessSendVerb = playSend;
+        sess->sessRecvVerb = playRecv;
+        sess->sessSetUint8(sess, SATTR_CODESET, 21);
+        sess->sessSetBool(sess, SATTR_LARGEBUFFERS, 1);
+        txn.sess = sess;
     }
     void file(const std::string &name, const std::string &data)
     {
@@ -153,6 +166,97 @@ TEST_F(SendObjTest, VerbByKind)
         ASSERT_EQ(c.verbs, gPlayer.fromClient.size());
         if (c.verbs > 0) {
             EXPECT_EQ(c.code, codeOf(gPlayer.fromClient[0]));
+        }
+    }
+}
+
+// The payload of a data verb: 1048564 bytes (a verb of 1 MiB) once large buffers are agreed,
+// else a short verb's; the SENDVERBSIZE test flag asks for less, never for more.
+TEST_F(SendObjTest, DataVerbSizeIsTheAgreedOne)
+{
+    EXPECT_EQ(32764u, sdDataVerbSize(sess));
+    ASSERT_NO_FATAL_FAILURE(largeSession());
+    struct Case {
+        int agreed;
+        int32 flagKb;       // 0: flag not set
+        uint32 size;
+    };
+    const Case cases[] = {{1, 0, 1048564}, {0, 0, 32764}, {1, 64, 65536}, {1, 1024, 1048564},
+                          {1, 4096, 1048564}, {0, 64, 32764}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flagKb);
+        sess->sessSetBool(sess, SATTR_LARGEBUFFERS, c.agreed);
+        trTestVec[TF_SENDVERBSIZE].set = c.flagKb != 0;
+        trTestVec[TF_SENDVERBSIZE].value = c.flagKb;
+        EXPECT_EQ(c.size, sdDataVerbSize(sess));
+    }
+}
+
+// A file of 2.5 MiB over agreed large buffers goes in ExtendedData verbs of 1 MiB each, the
+// last one holding the rest; together they carry the whole stream.
+TEST_F(SendObjTest, LargeFileGoesInVerbsOfOneMiB)
+{
+    ASSERT_NO_FATAL_FAILURE(largeSession());
+    std::string data;
+    for (int i = 0; data.size() < 2621440; i++)
+        data += std::to_string(i * 7919) + ",";
+    data.resize(2621440);
+    file("big", data);
+    ASSERT_NO_FATAL_FAILURE(makeItem("big", TXN_KIND_FILE));
+    ASSERT_EQ(0u, sendIt(&txn, &item));
+    ASSERT_EQ(4u, gPlayer.fromClient.size());
+    std::string stream;
+    for (size_t i = 1; i < gPlayer.fromClient.size(); i++) {
+        SCOPED_TRACE(i);
+        const Bytes &v = gPlayer.fromClient[i];
+        EXPECT_EQ((uint32)VB_ExtendedData, codeOf(v));
+        if (i < 3) {
+            EXPECT_EQ(1048576u, v.size());
+        }
+        stream.append(v.begin() + 12, v.end());
+    }
+    // The indicator, the main header and the block header stand before the bytes.
+    ASSERT_EQ(data.size() + 11, stream.size());
+    EXPECT_TRUE(stream.compare(11, std::string::npos, data) == 0);
+    EXPECT_EQ(stream.size(), item.bytesSent);
+}
+
+// The walk's record of a plain file is the one sent: a file changed since the walk read it is
+// found changed after its data (153, the item then holding the file's record) rather than read
+// again before it; a file gone since is not found (104). Under static serialization, where any
+// change fails the object, the record is read again before the insert, so only a change during
+// the send counts.
+TEST_F(SendObjTest, TheWalkRecordIsTheOneSent)
+{
+    bcgEntry_t bcg{};
+    mcEntry_t mc{};
+    mc.bcg = &bcg;
+    struct Case {
+        uint8 serialization;
+        bool remove;
+        RetCode rc;
+    };
+    const Case cases[] = {{0, false, 153}, {2, false, 153}, {4, false, 153}, {1, false, 0},
+                          {2, true, RC_FILE_NOT_FOUND}, {1, true, RC_FILE_NOT_FOUND}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.serialization << " " << c.remove);
+        gPlayer.fromClient.clear();
+        file("w", std::string(5000, 'w'));
+        fmDeleteFileSpec(item.fileSpec);
+        item = TxnBlock{};
+        ASSERT_NO_FATAL_FAILURE(makeItem("w", TXN_KIND_FILE));
+        bcg.serialization = c.serialization;
+        item.attrib.mcEntry = &mc;
+        const uint32 fileMtime = item.attrib.dep.mtime;
+        item.attrib.dep.mtime -= 60;       // the walk saw the file before its last change
+        if (c.remove) {
+            ASSERT_EQ(0, unlink((dir + "/w").c_str()));
+        }
+        EXPECT_EQ(c.rc, sendIt(&txn, &item));
+        if (!c.remove) {
+            EXPECT_EQ(fileMtime, item.attrib.dep.mtime);
+            EXPECT_EQ(&mc, item.attrib.mcEntry);
+            EXPECT_EQ(21u, item.attrib.cgId);
         }
     }
 }

@@ -1,4 +1,4 @@
-// The object data stream: round trips of every size and split, the wire format, versions, unknown blocks, the end block, opening rules.
+// The object data stream: round trips of every size and split, the wire format, versions, unknown blocks, the end block, opening rules, the open object's status.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <csignal>
@@ -273,6 +273,118 @@ TEST(FioStream, OpeningRules)
     EXPECT_EQ(RC_BAD_HANDLE, fioWrite(&bad, buf, 1, &n));
     EXPECT_EQ(RC_BAD_HANDLE, fioGotoStart(&bad));
     EXPECT_EQ(RC_BAD_HANDLE, fioClose(&bad));
+}
+
+// A read open asks nothing before it: its own failure answers as the access check did (a name
+// that does not resolve is missing, one that is refused is denied), and the record given is
+// trusted for the size.
+TEST(FioStream, AReadOpenAnswersForItself)
+{
+    FioTempDir t;
+    FioOptions opt;
+    fioSpit(t.path("file"), "x");
+    fioSpit(t.path("locked"), "x");
+    ASSERT_EQ(0, chmod(t.path("locked").c_str(), 0));
+    ASSERT_EQ(0, symlink(t.path("loop2").c_str(), t.path("loop1").c_str()));
+    ASSERT_EQ(0, symlink(t.path("loop1").c_str(), t.path("loop2").c_str()));
+    struct Case {
+        std::string name;
+        RetCode rc;
+        bool asRootToo;
+    };
+    const Case cases[] = {
+        {"missing", RC_FILE_NOT_FOUND, true},
+        {"file/below", RC_ACCESS_DENIED, true},
+        {"loop1", RC_FILE_NOT_FOUND, true},
+        {std::string(300, 'n'), RC_FILE_NOT_FOUND, true},
+        {"locked", RC_ACCESS_DENIED, false},
+        {"file", RC_OK, true},
+    };
+    Attrib rec = recordFor(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        if (!c.asRootToo && geteuid() == 0)
+            continue;       // root reads whatever its mode says
+        fileSpec_t *spec = fioSpecFor(t.path(c.name));
+        fioHandle_t *h = nullptr;
+        EXPECT_EQ(c.rc, fioOpen(spec, &rec, FH_MODE_READ, 0, &h));
+        EXPECT_EQ(c.rc == RC_OK, h != nullptr);
+        if (h != nullptr) {
+            EXPECT_EQ(RC_OK, fioClose(h));
+        }
+        fmDeleteFileSpec(spec);
+    }
+}
+
+// The status of an open read handle is that of the object it reads, whatever became of its
+// name: renamed it is still found, grown it shows its new size. Removed, the name answers: the
+// file now there (saved over it), or nothing. A handle without a descriptor (a FIFO's) asks by
+// name.
+TEST(FioStream, TheOpenObjectsStatus)
+{
+    FioTempDir t;
+    FioOptions opt;
+    enum class Then { nothing, rename, replace, grow, remove };
+    struct Case {
+        Then then;
+        RetCode rc;
+        uint64 size;
+        bool sameObject;
+    };
+    const Case cases[] = {{Then::nothing, RC_OK, 5, true},   {Then::rename, RC_OK, 5, true},
+                          {Then::replace, RC_OK, 12, false}, {Then::grow, RC_OK, 9, true},
+                          {Then::remove, RC_FILE_NOT_FOUND, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE((int)c.then);
+        fioSpit(t.path("f"), "12345");
+        struct stat before;
+        ASSERT_EQ(0, stat(t.path("f").c_str(), &before));
+        fileSpec_t *spec = fioSpecFor(t.path("f"));
+        fioHandle_t *h = nullptr;
+        ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, FH_MODE_READ, 0, &h));
+        switch (c.then) {
+        case Then::nothing:
+            break;
+        case Then::rename:
+            ASSERT_EQ(0, rename(t.path("f").c_str(), t.path("g").c_str()));
+            break;
+        case Then::replace:
+            ASSERT_EQ(0, unlink(t.path("f").c_str()));
+            fioSpit(t.path("f"), "another file");
+            break;
+        case Then::grow: {
+            std::ofstream out(t.path("f"), std::ios::binary | std::ios::app);
+            out << "6789";
+            break;
+        }
+        case Then::remove:
+            ASSERT_EQ(0, unlink(t.path("f").c_str()));
+            break;
+        }
+        Attrib a;
+        memset(&a, 0, sizeof a);
+        EXPECT_EQ(c.rc, fioGetOpenAttrib(h, &a, 0));
+        if (c.rc == RC_OK) {
+            EXPECT_EQ(c.size, a.size);
+            EXPECT_EQ(c.sameObject, (uint32)before.st_ino == a.dep.inode);
+            EXPECT_EQ((uint16)(OBJ_KIND_FILE | OBJ_SUB_PLAIN | OBJ_MARK_STD), a.objType);
+        }
+        EXPECT_EQ(RC_OK, fioClose(h));
+        fmDeleteFileSpec(spec);
+        unlink(t.path("g").c_str());
+    }
+
+    ASSERT_EQ(0, mkfifo(t.path("fifo").c_str(), 0600));
+    fileSpec_t *spec = fioSpecFor(t.path("fifo"));
+    fioHandle_t *h = nullptr;
+    ASSERT_EQ(RC_OK, fioOpen(spec, nullptr, FH_MODE_READ, 0, &h));
+    Attrib a;
+    memset(&a, 0, sizeof a);
+    EXPECT_EQ(RC_OK, fioGetOpenAttrib(h, &a, 0));
+    EXPECT_EQ(OBJ_KIND_SPECIAL, OBJ_KIND(a.objType));
+    EXPECT_EQ(RC_OK, fioClose(h));
+    fmDeleteFileSpec(spec);
+    EXPECT_EQ(RC_BAD_HANDLE, fioGetOpenAttrib(nullptr, &a, 0));
 }
 
 TEST(FioStream, RewindingAndAFileThatShrinks)
