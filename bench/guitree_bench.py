@@ -49,9 +49,9 @@ def main():
                 label, f["seconds"], f["nodes_per_second"], f["seconds"] / find_s, target,
                 "MET" if f["seconds"] <= target * find_s else "MISSED"))
         print("%-44s %9.2f %11s %9s" % ("hvkc query backup DIR/* -subdir=yes", qb_s, "", ""))
-        print("%-44s %9.2f %11.0f %8.2fx  <= 2x the query %s  (%d queries)" % (
+        print("%-44s %9.2f %11.0f %8.2fx  <= 1.2x the query %s  (%d queries)" % (
             "server backup tree", sv["seconds"], sv["nodes_per_second"], sv["seconds"] / qb_s,
-            "MET" if sv["seconds"] <= 2 * qb_s else "MISSED", sv["queries"]))
+            "MET" if sv["seconds"] <= 1.2 * qb_s else "MISSED", sv["queries"]))
         print("%-44s %9.2f %11s %9s" % ("hvkc query archive DIR/* -subdir=yes", qa_s, "", ""))
         print("%-44s %9.2f %11.0f %8.2fx  (%d records, %.0f bytes per record read)" % (
             "archive tree, whole-file-space build", ar["seconds"], ar["nodes_per_second"], ar["seconds"] / qa_s,

@@ -35,6 +35,8 @@ int64_t fileSpaceCount(Store &s, const std::string &node)
 void removeNode(Store &s, const std::string &node)
 {
     Stmt(s.db(), "DELETE FROM node WHERE name = ? AND admin = 0").bind(1, node).run();
+    // Its file spaces went with it.
+    s.forgetFileSpaces();
 }
 
 std::string seedNodes(Store &s, const std::string &prefix, int64_t count,

@@ -10,24 +10,74 @@
 
 namespace srv {
 
+SyncWorker::~SyncWorker()
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool SyncWorker::start(std::function<void()> job)
+{
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { loop(); });
+        } catch (const std::system_error &) {
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> l(m_);
+        job_ = std::move(job);
+        busy_ = true;
+    }
+    cv_.notify_all();
+    return true;
+}
+
+void SyncWorker::wait()
+{
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [this] { return !busy_; });
+}
+
+void SyncWorker::loop()
+{
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+        cv_.wait(l, [this] { return stop_ || job_; });
+        if (!job_)
+            return;  // stopped with nothing left to run
+        std::function<void()> job = std::move(job_);
+        job_ = nullptr;
+        l.unlock();
+        job();
+        l.lock();
+        busy_ = false;
+        cv_.notify_all();
+    }
+}
+
 CommitSync::CommitSync(std::vector<std::unique_ptr<DataFileWriter>> &files, PackWriter *pack,
-                       std::string dataDir)
-    : files_(files), pack_(pack), dir_(std::move(dataDir))
+                       std::string dataDir, SyncWorker &worker)
+    : files_(files), pack_(pack), dir_(std::move(dataDir)), worker_(worker)
 {
     if (files_.empty() && !pack_)
         return;
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error &) {
-        // No thread to be had: the same syncs, one after the other, here.
+    started_ = worker_.start([this] { run(); });
+    // No thread to be had: the same syncs, one after the other, here.
+    if (!started_)
         run();
-    }
 }
 
 CommitSync::~CommitSync()
 {
-    if (thread_.joinable())
-        thread_.join();
+    if (started_)
+        worker_.wait();
 }
 
 void CommitSync::run() noexcept
@@ -47,8 +97,10 @@ void CommitSync::run() noexcept
 
 void CommitSync::wait()
 {
-    if (thread_.joinable())
-        thread_.join();
+    if (started_) {
+        worker_.wait();
+        started_ = false;
+    }
     if (error_) {
         std::exception_ptr e = error_;
         error_ = nullptr;

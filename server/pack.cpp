@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "server/crc.h"
 #include "server/datafile.h"
 #include "server/store.h"
 
@@ -124,14 +124,7 @@ bool goodPackName(const std::string &name)
 
 uint32_t payloadChecksum(const uint8_t *p, size_t n, uint32_t crc)
 {
-    // zlib takes lengths as uInt: feed it in pieces.
-    while (n > 0) {
-        uInt piece = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-        crc = static_cast<uint32_t>(crc32(crc, p, piece));
-        p += piece;
-        n -= piece;
-    }
-    return crc;
+    return crc32Fast(crc, p, n);
 }
 
 PackWriter::PackWriter(const std::string &dataDir) : dir_(dataDir)

@@ -490,9 +490,10 @@ uint8_t Session::commitTxn(Txn &t)
         bool packData = pack_ && pack_->size() != pack_->committed();
         uint64_t packSize = packData ? pack_->size() : 0;
         uint64_t added = packData ? packSize - pack_->committed() : 0;
-        // Durable first: the data, then the rows that name it. The data is synced on a
-        // thread of its own while the rows are written; they commit only once it is on disk.
-        CommitSync sync(t.ownFiles, packData ? pack_.get() : nullptr, store_.dataDir());
+        // Durable first: the data, then the rows that name it. The data is synced on the
+        // session's sync thread while the rows are written; they commit only once it is on disk.
+        CommitSync sync(t.ownFiles, packData ? pack_.get() : nullptr, store_.dataDir(),
+                        syncWorker_);
         bool crashSynced = crashArmed(store_, "pack-synced");
         Store::Txn st(store_);
         if (packData) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/commitsync.h"
 #include "server/datafile.h"
 #include "server/framing.h"
 #include "server/objverbs.h"
@@ -260,6 +261,8 @@ private:
     // The session's pack and its row (0 until a commit named it).
     std::unique_ptr<PackWriter> pack_;
     std::shared_ptr<int64_t> packId_ = std::make_shared<int64_t>(0);
+    // Syncs each commit's data beside its catalogue work; one thread for all of them.
+    SyncWorker syncWorker_;
     // Packs kept open for restores.
     PackReader packReader_;
     // Where the data verbs of a restore are read into and sent from.

@@ -148,7 +148,7 @@ void Session::finishPending()
     if (!p->archive) {
         BackInsVerb b = std::move(p->back);
         addWork(Verb{}, [b, node, file, stored, packId, packOffset](Store &s) -> uint8_t {
-            if (!s.fileSpace(node, b.name.fsId))
+            if (!s.hasFileSpace(node, b.name.fsId))
                 return kReasonNoMatch;
             BackupVersionRecord r;
             r.node = node;
@@ -173,7 +173,7 @@ void Session::finishPending()
     }
     ArchInsVerb a = std::move(p->arch);
     addWork(Verb{}, [a, node, file, stored, packId, packOffset](Store &s) -> uint8_t {
-        if (!s.fileSpace(node, a.name.fsId))
+        if (!s.hasFileSpace(node, a.name.fsId))
             return kReasonNoMatch;
         ArchiveCopyRecord r;
         r.node = node;

@@ -406,8 +406,10 @@ Store::Txn::Txn(Store &s) : s_(s)
 {
     s_.releaseRead();
     nested_ = s_.inTxn();
-    if (!nested_)
+    if (!nested_) {
         Stmt(s_, "BEGIN IMMEDIATE").run();
+        s_.writing_ = true;
+    }
 }
 
 Store::Txn::~Txn()
@@ -470,6 +472,8 @@ void Store::endTxn(bool)
 {
     counters_.reset();
     txnPolicy_.reset();
+    knownFs_.clear();
+    writing_ = false;
     // What this transaction wrote to the knob table (or what a rollback undid) is read
     // again; data_version tells only of other connections' changes.
     knobs_.reset();
@@ -854,6 +858,22 @@ std::optional<FileSpaceRecord> Store::fileSpace(const std::string &node, uint32_
     return readFs(s);
 }
 
+bool Store::hasFileSpace(const std::string &node, uint32_t fsId)
+{
+    // Outside a write transaction (a read snapshot included) another connection may delete it
+    // before the next call; inside one, only this connection writes.
+    bool keep = writing_;
+    if (keep && knownFs_.count({node, fsId}))
+        return true;
+    Stmt s(*this, "SELECT 1 FROM filespace WHERE node = ? AND fsid = ?");
+    s.bind(1, node).bind(2, fsId);
+    if (!s.step())
+        return false;
+    if (keep)
+        knownFs_.insert({node, fsId});
+    return true;
+}
+
 std::optional<FileSpaceRecord> Store::fileSpaceByName(const std::string &node,
                                                       const std::string &name)
 {
@@ -900,6 +920,7 @@ void Store::updateFileSpace(const FileSpaceRecord &f)
         .bind(10, f.node)
         .bind(11, f.fsId)
         .run();
+    knownFs_.clear();
 }
 
 void Store::deleteFileSpace(const std::string &node, uint32_t fsId)
@@ -908,6 +929,7 @@ void Store::deleteFileSpace(const std::string &node, uint32_t fsId)
         .bind(1, node)
         .bind(2, fsId)
         .run();
+    knownFs_.clear();
 }
 
 // ---- events ----

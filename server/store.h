@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,12 @@ public:
     // File spaces.
     std::vector<FileSpaceRecord> fileSpaces(const std::string &node);
     std::optional<FileSpaceRecord> fileSpace(const std::string &node, uint32_t fsId);
+    // Whether the node has the file space. Inside a write transaction an answer of yes is kept
+    // until its end or the next change of a file space or node: a commit's objects ask once
+    // for their file space, not once each.
+    bool hasFileSpace(const std::string &node, uint32_t fsId);
+    // Forgets what hasFileSpace() kept (a file space or node was changed by plain SQL).
+    void forgetFileSpaces() { knownFs_.clear(); }
     std::optional<FileSpaceRecord> fileSpaceByName(const std::string &node,
                                                    const std::string &name);
     uint32_t addFileSpace(const FileSpaceRecord &f);
@@ -424,6 +431,8 @@ private:
     };
     std::optional<Counters> counters_;
     std::optional<PolicySet> txnPolicy_;
+    std::set<std::pair<std::string, uint32_t>> knownFs_;  // node and fsid, this write txn
+    bool writing_ = false;  // inside a Txn's BEGIN IMMEDIATE
     std::unordered_map<int64_t, std::string> packNames_;
     std::optional<std::map<std::string, KnobRecord>> knobs_;
     int64_t dataVersion_ = -1;

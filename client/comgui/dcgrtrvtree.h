@@ -39,6 +39,11 @@ public:
 
     unsigned int cgGetNodeEntries(void *node, unsigned char mode) override;
     unsigned int cgGetFileEntries(void *node, unsigned char mode) override;
+    // Archive copies are read through their own queries: node by node.
+    unsigned int cgLoadNodesRecursiv(void *link, hvBool_t bNotify) override
+    {
+        return DcgFileSystemTree::cgLoadNodesRecursiv(link, bNotify);
+    }
     int cgPrepareNodesForOperation() override;
 
     virtual unsigned int cgGetDescrFilespaceEntries(void *description);

@@ -2,7 +2,11 @@
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dcgrcmap.h"
 #include "client/comgui/guiseams.h"
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include "common/ba/hllist.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
@@ -296,6 +300,153 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
         }
         if (r != RC_FINISHED && r != 2)
             return r;
+    }
+    return 0;
+}
+
+unsigned int DcgServerFileSystemTree::cgLoadNodesRecursiv(void *link, hvBool_t bNotify)
+{
+    DcgBaseNode *d = link ? cgGetDataItem(link) : nullptr;
+    const uint8_t type = link ? cgGetNodeType(link) : 0;
+    // With notification every load reports itself and runs the filter: per node, as before.
+    if (d && !bNotify && !busy && (type == DCG_NODE_VOLUME || type == DCG_NODE_DIRECTORY) &&
+        !(d->flags & (NODE_CHILDREN_LOADED | NODE_PETS_LOADED)) && ownData()) {
+        if (!sessionJustUsed()) {
+            RetCode rc = CheckSession(session, 0);
+            if (rc)
+                return rc;
+        }
+        busy = 1;
+        unsigned int rc = loadSubtree(link);
+        busy = 0;
+        answered = rc == 0;
+        if (answered)
+            hvClockSource(&lastAnswer);
+        if (rc)
+            return rc;
+    }
+    return DcgFileSystemTree::cgLoadNodesRecursiv(link, bNotify);
+}
+
+unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
+{
+    const hvSelState_t state = cgGetSelectionState(node);
+    char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
+    void *entry = nullptr;
+    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    if (rc)
+        return rc;
+    displayPath(fs, path, shown, sizeof shown);
+    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
+        return TREE_RC_CANCELLED;
+    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
+    const std::string top = path, below = top + "/*";
+    const bool merge = queryAttr.objState == 255;
+    char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
+    Attrib a;
+    ServerAttrib s;
+    // One answer of a query: the directory it belongs to is node itself for the query of
+    // node's level, else the directory its high-level name names.
+    struct Answer {
+        std::string hl, ll;
+        Attrib a;
+        ServerAttrib s;
+        bool atTop;
+    };
+    // deep: below node's level, else at it. take gets each answer and false to stop, after
+    // which the rest is read, so that the session stays in step.
+    bool stopped = false;
+    auto read = [&](uint8 objType, const char *owner, bool deep, const auto &take) -> RetCode {
+        fileSpec_t *spec = fmNewFileSpec(fs, deep ? below.c_str() : top.c_str(), "/*");
+        if (!spec)
+            return TREE_RC_NO_MEMORY;
+        fmSetfsID(spec, fsID);
+        RetCode r = cuBeginTxn(session);
+        if (!r)
+            r = backupQuery(this, spec, objType, owner);
+        queries++;
+        fmDeleteFileSpec(spec);
+        if (r)
+            return r;
+        while ((r = backupNext(this, hl, ll, &a, &s)) == 0)
+            if (!stopped && !take(!deep))
+                stopped = true;
+        if (r != RC_FINISHED && r != 2)
+            return r;
+        return stopped ? TREE_RC_CANCELLED : 0;
+    };
+    // Directories are placed once all are read (a parent before its children); files as
+    // they come, every directory being there by then.
+    std::vector<Answer> dirs;
+    auto keepDir = [&](bool atTop) {
+        dirs.push_back({hl, ll, a, s, atTop});
+        return true;
+    };
+    RetCode r = read(CU_OBJ_DIR, "*", false, keepDir);
+    if (!r)
+        r = read(CU_OBJ_DIR, "*", true, keepDir);
+    if (r)
+        return r;
+
+    // A directory's path is its parent's path and its own name, as its own load asks for it.
+    struct Slot {
+        void *node;
+        void *lastChild;
+        void *lastPet;
+    };
+    std::unordered_map<std::string, Slot> byPath;
+    byPath.emplace(top, Slot{node, nullptr, nullptr});
+    std::vector<void *> placed{node};
+    // A parent's answers come before its children's when ordered by high-level name (the
+    // parent's path is a prefix of theirs); the order within one directory is kept.
+    std::stable_sort(dirs.begin(), dirs.end(), [](const Answer &x, const Answer &y) {
+        return x.atTop != y.atTop ? x.atTop : !x.atTop && x.hl < y.hl;
+    });
+    auto parentOf = [&](bool atTop, const std::string &parentPath) -> Slot * {
+        auto it = byPath.find(atTop ? top : parentPath);
+        // Below a directory the server keeps no directory object for: not shown, as its
+        // own load would not reach it.
+        return it == byPath.end() ? nullptr : &it->second;
+    };
+    int count = 0;
+    for (Answer &x : dirs) {
+        if (x.ll == "/" || x.ll.empty())
+            continue;   // the file space's root object is the volume itself
+        Slot *p = parentOf(x.atTop, x.hl);
+        if (!p)
+            continue;
+        std::string key = (x.atTop ? top : x.hl) + x.ll;
+        void *l = placeDirectory(p->node, p->lastChild, x.ll.data(), &x.a, &x.s, state, merge);
+        if (!l || l == p->lastChild)
+            continue;
+        p->lastChild = l;
+        byPath.emplace(std::move(key), Slot{l, nullptr, nullptr});
+        placed.push_back(l);
+        if (cgNotifyLoad(shown, ++count) != 0)
+            return TREE_RC_CANCELLED;
+    }
+    auto placeFile = [&](bool atTop) {
+        Slot *p = parentOf(atTop, hl);
+        if (!p)
+            return true;
+        void *l = appendEntry(p->node, p->lastPet, cgCreateFileNode(ll, &a, &s, state), true);
+        if (!l)
+            return true;
+        p->lastPet = l;
+        return cgNotifyLoad(shown, ++count) != TREE_RC_CANCELLED;
+    };
+    const char *owner = sessionText(session, SATTR_ACCESSOWNER);
+    r = read(CU_OBJ_FILE, owner, false, placeFile);
+    if (!r)
+        r = read(CU_OBJ_FILE, owner, true, placeFile);
+    if (r)
+        return r;
+    for (void *n : placed) {
+        DcgBaseNode *d = cgGetDataItem(n);
+        d->flags |= NODE_CHILDREN_LOADED | NODE_PETS_LOADED | NODE_LOADED;
+        // As after a load of its own: an empty node shows no expand mark.
+        if (!(styleFlags & STYLE_ALWAYS_EXPANDABLE) && !cgGetChild(n) && !cgGetPet(n))
+            d->flags &= uint16_t(~NODE_COLLAPSABLE);
     }
     return 0;
 }

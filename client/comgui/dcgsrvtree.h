@@ -31,6 +31,10 @@ public:
     ~DcgServerFileSystemTree() override;
 
     unsigned int cgGetNodeEntries(void *node, unsigned char mode) override;
+    // A volume or directory of the session's own data that is not loaded yet is read whole
+    // by four queries (its directories and files, at its level and below it) instead of two
+    // per directory; each node is then loaded as its own load would have left it.
+    unsigned int cgLoadNodesRecursiv(void *link, hvBool_t bNotify) override;
     int cgPrepareNodesForOperation() override;
     unsigned int cgAppendVol(void *node, char *fs, void **pFsId) override;
     using DcgFileSystemTree::cgCreateVolNode;
@@ -62,6 +66,9 @@ protected:
                          bool merge);
     unsigned int listSubdirectories(void *node, uint32 fsID, const char *path, const char *shown, hvSelState_t state,
                                     int *count);
+    // The directories and files below node by backup queries, placed level by level; every
+    // node placed and node itself are marked loaded. 0, or the failure (nothing is marked).
+    unsigned int loadSubtree(void *node);
 
     // The session answered a load within the last moment: it is alive, no check is needed.
     bool sessionJustUsed();

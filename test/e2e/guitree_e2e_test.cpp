@@ -270,6 +270,84 @@ TEST_F(GuiTreeE2E, BackupTreeShowsWhatQueryBackupLists)
     EXPECT_EQ(2000u, sizes[src + "/a/x.txt"]);
 }
 
+// Every node below node as a line: its full name, kind, size, active mark, and whether it is
+// loaded and shows an expand mark. load: each node is loaded on the way, by a load of its own.
+void dumpTree(DcgFileSystemTree &t, void *node, bool load, std::vector<std::string> &out)
+{
+    for (void *n = node; n; n = t.cgGetSibling(n)) {
+        if (load) {
+            ASSERT_EQ(0u, t.cgLoadNode(n, 0, 0)) << t.cgGetNodeName(n);
+        }
+        char fs[FST_FS_SIZE], path[FST_PATH_SIZE], name[FST_NAME_SIZE] = "";
+        ASSERT_EQ(0u, t.cgGetFilespacePath(n, 1, fs, path, name, nullptr));
+        const DcgFileNode *d = static_cast<DcgFileNode *>(t.cgGetDataItem(n));
+        const uint8_t type = t.cgGetNodeType(n);
+        std::ostringstream line;
+        line << fs << " " << path << name << " type " << int(type);
+        if (type == DCG_NODE_FILE || type == DCG_NODE_DIRECTORY)
+            line << " size " << (d->attrib ? d->attrib->size : 0) << " state "
+                 << (d->serverAttrib ? int(d->serverAttrib->state) : -1);
+        line << " flags " << std::hex << (d->flags & (NODE_LOADED | NODE_CHILDREN_LOADED | NODE_PETS_LOADED |
+                                                      NODE_COLLAPSABLE));
+        out.push_back(line.str());
+        dumpTree(t, t.cgGetPet(n), false, out);
+        dumpTree(t, t.cgGetChild(n), load, out);
+    }
+}
+
+// Opened whole, the backup tree reads each file space in four queries, and every node is as
+// the loads of one directory at a time leave it: names, order, attributes, versions merged,
+// marks.
+TEST_F(GuiTreeE2E, BackupTreeOpenedWholeEqualsItsLoadsOneByOne)
+{
+    std::string text;
+    sh("mkdir -p '" + src + "/empty'");
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    sleep(1);
+    hvDate_t between = localNow();
+    sleep(1);
+    // A directory two levels below one that was there: only the later versions have it.
+    sh("mkdir -p '" + src + "/b/deep/deeper'");
+    spit(src + "/b/deep/deeper/e.txt", "e");
+    spit(src + "/top.txt", std::string(150, 'u'));
+    spit(src + "/b/deep/d.txt", "changed");
+    ASSERT_EQ(0, hvkc("incremental '" + src + "/' -subdir=yes", &text)) << text;
+    ASSERT_NO_FATAL_FAILURE(openSession());
+
+    struct Case {
+        const char *what;
+        uint8_t objState;
+        const hvDate_t *pit;
+    } cases[] = {{"active", 1, nullptr}, {"all versions", 255, nullptr}, {"point in time", 255, &between}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        serverTreeQueryAttr_t q{c.objState, {}};
+        if (c.pit)
+            q.pitDate = *c.pit;
+        std::vector<std::string> oneByOne, whole;
+        {
+            DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+            t.cgSetQueryAttributes(q);
+            ASSERT_NO_FATAL_FAILURE(dumpTree(t, machine(t, "NODE1"), true, oneByOne));
+        }
+        DcgServerFileSystemTree t(sess, FUNC_RESTORE);
+        t.cgSetQueryAttributes(q);
+        void *m = machine(t, "NODE1");
+        ASSERT_EQ(0u, t.cgLoadNodesRecursiv(m, 0));
+        ASSERT_NO_FATAL_FAILURE(dumpTree(t, m, false, whole));
+        EXPECT_EQ(oneByOne, whole);
+        unsigned volumes = 0;
+        for (void *v = t.cgGetChild(m); v; v = t.cgGetSibling(v))
+            volumes++;
+        // The machine's file spaces, then four per file space however deep.
+        EXPECT_EQ(1 + 4 * volumes, t.cgGetQueryCount());
+        bool sawDeeper = false;
+        for (const std::string &l : whole)
+            sawDeeper |= l.find("/b/deep/deeper/e.txt ") != std::string::npos;
+        EXPECT_EQ(c.pit == nullptr, sawDeeper);
+    }
+}
+
 TEST_F(GuiTreeE2E, AnotherNodesDataArrivesThroughTheSubdirectoryListing)
 {
     ASSERT_EQ(0, server.ctl({"node", "add", "NODE2", "other"}).status);

@@ -284,8 +284,9 @@ TEST(CommitSync, DataIsSyncedAtTheWaitAndAFailureIsThrownThere)
     std::vector<std::unique_ptr<srv::DataFileWriter>> files;
     files.push_back(std::make_unique<srv::DataFileWriter>(d.path));
     files[0]->append(large.data(), large.size());
+    srv::SyncWorker worker;
     {
-        srv::CommitSync sync(files, &w, d.path);
+        srv::CommitSync sync(files, &w, d.path, worker);
         sync.wait();
     }
     // Finished: a file of its own takes nothing more once it is synced.
@@ -306,10 +307,38 @@ TEST(CommitSync, DataIsSyncedAtTheWaitAndAFailureIsThrownThere)
     lost[0]->append(small.data(), small.size());
     ASSERT_EQ(unlink((sub + "/" + lost[0]->name()).c_str()), 0);
     ASSERT_EQ(rmdir(sub.c_str()), 0);
-    srv::CommitSync failing(lost, nullptr, sub);
+    srv::CommitSync failing(lost, nullptr, sub, worker);
     EXPECT_THROW(failing.wait(), srv::StoreError);
     // Waited for once, the failure is not thrown again.
     EXPECT_NO_THROW(failing.wait());
+}
+
+// A session's commits share one sync thread: every job runs on it, not on the caller's, one
+// at a time and each finished when wait() returns.
+TEST(CommitSync, OneWorkerThreadRunsEveryCommit)
+{
+    srv::SyncWorker worker;
+    std::vector<std::thread::id> ran;
+    int running = 0, overlapped = 0, seenByLast = 0;
+    for (int i = 0; i < 200; i++) {
+        ASSERT_TRUE(worker.start([&] {
+            // Per thread: a thread started for each job would count 1 every time (a thread
+            // id alone may be handed out again after a join).
+            static thread_local int jobsHere = 0;
+            if (++running > 1)
+                overlapped++;
+            ran.push_back(std::this_thread::get_id());
+            seenByLast = ++jobsHere;
+            --running;
+        }));
+        worker.wait();
+        ASSERT_EQ(size_t(i + 1), ran.size()) << "wait() returned before the job ended";
+    }
+    EXPECT_EQ(0, overlapped);
+    EXPECT_EQ(200, seenByLast);
+    EXPECT_NE(std::this_thread::get_id(), ran[0]);
+    for (const std::thread::id &id : ran)
+        EXPECT_EQ(ran[0], id);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "server/admcat.h"
 #include "server/store.h"
 
 using namespace srv;
@@ -109,6 +111,74 @@ TEST_F(TempStore, NestedTransactionIsPartOfTheOuterOne)
     Store other(dir + "/st");
     EXPECT_TRUE(other.node("A"));
     EXPECT_THROW(other.addNode(a), StoreError);
+}
+
+// A commit's objects ask whether their file space is there once, not once each: what is kept
+// must never outlive a change of the file space, its node, or the transaction.
+TEST_F(TempStore, AKeptFileSpaceAnswerFollowsEveryChange)
+{
+    Store s(dir + "/st");
+    NodeRecord n;
+    n.name = "A";
+    n.passwordKey = Bytes(8, 1);
+    s.addNode(n);
+    auto addFs = [&](const std::string &name) {
+        FileSpaceRecord f;
+        f.node = "A";
+        f.name = name;
+        f.type = "EXT4";
+        f.delimiter = '/';
+        return s.addFileSpace(f);
+    };
+    struct Case {
+        const char *what;
+        std::function<void(uint32_t)> change;  // inside the write transaction
+        bool commit;
+        bool thereAfter;
+    };
+    const Case cases[] = {
+        {"deleted in the transaction", [&](uint32_t id) { s.deleteFileSpace("A", id); }, true, false},
+        {"its node removed", [&](uint32_t) { removeNode(s, "A"); }, false, false},
+        {"renamed in the transaction",
+         [&](uint32_t id) {
+             FileSpaceRecord f = *s.fileSpace("A", id);
+             f.name = "/renamed";
+             s.updateFileSpace(f);
+         },
+         true, true},
+    };
+    for (const Case &c : cases) {
+        uint32_t id = addFs(std::string("/") + c.what);
+        Store::Txn t(s);
+        EXPECT_TRUE(s.hasFileSpace("A", id)) << c.what;
+        EXPECT_TRUE(s.hasFileSpace("A", id)) << c.what << ": asked again";
+        EXPECT_FALSE(s.hasFileSpace("B", id)) << c.what << ": another node's";
+        c.change(id);
+        EXPECT_EQ(c.thereAfter, s.hasFileSpace("A", id)) << c.what;
+        if (c.commit)
+            t.commit();
+    }
+
+    // One added and kept in a transaction that rolls back is gone after it.
+    uint32_t rolled = 0;
+    {
+        Store::Txn t(s);
+        rolled = addFs("/rolled back");
+        EXPECT_TRUE(s.hasFileSpace("A", rolled));
+    }
+    EXPECT_FALSE(s.hasFileSpace("A", rolled));
+
+    // Outside a write transaction nothing is kept: another connection's delete shows at once.
+    uint32_t id = addFs("/other connection");
+    EXPECT_TRUE(s.hasFileSpace("A", id));
+    {
+        Store::Txn t(s);
+        EXPECT_TRUE(s.hasFileSpace("A", id));
+        t.commit();
+    }
+    Store other(dir + "/st");
+    other.deleteFileSpace("A", id);
+    EXPECT_FALSE(s.hasFileSpace("A", id));
 }
 
 TEST_F(TempStore, OneShotKnobsAreUsedUp)
