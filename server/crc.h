@@ -1,5 +1,5 @@
-// The CRC-32 of pack payloads (zlib's polynomial and conditioning): a carry-less multiply fold
-// where the processor has one, zlib's own routine elsewhere; both give the same value.
+// The CRC-32 of pack payloads (zlib's polynomial and conditioning): isa-l's routine, which
+// folds with the carry-less multiply where the processor has one, held to zlib's own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
