@@ -73,6 +73,9 @@ const std::vector<KnobDef> &knobDefs()
          "PATH [N] (the next N object query answers carry PATH as their high-level name)"},
         {"nqr-drop-after", KnobKind::oneShot,
          "N (the next restore stream is cut inside its object N+1, after its first data verb)"},
+        {"restore-fail-after", KnobKind::oneShot,
+         "N [COUNT] (the next restore stream or retrieve answer ends its session on an internal "
+         "error after N objects)"},
         {"nqr-restart-lose", KnobKind::setting,
          "0-255 (a restarted restore stream leaves out that many objects at its restart point)"},
         {"crash-at", KnobKind::oneShot,
@@ -231,7 +234,8 @@ bool makeKnob(const std::string &nameIn, const std::string &value,
     } else if (name == "drop-in-obj-txn" || name == "drop-in-inventory") {
         if (!parseUnsigned(v, 1000000, n) || n == 0)
             return bad();
-    } else if (name == "drop-after-verbs" || name == "nqr-drop-after") {
+    } else if (name == "drop-after-verbs" || name == "nqr-drop-after" ||
+               name == "restore-fail-after") {
         if (!parseUnsigned(v, 1000000, n))
             return bad();
     } else if (name == "query-path") {

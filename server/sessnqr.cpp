@@ -374,6 +374,7 @@ void Session::onNqrRestore(const Verb &v)
     bool prompts = q.opt1 == 1;
     bool mounts = knobOn(store_, "nqr-mount", false);
     std::optional<uint64_t> dropAfter = takeKnobNumber(store_, "nqr-drop-after");
+    std::optional<uint64_t> failAfter = takeKnobNumber(store_, "restore-fail-after");
     uint64_t limit = q.txnByteLimit ? q.txnByteLimit : kDefaultTxnBytes;
     bool inTxn = false;
     uint64_t txnBytes = 0, sinceConfirm = 0, sent = 0;
@@ -416,6 +417,10 @@ void Session::onNqrRestore(const Verb &v)
             skip--;
             return true;
         }
+        // What a catalogue that fails in the middle of the stream does: the session ends on
+        // the error, between two objects, and closes the connection.
+        if (failAfter && sent == *failAfter)
+            throw StoreError("catalogue read failed (knob restore-fail-after)");
         if (!inTxn) {
             send(buildHeaderOnly(vBeginTxn));
             inTxn = true;

@@ -500,6 +500,7 @@ void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, u
     };
     std::vector<Found> looked;
     uint64_t served = 0;
+    std::optional<uint64_t> failAfter = takeKnobNumber(store_, "restore-fail-after");
     for (size_t at = 0; at < ranges.size(); at++) {
         if (at % kLookupChunk == 0) {
             looked.assign(std::min(kLookupChunk, ranges.size() - at), Found{});
@@ -539,6 +540,10 @@ void Session::retrieve(const std::vector<RtrvRange> &ranges, uint8_t copyType, u
                     return answerQueryEnd(2, kReasonMountNeeded);
                 if (knobTextIn(store_, "rtrv-unavailable", full))
                     return answerQueryEnd(2, kReasonDataUnavailable);
+                // A catalogue failing in the middle of the answer: the session ends on the
+                // error between two objects.
+                if (failAfter && served == *failAfter)
+                    throw StoreError("catalogue read failed (knob restore-fail-after)");
                 const StoredData d = b ? storedData(*b) : storedData(*a);
                 if (!(partial ? sendObjectRange(id, d, range, status)
                               : sendObjectData(id, d, status)))

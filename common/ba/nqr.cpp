@@ -371,11 +371,17 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
     uint8 *block = static_cast<uint8 *>(HV_MALLOC(NQR_OPTIONS_BLOCK_MAX));
     char *restartName = static_cast<char *>(HV_CALLOC(1, NQR_RESTART_NAME_SIZE));
     hvBool_t restartDone = bFalse;
-    if (block == nullptr || restartName == nullptr) {
+    // Where a restarted stream begins: lost again there before anything new came, it would
+    // be lost there after every re-open too (a server that fails at the same place).
+    char *restartedAt = static_cast<char *>(HV_CALLOC(1, NQR_RESTART_NAME_SIZE));
+    hvBool_t restartedDone = bFalse;
+    if (block == nullptr || restartName == nullptr || restartedAt == nullptr) {
         if (block != nullptr)
             HV_FREE(block);
         if (restartName != nullptr)
             HV_FREE(restartName);
+        if (restartedAt != nullptr)
+            HV_FREE(restartedAt);
         fmDeleteFileSpec(source);
         return RC_NO_MEMORY;
     }
@@ -389,6 +395,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
     bool again;
     do {
         again = false;
+        bool restarted = reopened;
         if (reopened) {
             sess->sessSetBool(sess, SATTR_NQRFLAG, spec->displayLevel == RM_DISPLAY_VERBOSE ? 1 : 0);
             spec->restart = 1;
@@ -416,6 +423,8 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
             dateSetMinusInfinite(&date);
         nqrOptions_t opts;
         nqrOptionsFromInfo(info, &opts);
+        memcpy(restartedAt, restartName, NQR_RESTART_NAME_SIZE);
+        restartedDone = restartDone;
         rc = cuNoQryRestore(sess, source, node, owner, &opts, spec->restart, block, blockLen, &date);
         if (rc != RC_OK) {
             TRACE_NLS(TR_GENERAL, 22200, (unsigned)rc);
@@ -428,7 +437,12 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
             }
             rc = RestoreFiles(restoreObj, spec, &start, restartName, &restartDone);
         }
-        if ((int32)rc < 0) {
+        if ((int32)rc < 0 && restarted && restartDone == restartedDone &&
+            strcmp(restartName, restartedAt) == 0) {
+            // The lost session's code stands: the communication failure is what is reported.
+            TRACE(TR_GENERAL, "nqrNoQryRestore: the restarted stream was lost again before "
+                              "anything new came (rc %d); not re-opened\n", (int)rc);
+        } else if ((int32)rc < 0) {
             RetCode orc = ReopenSess(sess, rcHandleReopenCallBack, restoreObj);
             if (orc == RC_OK) {
                 rc = RR_RETRY;
@@ -463,6 +477,7 @@ RetCode nqrNoQryRestore(RestoreObj *restoreObj, restSpec_t *spec)
         TRACE_NLS(TR_GENERAL, 22201, (unsigned)rc);
     HV_FREE(block);
     HV_FREE(restartName);
+    HV_FREE(restartedAt);
     fmDeleteFileSpec(source);
     return rc;
 }

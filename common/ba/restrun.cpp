@@ -96,24 +96,51 @@ static bool isLost(RetCode rc)
     return (int32)rc < 0;
 }
 
-// A lost session: one re-open. RR_RETRY when it worked, the lost code without re-opening.
-static RetCode reopen(RestoreObj *obj, RetCode lost)
+// How far the run had come when it last re-opened the session.
+typedef struct {
+    bool reopened;
+    uint32 doneThen;    // entries done at that re-open
+} rpLosses_t;
+
+static uint32 doneEntries(const RestoreObj *obj)
 {
+    uint32 n = 0;
+    for (uint32 i = 0; i < obj->numEntries; i++)
+        n += obj->entries[i]->done ? 1 : 0;
+    return n;
+}
+
+// A lost session: one re-open. RR_RETRY when it worked, the lost code without re-opening.
+// A session lost again before a single entry was done since the last re-open is not re-opened
+// once more: the server fails at the same place every time, and the run would go round for
+// ever while the re-open itself always works.
+static RetCode reopen(RestoreObj *obj, RetCode lost, rpLosses_t *losses)
+{
+    uint32 done = doneEntries(obj);
+    if (losses->reopened && done == losses->doneThen) {
+        TRACE(TR_GENERAL, "restore run: lost again (rc %d) with nothing done since the last "
+                          "re-open; not re-opened\n", (int)lost);
+        return lost;
+    }
     RetCode rc = ReopenSess(obj->sess, rcHandleReopenCallBack, obj);
     if (rc == RC_REOPEN_IMPOSSIBLE)
         return lost;
-    return rc == RC_OK ? (RetCode)RR_RETRY : rc;
+    if (rc != RC_OK)
+        return rc;
+    losses->reopened = true;
+    losses->doneThen = done;
+    return RR_RETRY;
 }
 
 // One entry alone, with its hard-link group.
-static RetCode runOne(RestoreObj *obj, restSpec_t *spec, restEntry_t *e)
+static RetCode runOne(RestoreObj *obj, restSpec_t *spec, restEntry_t *e, rpLosses_t *losses)
 {
     RetCode rc;
     int attempts = 0;
     do {
         rc = ProcessFile(obj, spec, e);
         if (isLost(rc))
-            rc = reopen(obj, rc);
+            rc = reopen(obj, rc, losses);
     } while ((rc == RR_RETRY || rc == RR_WAIT_AGAIN) && ++attempts < RP_MAX_ATTEMPTS);
     rcSetOverWrite(spec);
     if (e->nextLink != nullptr && spec->kind != RM_KIND_ARCHDEL)
@@ -155,6 +182,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
     RetCode result = RC_OK;
     uint32 start = 0;
     int rescans = 0;
+    rpLosses_t losses = {false, 0};
     while (result == RC_OK && start < count) {
         uint32 n = 0, next = count;
         int why = rpScanBatch(entries, count, start, objLimit, byteLimit, symlinksAlone ? 1 : 0,
@@ -169,7 +197,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
         }
         bool batchOk = true;
         if (n == 1) {
-            result = runOne(obj, spec, batch[0]);
+            result = runOne(obj, spec, batch[0], &losses);
         } else if (n > 1) {
             int attempts = 0;
             do
@@ -185,7 +213,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
             if (result == RR_RETRY)
                 result = RC_OK;
             else if (isLost(result)) {
-                result = reopen(obj, result);
+                result = reopen(obj, result, &losses);
                 if (result == RR_RETRY)
                     result = RC_OK;
             }
@@ -194,7 +222,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
         }
         if (why == RP_SCAN_SYMLINK && result == RC_OK) {
             restEntry_t *link = entries[next];
-            result = runOne(obj, spec, link);
+            result = runOne(obj, spec, link, &losses);
             if (result == RC_OK && batchOk)
                 start = next + 1;
         }

@@ -893,6 +893,52 @@ def test_restart_after_cut(fx):
     check(not is_kept, "a completed restart is no longer kept", qtext)
 
 
+def test_server_fails_mid_restore(fx):
+    """A server whose restore ends its session on an internal error at the same place every
+    time: the command re-opens once, finds the restarted restore lost again with nothing new,
+    and ends promptly with the communication failure and a non-zero exit, on both paths;
+    what it restored is whole and nothing cut is left under a name."""
+    with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+        f.write("COMMRESTARTINTERVAL 0\n")
+    src = os.path.join(fx.dir, "src")
+    os.makedirs(src)
+    for i in range(12):
+        write(os.path.join(src, "f%02d.bin" % i), os.urandom(40000 + i), 0o640, OLD + i)
+    rc, text = fx.run(["incremental", src + "/", "-subdir=yes"], timeout=120)
+    check(rc == 0, "incremental exits 0, got %d" % rc, text)
+    # (path, objects each answer brings before the error): the restart without query begins
+    # at object 0 again (no server transaction committed) and skips what it already has.
+    cases = [("no-query", 3), ("no-query", 0), ("classic", 0)]
+    for i, (path, after) in enumerate(cases):
+        what = "%s, failing after %d objects" % (path, after)
+        if path == "classic":
+            classic_server(fx)
+        check(fx.ctl("knob", "restore-fail-after", str(after), "50") == 0,
+              "knob restore-fail-after")
+        top = os.path.join(fx.dir, "out%d" % i)
+        started = time.time()
+        try:
+            rc, text = restore(fx, src, top, timeout=60)
+        except subprocess.TimeoutExpired as e:
+            out = (e.output or b"").decode(errors="replace")
+            check(False, what + ": hvkc still running after 60 s", out)
+        check(fx.ctl("knob", "restore-fail-after", "off") == 0, "knob restore-fail-after off")
+        check(rc != 0, what + ": the restore fails, rc %d" % rc, text)
+        check(rc == (-50) & 0xFF, what + ": exit code of a failed communication, got %d" % rc, text)
+        check("VEQ1017E" in text and "communication failed" in text,
+              what + ": the communication failure is reported", text)
+        check(text.count("VEQ1551I") == 1, what + ": re-opened once", text)
+        check(time.time() - started < 45, what + ": ended promptly", text)
+        out = os.path.join(top, "src")
+        names = sorted(os.listdir(out)) if os.path.isdir(out) else []
+        check(not [n for n in names if n.startswith(".hvkrst.")], what + ": temporary files left",
+              str(names))
+        for n in names:
+            check(content(os.path.join(out, n)) == content(os.path.join(src, n)),
+                  what + ": %s is whole" % n, text)
+        check(len(names) == after, what + ": %d files restored, %s" % (after, names), text)
+
+
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
 
 
