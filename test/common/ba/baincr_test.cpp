@@ -16,6 +16,8 @@
 #include "common/cu/cubackvb.h"
 #include "common/cu/cuverbs.h"
 #include "common/filem/fmspec.h"
+#include "common/opt/optvalid.h"
+#include "common/ut/vequtil.h"
 #include "server/framing.h"
 #include "server/objverbs.h"
 #include "server/pattern.h"
@@ -236,6 +238,24 @@ using Strings = std::vector<std::string>;
 
 class Incremental : public PolicyTest {
 public:
+    // The policy set again, as at the next sign-on: class names of include statements are
+    // looked up in the set as it arrives.
+    void reloadPolicy()
+    {
+        sess->sessSendVerb = playSend;
+        ASSERT_EQ(0u, load(standardSet()));
+        sess->sessSendVerb = invSend;
+    }
+    // An options-file statement, as read from line 1 of the file.
+    RetCode statement(const std::string &text)
+    {
+        std::string copy = text;
+        char keyword[OPT_KEYWORD_BUF_SIZE];
+        char *cursor = copy.data();
+        if (GetToken(&cursor, keyword, sizeof keyword) != RC_OK)
+            return RC_OPT_ERROR;
+        return optValidateOption(opt, cursor, keyword, 1, 1, OPT_SRC_FILE);
+    }
     FioTempDir tmp;
     BackupObj *ba = nullptr;
 
@@ -438,6 +458,28 @@ TEST_F(Incremental, InventoryCutOff)
             EXPECT_NE(std::string::npos, stored("/sub/two").find("two, changed\n"));
             EXPECT_EQ(Strings{}, incremental(mode));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A new include statement binds a file already backed up to another class: the next run
+// rebinds it and sends nothing else. (The statements stay for the rest of the test, so each
+// mode takes another file.)
+TEST_F(Incremental, IncludeStatementRebindsTheFile)
+{
+    const std::pair<uint8, const char *> runs[] = {{(uint8)BA_INV_FILESPACE, "/sub/one"},
+                                                   {(uint8)BA_INV_PERDIR, "/edit"}};
+    for (const auto &[mode, file] : runs) {
+        SCOPED_TRACE(file);
+        ASSERT_NO_FATAL_FAILURE(firstBackup(*this, mode));
+        ASSERT_EQ(0u, statement(std::string("INCLUDE ") + at(file) + " BIGFILES"));
+        ASSERT_NO_FATAL_FAILURE(reloadPolicy());
+        EXPECT_EQ((Strings{std::string("rebind ") + file + " to 3"}), incremental(mode));
+        EXPECT_EQ(Strings{}, gFailed);
+        EXPECT_EQ(Strings{}, incremental(mode));
     }
 }
 
