@@ -8,6 +8,7 @@
 
 #include "common/ut/descrypt.h"
 #include "common/ut/deskeys.h"
+#include "common/mem/hvkem.h"
 #include "common/ut/hvrc.h"
 
 namespace {
@@ -219,9 +220,12 @@ TEST_F(CryptFix, RandomKeysDifferWithinAndAcrossObjects)
         for (int j = i + 1; j < 4; j++) EXPECT_NE(memcmp(keys[i], keys[j], 8), 0) << i << j;
 }
 
+// Callers delete whatever they hold, made or not: a null object is no misuse of the heap.
 TEST(CryptObj, DeleteAcceptsNull)
 {
+    uint32 before = hvkReportCount();
     delete_CryptObj(nullptr);
+    EXPECT_EQ(before, hvkReportCount()) << hvkLastReport();
 }
 
 } // namespace

@@ -126,13 +126,6 @@ TEST_F(MotifApplicationTest, WaitLoopReturnsAtOnceForASetFlagAndOtherwiseWhenItI
     app->ProcessAllEventsAndReturn();
 }
 
-TEST_F(MotifApplicationTest, UpdateTakesAnyCount)
-{
-    for (int n : {3, 1, 0, -4})
-        for (int i = 0; i < 4; i++)
-            hvGuiApp()->Update(n);
-}
-
 TEST_F(MotifApplicationTest, UpdateHandlesPendingExposuresOnEveryThirdCall)
 {
     MotifApplication *app = hvGuiApp();
@@ -158,12 +151,16 @@ TEST_F(MotifApplicationTest, UpdateHandlesPendingExposuresOnEveryThirdCall)
     ASSERT_EQ(handledAt.size(), 3u);
     EXPECT_EQ(handledAt[1] - handledAt[0], 3);
     EXPECT_EQ(handledAt[2] - handledAt[1], 3);
-    // A count below 1 handles them at once.
-    XClearArea(d, XtWindow(area), 0, 0, 0, 0, True);
-    XSync(d, False);
-    int before = exposures;
-    app->Update(0);
-    EXPECT_GT(exposures, before);
+    // A count below 1 handles them at once, at every call.
+    for (int n : {0, -4}) {
+        for (int call = 0; call < 2; call++) {
+            XClearArea(d, XtWindow(area), 0, 0, 0, 0, True);
+            XSync(d, False);
+            int before = exposures;
+            app->Update(n);
+            EXPECT_GT(exposures, before) << "count " << n << " call " << call;
+        }
+    }
     hvGuiSettle();
 }
 
