@@ -6,8 +6,8 @@ enum { RCMAP_UNKNOWN_MSG = 5064 };
 
 class DcgRCMap {
 public:
-    // The table's message for rc; 114 gives 5064 quietly; any other code gives 5064 and logs
-    // message 5027 with the code in the error log.
+    // The table's message for rc; a code the table marks quiet (114) gives 5064 quietly; any
+    // other code gives 5064 and logs message 5027 with the code in the error log.
     static int cgMap(int rc);
     // The number of pairs of the table and pair i (for the catalogue inventory and tests).
     static int cgPairCount();

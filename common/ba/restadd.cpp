@@ -138,7 +138,7 @@ RetCode rpAdd(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, 
 {
     if (obj->busy) {
         TRACE(TR_GENERAL, "rpAdd: the restore object is busy, '%s%s' not added\n", path, name);
-        return RC_RESTORE_BUSY;
+        return RC_UNKNOWN_ERROR;
     }
     if (obj->pool == -1) {
         obj->pool = mpCreate(RM_POOL_KB);

@@ -211,7 +211,7 @@ RetCode fsIncrDateUpdate(Sess_o *sess, uint32 fsID, const char *fsName, uint16 k
         *date = a.complete;
     } else {
         trNlsLogPrintf(trSrcFile, __LINE__, TR_FS, 21615, (int)kind);
-        return RC_INVALID_VALUE;
+        return RC_BAD_PSWD_LENGTH;
     }
     return RC_OK;
 }

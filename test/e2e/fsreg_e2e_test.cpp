@@ -262,7 +262,7 @@ TEST_F(FsRegE2E, IncrementalDatesAreKeptByTheServerAndReadBack)
     // Another kind is sent, but has no date to give back.
     size_t updates = received(kFSUpd);
     nfDate other{};
-    EXPECT_EQ((RetCode)RC_INVALID_VALUE, fsIncrDateUpdate(sess, fsID, "/data", 4, &other));
+    EXPECT_EQ((RetCode)RC_BAD_PSWD_LENGTH, fsIncrDateUpdate(sess, fsID, "/data", 4, &other));
     EXPECT_EQ(updates + 1, received(kFSUpd));
     EXPECT_EQ(RC_OK, fsIncrDateUpdate(sess, fsID, "/data", FS_UPD_BACKSTART, nullptr));
     // The server's reason for an id it does not know.

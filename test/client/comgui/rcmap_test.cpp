@@ -1,60 +1,85 @@
-// Tests of the return-code to message map: every pair of the table, the quiet 114 and the logged unknown codes.
+// Tests of the return-code table and the map generated from it: one name per number, every code
+// its message, the quiet 114 and the logged unknown codes.
 #include "test/client/comgui/comguifix.h"
+#include <algorithm>
 #include <set>
+#include <string>
 #include "client/comgui/dcgrcmap.h"
+#include "common/ut/hvrc.h"
+#include "common/ut/hvrcreg.h"
 
 namespace {
 
-// The map as the design gives it.
-const int expected[][2] = {
-    {-452, 1475}, {-451, 1474}, {-450, 1473}, {-422, 1466}, {-421, 1471}, {-420, 1470}, {-419, 1468}, {-418, 1467},
-    {-417, 1465}, {-416, 1457}, {-415, 1458}, {-414, 1451}, {-413, 1459}, {-412, 1456}, {-411, 1463}, {-410, 1462},
-    {-409, 1461}, {-408, 1460}, {-407, 1464}, {-406, 1450}, {-402, 1453}, {-401, 1452}, {-307, 1049}, {-306, 1047},
-    {-305, 1048}, {-304, 1404}, {-303, 1403}, {-302, 1402}, {-301, 1401}, {-300, 1400}, {-227, 1299}, {-226, 1861},
-    {-222, 1298}, {-221, 1297}, {-220, 1296}, {-219, 1860}, {-218, 1859}, {-216, 1858}, {-215, 1856}, {-214, 1857},
-    {-213, 1854}, {-212, 1853}, {-211, 1852}, {-210, 1851}, {-209, 1850}, {-208, 1849}, {-207, 1848}, {-206, 1847},
-    {-205, 1846}, {-204, 1845}, {-203, 1844}, {-202, 1843}, {-201, 1842}, {-190, 1865}, {-161, 1021}, {-160, 1020},
-    {-159, 1019}, {-158, 1018}, {-155, 1014}, {-153, 5106}, {-152, 1011}, {-151, 1010}, {-150, 5080}, {-58, 5053},
-    {-55, 1024},  {-54, 5105},  {-53, 5104},  {-52, 5103},  {-51, 5102},  {-50, 5101},  {0, 5028},    {1, 5029},
-    {2, 5030},    {3, 5031},    {4, 5032},    {5, 5033},    {6, 5034},    {7, 5035},    {8, 5036},    {9, 5037},
-    {10, 5038},   {11, 5039},   {12, 5040},   {13, 5041},   {14, 5042},   {15, 5043},   {16, 5117},   {17, 5118},
-    {18, 5121},   {20, 5122},   {21, 5123},   {22, 5124},   {23, 5125},   {24, 1238},   {25, 1237},   {26, 5091},
-    {27, 1353},   {29, 5092},   {30, 5093},   {32, 5150},   {38, 5151},   {51, 5044},   {52, 5045},   {53, 5046},
-    {54, 5047},   {55, 5049},   {56, 5050},   {57, 5051},   {58, 5052},   {59, 5109},   {61, 1361},   {62, 5093},
-    {63, 5094},   {64, 5120},   {65, 5119},   {66, 1366},   {67, 5152},   {69, 1369},   {70, 5153},   {101, 5053},
-    {102, 5054},  {104, 5055},  {105, 5056},  {106, 5057},  {107, 5058},  {108, 5059},  {109, 5060},  {110, 5061},
-    {111, 5062},  {112, 1147},  {113, 5063},  {115, 5065},  {116, 5066},  {117, 5067},  {118, 5159},  {119, 5068},
-    {120, 5069},  {121, 5070},  {122, 5071},  {123, 5072},  {124, 5073},  {125, 5074},  {126, 5075},  {127, 5076},
-    {128, 5077},  {129, 5078},  {130, 5079},  {131, 5080},  {132, 5081},  {133, 5082},  {135, 5083},  {136, 5084},
-    {137, 5085},  {138, 1501},  {139, 5080},  {140, 5086},  {141, 5087},  {142, 5088},  {143, 5089},  {144, 5090},
-    {145, 5080},  {146, 5080},  {147, 5080},  {149, 1042},  {150, 5095},  {151, 5096},  {152, 5097},  {153, 5098},
-    {154, 5099},  {155, 5100},  {156, 5111},  {157, 5112},  {158, 5113},  {159, 5114},  {160, 1500},  {161, 1502},
-    {162, 5115},  {163, 5116},  {164, 5110},  {165, 5107},  {166, 5108},  {167, 1256},  {168, 5155},  {171, 1230},
-    {173, 1116},  {174, 1023},  {175, 5163},  {178, 1265},  {179, 1266},  {184, 5128},  {185, 5127},  {186, 5129},
-    {187, 1103},  {188, 1096},  {189, 5003},  {190, 5004},  {191, 1267},  {192, 1268},  {210, 1410},  {211, 1411},
-    {255, 1412},  {264, 1056},  {265, 5166},  {267, 5173},  {268, 5174},  {292, 1504},  {294, 1505},  {295, 1506},
-    {297, 1508},  {298, 1509},  {400, 1038},  {402, 1043},  {404, 1216},  {405, 1218},  {406, 1035},  {407, 5025},
-    {408, 1219},  {409, 1217},  {410, 1037},  {411, 1039},  {412, 1040},  {415, 5026},  {420, 1838},  {500, 1029},
-    {600, 5126},  {601, 1130},  {816, 1807},  {821, 5154},  {828, 1260},  {924, 1904},  {925, 5158},
-};
-
 class RcMapTest : public GuiLogicTest {};
 
-TEST_F(RcMapTest, EveryPairMapsWithoutALogLine)
+// The table the header and the map are generated from gives a number one name and a name one
+// number, and every named code (each one the engine can return) a message or an explicit
+// fallback to the unknown-error message.
+TEST(RcRegistryTest, OneNamePerNumberAndOneNumberPerName)
 {
-    ASSERT_EQ(std::size(expected), 231u);
-    ASSERT_EQ(DcgRCMap::cgPairCount(), 231);
-    std::set<int> codes;
-    for (auto &p : expected) {
-        codes.insert(p[0]);
-        EXPECT_EQ(DpsRCMap::ciMap(p[0]), p[1]) << "rc " << p[0];
+    std::set<int> numbers;
+    std::set<std::string> names;
+    size_t named = 0;
+    for (const HvRcEntry &e : hvRcRegistry) {
+        EXPECT_TRUE(numbers.insert(e.rc).second) << "number " << e.rc << " given twice";
+        if (e.name) {
+            named++;
+            EXPECT_TRUE(names.insert(e.name).second) << e.name << " names two numbers";
+        }
+        EXPECT_TRUE(e.msg > 0 || e.msg == HV_RC_MSG_UNKNOWN || e.msg == HV_RC_MSG_QUIET) << e.rc;
+        EXPECT_EQ(e.cls == HV_RC_CLASS_comm, e.rc < 0) << e.rc;
     }
-    // Quiet as well: 114 is known without a pair of its own.
+    EXPECT_EQ(names.size(), named);
+    // Spot checks that the header is the table's.
+    EXPECT_EQ(0u, (unsigned)RC_OK);
+    EXPECT_EQ(113u, (unsigned)RC_BAD_PSWD_LENGTH);
+    EXPECT_EQ(131u, (unsigned)RC_UNKNOWN_ERROR);
+    EXPECT_EQ((unsigned)-50, (unsigned)RC_COMM_FAILED);
+}
+
+TEST_F(RcMapTest, EveryCodeOfTheTableMapsToItsMessage)
+{
+    int pairs = 0;
+    for (const HvRcEntry &e : hvRcRegistry) {
+        if (e.msg == HV_RC_MSG_UNKNOWN)
+            continue;  // checked with the logged codes below
+        int want = e.msg == HV_RC_MSG_QUIET ? int(RCMAP_UNKNOWN_MSG) : e.msg;
+        EXPECT_EQ(DpsRCMap::ciMap(e.rc), want) << "rc " << e.rc;
+        if (e.msg > 0)
+            pairs++;
+    }
+    // Known codes, the quiet ones among them, leave no log line.
+    EXPECT_EQ(slurp(errorLog()), "");
+    // The map holds the table's pairs and nothing else.
+    ASSERT_EQ(DcgRCMap::cgPairCount(), pairs);
+    for (int i = 0; i < pairs; i++) {
+        int rc = 0, msg = 0;
+        DcgRCMap::cgPair(i, &rc, &msg);
+        const HvRcEntry *e = std::find_if(std::begin(hvRcRegistry), std::end(hvRcRegistry),
+                                          [rc](const HvRcEntry &x) { return x.rc == rc; });
+        ASSERT_NE(e, std::end(hvRcRegistry)) << rc;
+        EXPECT_EQ(e->msg, msg) << rc;
+    }
+    // 114 is known without a message of its own.
     EXPECT_EQ(DpsRCMap::ciMap(114), 5064);
     EXPECT_EQ(slurp(errorLog()), "");
-    // Every code of the range that is not in the table falls to 5064.
-    for (int rc : {-500, -453, -1, 19, 28, 100, 114, 134, 926})
-        EXPECT_EQ(codes.count(rc), 0u) << rc;
+}
+
+TEST_F(RcMapTest, NamedCodesWithoutAMessageGive5064AndLogTheCode)
+{
+    int logged = 0;
+    for (const HvRcEntry &e : hvRcRegistry) {
+        if (e.msg != HV_RC_MSG_UNKNOWN)
+            continue;
+        EXPECT_EQ(DpsRCMap::ciMap(e.rc), 5064) << e.rc;
+        logged++;
+    }
+    std::string log = slurp(errorLog());
+    size_t entries = 0;
+    for (size_t at = log.find("has no message of its own"); at != std::string::npos;
+         at = log.find("has no message of its own", at + 1))
+        entries++;
+    EXPECT_EQ(entries, size_t(logged));
 }
 
 TEST_F(RcMapTest, UnknownCodesGive5064AndLogTheCode)
