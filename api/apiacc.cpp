@@ -81,7 +81,7 @@ extern "C" int16_t hvkSetAccess(uint32_t handle, uint32_t accessType, ApiObjName
                                  ? blk->corrTable->ctFindItem(blk->corrTable, 0, objName->fs)
                                  : nullptr;
         if (entry == nullptr)
-            return (int16)API_RC_QRY_FS_UNKNOWN;
+            return (int16)RC_PATH_INVALID;
         spec = fmNewFileSpec(objName->fs, objName->hl, objName->ll);
         if (spec != nullptr)
             fmSetfsID(spec, blk->corrTable->ctGetfsID(blk->corrTable, entry));
@@ -95,7 +95,7 @@ extern "C" int16_t hvkSetAccess(uint32_t handle, uint32_t accessType, ApiObjName
             fmDeleteFileSpec(spec);
         TRACE(TR_API, "hvkSetAccess: buValidateAccess rc = %d\n", valid);
         switch (valid) {
-        case LIST_ACCESS_NO_FS: return (int16)API_RC_QRY_FS_UNKNOWN;
+        case LIST_ACCESS_NO_FS: return (int16)RC_PATH_INVALID;
         case LIST_ACCESS_NOTHING:
             return (int16)(repository == LIST_KIND_BACKUP ? API_RC_NO_BACKUP_MATCH
                                                           : API_RC_NO_ARCHIVE_MATCH);

@@ -113,7 +113,7 @@ extern "C" int16_t hvkBindMC(uint32_t handle, ApiObjName *objName, uint8_t sendT
     const uint32 bits = pbGetBindKind(&attrib);
     if (backup && bits == PB_KIND_EXCLUDED) {
         TRACE(TR_API, "hvkBindMC: object is excluded.\n");
-        return (int16)API_RC_EXCLUDED;
+        return (int16)RC_EXCLUDED;
     }
     rc = ensureBindInfo(blk);
     if (rc != 0)

@@ -239,7 +239,7 @@ static int16 SearchObj(ApiGetInfo *gi, Sess_o *sess, uint64 objId)
             return streamEnded(gi, &r);
         default:
             trNlsLogPrintf(trSrcFile, __LINE__, TR_API, 20345, (unsigned)r.code);
-            return (int16)API_RC_BAD_VERB;
+            return (int16)RC_UNKNOWN_ERROR;
         }
     }
 }
@@ -281,7 +281,7 @@ static int16 RestoreObj(ApiGetInfo *gi, Sess_o *sess, DataBlk *block)
                 break;
             default:
                 trNlsLogPrintf(trSrcFile, __LINE__, TR_API, 20345, (unsigned)r.code);
-                rc = (int16)API_RC_BAD_VERB;
+                rc = (int16)RC_UNKNOWN_ERROR;
             }
         }
         if (rc != 0) {

@@ -1,17 +1,11 @@
 // The restore information of a session block and the steps that hand an object's stream bytes to the caller's buffer.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "api/apiint.h"
 #include "common/ut/hvtypes.h"
 
 struct Sess_o;
 struct Expansion;
-
-// Codes of the get path.
-enum : uint32 {
-    API_RC_TOO_MANY_OBJ = 2029, API_RC_EMPTY_LIST = 2063, API_RC_NO_PARTIAL = 2231,
-    API_RC_ZERO_BUFLEN = 2008, API_RC_NO_BUFFER = 2009, API_RC_BAD_STREAM = 150,
-    API_RC_BAD_VERB = 131, API_RC_LZW_TOO_WIDE = 130, API_RC_NOT_LZW = 129
-};
 
 // The stream's only version, and the size of a block header: type byte and u64 length.
 enum { API_STREAM_VERSION = 2, API_BLOCK_HDR_LEN = 9 };

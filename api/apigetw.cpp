@@ -24,7 +24,7 @@ int16 ApiWrite(ApiGetInfo *gi, const uint8 *bytes, uint32 length, DataBlk *block
             const uint8 version = bytes[pos++];
             if (version != API_STREAM_VERSION) {
                 TRACE(TR_API, "ApiWrite: unknown structured data type (%d)\n", (int)version);
-                rc = (int16)API_RC_BAD_STREAM;
+                rc = (int16)RC_SDB_VERSION;
                 break;
             }
             gi->streamVersion = version;
@@ -174,13 +174,13 @@ static int16 expandVerb(ApiGetInfo *gi, Sess_o *sess, const uint8 *in, uint32 le
             RetCode drained = sess != nullptr ? cuFlushServerStream(sess) : 0;
             if (drained == 0)
                 gi->txnOpen = 0;
-            return drained != 0 ? (int16)drained : (int16)API_RC_LZW_TOO_WIDE;
+            return drained != 0 ? (int16)drained : (int16)RC_CM_BITS_TOO_BIG;
         }
         if (rc != 0) {
             // A damaged stream (or data after its end) is never delivered as complete.
             TRACE(TR_API, "RestoreObj: expander rc = %d\n", (int)rc);
             gi->objEnded = 1;
-            return (int16)(rc == RC_FINISHED ? API_RC_BAD_STREAM : rc);
+            return (int16)(rc == RC_FINISHED ? RC_SDB_VERSION : rc);
         }
         gi->hadData = 1;
         gi->expanded = produced;
@@ -233,7 +233,7 @@ static int16 finishObject(ApiGetInfo *gi, DataBlk *block)
     // A stream cut inside a block header or a block is no complete object.
     if (gi->endStatus == 0 && (gi->hdrGathered != 0 || (gi->inDataBlock && !gi->unbounded))) {
         TRACE(TR_API, "RestoreObj: object ended inside a block\n");
-        return (int16)API_RC_BAD_STREAM;
+        return (int16)RC_SDB_VERSION;
     }
     if (gi->endStatus == 0 || gi->endStatus == API_STATUS_ENDED)
         return (int16)RC_FINISHED;
@@ -345,6 +345,6 @@ int16 apiTakeVerb(ApiGetInfo *gi, Sess_o *sess, hvBool_t largeBuffers, const uin
             return (int16)RC_PROTOCOL_ERROR;
         return finishObject(gi, block);
     default:
-        return (int16)API_RC_BAD_VERB;
+        return (int16)RC_UNKNOWN_ERROR;
     }
 }

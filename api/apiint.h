@@ -1,5 +1,6 @@
 // The library's internal records and functions: the handle, its session block, the call-sequence check and the shared steps of the calls.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "api/hvkapi.h"
 #include "common/unx/pssigmask.h"
 #include "common/ut/hvtypes.h"
@@ -28,30 +29,6 @@ enum {
     EV_UPDATE_FS = 22, EV_NONE_23 = 23, EV_END_TXN_ABORT = 24, EV_UPDATE_OBJ = 25,
     EV_LOG_EVENT = 26, EV_QUERY_SESS_OPTIONS = 28, EV_SET_ACCESS = 29, EV_QUERY_ACCESS = 30,
     EV_DELETE_ACCESS = 31
-};
-
-// Return codes of the API beside those the common library names (hvrc.h).
-enum : uint32 {
-    API_RC_NO_MSG_BUFFER = 2002,
-    API_RC_NO_SESSION = 2006,
-    API_RC_NO_POLICY_HDR = 2007,
-    API_RC_BAD_OBJTYPE = 2010,
-    API_RC_BAD_FS = 2016,
-    API_RC_BAD_PATH = 2017,
-    API_RC_BAD_LL = 2018,
-    API_RC_BAD_SENDTYPE = 2020,
-    API_RC_BAD_HL = 2028,
-    API_RC_NO_NEW_PSWD = 2030,
-    API_RC_NO_OLD_PSWD = 2031,
-    API_RC_OWNER_WITH_GENERATE = 2032,
-    API_RC_NODE_WITH_GENERATE = 2033,
-    API_RC_BAD_VERSION = 2065,
-    API_RC_PSWD_TOO_LONG = 2103,
-    API_RC_EVENT_TOO_LONG = 2120,
-    API_RC_NO_SYSTEM_OPTFILE = 2230,
-    API_RC_PSWD_NOT_ALLOWED = 2300,
-    API_RC_EXCLUDED = 185,
-    API_RC_NOTHING_PENDING = 115
 };
 
 // The password copy: at most 64 characters and the NUL.

@@ -99,7 +99,7 @@ static int16 CommonQueryActions(ApiSessBlock *blk, uint32 type, const ApiObjName
                              ? blk->corrTable->ctFindItem(blk->corrTable, 0, name->fs)
                              : nullptr;
     if (entry == nullptr)
-        return (int16)API_RC_QRY_FS_UNKNOWN;
+        return (int16)RC_PATH_INVALID;
     const char *sessOwner = sess->sessGetString(sess, SATTR_OWNER);
     if (recOwner != nullptr && recOwner[0] != '\0')
         snprintf(owner, HVK_NAME_SIZE, "%s", recOwner);
@@ -228,7 +228,7 @@ static int16 BeginActiveQueryBackup(ApiSessBlock *blk, const ApiActiveBackQry *q
                              ? blk->corrTable->ctFindItem(blk->corrTable, 0, save->fs)
                              : nullptr;
     if (entry == nullptr)
-        return (int16)API_RC_QRY_FS_UNKNOWN;
+        return (int16)RC_PATH_INVALID;
     const uint32 fsID = blk->corrTable->ctGetfsID(blk->corrTable, entry);
     rc = (int16)cuBeginTxn(sess);
     if (rc != 0)

@@ -155,7 +155,7 @@ static int16 sendCompressed(Sess_o *sess, ApiSendInfo *si, uint8 *verb, uint32 h
             TRACE(TR_API, "File grew while compressing BEFORE first buffer sent to server.\n");
             if (!always) {
                 TRACE(TR_API, "COMPRESSALways=NO: return error code\n");
-                return (int16)API_RC_GREW;
+                return (int16)RC_OBJ_GREW;
             }
             TRACE(TR_API, "COMPRESSALways=YES: Continuing compressed file send\n");
         }
@@ -168,7 +168,7 @@ static int16 sendCompressed(Sess_o *sess, ApiSendInfo *si, uint8 *verb, uint32 h
         if (!always) {
             TRACE(TR_API, "File grew while compressing AFTER data has been sent to server.\n");
             TRACE(TR_API, "COMPRESSALways=NO: return error code\n");
-            return (int16)API_RC_GREW;
+            return (int16)RC_OBJ_GREW;
         }
         if (!si->grewNoted) {
             TRACE(TR_API, "File grew while compressing AFTER data has been sent to server.\n");
@@ -205,10 +205,10 @@ static int16 CompressedObjSend(Sess_o *sess, const uint8 *buffer, uint32 n, uint
             return 0;
         si->cm = cmNewCompression();
         if (si->cm == nullptr)
-            return (int16)API_RC_NO_COMPRESSOR;
+            return (int16)RC_NO_COMPRESSOR;
         RetCode rc = si->cm->cmInitCompress(si->cm, API_COMPRESS_BITS);
         if (rc == RC_NO_MEMORY)
-            return (int16)API_RC_NO_COMPRESSOR;
+            return (int16)RC_NO_COMPRESSOR;
         if (rc != 0)
             return (int16)rc;
         si->cmOut = verb + headerLen + 1;
@@ -242,7 +242,7 @@ static int16 CompressedObjSend(Sess_o *sess, const uint8 *buffer, uint32 n, uint
             if (rc != 0) {
                 // A broken compressor would cut the object silently: never report it sent.
                 TRACE(TR_API, "CompressedObjSend: compressor rc = %d\n", (int)rc);
-                return (int16)API_RC_NO_COMPRESSOR;
+                return (int16)RC_NO_COMPRESSOR;
             }
             if (status == CM_STATUS_NEED_INPUT)
                 break;

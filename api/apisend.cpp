@@ -128,13 +128,13 @@ static int16 CheckMcOverride(ApiSessBlock *blk, uint8 sendType, const ApiObjAttr
     uint32 cgId;
     if (isBackupType(sendType)) {
         if (mc->bcg == nullptr || mc->bcg->cgName == nullptr)
-            return (int16)API_RC_NO_BACK_CG;
+            return (int16)RC_NO_BACKUP_CG;
         cgName = mc->bcg->cgName;
         cgDest = mc->bcg->destination;
         cgId = mc->bcg->cgId;
     } else if (isArchiveType(sendType)) {
         if (mc->acg == nullptr || mc->acg->cgName == nullptr)
-            return (int16)API_RC_NO_ARCH_CG_MC;
+            return (int16)RC_NO_ARCHIVE_CG;
         cgName = mc->acg->cgName;
         cgDest = mc->acg->destination;
         cgId = mc->acg->cgId;

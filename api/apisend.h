@@ -1,5 +1,6 @@
 // The transaction, send and query information of a session block, and the internal steps of the send and query calls.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "api/apiint.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvtypes.h"
@@ -14,18 +15,6 @@ struct mcEntry_t;
 enum { API_KIND_BACKFILE = 1, API_KIND_BACKDIR = 2, API_KIND_ARCHFILE = 6, API_KIND_ARCHDIR = 29 };
 // Compression modes: none, or LZW (the value is also the stream's compression byte).
 enum { API_COMPRESS_NONE = 0, API_COMPRESS_LZW = 2 };
-// Codes of the send path.
-enum : uint32 {
-    API_RC_NO_OBJNAME = 2000, API_RC_NO_DATABLK = 2001, API_RC_NO_ATTRIB = 2004,
-    API_RC_BAD_VOTE = 2011, API_RC_OWNER_MISMATCH = 2019, API_RC_BAD_SENDTYPE_SEND = 2022,
-    API_RC_BAD_OBJSTATE = 2024, API_RC_BAD_MCNAME = 2025, API_RC_WILDCARD = 2050,
-    API_RC_FS_UNKNOWN = 2061, API_RC_TXN_FULL = 2070, API_RC_NO_ARCH_CG = 2082,
-    API_RC_BAD_QRYTYPE = 2090, API_RC_DESCR_TOO_LONG = 2100, API_RC_OBJINFO_TOO_LONG = 2101,
-    API_RC_HL_TOO_LONG = 2102, API_RC_FS_TOO_LONG = 2104, API_RC_LL_TOO_LONG = 2105,
-    API_RC_BUFFER_SMALL = 2210, API_RC_NOT_BOUND = 2301, API_RC_TXN_ABORTED = 2302,
-    API_RC_NO_BACK_CG = 184, API_RC_NO_ARCH_CG_MC = 186, API_RC_QRY_FS_UNKNOWN = 124,
-    API_RC_NO_COMPRESSOR = 154, API_RC_GREW = 155
-};
 
 // Stream header of an object's data: version 2, block type 2 (main data), length unknown.
 enum { API_STREAM_HDR_LEN = 10 };

@@ -217,7 +217,7 @@ static int cgMsgCommitted(TxnBlock *b, backupStatus *s)
 static int cgMsgFailed(TxnBlock *b, backupStatus *s)
 {
     TRACE(TR_AUDIT, "Failed %s%s%s\n", fsOf(b), hlOf(b), llOf(b));
-    if (b->rc == TXN_RC_EXCLUDED) {
+    if (b->rc == RC_EXCLUDED) {
         if (Trace[TR_GENERAL] || Trace[TR_AUDIT])
             trNlsPrintf(trSrcFile, __LINE__, 21958, fsOf(b), hlOf(b), llOf(b), (int)b->rc);
         if (!quiet(s))

@@ -317,7 +317,7 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
     }
     if (msg == 0)
         return;
-    if (rc == TXN_RC_EXCLUDED && strcmp(nameCopy, "/") == 0)
+    if (rc == RC_EXCLUDED && strcmp(nameCopy, "/") == 0)
         nameCopy[0] = '\0';
     const char *i2 = insert2 != nullptr ? insert2 : "";
     const char *i3 = insert3 != nullptr ? insert3 : "";

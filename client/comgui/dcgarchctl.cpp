@@ -204,7 +204,7 @@ int DcgArchiveController::cgPrepareArchiveTree()
         for (;;) {
             rc = int(hlQryUniqueArchDescr(session, found, pool, sessText(session, SATTR_OWNER),
                                           sessText(session, SATTR_NODENAME), gStrOSAnyMatch, readOn));
-            if (rc != CU_RC_DESC_DECLINED)
+            if (rc != RC_ROOT_READ_ONLY)
                 break;
             GuiPrompts *p = guiPrompts();
             dcgSpinCursor(0);

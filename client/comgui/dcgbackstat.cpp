@@ -300,7 +300,7 @@ int DcgBackupStats::msgFailed(TxnBlock *b)
     SetMsgLoggingMode(0);
     int rc = b ? b->rc : 0;
     const fileSpec_t *fs = b ? b->fileSpec : nullptr;
-    if (rc == TXN_RC_EXCLUDED) {
+    if (rc == RC_EXCLUDED) {
         if (Trace[TR_GENERAL])
             trPrintf(trSrcFile, __LINE__, "cgMsgFailed: %s%s%s excluded\n", fs && fs->fs ? fs->fs : "",
                      fs && fs->hl ? fs->hl : "", fs && fs->ll ? fs->ll : "");
@@ -320,13 +320,13 @@ int DcgBackupStats::msgFailed(TxnBlock *b)
     if (Trace[TR_GENERAL])
         trPrintf(trSrcFile, __LINE__, "cgMsgFailed: lastErrMsg = %s, messageID = %d\n", status.lastError, msgno);
     SetMsgLoggingMode(1);
-    if (rc != TXN_RC_EXCLUDED) {
+    if (rc != RC_EXCLUDED) {
         const char *fsName = fs && fs->fs ? fs->fs : "";
         const char *hl = fs && fs->hl ? fs->hl : "";
         bool rootFs = strcmp(fsName, "/") == 0 && (hl[0] == '\0' || hl[0] == '/');
         DcgRCLog::cgLog(unsigned(msgno), session, rc, rootFs ? "" : fsName, hl, fs && fs->ll ? fs->ll : "", 0);
     }
-    return update(rc == TXN_RC_EXCLUDED ? BSTAT_INSPECTED : BSTAT_LASTERROR | BSTAT_FAILED | BSTAT_INSPECTED);
+    return update(rc == RC_EXCLUDED ? BSTAT_INSPECTED : BSTAT_LASTERROR | BSTAT_FAILED | BSTAT_INSPECTED);
 }
 
 int DcgBackupStats::msgTimer(void *record)
@@ -454,7 +454,7 @@ int DcgBackupStats::cgHandleSkipButton(char *name)
     nlsprintf(title, 15153, "");
     GuiPrompts *prompts = guiPrompts();
     skipConfirmed = prompts && prompts->alertString(text, 4, title) == 1 ? 1 : 0;
-    return skipConfirmed ? TXN_RC_SKIPPED_BY_USER : 0;
+    return skipConfirmed ? TXN_RC_SKIPPED_BY_USER : RC_OK;
 }
 
 void DcgBackupStats::cgFinalStats()

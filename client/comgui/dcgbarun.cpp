@@ -56,7 +56,7 @@ int dcgBaUsableEntry(const CorrCInfo_t *entry, const CorrCTable *clientTable, co
 {
     if (!entry || !clientTable || (entry->recordWord == 0 && entry->name && strcmp(entry->name, unusable) == 0))
         return DCG_RC_FS_UNUSABLE;
-    return entry->duplicate == 1 ? DCG_RC_FS_DUPLICATE : 0;
+    return entry->duplicate == 1 ? RC_FS_REG_FAILED : RC_OK;
 }
 
 int dcgBaAddServerFs(CorrCTable *clientTable, CorrCInfo_t *entry, CorrSTable *serverTable, Sess_o *session,

@@ -1,5 +1,6 @@
 // What the archive and backup runs share: the checks before a run, a selected file space's id on the server, the node's specification fields, and the codes the client tree's entries fail with.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 
 class DcgBaseController;
@@ -9,9 +10,6 @@ struct CorrSTable;
 struct Sess_o;
 struct backupSpec_t;
 struct fileSpec_t;
-
-// A file space the tree shows twice, and one the client cannot use.
-enum { DCG_RC_FS_DUPLICATE = 600, DCG_RC_FS_UNUSABLE = 601 };
 
 // The copy group a run needs in the session's policy.
 enum DcgCopyGroup { DCG_CG_BACKUP, DCG_CG_ARCHIVE };
@@ -25,7 +23,7 @@ bool dcgBaRunMayStart(DcgBaseController *controller, Sess_o *session, DcgCopyGro
 void dcgBaForgetServerIds(CorrCTable *clientTable);
 
 // A selected node's entry of the client table (unusable carries the text of an unusable file
-// space's name): 0, DCG_RC_FS_UNUSABLE or DCG_RC_FS_DUPLICATE.
+// space's name): 0, DCG_RC_FS_UNUSABLE or RC_FS_REG_FAILED.
 int dcgBaUsableEntry(const CorrCInfo_t *entry, const CorrCTable *clientTable, const char *unusable);
 
 // The server's file space of a client entry that has no id yet, added when it is missing (as

@@ -51,7 +51,7 @@ unsigned int DcgClientFileSystemTree::cgGetNodeEntries(void *node, unsigned char
                              : g.type == DCG_NODE_REMOVABLE ? cgCreateRemovableNode(name, d->selState)
                                                             : cgCreateNetworkNode(name, d->selState);
             if (!n || !cgInsChild(node, n))
-                return TREE_RC_NO_MEMORY;
+                return RC_NO_MEMORY;
         }
         return 0;
     }
@@ -78,10 +78,10 @@ unsigned int DcgClientFileSystemTree::cgGetFilespaceEntries(void *group)
 {
     DcgBaseNode *g = cgGetDataItem(group);
     if (!g || !corrTable)
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     const uint32 mask = g->nodeType == DCG_NODE_NETWORK ? CT_SEL_REMOTE : g->nodeType == DCG_NODE_REMOVABLE ? CT_SEL_REMOVABLE : CT_SEL_LOCAL;
-    if (cgNotifyLoad(g->name, 0) == TREE_RC_CANCELLED)
-        return TREE_RC_CANCELLED;
+    if (cgNotifyLoad(g->name, 0) == RC_USER_QUIT)
+        return RC_USER_QUIT;
     RetCode rc = corrTable->ctGetTable(corrTable, mask);
     if (rc)
         return rc;
@@ -90,8 +90,8 @@ unsigned int DcgClientFileSystemTree::cgGetFilespaceEntries(void *group)
         DcgBaseNode *v = cgCreateVolNode(e, g->selState);
         if (!v || !cgInsChild(group, v))
             continue;   // left out without memory
-        if (cgNotifyLoad(g->name, ++count) == TREE_RC_CANCELLED)
-            return TREE_RC_CANCELLED;
+        if (cgNotifyLoad(g->name, ++count) == RC_USER_QUIT)
+            return RC_USER_QUIT;
     }
     return 0;
 }
@@ -108,10 +108,10 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
             mpDestroy(filePool);
     };
     if ((mode & 1) && (dirPool = mpCreate(4)) < 0)
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     if ((mode & 2) && (filePool = mpCreate(4)) < 0) {
         release();
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     }
     const hvSelState_t selState = cgGetSelectionState(node);
     char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
@@ -122,14 +122,14 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
         return rc;
     }
     displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED) {
+    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT) {
         release();
-        return TREE_RC_CANCELLED;
+        return RC_USER_QUIT;
     }
     fileSpec_t *spec = fmNewFileSpec(fs, path, "");
     if (!spec) {
         release();
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     }
     fmSetCorrEntry(spec, entry);
     fmSetMountEntry(spec, cgGetMountListP());
@@ -162,10 +162,10 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
         if (!l)
             continue;
         prev = l;
-        if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+        if (cgNotifyLoad(shown, ++count) == RC_USER_QUIT) {
             fmDeleteFileSpec(spec);
             release();
-            return TREE_RC_CANCELLED;
+            return RC_USER_QUIT;
         }
     }
     fmDeleteFileSpec(spec);
@@ -175,9 +175,9 @@ unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char
         if (!l)
             continue;
         prev = l;
-        if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+        if (cgNotifyLoad(shown, ++count) == RC_USER_QUIT) {
             release();
-            return TREE_RC_CANCELLED;
+            return RC_USER_QUIT;
         }
     }
     release();

@@ -89,7 +89,7 @@ unsigned int DcgFileSystemTree::appendVolText(void *entry, const char *text, cha
         text = "";
     size_t n = std::strlen(text);
     if (n >= FST_FS_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
+        return RC_PATH_TOO_LONG;
     std::memcpy(fs, text, n + 1);
     if (pFsId)
         *pFsId = entry;
@@ -169,7 +169,7 @@ DcgBaseNode *DcgFileSystemTree::cgCreateMachineNode(char *name, hvSelState_t sta
 unsigned int DcgFileSystemTree::cgSetMountListP(DcgMachineNode *machine, int mountPool)
 {
     if (!machine)
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     fsMountEntry_t *head = nullptr;
     RetCode rc = fsGetMountEntries(mountPool, &head);
     if (rc)
@@ -211,12 +211,12 @@ void DcgFileSystemTree::displayPath(const char *fs, const char *path, char *out,
         std::snprintf(out, size, "%s%s", fs, path);
 }
 
-unsigned int DcgFileSystemTree::cgGetNodeEntries(void *, unsigned char) { return TREE_RC_NOT_SUPPORTED; }
+unsigned int DcgFileSystemTree::cgGetNodeEntries(void *, unsigned char) { return RC_UNKNOWN_ERROR; }
 
 unsigned int DcgFileSystemTree::cgLoadNode(void *node, hvBool_t bNotify, hvBool_t bDirsOnly)
 {
     if (busy)
-        return TREE_RC_BUSY;
+        return RC_ENV_VAR_UNSET;
     DcgBaseNode *d = cgGetDataItem(node);
     if (!d)
         return 0;
@@ -283,7 +283,7 @@ unsigned int DcgFileSystemTree::cgAppendDir(void *node, char *path)
     const char *name = d && d->name ? d->name : "";
     size_t have = std::strlen(path), n = std::strlen(name);
     if (have + n + 4 > FST_PATH_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
+        return RC_PATH_TOO_LONG;
     std::memcpy(path + have, name, n + 1);
     return 0;
 }
@@ -294,7 +294,7 @@ unsigned int DcgFileSystemTree::cgAppendFile(void *node, char *name)
     const char *n = d && d->name ? d->name : "";
     size_t len = std::strlen(n);
     if (len >= FST_NAME_SIZE)
-        return TREE_RC_NAME_TOO_LONG;
+        return RC_PATH_TOO_LONG;
     std::memcpy(name, n, len + 1);
     return 0;
 }
@@ -308,7 +308,7 @@ unsigned int DcgFileSystemTree::cgGetFilespacePath(void *node, hvBool_t bTop, ch
     void *parent = cgGetParent(node);
     if (parent) {
         if (cgGetFilespacePath(parent, 0, fs, path, name, pFsId) != 0)
-            return TREE_RC_NAME_TOO_LONG;
+            return RC_PATH_TOO_LONG;
     } else {
         fs[0] = '\0';
         path[0] = '\0';
@@ -354,7 +354,7 @@ unsigned int DcgFileSystemTree::cgGetQualifiedName(void *node, hvBool_t bTop, ch
         name = "";
     size_t have = std::strlen(out), n = std::strlen(name);
     if (have + n + 4 > FST_QUALIFIED_SIZE - 1)
-        return TREE_RC_NAME_TOO_LONG;
+        return RC_PATH_TOO_LONG;
     std::memcpy(out + have, name, n + 1);
     return 0;
 }
@@ -373,7 +373,7 @@ unsigned int DcgFileSystemTree::cgGetAsFileSpec(void *node, fileSpec_t *spec, un
         if (!r)
             r = fmSetFileName(spec, name);
         if (r)
-            return TREE_RC_NO_MEMORY;
+            return RC_NO_MEMORY;
     }
     if (pNodeType)
         *pNodeType = cgGetNodeType(node);

@@ -20,7 +20,7 @@ struct DcgDescrNode : DcgBaseNode {
     nfDate descrDate;              // all zero when none was given
 };
 
-// Buffer sizes of the name building; a name that does not fit answers TREE_RC_NAME_TOO_LONG.
+// Buffer sizes of the name building; a name that does not fit answers RC_PATH_TOO_LONG.
 enum { FST_FS_SIZE = 1024, FST_PATH_SIZE = 1024, FST_NAME_SIZE = 260, FST_QUALIFIED_SIZE = 2048 };
 
 // Load-progress callback: the display path and a running count (0 before reading); 101 stops.

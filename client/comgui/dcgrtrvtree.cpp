@@ -232,7 +232,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescriptionEntries(void *machine)
 {
     Scratch s;
     if (!s.make())
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     const hvSelState_t state = cgGetSelectionState(machine);
     RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessionText(session, SATTR_ACCESSOWNER),
                                       sessionText(session, SATTR_ACCESSNODE), "*", 1);
@@ -250,7 +250,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescriptionEntries(void *machine)
         last = r->description;
         DcgBaseNode *d = cgCreateDescriptionNode(r->description, state, r->flag, &r->date);
         if (!d || !cgInsChild(machine, d))
-            return TREE_RC_NO_MEMORY;
+            return RC_NO_MEMORY;
     }
     return 0;
 }
@@ -267,7 +267,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescrFilespaceEntries(void *descr
     }
     Scratch s;
     if (!s.make())
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     // Descriptions hold no wildcards (the engine refuses them): the text is its own pattern.
     RetCode rc = hlQryUniqueArchDescr(session, s.list, s.pool, sessionText(session, SATTR_ACCESSOWNER),
                                       sessionText(session, SATTR_ACCESSNODE), text, 1);
@@ -291,7 +291,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgGetDescrFilespaceEntries(void *descr
             continue;
         DcgBaseNode *v = cgCreateVolNode(e, state);
         if (!v || !cgInsChild(description, v))
-            return TREE_RC_NO_MEMORY;
+            return RC_NO_MEMORY;
     }
     return 0;
 }
@@ -339,7 +339,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
     if (!names || !s.make() || !spec) {
         hsDestroyTable(names);
         fmDeleteFileSpec(spec);
-        return TREE_RC_NO_MEMORY;
+        return RC_NO_MEMORY;
     }
     fmSetfsID(spec, fsID);
     char filter[RTRV_DESCR_SIZE];
@@ -385,7 +385,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
         mpUsage(s.pool, &chunks, &used);
         buildBytes = size_t(used) + s.list->llGetNumItems(s.list) * sizeof(llNode_t);
         if (r == RC_FINISHED || r == 2)
-            r = noMemory ? RetCode(TREE_RC_NO_MEMORY) : cgAddArchiveItemsToTree(volume, s.list, cgGetSelectionState(volume), bUnderDescr);
+            r = noMemory ? RetCode(RC_NO_MEMORY) : cgAddArchiveItemsToTree(volume, s.list, cgGetSelectionState(volume), bUnderDescr);
     }
     fmDeleteFileSpec(spec);
     hsDestroyTable(names);
@@ -407,10 +407,10 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
             descr = r->description;
             DcgBaseNode *d = cgCreateDescriptionNode(const_cast<char *>(r->description), state, 0, nullptr);
             if (!d)
-                return TREE_RC_NO_MEMORY;
+                return RC_NO_MEMORY;
             void *l = lastDescr ? cgInsSibling(lastDescr, d) : cgInsChild(volume, d);
             if (!l)
-                return TREE_RC_NO_MEMORY;
+                return RC_NO_MEMORY;
             // Everything below it comes from this read.
             d->flags |= NODE_CHILDREN_LOADED | NODE_PETS_LOADED | NODE_LOADED;
             lastDescr = parent = l;
@@ -429,7 +429,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
                 full[len - 1] = '\0';
             dir = cgAddMissingDirs(parent, full, &added, 1);
             if (!dir)
-                return TREE_RC_NO_MEMORY;
+                return RC_NO_MEMORY;
         }
         void *at = dir ? dir : parent;
         for (DcgArchiveBlock *b = r->first; b; b = b->next)
@@ -448,7 +448,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgAddArchiveItemsToTree(void *volume, 
                 // Made while the answers arrived: the state is the one the volume has now.
                 c->selState = state == SEL_ALL ? SEL_ALL : SEL_NONE;
                 if (!cgInsPet(at, c))
-                    return TREE_RC_NO_MEMORY;
+                    return RC_NO_MEMORY;
             }
     }
     return 0;

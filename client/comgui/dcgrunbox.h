@@ -1,8 +1,6 @@
 // The boxes a function's run shows: one by message number, the box of a return code, and the outcome box of a finished run.
 #pragma once
-
-// The engine's own failure, which some functions answer with a box of their own.
-enum { DCG_RC_ENGINE_ERROR = 11 };
+#include "common/ut/hvrc.h"
 
 // Box msgno of kind (1 error, 3 information, 4 question) titled by message title (0: the
 // application's title): the user's answer, 0 without prompts.

@@ -108,9 +108,9 @@ unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)
 {
     DcgBaseNode *m = cgGetDataItem(machine);
     if (!m || !corrTable)
-        return TREE_RC_NO_MEMORY;
-    if (cgNotifyLoad(m->name, 0) == TREE_RC_CANCELLED)
-        return TREE_RC_CANCELLED;
+        return RC_NO_MEMORY;
+    if (cgNotifyLoad(m->name, 0) == RC_USER_QUIT)
+        return RC_USER_QUIT;
     RetCode rc = corrTable->ctGetTable(corrTable);
     queries++;
     if (rc) {
@@ -125,8 +125,8 @@ unsigned int DcgServerFileSystemTree::cgGetFilespaceEntries(void *machine)
         DcgBaseNode *v = cgCreateVolNode(e, m->selState);
         if (!v || !cgInsChild(machine, v))
             continue;
-        if (cgNotifyLoad(m->name, ++count) == TREE_RC_CANCELLED)
-            return TREE_RC_CANCELLED;
+        if (cgNotifyLoad(m->name, ++count) == RC_USER_QUIT)
+            return RC_USER_QUIT;
     }
     return 0;
 }
@@ -196,7 +196,7 @@ unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID
         last[depth] = l;
         if (cgNotifyLoad(const_cast<char *>(shown), ++*count) != 0) {
             hlEndListing();
-            return TREE_RC_CANCELLED;
+            return RC_USER_QUIT;
         }
     }
     return rc == RC_FINISHED || rc == 2 ? 0 : rc;
@@ -234,8 +234,8 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
     if (rc)
         return rc;
     displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
-        return TREE_RC_CANCELLED;
+    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT)
+        return RC_USER_QUIT;
     const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
     int count = 0;
     char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
@@ -244,7 +244,7 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
     auto query = [&](uint8 objType, const char *owner) -> RetCode {
         fileSpec_t *spec = fmNewFileSpec(fs, path, "/*");
         if (!spec)
-            return TREE_RC_NO_MEMORY;
+            return RC_NO_MEMORY;
         fmSetfsID(spec, fsID);
         RetCode r = cuBeginTxn(session);
         if (!r)
@@ -277,7 +277,7 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
             prev = l;
             if (cgNotifyLoad(shown, ++count) != 0) {
                 drain();
-                return TREE_RC_CANCELLED;
+                return RC_USER_QUIT;
             }
         }
         if (r != RC_FINISHED && r != 2)
@@ -293,9 +293,9 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
             if (!l)
                 continue;
             prev = l;
-            if (cgNotifyLoad(shown, ++count) == TREE_RC_CANCELLED) {
+            if (cgNotifyLoad(shown, ++count) == RC_USER_QUIT) {
                 drain();
-                return TREE_RC_CANCELLED;
+                return RC_USER_QUIT;
             }
         }
         if (r != RC_FINISHED && r != 2)
@@ -337,8 +337,8 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
     if (rc)
         return rc;
     displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == TREE_RC_CANCELLED)
-        return TREE_RC_CANCELLED;
+    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT)
+        return RC_USER_QUIT;
     const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
     const std::string top = path, below = top + "/*";
     const bool merge = queryAttr.objState == 255;
@@ -359,7 +359,7 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
     auto read = [&](uint8 objType, const char *owner, bool deep, const auto &take) -> RetCode {
         fileSpec_t *spec = fmNewFileSpec(fs, deep ? below.c_str() : top.c_str(), "/*");
         if (!spec)
-            return TREE_RC_NO_MEMORY;
+            return RC_NO_MEMORY;
         fmSetfsID(spec, fsID);
         RetCode r = cuBeginTxn(session);
         if (!r)
@@ -373,7 +373,7 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
                 stopped = true;
         if (r != RC_FINISHED && r != 2)
             return r;
-        return stopped ? TREE_RC_CANCELLED : 0;
+        return stopped ? RC_USER_QUIT : RC_OK;
     };
     // Directories are placed once all are read (a parent before its children); files as
     // they come, every directory being there by then.
@@ -423,7 +423,7 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
         byPath.emplace(std::move(key), Slot{l, nullptr, nullptr});
         placed.push_back(l);
         if (cgNotifyLoad(shown, ++count) != 0)
-            return TREE_RC_CANCELLED;
+            return RC_USER_QUIT;
     }
     auto placeFile = [&](bool atTop) {
         Slot *p = parentOf(atTop, hl);
@@ -433,7 +433,7 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
         if (!l)
             return true;
         p->lastPet = l;
-        return cgNotifyLoad(shown, ++count) != TREE_RC_CANCELLED;
+        return cgNotifyLoad(shown, ++count) != RC_USER_QUIT;
     };
     const char *owner = sessionText(session, SATTR_ACCESSOWNER);
     r = read(CU_OBJ_FILE, owner, false, placeFile);

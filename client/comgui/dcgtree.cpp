@@ -255,7 +255,7 @@ void DcgBaseTree::cgSetExpand(void *link, hvBool_t b)
 unsigned int DcgBaseTree::cgLoadNode(void *, hvBool_t, hvBool_t)
 {
     assert(bFalse);
-    return TREE_RC_NOT_SUPPORTED;
+    return RC_UNKNOWN_ERROR;
 }
 
 void DcgBaseTree::cgPropagateSelectionChangeDown(void *, hvSelState_t)

@@ -1,5 +1,6 @@
 // The tree model: link records in a pool, the node head every tree's records begin with, and the base tree with its flags, selection states, recursive walks and drawing-engine table.
 #pragma once
+#include "common/ut/hvrc.h"
 #include <cstdint>
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
@@ -27,15 +28,6 @@ enum {
     DCG_NODE_REMOVABLE = 5, DCG_NODE_NETWORK = 6, DCG_NODE_MACHINE = 7, DCG_NODE_DESCRIPTION = 8
 };
 enum { MAX_DRAWING_ENGINES = 10 };
-
-// What tree operations answer, besides 0: the library's codes of these meanings.
-enum {
-    TREE_RC_CANCELLED = 101,     // a callback asked to stop
-    TREE_RC_NO_MEMORY = 102,
-    TREE_RC_NAME_TOO_LONG = 128,
-    TREE_RC_NOT_SUPPORTED = 131,
-    TREE_RC_BUSY = 144           // a load is already running in this tree
-};
 
 // The node flag word; bits not listed stay 0.
 enum : uint16_t {

@@ -293,13 +293,13 @@ int BackupObjToServer(BackupObj *ba, fileSpec_t *fileSpec, int, Attrib *attrib)
     case OBJ_SUB_MOUNT:
     case OBJ_SUB_AUTOMOUNT: {
         int rc = (int)tlBackObj(ba->txn, TXN_KIND_DIR, fileSpec, attrib);
-        return rc == 0 ? CMP_RC_NOTHING_QUEUED : rc;
+        return rc == 0 ? (int)RC_MORE_DATA : rc;
     }
     default:
         break;
     }
     TRACE_NLS(TR_INCR, 21809, fmGetFullName(fileSpec));
-    return CMP_RC_NOTHING_QUEUED;
+    return RC_MORE_DATA;
 }
 
 int baDeleteObjOnServer(void *data, uint32 fsID, const char *fs, const char *hl, const char *ll,

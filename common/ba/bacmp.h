@@ -1,5 +1,6 @@
 // The comparisons of one local name with the server's (incremental), with a date (incremental by date) or alone (selective, archive), and the queueing they share.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
 #include "common/fio/fioattr.h"
@@ -14,8 +15,6 @@ struct fileSpec_t;
 enum { CMP_ADV_SERVER = 0, CMP_ADV_BOTH = 1, CMP_ADV_LOCAL = 2 };
 // Kinds the walk compares.
 enum { CMP_KIND_DIR = 1, CMP_KIND_FILE = 2 };
-// BackupObjToServer queued nothing for an object it does not back up.
-enum { CMP_RC_NOTHING_QUEUED = 140 };
 
 // The comparison the merge of one directory runs for each entry. The three routines below take
 // the same arguments so that the merge picks one per directory; each ignores what it does not
@@ -34,7 +33,7 @@ int CompareSel(BackupObj *ba, backupSpec_t *spec, const char *lName, Attrib *lAt
                int *advance);
 // 1 when name matches the backup object's pattern (no pattern matches everything).
 int IsMatch(BackupObj *ba, const char *name, int caseFlag);
-// 0 queued, CMP_RC_NOTHING_QUEUED, or the transaction list's code.
+// 0 queued, RC_MORE_DATA, or the transaction list's code.
 int BackupObjToServer(BackupObj *ba, fileSpec_t *fileSpec, int unused, Attrib *attrib);
 // Walk-callback form (data is the backup object): expire one object, or a directory with the
 // server's files in it.

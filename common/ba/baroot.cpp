@@ -70,7 +70,7 @@ RetCode ProcRoot(BackupObj *ba, fileSpec_t *fileSpec, int32 *processed, const nf
     fmDeleteFileSpec(root);
     if (result == 0)
         *processed = 1;
-    else if (result == CMP_RC_NOTHING_QUEUED)
+    else if (result == RC_MORE_DATA)
         result = 0;
     return (RetCode)result;
 }
@@ -131,7 +131,7 @@ static RetCode baseIncremental(BackupObj *ba, backupSpec_t *spec, fileSpec_t *ba
                          onServer ? base->ll : nullptr, &sAttr, 1, CMP_KIND_DIR, &advance);
     spec->fileSpec = operand;
     *result = advance;
-    return rc == CMP_RC_NOTHING_QUEUED ? 0 : (RetCode)rc;
+    return rc == RC_MORE_DATA ? 0 : (RetCode)rc;
 }
 
 RetCode ProcBase(BackupObj *ba, backupSpec_t *spec, const nfDate *date, int *result)
@@ -183,7 +183,7 @@ RetCode ProcBase(BackupObj *ba, backupSpec_t *spec, const nfDate *date, int *res
             *result = advance;
             break;
         }
-        if (c != 0 && c != CMP_RC_NOTHING_QUEUED)
+        if (c != 0 && c != RC_MORE_DATA)
             rc = (RetCode)c;
     }
     fmDeleteFileSpec(base);

@@ -144,7 +144,7 @@ RetCode ProcList(BackupObj *ba, backupSpec_t *spec, int kind, dirEntry_t *client
         int advance = CMP_ADV_BOTH;
         int cmp = compare(ba, spec, lName, lAttr, sName, &sAttr, 1, kind, date, &advance);
         SwitchProcess(0);
-        if (cmp != 0 && cmp != CMP_RC_NOTHING_QUEUED)
+        if (cmp != 0 && cmp != RC_MORE_DATA)
             return (RetCode)cmp;
         if (advance != CMP_ADV_LOCAL && sName != nullptr)
             sName = dtGetNext(ba->dirTree, dtKind, &sAttr);

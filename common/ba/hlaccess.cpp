@@ -59,10 +59,10 @@ RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const
             !list->llInsertAtBottom(list, rec))
             noMemory = true;
     }
-    if (noMemory && (rc == RC_FINISHED || rc == 2 || rc == CU_RC_DESC_DECLINED))
+    if (noMemory && (rc == RC_FINISHED || rc == 2 || rc == RC_ROOT_READ_ONLY))
         return RC_NO_MEMORY;
     // A declined Confirm is the caller's to ask about: the records read so far stay in the list.
-    if (rc == CU_RC_DESC_DECLINED)
+    if (rc == RC_ROOT_READ_ONLY)
         return rc;
     if (rc == RC_FINISHED || rc == 2)
         return 0;
@@ -85,7 +85,7 @@ RetCode hlIsDescriptionUnique(Sess_o *sess, const char *owner, const char *node,
     }
     RetCode rc = hlQryUniqueArchDescr(sess, list, pool, owner, node, pattern, confirmMode);
     // Declined, the answer is judged on what came before the Confirm.
-    if (rc == CU_RC_DESC_DECLINED)
+    if (rc == RC_ROOT_READ_ONLY)
         rc = 0;
     // The server answers once per description and file space: one description used in two
     // file spaces is still unique.

@@ -92,7 +92,7 @@ RetCode hlGetServSubDir(dirTree_t *tree, Sess_o *sess, int kind, uint32 fsID, co
 // Appends an hlArchDescr_t (in pool) per description and file space matching pattern to list,
 // in the server's order (by description, then file-space id): second is the file space's name,
 // value its id, third the owner of its newest copy there.
-// 0, RC_NO_ARCHDESC, RC_NO_MEMORY, CU_RC_DESC_DECLINED (a Confirm declined with confirmMode 0;
+// 0, RC_NO_ARCHDESC, RC_NO_MEMORY, RC_ROOT_READ_ONLY (a Confirm declined with confirmMode 0;
 // the records before it stay in list) or a query code.
 RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const char *owner,
                              const char *node, const char *pattern, uint32 confirmMode);

@@ -1,5 +1,6 @@
 // Restore without query: the request, its options record and block, the server-driven receive loop and the per-object verbs of that stream.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ba/restobj.h"
 #include "common/ba/restwrite.h"
 #include "common/cu/curestvb.h"
@@ -18,8 +19,6 @@ enum { NQR_INFO_PIT = 7, NQR_INFO_SELECTOR = 14, NQR_INFO_MOUNTWAIT = 15, NQR_IN
 enum { NQR_OPTIONS_BLOCK_MAX = 7 + 1025 + 1283 };
 // The restart item name buffer of RestoreFiles.
 enum { NQR_RESTART_NAME_SIZE = 1284 };
-// The server could not restart that restore.
-enum { NQR_RC_NO_RESTART = 37 };
 
 // Runs one restore without query to its end: the request, the server's stream, re-opens and
 // restarts after a lost session, a fresh start when the server cannot restart. Returns 0, 101

@@ -1,5 +1,6 @@
 // The restore object, the restore specification, the notify protocol of restore and retrieve (ids 1 to 24 and their replies) and the restartable-restore list.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ba/baobj.h"
 #include "common/ba/restlist.h"
 #include "common/cu/curestvb.h"
@@ -27,8 +28,6 @@ enum { RM_OVERWRITE_NO = 0, RM_OVERWRITE_YES = 1, RM_OVERWRITE_READONLY = 2 };
 // PRESERVEPATH values.
 enum { RM_PRESERVE_NONE = 0, RM_PRESERVE_SUBTREE = 1, RM_PRESERVE_COMPLETE = 2,
        RM_PRESERVE_NOBASE = 3 };
-// rmInitRestartObjs: the entry's source names no file space the server knows.
-enum { RM_RC_NO_FILESPACE = 133 };
 // Display levels.
 enum { RM_DISPLAY_VERBOSE = 1, RM_DISPLAY_QUIET = 2 };
 // Object states and types of the queries.

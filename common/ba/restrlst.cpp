@@ -204,7 +204,7 @@ RetCode rmInitRestartObjs(RestoreObj *obj, restSpec_t *spec, RestartEntry_t *ent
                                           obj->sess);
     if (source == nullptr || source->fsID == 0) {
         fmDeleteFileSpec(source);
-        return RM_RC_NO_FILESPACE;
+        return RC_FS_NOT_KNOWN;
     }
     fmDeleteFileSpec(spec->source);
     spec->source = source;

@@ -178,15 +178,15 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
     compressRun run;
     run.cm = sdNewCompression();
     if (run.cm == nullptr)
-        return SEND_RC_NO_CM_MEMORY;
+        return RC_NO_COMPRESSOR;
     RetCode rc = run.cm->cmInitCompress(run.cm, SEND_COMPRESS_BITS);
     if (rc == RC_NO_MEMORY)
-        return SEND_RC_NO_CM_MEMORY;
+        return RC_NO_COMPRESSOR;
     if (rc != 0)
         return rc;
     run.readBuf = (uint8 *)HV_MALLOC(readSize);
     if (run.readBuf == nullptr)
-        return SEND_RC_NO_CM_MEMORY;
+        return RC_NO_COMPRESSOR;
 
     uint32 got = 0;
     rc = fioRead(stream, run.readBuf, readSize, &got);
@@ -248,7 +248,7 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
             if (first) {
                 if (readTotal < count && !compressAlways) {
                     TRACE_NLS(TR_TXN, 21714, (unsigned long)readTotal, (unsigned)count);
-                    return TXN_RC_GREW;
+                    return RC_OBJ_GREW;
                 }
                 payload[0] = compress;
                 count++;
@@ -259,7 +259,7 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
                 TRACE_NLS(TR_TXN, 21715, (unsigned long)readTotal, (unsigned long)sentTotal);
                 *bytesSent = sentTotal - count;
                 *bytesRead = readTotal;
-                return TXN_RC_GREW;
+                return RC_OBJ_GREW;
             }
             putDataHeader(verbBuffer, headerLen, count);
             TRACE_NLS(TR_TXN, 21716, (unsigned)(count + headerLen), (unsigned)count);
@@ -323,7 +323,7 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
     if (compress != 0) {
         rc = CompressedFileSend(sess, stream, verbBuffer, compress, compressAlways, notifyFunc,
                                 cbData, bytesRead, bytesSent, dataVerbSize, confirmSettings);
-        if (rc == TXN_RC_GREW && *bytesSent == 0) {
+        if (rc == RC_OBJ_GREW && *bytesSent == 0) {
             // Nothing went yet: the same insert carries the data uncompressed.
             rc = fioGotoStart(stream);
             if (rc == 0)
@@ -354,7 +354,7 @@ RetCode SendFileData(Sess_o *sess, fileSpec_t *fileSpec, Attrib *attrib, uint8 c
         return closeRc;
     if (rc != 0) {
         TRACE_NLS(TR_TXN, 21706, fullName, (int)rc);
-        return rc == RC_FILE_NOT_FOUND ? (RetCode)SEND_RC_VANISHED : rc;
+        return rc == RC_FILE_NOT_FOUND ? (RetCode)RC_READ_ERROR : rc;
     }
 
     if (Trace[TR_TXN]) {
@@ -403,7 +403,7 @@ RetCode SendSymData(Sess_o *sess, const char *fileSpace, const char *path, const
     RetCode rc = psReadLink(linkName, target, room + 1, &length, &sysErrno);
     if (rc != 0) {
         TRACE_NLS(TR_TXN, 21719, linkName, sysErrno);
-        return SEND_RC_VANISHED;
+        return RC_READ_ERROR;
     }
     if (length > room) {
         nlprintf(21722, linkName, (unsigned)room);

@@ -1,5 +1,6 @@
 // Sending one transaction item: the insert, expiry, update and rebind verbs, the object's data in Data verbs, link targets.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 #include "common/ba/txnlist.h"
 
@@ -23,11 +24,6 @@ enum : uint32 {
     SEND_ANNOUNCE_ROUND = 1024,
     SEND_BIG_ESTIMATE_EXTRA = 102400,  // after the server found an object larger than announced
     SEND_LINK_BIG_EXTRA = 1024
-};
-// Results of this layer the transaction flush acts on (besides TXN_RC_CHANGED, TXN_RC_GREW).
-enum : uint32 {
-    SEND_RC_VANISHED = 152,            // the object is gone (link unreadable, attributes gone)
-    SEND_RC_NO_CM_MEMORY = 154         // no memory for the compressor or its read buffer
 };
 // Copy group serializations the send acts on.
 enum { SERIAL_STATIC = 1, SERIAL_SHARED_STATIC = 2 };

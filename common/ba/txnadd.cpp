@@ -227,14 +227,14 @@ static RetCode backObj(Transaction *txn, int kind, fileSpec_t *fileSpec, Attrib 
         if (!AuthToBackup(txn, txn->sess, item))
             return refuse(txn, item, TXN_RC_NOT_OWNER);
         if (checkAll && pbGetBindKind(attrib) == PB_KIND_EXCLUDED)
-            return refuse(txn, item, TXN_RC_EXCLUDED);
+            return refuse(txn, item, RC_EXCLUDED);
         if (checkAll && dest == nullptr)
-            return refuse(txn, item, TXN_RC_NO_BACKUP_CG);
+            return refuse(txn, item, RC_NO_BACKUP_CG);
     } else if (checkAll && txn->txnType == TXN_TYPE_SELECTIVE && kind == TXN_KIND_DIR) {
         if (pbGetBindKind(attrib) == PB_KIND_EXCLUDED)
-            return refuse(txn, item, TXN_RC_EXCLUDED);
+            return refuse(txn, item, RC_EXCLUDED);
     } else if (checkAll && txn->txnType == TXN_TYPE_INCR && dest == nullptr) {
-        return refuse(txn, item, TXN_RC_NO_BACKUP_CG);
+        return refuse(txn, item, RC_NO_BACKUP_CG);
     }
     txn->itemCount++;
     txn->txnBytes += estimate;
@@ -287,7 +287,7 @@ RetCode tlArchFile(Transaction *txn, int kind, fileSpec_t *fileSpec, Attrib *att
     }
     TxnBlock *item = &txn->items[txn->itemCount];
     if (attrib->cgId == 0)
-        return refuse(txn, item, TXN_RC_NO_ARCHIVE_CG);
+        return refuse(txn, item, RC_NO_ARCHIVE_CG);
     txn->itemCount++;
     return UpdateLastDest(txn, estimate, dest);
 }

@@ -1,5 +1,6 @@
 // The transaction list: the Transaction object, its items (TxnBlock), item kinds and states, and the operations that fill, flush, end and abort it.
 #pragma once
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 #include "common/ut/timer.h"
 #include "common/fio/fioattr.h"
@@ -59,12 +60,8 @@ enum {
     TXN_NOTIFY_REOPEN_DONE = 81, TXN_NOTIFY_REOPEN_GAVEUP = 82
 };
 
-// Status codes of refused items and media-wait answers.
+// Media-wait answers (refused items carry return codes of common/ut/hvrc.tbl).
 enum {
-    TXN_RC_NOT_OWNER = 175, TXN_RC_NO_BACKUP_CG = 184, TXN_RC_EXCLUDED = 185,
-    TXN_RC_NO_ARCHIVE_CG = 186, TXN_RC_SM_NONE = 191, TXN_RC_SM_UNSUPPORTED = 192,
-    TXN_RC_SM_NOT_MIGRATED = 821,
-    TXN_RC_CHANGED = 153, TXN_RC_GREW = 155, TXN_RC_SKIPPED_BY_USER = 159,
     TXN_MEDIA_RETRY = 907, TXN_MEDIA_WAIT_ASK = 908, TXN_MEDIA_WAIT = 909,
     TXN_MEDIA_SKIP = 912, TXN_MEDIA_SKIPPED = 144
 };

@@ -38,7 +38,7 @@ uint32 findNextState(Transaction *txn, TxnBlock *item, RetCode *fatalOut)
     }
     if (inList(rc, failedCodes, sizeof failedCodes / sizeof failedCodes[0]))
         return TXN_ST_FAILED;
-    if (rc == TXN_RC_GREW) {
+    if (rc == RC_OBJ_GREW) {
         // Compression made it larger: the next attempt goes uncompressed.
         item->compress = 0;
         return TXN_ST_PENDING | TXN_ST_FIRST;

@@ -301,7 +301,7 @@ RetCode cuGetArchDescQryResp(Sess_o *sess, char *description, size_t descSize, c
                 trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20725, (int)reason);
                 return reason != 0 ? (RetCode)reason : (RetCode)RC_PROTOCOL_ERROR;
             }
-            return declined ? (RetCode)CU_RC_DESC_DECLINED : (RetCode)RC_FINISHED;
+            return declined ? (RetCode)RC_ROOT_READ_ONLY : (RetCode)RC_FINISHED;
         }
         trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 20726, r.code);
         trLogVerb(trSrcFile, __LINE__, TR_SESSION, r.verb);

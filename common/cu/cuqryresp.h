@@ -1,5 +1,6 @@
 // Readers of the backup and archive query answers and the conversion of a network attribute block.
 #pragma once
+#include "common/ut/hvrc.h"
 #include <cstddef>
 #include "common/ut/dates.h"
 #include "common/ut/hvtypes.h"
@@ -11,8 +12,6 @@ struct ServerAttrib;
 // Data areas of the answers.
 enum { CU_BACKQRYRESP_DATA = 66, CU_BACKQRYRESPE_DATA = 94, CU_BACKACTIVEQRYRESP_DATA = 36,
        CU_ARCHQRYRESP_DATA = 69, CU_ARCHQRYRESPE_DATA = 97, CU_ARCHDESCQRYRESP_DATA = 44 };
-// The archive-description answer ended after the client declined a Confirm.
-enum { CU_RC_DESC_DECLINED = 907 };
 // The portable block's header length and the old form's fixed part.
 enum { NET_ATTRIB_HDR_LEN = 20, NET_ATTRIB_OLD_HDR_LEN = 10 };
 
@@ -37,7 +36,7 @@ RetCode cuGetRestQryResp(Sess_o *sess, hvBool_t archive, uint32 *fsID, char *pat
                          size_t pathSize, char *name, size_t nameSize, Attrib *attrib,
                          ServerAttrib *sAttr, char *description, size_t descSize);
 // The next ArchDescQryResp; each output may be null. A Confirm of the server is answered yes
-// when continueFlag is 1, else no. Results as above, with CU_RC_DESC_DECLINED in place of 121
+// when continueFlag is 1, else no. Results as above, with RC_ROOT_READ_ONLY in place of 121
 // after a declined Confirm in this call.
 RetCode cuGetArchDescQryResp(Sess_o *sess, char *description, size_t descSize, char *second,
                              size_t secondSize, uint32 *value, char *third, size_t thirdSize,

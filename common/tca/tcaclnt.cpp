@@ -281,7 +281,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
         // Its agent's death could never be noticed: the client would wait for good.
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED,
                     "Two sessions already use the trusted communication agent.\n");
-        return TCA_RC_FORK;
+        return RC_OPT_OPTFILE;
     }
     int32 id = pkSemCreatePair();
     if (id == -1) {
@@ -333,7 +333,7 @@ static RetCode tcaStartAgent(Sess_o *sess, TcaObj *area, const char *path)
         unregisterSession(sess);
         pkDeleteSemaphores(id);
         scb->agentSem = 0;
-        return TCA_RC_FORK;
+        return RC_OPT_OPTFILE;
     }
     area->agentPid = pid;
     WaitForTCA(area);

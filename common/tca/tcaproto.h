@@ -1,5 +1,6 @@
 // The agent protocol that the client side and hvktca share: the start marker, the request ids, the result codes, the private-verb room, and the checks the agent makes on what a user hands it.
 #pragma once
+#include "common/ut/hvrc.h"
 #include <cstddef>
 #include "common/ut/hvtypes.h"
 
@@ -18,11 +19,8 @@ enum : uint32 {
     TCA_REQ_BATCH = 12
 };
 
-// Results and exit codes.
+// Exit codes of hvktca (its results are return codes of common/ut/hvrc.tbl).
 enum : uint32 {
-    TCA_RC_NO_AGENT = 294,             // the agent has ended (or never had an area)
-    TCA_RC_BAD_REQUEST = 295,          // an id the agent does not serve
-    TCA_RC_FORK = 292, TCA_RC_SEMGET = 297, TCA_RC_SEMINIT = 298,
     TCA_EXIT_ORPHANED = 1, TCA_EXIT_NO_MESSAGES = 104, TCA_EXIT_NOT_ROOT = 138,
     TCA_EXIT_PEER = 200
 };

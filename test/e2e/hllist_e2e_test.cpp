@@ -316,7 +316,7 @@ TEST_F(HlListE2E, ArchiveDescriptions)
     // asked again reading on, every record comes. hlIsDescriptionUnique judges what came.
     list->llDeleteAllItems(list);
     ASSERT_EQ(0, ctl({"knob", "archdesc-confirm", "on"}));
-    EXPECT_EQ(RetCode(CU_RC_DESC_DECLINED), hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 0));
+    EXPECT_EQ(RetCode(RC_ROOT_READ_ONLY), hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 0));
     EXPECT_EQ(0u, list->llGetNumItems(list));
     ASSERT_EQ(0, ctl({"knob", "archdesc-confirm", "on"}));
     EXPECT_EQ(0u, hlQryUniqueArchDescr(sess, list, pool, "", "NODE1", "*", 1));

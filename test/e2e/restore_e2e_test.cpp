@@ -283,7 +283,7 @@ TEST_F(RestoreE2E, RestartEntryBecomesSpecification)
     rmDestroyRestSpec(&rs);
 
     snprintf(e.source, sizeof e.source, "/elsewhere/x");
-    EXPECT_EQ((RetCode)RM_RC_NO_FILESPACE, rmInitRestartObjs(obj, &rs, &e, table));
+    EXPECT_EQ((RetCode)RC_FS_NOT_KNOWN, rmInitRestartObjs(obj, &rs, &e, table));
     rmDestroyRestSpec(&rs);
     delete_CorrSTable(table);
 }

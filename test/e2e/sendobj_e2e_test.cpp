@@ -386,7 +386,7 @@ TEST_F(SendObjE2E, GrowingDataAfterVerbsAndCompressAlways)
     Item it;
     ASSERT_NO_FATAL_FAILURE(makeItem(&it, "big", TXN_KIND_FILE, SEND_IND_LZW));
     uint8 vote = 0;
-    EXPECT_EQ((RetCode)TXN_RC_GREW, sendAlone(&it.block, &vote));
+    EXPECT_EQ((RetCode)RC_OBJ_GREW, sendAlone(&it.block, &vote));
     EXPECT_EQ(2, vote);
     EXPECT_GT(it.block.bytesSent, 0u);
 

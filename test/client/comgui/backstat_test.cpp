@@ -93,7 +93,7 @@ TEST_F(BackupStatsTest, FlagsAndCountsOfEachEvent)
         {TXN_NOTIFY_COMMITTED, TXN_KIND_UPDATTR_VARIANT, 0, 0, 0, 0x20001, 140},
         {TXN_NOTIFY_COMMITTED, 99, 0, 0, 0, 0x1, 140},
         {TXN_NOTIFY_FAILED, 0, 0, 0, 8, 0x8009, 140},
-        {TXN_NOTIFY_FAILED, 0, 0, 0, TXN_RC_EXCLUDED, 0x1, 140},
+        {TXN_NOTIFY_FAILED, 0, 0, 0, RC_EXCLUDED, 0x1, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << c.id << " kind " << c.kind << " rc " << c.rc);
@@ -206,7 +206,7 @@ TEST_F(BackupStatsTest, FailedObjectsAreListedAndReachAnOpenFailedWindow)
     EXPECT_EQ("/data/dir/file.txt", view.rows[0]);
     EXPECT_NE(std::string::npos, view.texts[0].find("reason 8"));
     stats->cgSetFailedListView(&view);
-    block.rc = TXN_RC_EXCLUDED;
+    block.rc = RC_EXCLUDED;
     send(TXN_NOTIFY_FAILED);
     block.rc = 12;
     send(TXN_NOTIFY_FAILED);

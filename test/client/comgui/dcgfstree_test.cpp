@@ -85,23 +85,23 @@ TEST(FileSystemTree, NamesOfEachKindAndTheirLimits)
     // A file space of 1024 bytes, a path passing 1024 bytes, a qualified name reaching 2048.
     ScriptTree big;
     void *longVol = big.volume(nullptr, ("/" + repeat('v', 1023)).c_str());
-    EXPECT_EQ(TREE_RC_NAME_TOO_LONG, big.cgGetAsFileSpec(longVol, nullptr, nullptr, nullptr));
+    EXPECT_EQ(RC_PATH_TOO_LONG, big.cgGetAsFileSpec(longVol, nullptr, nullptr, nullptr));
     void *v = big.volume(nullptr, "/v");
     void *d1 = big.dir(v, ("/" + repeat('a', 509)).c_str());
     void *d2 = big.dir(d1, ("/" + repeat('b', 509)).c_str());   // 1020 bytes: fits
     char fs[FST_FS_SIZE], p[FST_PATH_SIZE];
     EXPECT_EQ(0u, big.cgGetFilespacePath(d2, 1, fs, p, nullptr, nullptr));
     void *d3 = big.dir(d2, "/c");                                 // 1022 + 4 > 1024
-    EXPECT_EQ(TREE_RC_NAME_TOO_LONG, big.cgGetFilespacePath(d3, 1, fs, p, nullptr, nullptr));
+    EXPECT_EQ(RC_PATH_TOO_LONG, big.cgGetFilespacePath(d3, 1, fs, p, nullptr, nullptr));
     void *q1 = big.dir(v, ("/" + repeat('q', 1020)).c_str());
     void *q2 = big.dir(q1, ("/" + repeat('r', 1019)).c_str());
     char q[FST_QUALIFIED_SIZE];
     EXPECT_EQ(0u, big.cgGetQualifiedName(q2, 1, q));              // 2 + 1021 + 1020 = 2043
     void *q3 = big.dir(q2, "/s");
-    EXPECT_EQ(TREE_RC_NAME_TOO_LONG, big.cgGetQualifiedName(q3, 1, q));
+    EXPECT_EQ(RC_PATH_TOO_LONG, big.cgGetQualifiedName(q3, 1, q));
     void *f = big.file(v, ("/" + repeat('f', 259)).c_str());
     char name[FST_NAME_SIZE];
-    EXPECT_EQ(TREE_RC_NAME_TOO_LONG, big.cgGetFilespacePath(f, 1, fs, p, name, nullptr));
+    EXPECT_EQ(RC_PATH_TOO_LONG, big.cgGetFilespacePath(f, 1, fs, p, name, nullptr));
 }
 
 TEST(FileSystemTree, LoadBusyAnswerAndEmptyNodes)
@@ -111,7 +111,7 @@ TEST(FileSystemTree, LoadBusyAnswerAndEmptyNodes)
     void *empty = t.dir(v, "/empty");
     t.nestedLoad = true;
     EXPECT_EQ(0u, t.cgLoadNode(empty, 1, 0));
-    EXPECT_EQ(TREE_RC_BUSY, t.nestedAnswer);
+    EXPECT_EQ(RC_ENV_VAR_UNSET, t.nestedAnswer);
     EXPECT_EQ(1, t.loads["/fs/empty"]);
     EXPECT_TRUE(t.cgIsNodeLoaded(empty));
     EXPECT_FALSE(t.cgIsCollapsable(empty));

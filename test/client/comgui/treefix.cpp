@@ -72,8 +72,8 @@ unsigned int ScriptTree::cgGetNodeEntries(void *node, unsigned char mode)
             DcgBaseNode *d = cgCreateFileNode(const_cast<char *>(e.name.c_str()), &a, nullptr, state);
             prevFile = prevFile ? cgInsSibling(prevFile, d) : cgInsPet(node, d);
         }
-        if (cgNotifyLoad(const_cast<char *>(q.c_str()), ++count) == TREE_RC_CANCELLED)
-            return TREE_RC_CANCELLED;
+        if (cgNotifyLoad(const_cast<char *>(q.c_str()), ++count) == RC_USER_QUIT)
+            return RC_USER_QUIT;
     }
     return 0;
 }

@@ -211,7 +211,7 @@ TEST_F(RestartList, EntryToSpecification)
     sess->sessSetBool(sess, SATTR_NQRFLAG, 1);
     // No file space of that name at the server: the parse reports id 0.
     serverSends(endTxn(2, 2));
-    EXPECT_EQ((RetCode)RM_RC_NO_FILESPACE, rmInitRestartObjs(obj, &spec, &e, nullptr));
+    EXPECT_EQ((RetCode)RC_FS_NOT_KNOWN, rmInitRestartObjs(obj, &spec, &e, nullptr));
     delete_RestoreObj(obj);
 }
 

@@ -235,7 +235,7 @@ TEST_F(QryRespTest, DescriptionAnswersAndConfirm)
     serverSends(outside);
     serverSends(shortVerb(9, {}));
     serverSends(endTxn(1, 0));
-    EXPECT_EQ((RetCode)CU_RC_DESC_DECLINED,
+    EXPECT_EQ((RetCode)RC_ROOT_READ_ONLY,
               cuGetArchDescQryResp(sess, desc, sizeof(desc), nullptr, 0, nullptr, nullptr, 0, &date, &b, 0));
     EXPECT_EQ((Bytes{0, 5, 10, 0xA5, 2}), gPlayer.fromClient.at(1));
     serverSends(endTxn(1, 0));
