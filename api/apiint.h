@@ -16,7 +16,8 @@ enum : uint32 { AN_MAGIC = 0x22222222u, SB_MAGIC = 0x11111111u };
 enum {
     ST_TERMINATED = 1, ST_REST_NOMC = 2, ST_REST_MC = 3, ST_RESTOBJ_NOMC = 4, ST_RESTOBJ_MC = 5,
     ST_QRY_NOMC = 6, ST_QRY_MC = 7, ST_IN_SEND = 8, ST_IDLE_NOMC = 9, ST_IDLE_MC = 10,
-    ST_TXN_NOMC = 11, ST_TXN_MC = 12, ST_PSWD_EXPIRED = 13
+    ST_TXN_NOMC = 11, ST_TXN_MC = 12, ST_PSWD_EXPIRED = 13,
+    ST_TABLE_END = -1            // the row that ends the table
 };
 
 // Events, named by the call that raises each.
