@@ -282,7 +282,7 @@ int16 anFinishStateMachine(Anchor *anchor)
     }
     ApiSessBlock *blk = anchor->sessBlk;
     if (blk->pendState == 0)
-        return (int16)API_RC_NOTHING_PENDING;
+        return (int16)RC_BAD_FILE_NAME;
     blk->curState = blk->pendState;
     blk->pendState = 0;
     return 0;

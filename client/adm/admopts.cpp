@@ -10,6 +10,7 @@
 #include "common/opt/optobj.h"
 #include "common/opt/opttable.h"
 #include "common/ut/trace.h"
+#include "common/ut/hvrc.h"
 
 const admOption_t admOptions[] = {
     {18007, 2, 1, 32, ADMOPT_ID},         {18008, 2, 1, 64, ADMOPT_PASSWORD},
@@ -222,7 +223,7 @@ int ProcessAllOptions(int argc, char **argv)
 {
     optError *err = new_optError();
     if (err == nullptr)
-        return 102;
+        return RC_NO_MEMORY;
     clientOptions *o = optionObjectP->values;
     int rc = processFile(OPT_PROC_USER, err);
     // A PASSWORD of the option files is a node's: the administrator's is only the one given

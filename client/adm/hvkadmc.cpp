@@ -18,6 +18,7 @@
 #include "common/unx/psterm.h"
 #include <csignal>
 #include "common/ut/trace.h"
+#include "common/ut/hvrc.h"
 
 static const char trSrcFile[] = "hvkadmc.cpp";
 
@@ -26,9 +27,9 @@ int main(int argc, char **argv)
     admInitSettings();
     admInitOutput();
     if (hvCoreInit() != 0)
-        return 102;
+        return RC_NO_MEMORY;
     if (new_TraceObject() != 0)
-        return 102;
+        return RC_NO_MEMORY;
     trSetFileAccess(psTraceFileAccess());
     psInitialization(argv);
     psSigInstall(SIGPIPE, SIG_IGN, nullptr);
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
 
     optionObject *obj = new_optionObject(ctCLAdmin, nullptr);
     if (obj == nullptr)
-        return 102;
+        return RC_NO_MEMORY;
     optionObjectP = obj;
     clientOptions *o = obj->optGetOptionP(obj);
     hvGetSystemInfo();

@@ -83,7 +83,7 @@ void DcgAuthorisationController::cgDoSetUser()
     int answer = prompts->ciDoSetUser(node, owner);
     if (answer == 0) {
         state->cgSetFromNodeOwner(node, owner);
-    } else if (answer == 140) {
+    } else if (answer == PROMPT_OWN_DATA) {
         const char *own = session ? session->sessGetString(session, SATTR_NODENAME) : nullptr;
         const char *ownOwner = session ? session->sessGetString(session, SATTR_OWNER) : nullptr;
         state->cgSetFromNodeOwner(own ? own : "", ownOwner ? ownOwner : "");

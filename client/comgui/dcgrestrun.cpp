@@ -125,7 +125,7 @@ void DcgRestoreController::cgPerformRestoreBasedOnTree()
         return;
     }
     GuiPrompts *prompts = guiPrompts();
-    if (!prompts || prompts->ciDoRestoreDestination(&destOptions, window) == 101)
+    if (!prompts || prompts->ciDoRestoreDestination(&destOptions, window) == PROMPT_CANCEL)
         return;
     dcgSpinCursor(1);
     window->ciHideWindow();
@@ -366,7 +366,7 @@ int DcgRestoreController::cgChooseRestartSession(RestartList_t *list, RestartEnt
         // The index comes back from the dialog: only a row of the list names an entry.
         *chosen = index < count ? list->GetItemAt(list, index) : nullptr;
         if (!*chosen)
-            answer = 101;
+            answer = PROMPT_CANCEL;
     }
     delete_LinkedList(rows);
     mpDestroy(pool);

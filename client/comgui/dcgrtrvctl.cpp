@@ -175,7 +175,7 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
     if (operation == FUNC_RETRIEVE) {
         dcgSpinCursor(0);
         GuiPrompts *p = guiPrompts();
-        if (!p || p->ciDoRestoreDestination(&destOptions, window) == 101)
+        if (!p || p->ciDoRestoreDestination(&destOptions, window) == PROMPT_CANCEL)
             return;
     }
     // Elsewhere: the destination directory as hvkc takes it; a path that cannot be one stops

@@ -4,6 +4,7 @@
 #include "client/comgui/dcgtrace.h"
 #include "client/comgui/dcgtxtstore.h"
 #include "client/comgui/guiseams.h"
+#include "common/ut/hvrc.h"
 
 DcgTraceController::DcgTraceController(DcgBaseController *p)
     : parent(p), store(new TextStoreClass()), window(nullptr), initialised(0), tracing(1)
@@ -41,7 +42,7 @@ int DcgTraceController::cgMsgInit(trConsoleMsg_t, char *)
     GuiWindows *windows = guiWindows();
     window = windows ? windows->createTraceWindow() : nullptr;
     if (!window)
-        return 102;
+        return RC_NO_MEMORY;
     window->ciSetController(this);
     window->ciInitializeConsole();
     store->deleteAllLines();

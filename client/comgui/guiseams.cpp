@@ -36,29 +36,29 @@ int GuiPrompts::doEstimation(GuiWindow *, DcgFileSystemTree *) { return 0; }
 
 int GuiPrompts::doMountPrompt(const char *, const char *, const char *, hvBool_t, hvBool_t, GuiWindow *)
 {
-    return 101;
+    return PROMPT_CANCEL;
 }
 
-int GuiPrompts::doBackupOptions(GuiWindow *, DcgBaOptions *) { return 101; }
+int GuiPrompts::doBackupOptions(GuiWindow *, DcgBaOptions *) { return PROMPT_CANCEL; }
 
-int GuiPrompts::ciDoFilespaceDelete(DcgBaseController *, DcgServerFileSystemTree *) { return 101; }
+int GuiPrompts::ciDoFilespaceDelete(DcgBaseController *, DcgServerFileSystemTree *) { return PROMPT_CANCEL; }
 int GuiPrompts::ciDoFileExists(const char *, const char *, const char *, const char *, const char *, const char *,
                                const char *, hvBool_t, GuiWindow *)
 {
-    return 101;
+    return PROMPT_CANCEL;
 }
 
-int GuiPrompts::ciDoRestoreDestination(DcgRestoreDestOptions *, GuiWindow *) { return 101; }
+int GuiPrompts::ciDoRestoreDestination(DcgRestoreDestOptions *, GuiWindow *) { return PROMPT_CANCEL; }
 
-int GuiPrompts::ciDoRestoreOptions(DcgRestOptions *, GuiWindow *) { return 101; }
+int GuiPrompts::ciDoRestoreOptions(DcgRestOptions *, GuiWindow *) { return PROMPT_CANCEL; }
 
-int GuiPrompts::ciDoPitRestore(DcgDateTime *, hvBool_t &, GuiWindow *) { return 101; }
+int GuiPrompts::ciDoPitRestore(DcgDateTime *, hvBool_t &, GuiWindow *) { return PROMPT_CANCEL; }
 
-int GuiPrompts::ciDoRestartable(LinkedList_t *, unsigned int *, GuiWindow *) { return 101; }
+int GuiPrompts::ciDoRestartable(LinkedList_t *, unsigned int *, GuiWindow *) { return PROMPT_CANCEL; }
 
 int GuiPrompts::ciDoSetDateDialog(GuiWindow *, nfDate *, const char *, unsigned char *) { return 0; }
 
-int GuiPrompts::doArchiveOptions(GuiWindow *, DcgArOptions *) { return 101; }
+int GuiPrompts::doArchiveOptions(GuiWindow *, DcgArOptions *) { return PROMPT_CANCEL; }
 
 int GuiPrompts::doSelectDescription(GuiWindow *, LinkedList_t *) { return -1; }
 
@@ -85,6 +85,6 @@ void GuiWindows::destroyWindow(GuiWindow *window) { delete window; }
 
 RestoreWindowIf *GuiWindows::createRestoreWindow() { return nullptr; }
 
-int GuiPrompts::ciDoSetUser(char *, char *) { return 101; }
+int GuiPrompts::ciDoSetUser(char *, char *) { return PROMPT_CANCEL; }
 
 GuiWindow *GuiWindows::createAuthorisationWindow(GuiWindow *) { return nullptr; }

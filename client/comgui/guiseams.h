@@ -3,7 +3,12 @@
 #include "client/comgui/dcgaropt.h"
 #include "client/comgui/dcgbaopt.h"
 #include "client/comgui/dcgrestopt.h"
+#include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
+
+// What the prompts answer besides 0: the user cancelled, or (the set-user dialog) chose the
+// user's own node and owner.
+enum { PROMPT_CANCEL = (int)RC_USER_QUIT, PROMPT_OWN_DATA = (int)RC_MORE_DATA };
 
 class DcgBaseController;
 class DcgClientFileSystemTree;

@@ -3,6 +3,7 @@
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
 #include "common/ba/txnlist.h"
+#include "common/ut/hvrc.h"
 
 struct Sess_o;
 struct fileSpec_t;
@@ -20,7 +21,7 @@ enum { BA_INVLOAD_PENDING = 1, BA_INVLOAD_FAILED = 2 };
 enum { BA_PING_EVERY = 500 };
 // The answers of a notify callback: go on, or the user's stop. Any other answer ends the
 // operation with that value.
-enum { BA_NOTIFY_GO_ON = 140, BA_NOTIFY_STOP = 101 };
+enum { BA_NOTIFY_GO_ON = (int)RC_MORE_DATA, BA_NOTIFY_STOP = (int)RC_USER_QUIT };
 // Notify id of a preparation step's status (three words 1, 0, status).
 enum { BA_NOTIFY_PREPSTATUS = 83 };
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "common/ut/dates.h"
 #include "common/ut/hvtypes.h"
+#include "common/ut/hvrc.h"
 
 // Request codes of the hook.
 enum {
@@ -29,7 +30,7 @@ enum {
 };
 
 // Hook answers besides 0 (done, buffers filled).
-enum { LOGIN_CANCELLED = 101 };
+enum { LOGIN_CANCELLED = (int)RC_USER_QUIT };
 
 // Buffer sizes the session hands to the hook.
 enum { LOGIN_NAME_SIZE = 65, LOGIN_PASSWORD_SIZE = 65, LOGIN_CONTACT_SIZE = 256 };

@@ -21,7 +21,7 @@ enum : uint32 {
 
 // Exit codes of hvktca (its results are return codes of common/ut/hvrc.tbl).
 enum : uint32 {
-    TCA_EXIT_ORPHANED = 1, TCA_EXIT_NO_MESSAGES = 104, TCA_EXIT_NOT_ROOT = 138,
+    TCA_EXIT_ORPHANED = 1, TCA_EXIT_NO_MESSAGES = 104, TCA_EXIT_NOT_ROOT = RC_AGENT_NOT_ROOT,
     TCA_EXIT_PEER = 200
 };
 

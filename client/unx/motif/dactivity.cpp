@@ -13,6 +13,7 @@
 #include "client/unx/motif/motfixed.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motscroll.h"
+#include "common/ba/baobj.h"
 
 namespace {
 const int MAX_COMPRESSION = 999;
@@ -41,9 +42,9 @@ int DActivityWindow::ciUpdateBackupStatus(const DcgBackupStatus &record, unsigne
     // A stop answers once: the engine winds down from there.
     if (stopRequested) {
         stopRequested = 0;
-        return 101;
+        return BA_NOTIFY_STOP;
     }
-    return 140;
+    return BA_NOTIFY_GO_ON;
 }
 
 void DActivityWindow::ciActionComplete() { finish(); }

@@ -12,6 +12,7 @@
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/motpopup.h"
 #include "common/ut/hvlnklst.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*optionsShown)(DArchiveOptionsDialog *) = nullptr;
@@ -103,7 +104,7 @@ int DArchiveOptionsDialog::ciDoArchiveOptions(DciArchiveOptionsDialogData *d, Mo
     auto *dialog = new DArchiveOptionsDialog(dApplication());
     dialog->ciSetOptions(*d);
     dWaitModal(dialog, optionsShown, &dialog->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (dialog->result == RESULT_OK) {
         *d = dialog->ciGetOptions();
         answer = 0;

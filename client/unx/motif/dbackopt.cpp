@@ -7,6 +7,7 @@
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*shownHook)(DBackupOptionsDialog *) = nullptr;
@@ -62,7 +63,7 @@ int DBackupOptionsDialog::ciDoBackupOptions(DciBackupOptionsDialogData *d, Motif
     auto *dialog = new DBackupOptionsDialog(dApplication());
     dialog->ciSetOptions(*d);
     dWaitModal(dialog, shownHook, &dialog->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (dialog->result == RESULT_OK) {
         *d = dialog->data;
         answer = 0;

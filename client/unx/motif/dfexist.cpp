@@ -12,6 +12,7 @@
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
 #include "common/ut/strutils.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*shownHook)(DFileExistsDialog *) = nullptr;
@@ -136,7 +137,7 @@ int DFileExistsDialog::ciAnswer()
     switch (pressed) {
     case PRESSED_DONT: return all ? 905 : 142;
     case PRESSED_REPLACE: return all ? 904 : 141;
-    default: return 101;
+    default: return PROMPT_CANCEL;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "client/unx/motif/lists/dsort.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*shownHook)(DFilespaceDeleteDialog *) = nullptr;
@@ -142,7 +143,7 @@ int DFilespaceDeleteDialog::ciDoFilespaceDelete(DcgBaseController *controller, D
     d->ciInitializeListboxes(tree);
     d->setApplicationModal();
     d->manage();
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     for (;;) {
         d->result = FSDEL_DLG_OPEN;
         if (shownHook)

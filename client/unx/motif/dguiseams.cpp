@@ -30,6 +30,7 @@
 #include "client/unx/motif/drestwin.h"
 #include "client/unx/motif/dtracewin.h"
 #include "client/unx/motif/dunxhelp.h"
+#include "client/comgui/guiseams.h"
 
 int MotifPrompts::alertString(const char *text, int kind, const char *title) { return msgAlertBoxString(text, kind, title); }
 
@@ -96,7 +97,7 @@ int MotifPrompts::doMountPrompt(const char *name, const char *text1, const char 
 int MotifPrompts::doBackupOptions(GuiWindow *parent, DcgBaOptions *options)
 {
     if (!options)
-        return 101;
+        return PROMPT_CANCEL;
     DciBackupOptionsDialogData d{options->forcedMask, options->compression, options->compressAlways,
                                  options->memoryEfficient};
     int rc = DBackupOptionsDialog::ciDoBackupOptions(&d, dynamic_cast<MotifComponent *>(parent));
@@ -162,7 +163,7 @@ PolicyWindowIf *MotifWindows::createPolicyInfo() { return DPolicyInfo::ciCreateP
 int MotifPrompts::doArchiveOptions(GuiWindow *parent, DcgArOptions *options)
 {
     if (!options)
-        return 101;
+        return PROMPT_CANCEL;
     DciArchiveOptionsDialogData d{options->forcedMask, options->mcMenu,       options->mcIndex, options->compression,
                                   options->compressAlways, options->deleteFiles, options->mcOverride};
     int rc = DArchiveOptionsDialog::ciDoArchiveOptions(&d, dynamic_cast<MotifComponent *>(parent));

@@ -12,6 +12,7 @@
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/mottext.h"
 #include "common/ut/hvlnklst.h"
+#include "client/comgui/guiseams.h"
 
 char *DGuiUtil::ciGetNLSMessage(int msgno) { return dUnxTextGet(msgno); }
 
@@ -133,7 +134,7 @@ int DGuiUtil::ciSelectPath(char *path, const char *)
     if (!ok) {
         if (path)
             path[0] = '\0';
-        return 101;
+        return PROMPT_CANCEL;
     }
     size_t len = strlen(dir);
     if (len > 0 && dir[len - 1] == '/')

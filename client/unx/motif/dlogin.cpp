@@ -11,6 +11,7 @@
 #include "client/unx/motif/mottext.h"
 #include "common/ut/switchp.h"
 #include "common/ut/vequtil.h"
+#include "common/com/loginhook.h"
 
 namespace {
 std::string text(int msgno) { return dUnxTextGet(msgno); }
@@ -266,7 +267,7 @@ int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uin
     w->setNodeName(node);
     if (!expired)
         w->setExpiredString(text(15302).c_str());
-    int rc = 101;
+    int rc = LOGIN_CANCELLED;
     int button = w->execute(nullptr);
     std::string verify(size ? size : 1, '\0');
     while (button == 1) {
@@ -349,12 +350,12 @@ DOpenRegistration *DOpenRegistration::CreateOpenRegistration(MotifComponent *par
 int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact, uint16 contactSize)
 {
     if (!password || !contact)
-        return 101;
+        return LOGIN_CANCELLED;
     password[0] = '\0';
     contact[0] = '\0';
     DOpenRegistration *w = DOpenRegistration::CreateOpenRegistration(dApplication());
     w->nodeLabel->setLabel(node ? node : "");
-    int rc = 101;
+    int rc = LOGIN_CANCELLED;
     int button = w->execute(nullptr);
     std::string verify(size ? size : 1, '\0');
     while (button == 2) {

@@ -10,6 +10,7 @@
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlabel.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 // The share of the screen's width that holds chars average characters: the note breaks there.
@@ -98,7 +99,7 @@ int DPitRestore::ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, MotifCompone
         shownHook(d);
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (d->result == RESULT_OK) {
         d->ciGetData(date, pitOn);
         answer = 0;

@@ -13,6 +13,7 @@
 #include "client/unx/motif/motutil.h"
 #include "common/nls/nlsinfo.h"
 #include "common/ut/hvlnklst.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 // The share of the screen's width that holds chars average characters: the note breaks there.
@@ -135,7 +136,7 @@ int DRestartableDialog::ciDoRestartable(MotifComponent *, MotifComponent *, Link
         shownHook(d);
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (d->result == RESULT_RESTART || d->result == RESULT_DELETE) {
         void *data = nullptr;
         int first = d->list->getFirstHighlight(&data);

@@ -169,7 +169,7 @@ void DRestoreDestinationDialog::HandleRestoreRadioButton()
 int DRestoreDestinationDialog::ciDoRestoreDestination(DcgRestoreDestOptions *o, MotifComponent *, MotifComponent *)
 {
     if (!o)
-        return 101;
+        return PROMPT_CANCEL;
     auto *d = new DRestoreDestinationDialog(dApplication(), o->operation);
     DcgRestoreDestOptions copy;
     memcpy(&copy, o, sizeof copy);
@@ -181,7 +181,7 @@ int DRestoreDestinationDialog::ciDoRestoreDestination(DcgRestoreDestOptions *o, 
         shownHook(d);
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (d->result == RESULT_OK) {
         d->ciGetOptions();
         memcpy(o, &copy, sizeof copy);

@@ -9,6 +9,7 @@
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motradio.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*shownHook)(DRestoreOptionsDialog *) = nullptr;
@@ -155,7 +156,7 @@ void DRestoreOptionsDialog::OkCB()
 int DRestoreOptionsDialog::ciDoRestoreOptions(DcgRestOptions *o, MotifComponent *)
 {
     if (!o)
-        return 101;
+        return PROMPT_CANCEL;
     auto *d = new DRestoreOptionsDialog(dApplication());
     d->ciSetOptions(o);
     dWaitModal(d, shownHook, &d->result);

@@ -5,6 +5,7 @@
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/mottext.h"
+#include "client/comgui/guiseams.h"
 
 namespace {
 void (*shownHook)(DSetUser *) = nullptr;
@@ -63,7 +64,7 @@ int DSetUser::ciDoSetUser(char *nodeBuf, char *ownerBuf, MotifComponent *, Motif
         shownHook(d);
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
-    int answer = 101;
+    int answer = PROMPT_CANCEL;
     if (d->result == SET) {
         if (nodeBuf)
             d->node->getText(nodeBuf, NAME_BUFFER);
@@ -71,7 +72,7 @@ int DSetUser::ciDoSetUser(char *nodeBuf, char *ownerBuf, MotifComponent *, Motif
             d->owner->getText(ownerBuf, NAME_BUFFER);
         answer = 0;
     } else if (d->result == MYSELF) {
-        answer = 140;
+        answer = PROMPT_OWN_DATA;
     }
     d->unmanage();
     delete d;

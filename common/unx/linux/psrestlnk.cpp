@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <climits>
 #include "common/unx/psfile.h"
+#include "common/ut/hvrc.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "psrestlnk.cpp";
 
@@ -200,26 +201,26 @@ int psSymlinkBeneath(const char *target, const char *linkPath, size_t trustedLen
 RetCode psSymlinkErrorCode(int err, const char *target)
 {
     if (err == ENOENT && target != nullptr && target[0] == '\0')
-        return 180;
+        return RC_NULL_SYMLINK;
     switch (err) {
     case ENOENT:
     case ENOTDIR:
-        return 105;
+        return RC_PATH_NOT_FOUND;
     case EACCES:
     case EEXIST:
     case ETXTBSY:
     case EROFS:
-        return 106;
+        return RC_ACCESS_DENIED;
     case ENFILE:
-        return 107;
+        return RC_TOO_MANY_OPEN_FILES;
     case ENOSPC:
-        return 111;
+        return RC_NO_SPACE;
     case ENOSYS:
-        return 180;
+        return RC_NULL_SYMLINK;
     case ELOOP:
-        return 118;
+        return RC_TOO_MANY_LINKS;
     default:
-        return 115;
+        return RC_BAD_FILE_NAME;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "common/ut/trace.h"
+#include "common/ut/hvrc.h"
 
 static const char trSrcFile[] = "pstca.cpp";
 
@@ -254,10 +255,10 @@ RetCode psCheckAgentFile(const char *path)
             return PS_SPAWN_NOT_FOUND;
         if (errno == EACCES)
             return PS_SPAWN_NO_ACCESS;
-        return 138;
+        return RC_AGENT_NOT_ROOT;
     }
     if (st.st_uid != 0 || !(st.st_mode & S_ISUID) || !S_ISREG(st.st_mode))
-        return 138;
+        return RC_AGENT_NOT_ROOT;
     if (access(path, X_OK) != 0)
         return PS_SPAWN_NO_ACCESS;
     return 0;
