@@ -10,6 +10,14 @@ struct CorrSTable;
 struct optionObject;
 struct optError;
 
+// The published codes of hvkapi.h are the table's numbers under the names callers compile against.
+static_assert(unsigned(HVK_RC_OK) == RC_OK);
+static_assert(unsigned(HVK_RC_FINISHED) == RC_FINISHED);
+static_assert(unsigned(HVK_RC_BAD_HANDLE) == RC_API_BAD_HANDLE);
+static_assert(unsigned(HVK_RC_OUT_OF_SEQUENCE) == RC_API_OUT_OF_SEQ);
+static_assert(unsigned(HVK_RC_BAD_VERSION) == API_RC_BAD_VERSION);
+static_assert(unsigned(HVK_RC_AUTH_FAILURE) == RC_AUTH_FAILURE);
+
 enum : uint32 { AN_MAGIC = 0x22222222u, SB_MAGIC = 0x11111111u };
 
 // States of the call-sequence table.

@@ -16,6 +16,7 @@
 #include "common/cu/cusignon.h"
 #include "common/nls/nlmsg.h"
 #include "common/unx/psfield.h"
+#include "common/ut/hvrc.h"
 
 enum {
     REC_TEXT = 1, REC_TABLE = 2, REC_MESSAGE = 3, REC_SCREEN_TEXT = 4, REC_EVENT = 5,
@@ -57,7 +58,7 @@ unsigned admErrorMessage(int code)
         return (unsigned)(1641 - code);
     if (code >= 54 && code <= 59)
         return (unsigned)(1354 + (code - 54));
-    if (code == 137)
+    if (code == (int)RC_AUTH_FAILURE)
         return 0;
     return ADM_MSG_FAILED;
 }

@@ -157,7 +157,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
             continue;
         std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
         RetCode rc = validate(keyword, value);
-        if (rc == 0 || rc == 408)
+        if (rc == 0 || rc == RC_OPT_NODENAME_HOST)
             taken[size_t(i)] = true;
     }
     for (int i = 1; i < argc; i++) {
@@ -200,7 +200,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
             User_Opt_File_Path = value;
             continue;
         }
-        if (rc == 0 || rc == 408)
+        if (rc == 0 || rc == RC_OPT_NODENAME_HOST)
             continue;
         nlfprintf(stderr, 11314, arg.c_str());
         return rc;
@@ -230,7 +230,7 @@ uint32 DcgAppInitAndCleanup::cgReportOptionError(optError *error)
 
 uint32 DcgAppInitAndCleanup::cgAbend(uint32 rc)
 {
-    if (rc != 610 && rc != 611 && rc != 612)
+    if (rc != RC_NO_MSG_CATALOG && rc != 611 && rc != 612)
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
     cgExitApplication(int(rc));
     return rc;

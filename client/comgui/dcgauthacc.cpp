@@ -329,7 +329,7 @@ int DcgAuthorisationAccess::cgReadEntries()
         addRead(ruleId, kind, node, user, spec);
     fmDeleteFileSpec(spec);
     // The end of the list, or no rules at all; anything else is a failed read.
-    return rc == 121 || rc == 2 ? 0 : int(rc);
+    return rc == RC_FINISHED || rc == RC_NOTHING_FOUND ? 0 : int(rc);
 }
 
 void DcgAuthorisationAccess::show(int rc)
