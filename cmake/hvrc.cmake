@@ -1,6 +1,7 @@
 # The return-code header and the GUI's code-to-message map, written from common/ut/hvrc.tbl into
 # the build tree. Written once at configure time so that every file finds them, and again by the
-# build whenever the table or its generator changes; every target waits for them.
+# build whenever the table or its generator changes (a file whose text is unchanged keeps its
+# time, so only what a changed code touches recompiles); every target waits for them.
 set(HV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 include_directories(${HV_GEN_DIR})
 set(hv_rc_table ${CMAKE_SOURCE_DIR}/common/ut/hvrc.tbl)
@@ -14,7 +15,6 @@ if(NOT hv_rc_result EQUAL 0)
 endif()
 add_custom_command(OUTPUT ${hv_rc_outputs}
                    COMMAND ${CMAKE_COMMAND} -DTABLE=${hv_rc_table} -DOUT=${HV_GEN_DIR} -P ${hv_rc_gen}
-                   COMMAND ${CMAKE_COMMAND} -E touch_nocreate ${hv_rc_outputs}
                    DEPENDS ${hv_rc_table} ${hv_rc_gen}
                    COMMENT "Generating the return-code header and map")
 add_custom_target(hv_rc_tables ALL DEPENDS ${hv_rc_outputs})
