@@ -150,9 +150,42 @@ struct keptDir {
     int lent = 0;                // calls holding fd now
     size_t trustedLen = 0;
     size_t len = 0;
+    uint32 group = 0;
+    uint32 groupEpoch = 0;       // ownerEpoch + 1 when group was read, 0 unread
+    bool idsKnown = false;       // the process's effective ids, read for this directory
+    uint32 idsEpoch = 0;
+    uint32 euid = 0;
+    uint32 egid = 0;
     char path[PATH_MAX];
 };
 thread_local keptDir kept;
+// Bumped by every owner change through this layer: the kept directory's group is read again.
+std::atomic<uint32> ownerEpoch{0};
+// Bumped by psIdentityChanged: the effective ids are read again.
+std::atomic<uint32> idEpoch{0};
+}
+
+static void ownerChanged()
+{
+    ownerEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+int psKeptDirGroup(int dirFd, uint32 *gid)
+{
+    if (dirFd < 0 || dirFd != kept.fd)
+        return ENOENT;
+    uint32 epoch = ownerEpoch.load(std::memory_order_relaxed) + 1;
+    if (epoch == 0)
+        epoch = 1;
+    if (kept.groupEpoch != epoch) {
+        struct stat s;
+        if (fstat(dirFd, &s) != 0)
+            return errno;
+        kept.group = (uint32)s.st_gid;
+        kept.groupEpoch = epoch;
+    }
+    *gid = kept.group;
+    return 0;
 }
 
 void psKeepWalkedDir(int on)
@@ -161,6 +194,8 @@ void psKeepWalkedDir(int on)
         close(kept.fd);
     kept.fd = -1;
     kept.lent = 0;
+    kept.groupEpoch = 0;
+    kept.idsKnown = false;
     kept.on = on != 0;
 }
 
@@ -191,6 +226,10 @@ int psFdSetTimes(int fd, int64 atime, int64 mtime)
 
 int psFdSetOwner(int fd, uint32 uid, uint32 gid)
 {
+    // Through a descriptor only files change owner here, and no file's owner is a directory's
+    // group; the kept directory itself is the one exception.
+    if (fd >= 0 && fd == kept.fd)
+        ownerChanged();
     return fchown(fd, (uid_t)uid, (gid_t)gid) == 0 ? 0 : errno;
 }
 
@@ -401,6 +440,8 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
             close(kept.fd);
         kept.lent = 1;
         kept.fd = fd;
+        kept.groupEpoch = 0;
+        kept.idsKnown = false;
         kept.trustedLen = trustedLen;
         kept.len = parentEnd;
         memcpy(kept.path, w->buf, parentEnd);
@@ -560,6 +601,7 @@ int psUnlinkBeneath(const char *path, size_t trustedLen)
 
 int psSetOwnerBeneath(const char *path, size_t trustedLen, uint32 uid, uint32 gid)
 {
+    ownerChanged();
     return beneath(path, trustedLen, [uid, gid](int dirFd, const char *name) {
         return fchownat(dirFd, name, (uid_t)uid, (gid_t)gid, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     });
@@ -657,9 +699,43 @@ void psDirClose(psDir_t *dir)
 
 // ---- process facts ----
 
+// Within a restore run (psKeepWalkedDir on) the effective ids are asked once per kept directory
+// and again after psIdentityChanged; otherwise every time.
+static void readIds(uint32 *euid, uint32 *egid)
+{
+    uint32 epoch = idEpoch.load(std::memory_order_relaxed);
+    if (!kept.on) {
+        *euid = (uint32)geteuid();
+        *egid = (uint32)getegid();
+        return;
+    }
+    if (!kept.idsKnown || kept.idsEpoch != epoch) {
+        kept.euid = (uint32)geteuid();
+        kept.egid = (uint32)getegid();
+        kept.idsEpoch = epoch;
+        kept.idsKnown = true;
+    }
+    *euid = kept.euid;
+    *egid = kept.egid;
+}
+
 uint32 psGetEuid()
 {
-    return (uint32)geteuid();
+    uint32 u, g;
+    readIds(&u, &g);
+    return u;
+}
+
+uint32 psGetEgid()
+{
+    uint32 u, g;
+    readIds(&u, &g);
+    return g;
+}
+
+void psIdentityChanged()
+{
+    idEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32 psGetRuid()
