@@ -323,6 +323,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     takeClassAndAttributes(obj, rd, &netRc);
 
     dropSpecs(obj, rd);
+    rd->nameFree = 0;
     rd->destSpec = SetDestination(spec, rd->path, rd->name);
     if (rd->destSpec == nullptr) {
         rd->inProgress = bFalse;
@@ -359,8 +360,9 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     if (kind == OBJ_KIND_FILE || kind == OBJ_KIND_SPECIAL || (rd->attrib.objType & OBJ_HARDLINKED)) {
         // Only if-newer and REPLACE=NO decide here on what exists; the open looks for itself.
         Attrib cur;
-        bool exists = (spec->ifNewer || spec->replaceMode == RM_OVERWRITE_NO) &&
-                      fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
+        bool looked = spec->ifNewer || spec->replaceMode == RM_OVERWRITE_NO;
+        bool exists = looked && fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
+        rd->nameFree = looked && !exists ? 1 : 0;
         if (spec->ifNewer && exists) {
             Attrib seen;
             int follow = spec->kind == RM_KIND_RETRIEVE ? 1 : 0;
