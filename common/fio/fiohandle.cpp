@@ -59,7 +59,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, 
     const char *call = "open";
     uint16 kind = OBJ_KIND(attrib->objType);
     bool unnamed = (option & FIO_OPEN_UNNAMED) != 0;
-    psNewOwner_t made = {0, 0, 0};
+    psNewFile_t made = {0, 0, 0, 0, 0};
     if (unnamed && (mode != FH_MODE_NEW || kind != OBJ_KIND_FILE ||
                     OBJ_SUBKIND(attrib->objType) == OBJ_SUB_LINK))
         return RC_OK;           // only a regular file is made unnamed: *handle stays null
@@ -110,9 +110,11 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, 
     h->attrib = *attrib;
     h->fd = fd;
     h->trustedLen = trusted;
-    h->madeOwnerKnown = made.known ? 1 : 0;
+    h->madeOwnerKnown = made.ownerKnown ? 1 : 0;
     h->madeUid = made.uid;
     h->madeGid = made.gid;
+    h->madeModeKnown = made.modeKnown ? 1 : 0;
+    h->madeMode = made.mode;
     memcpy(h->name, name, nameLen + 1);
     TRACE(TR_FILEOPS, "HlOpen:    file successfully opened: seqNum = %ld\n", (long)h->seqNum);
     *handle = h;
@@ -478,8 +480,12 @@ RetCode FileClose(fileStream_t *stream)
             // A set-id bit on an object its owner does not own would hand out someone's rights.
             if (!ownerSet)
                 mode &= ~(uint32)(PS_ISUID | PS_ISGID);
-            err = h->fd >= 0 ? psFdSetMode(h->fd, mode)
-                             : psSetModeBeneath(h->name, h->trustedLen, mode);
+            // An owner change clears set-id bits, but then the mode has some and differs.
+            if (h->madeModeKnown && h->madeMode == mode)
+                err = 0;
+            else
+                err = h->fd >= 0 ? psFdSetMode(h->fd, mode)
+                                 : psSetModeBeneath(h->name, h->trustedLen, mode);
             if (err != 0)
                 TRACE(TR_FILEOPS, "FileClose: mode of %s not set, errno = %d\n", h->name, err);
         }

@@ -101,6 +101,10 @@ void psKeepWalkedDir(int on);
 // kept and no owner changed through this layer): 0 and *gid, else ENOENT, and the caller does
 // without.
 int psKeptDirGroup(int dirFd, uint32 *gid);
+// The permission bits a new file's requested mode loses in dirFd when it is the kept directory
+// (the umask, where no default ACL decides instead; read once while it is kept): 0 and *mask,
+// else ENOENT.
+int psKeptDirCreationMask(int dirFd, uint32 *mask);
 
 // Plain-path directory creation, mode perms less the umask.
 int psMakeDirectory(const char *path, uint32 perms);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -152,6 +154,8 @@ struct keptDir {
     size_t len = 0;
     uint32 group = 0;
     uint32 groupEpoch = 0;       // ownerEpoch + 1 when group was read, 0 unread
+    int maskState = 0;           // 1 mask holds what a new file's mode loses here, -1 unknown
+    uint32 mask = 0;
     bool idsKnown = false;       // the process's effective ids, read for this directory
     uint32 idsEpoch = 0;
     uint32 euid = 0;
@@ -168,6 +172,57 @@ std::atomic<uint32> idEpoch{0};
 static void ownerChanged()
 {
     ownerEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The umask as the kernel reports it (asking umask() itself would change it for a moment under
+// every other thread): 0 and *mask, or the error.
+static int readUmask(uint32 *mask)
+{
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf - 1);
+    int err = n < 0 ? errno : 0;
+    close(fd);
+    if (n <= 0)
+        return err != 0 ? err : EIO;
+    buf[n] = '\0';
+    const char *p = strstr(buf, "\nUmask:");
+    if (p == nullptr)
+        return ENOENT;
+    char *end = nullptr;
+    unsigned long v = strtoul(p + 7, &end, 8);
+    if (end == p + 7 || v > 0777)
+        return ENOENT;
+    *mask = (uint32)v;
+    return 0;
+}
+
+// 1 when the directory has no default ACL (which would decide new files' modes in place of the
+// umask), 0 when it has one or it cannot be told.
+static bool noDefaultAcl(int dirFd)
+{
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);
+    if (getxattr(self, "system.posix_acl_default", nullptr, 0) >= 0)
+        return false;
+    return errno == ENODATA || errno == ENOTSUP;
+}
+
+int psKeptDirCreationMask(int dirFd, uint32 *mask)
+{
+    if (dirFd < 0 || dirFd != kept.fd)
+        return ENOENT;
+    if (kept.maskState == 0) {
+        uint32 m = 0;
+        kept.maskState = noDefaultAcl(dirFd) && readUmask(&m) == 0 ? 1 : -1;
+        kept.mask = m;
+    }
+    if (kept.maskState < 0)
+        return ENOENT;
+    *mask = kept.mask;
+    return 0;
 }
 
 int psKeptDirGroup(int dirFd, uint32 *gid)
@@ -195,6 +250,7 @@ void psKeepWalkedDir(int on)
     kept.fd = -1;
     kept.lent = 0;
     kept.groupEpoch = 0;
+    kept.maskState = 0;
     kept.idsKnown = false;
     kept.on = on != 0;
 }
@@ -441,6 +497,7 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
         kept.lent = 1;
         kept.fd = fd;
         kept.groupEpoch = 0;
+        kept.maskState = 0;
         kept.idsKnown = false;
         kept.trustedLen = trustedLen;
         kept.len = parentEnd;
