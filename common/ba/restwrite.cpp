@@ -184,13 +184,6 @@ fileSpec_t *rcNewTempSpec(fileSpec_t *dest)
     return temp;
 }
 
-// A directory is never replaced by a file: asked only once the name was found taken.
-static bool destIsDirectory(RestData_t *rd)
-{
-    Attrib cur;
-    return fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK && OBJ_KIND(cur.objType) == OBJ_KIND_DIR;
-}
-
 // Puts the complete temporary file in the destination's place.
 static RetCode commitTemp(RestData_t *rd)
 {
@@ -204,8 +197,6 @@ static RetCode commitTemp(RestData_t *rd)
         return RC_OK;
     TRACE(TR_FILEOPS, "rcCloseFileHandle: '%s' not put in place of '%s', errno = %d\n", tempName,
           destName, err);
-    if (!rd->tempNoReplace && destIsDirectory(rd))
-        return RC_ACCESS_DENIED;
     return TransErrno(err, "rename");
 }
 
@@ -222,10 +213,6 @@ static RetCode nameUnnamed(RestData_t *rd)
     if (rd->tempNoReplace) {
         fioClose(h);
         return RC_FILE_EXISTS;
-    }
-    if (destIsDirectory(rd)) {
-        fioClose(h);
-        return RC_ACCESS_DENIED;
     }
     for (int attempt = 0;; attempt++) {
         fileSpec_t *temp = rcNewTempSpec(rd->destSpec);
@@ -322,7 +309,8 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     // What is there now decides; it is replaced as a name later, never written into. A new
     // file whose name the caller found free just now, and a replacement of whatever is there
     // (REPLACE=ALL), need not ask: the name or the rename finds what is there when the file is
-    // complete (nameUnnamed, commitTemp), and an object that appeared meanwhile stays.
+    // complete (nameUnnamed, commitTemp; a directory refuses the rename), and an object that
+    // appeared meanwhile stays.
     bool ask = mode == FH_MODE_REPLACE || (mode == FH_MODE_NEW && !rd->nameFree);
     rd->nameFree = 0;
     Attrib cur;
