@@ -480,7 +480,8 @@ RetCode FileClose(fileStream_t *stream)
             // A set-id bit on an object its owner does not own would hand out someone's rights.
             if (!ownerSet)
                 mode &= ~(uint32)(PS_ISUID | PS_ISGID);
-            // An owner change clears set-id bits, but then the mode has some and differs.
+            // The mode the file was made with stands when it is the one wanted. Made modes hold
+            // no set-id bits: a mode with some (which an owner change clears) is always set.
             if (h->madeModeKnown && h->madeMode == mode)
                 err = 0;
             else

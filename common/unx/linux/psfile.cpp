@@ -282,8 +282,8 @@ int psFdSetTimes(int fd, int64 atime, int64 mtime)
 
 int psFdSetOwner(int fd, uint32 uid, uint32 gid)
 {
-    // Through a descriptor only files change owner here, and no file's owner is a directory's
-    // group; the kept directory itself is the one exception.
+    // The descriptors given here are files', whose owners are no directory's group; only the
+    // kept directory's own descriptor would change what psKeptDirGroup read.
     if (fd >= 0 && fd == kept.fd)
         ownerChanged();
     return fchown(fd, (uid_t)uid, (gid_t)gid) == 0 ? 0 : errno;
