@@ -660,7 +660,9 @@ RetCode HandleSymLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 
 // ---- hard links ----
 
-static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace)
+// Links the new name (replace: in place of what holds it). With taken given, a name found
+// taken is only told there (*taken), not reported.
+static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace, bool *taken = nullptr)
 {
     const char *target = fmGetFullName(rd->linkTargetSpec);
     const char *dest = fmGetFullName(rd->destSpec);
@@ -691,6 +693,10 @@ static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace)
         rmNotify(obj, RN_RESTORING, 0);
         return reportRestored(obj);
     }
+    if (taken != nullptr && TransErrno(err, "link") == RC_FILE_EXISTS) {
+        *taken = true;
+        return RC_OK;
+    }
     trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 22223, err, target, dest);
     int ans = rmNotify(obj, RN_FAILED, (int)TransErrno(err, "link"));
     return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
@@ -711,9 +717,14 @@ RetCode HandleHardLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     // they did after each object.
     rcFlushParentTimes();
     SetupCallBack(obj, spec, rd);
+    // The link says itself whether the name is taken; only then is what holds it looked at.
+    bool taken = false;
+    RetCode rc = makeHardLink(obj, rd, false, &taken);
+    if (!taken)
+        return rc;
     Attrib cur;
     if (fioGetAttrib(rd->destSpec, &cur, 0) != RC_OK)
-        return makeHardLink(obj, rd, false);
+        return makeHardLink(obj, rd, false);     // gone meanwhile
     const char *t = fmGetFullName(rd->linkTargetSpec);
     const char *d = fmGetFullName(rd->destSpec);
     if (t != nullptr && d != nullptr && strcmp(t, d) == 0)
