@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # An unchanged incremental of a tree as a file space of its own and as a directory operand
 # (DIR/ -subdir=yes), alone and under load (two runs of the same mode at once, each on its own
-# node and copy of the tree), with the client's CPU seconds. Prints figures and ratios beside
-# their targets; asserts nothing.
+# node and copy of the tree), with the client's CPU seconds: best of N, the modes taking
+# turns. Prints figures and ratios beside their targets; asserts nothing.
 #
 #   bench/dirop_bench.py [BUILD_DIR] [--trees nested,include] [--reps N] [--dir DIR]
 #
@@ -44,11 +44,6 @@ def runs_at_once(srv, jobs):
     return time.monotonic() - t0, child_cpu() - cpu0
 
 
-def best(reps, f):
-    out = [f() for _ in range(reps)]
-    return min(out, key=lambda x: x[0])
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build", nargs="?", default="build")
@@ -69,19 +64,27 @@ def main():
             objects, _ = tb.count(paths[0])
             print("%s: %d objects, store and trees in %s (%s)" %
                   (name, objects, a.dir, tb.fs_type(base)))
-            res = {}
+            jobs = {}
             for mode in ("file space", "directory"):
-                jobs = []
+                jobs[mode] = []
                 for i, p in enumerate(paths):
                     fs = mode == "file space"
                     env = srv.client_env("%s%s%d" % ("FS" if fs else "DIR", name.upper(), i),
                                          p if fs else None)
-                    jobs.append((env, ["incremental", p] if fs else
-                                 ["incremental", p + "/", "-subdir=yes"]))
-                for env, args in jobs:
-                    runs_at_once(srv, [(env, args)])        # the first backup
-                alone = best(a.reps, lambda: runs_at_once(srv, jobs[:1]))
-                loaded = best(a.reps, lambda: runs_at_once(srv, jobs))
+                    jobs[mode].append((env, ["incremental", p] if fs else
+                                       ["incremental", p + "/", "-subdir=yes"]))
+                for job in jobs[mode]:
+                    runs_at_once(srv, [job])        # the first backup
+            # The modes take turns, so that a change in the machine's load meets both.
+            runs = {(mode, n): [] for mode in jobs for n in (1, 2)}
+            for _ in range(a.reps):
+                for mode in jobs:
+                    for n in (1, 2):
+                        runs[(mode, n)].append(runs_at_once(srv, jobs[mode][:n]))
+            res = {}
+            for mode in jobs:
+                alone = min(runs[(mode, 1)], key=lambda x: x[0])
+                loaded = min(runs[(mode, 2)], key=lambda x: x[0])
                 res[mode] = (alone, loaded)
                 print("  %-11s alone %.3f s (client CPU %.3f s)   two at once %.3f s "
                       "(client CPU %.3f s)   load factor %.2f" %
