@@ -226,18 +226,27 @@ RetCode TcpOpen(commObj *obj)
 // waits its turn for one again after the data came, often far longer than the data took. An
 // answer due within microseconds (the server's to a query sent just before) is awaited
 // awake: the socket is polled without blocking for a short while before the receive blocks.
+// Only while the waits are short, though: after one that outlasted the poll (a busy server, or
+// a machine so loaded that the peer is not running) polling would only take the processor
+// from the peer, so the next receive blocks at once, and one that turns out short again brings
+// the polling back.
 static long recvAwake(commObj *obj, tcpConn_t *c, uint8 *buffer, uint32 length)
 {
-    const int noWait = psRecvNoWaitFlag();
     timeValue start, now;
     hvMonotonicClock(&start);
-    do {
-        long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, noWait);
-        if (n >= 0 || !psSockErrWouldBlock(psGetTcpErrno(obj)))
-            return n;
-        hvMonotonicClock(&now);
-    } while (SubTod(&now, &start) < (double)TCP_AWAKE_WAIT_USEC);
-    return c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+    if (!c->lastWaitLong) {
+        const int noWait = psRecvNoWaitFlag();
+        do {
+            long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, noWait);
+            if (n >= 0 || !psSockErrWouldBlock(psGetTcpErrno(obj)))
+                return n;
+            hvMonotonicClock(&now);
+        } while (SubTod(&now, &start) < (double)TCP_AWAKE_WAIT_USEC);
+    }
+    long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+    hvMonotonicClock(&now);
+    c->lastWaitLong = SubTod(&now, &start) >= (double)TCP_AWAKE_WAIT_USEC;
+    return n;
 }
 
 int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
