@@ -384,6 +384,11 @@ class SmallStoreFixture(base.Fixture):
         super().close()
 
 
+def server_log(fx):
+    with open(os.path.join(fx.dir, "server.log"), errors="replace") as f:
+        return f.read()
+
+
 def test_directory_walk_cut_midway(fx):
     """A directory operand's walk loads the files of its whole subtree at once, or (with
     MEMORYEFFICIENTBACKUP) asks the server once per directory, the next query going out before
@@ -430,8 +435,14 @@ def walk_cut_midway(fx, memory_efficient):
     # Slow answers, and an answer broken while the walk runs.
     change("d11", "f2", b"again\n")
     check(fx.ctl("knob", "delay-ms", "20") == 0, "knob set")
+    signons = server_log(fx).count("sign-on of node")
     p = subprocess.Popen([base.HVKC] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          env=fx.env(), cwd=fx.dir)
+    # Into the walk: counted from this run's sign-on, not from the start of a process that a
+    # loaded machine may be slow to run.
+    deadline = time.time() + 30
+    while server_log(fx).count("sign-on of node") == signons and time.time() < deadline:
+        time.sleep(0.02)
     time.sleep(0.3)
     fx.ctl("knob", "bad-magic", "BackQryRespEnhanced2")
     out = p.communicate(timeout=60)[0].decode(errors="replace")
