@@ -107,6 +107,37 @@ TEST_F(CommTest, WritesStayBufferedUntilFullOrFlushed)
     EXPECT_EQ(0u, commClose(obj));
 }
 
+std::atomic<int> gSendCalls{0};
+long countingSend(int fd, const void *buf, size_t len, int flags)
+{
+    gSendCalls++;
+    return gSys.send(fd, buf, len, flags);
+}
+
+TEST_F(CommTest, AWriteLargerThanTheBufferGoesStraightOutAfterWhatIsHeld)
+{
+    installRaw([](psRawSocketFuncs_t &t) { t.send = countingSend; });
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port(), 1024);
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    std::string big(256 * 1024, 0);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = (char)('a' + i % 23);
+    gSendCalls = 0;
+    std::string got;
+    std::thread reader([&] { got = peer.readExactly(3 + big.size()); });
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)"hdr", 3));
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)big.data(), (uint32)big.size()));
+    reader.join();
+    EXPECT_EQ("hdr" + big, got) << "what was held goes first, then all of the large write";
+    // Copied through the 1 KiB buffer it would take 256 sends; sent from where it is, a few.
+    EXPECT_LT(gSendCalls.load(), 64) << gSendCalls.load();
+    EXPECT_EQ(0u, commFlush(obj)) << "nothing left held";
+    commClose(obj);
+    psSetRawSocketFuncs(nullptr);
+}
+
 TEST_F(CommTest, ReadsExactLengthsAcrossSplitAndCoalescedInput)
 {
     LoopbackPeer peer;
