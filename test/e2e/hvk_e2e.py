@@ -295,7 +295,10 @@ def test_help_and_trace(fx):
     h.xdotool("click", "1")
     h.idle()
     check(any(w[0] == "res30000" and w[3][3] == hub[3][3] for w in h.windows()), "the hub stays as it was")
+    # The click did not raise the hub over the box: its OK still takes the pointer's click.
     h.click("DBaseWindow/ok-button")
+    check(not [w for w in h.windows() if w[1] == "About the Backup Client"],
+          "the about box stays above the hub and its OK closes it", str(h.windows()))
     menu(h, FILE, "res1001")
     check(h.wait(20) == 0, "Exit ends hvk with 0")
     del trace
