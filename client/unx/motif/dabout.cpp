@@ -31,6 +31,7 @@ DAboutDialog::DAboutDialog(hvBool_t about, MotifComponent *owner) : window(nullp
         snprintf(line, sizeof line, "Version %d, Release %d, Level %d.%d  (%s)", 3, 1, 0, 6, "Linux");
         msgLine->setLabel(line);
         window->getActionArea()->AddButton("ok-button", std::string(dUnxTextGet(15122)).c_str(), okCb, this, 1);
+        window->getActionArea()->setDefaultButton(0);
         window->getActionArea()->Arrange();
         window->setApplicationModal();
         window->setTitel(15100);

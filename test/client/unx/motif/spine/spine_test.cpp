@@ -533,17 +533,22 @@ TEST_F(SpineTest, AboutBoxIsModalUntilOk)
 {
     unsigned char style = 0;
     std::string line;
+    Widget def = nullptr, ok = nullptr;
     hvGuiAfter(200, [&] {
         MotifDialogShell *d = shellNamed("DBaseWindow");
         ASSERT_NE(d, nullptr);
         scan(d->getShellWidget());
         XtVaGetValues(d->getWidget(), XmNdialogStyle, &style, nullptr);
         line = label(hvGuiFind(d->getWidget(), "*msgline"));
-        press(hvGuiFind(d->getWidget(), "*ok-button"));
+        XtVaGetValues(d->getWidget(), XmNdefaultButton, &def, nullptr);
+        ok = hvGuiFind(d->getWidget(), "*ok-button");
+        press(ok);
     });
     EXPECT_EQ(DAboutDialog::ciDoAboutBox(1), nullptr);
     EXPECT_EQ(style, XmDIALOG_FULL_APPLICATION_MODAL);
     EXPECT_EQ(line, "Version 3, Release 1, Level 0.6  (Linux)");
+    EXPECT_NE(ok, nullptr);
+    EXPECT_EQ(def, ok) << "Return presses OK";
 
     DAboutDialog *start = DAboutDialog::ciDoAboutBox(0);
     ASSERT_NE(start, nullptr);
