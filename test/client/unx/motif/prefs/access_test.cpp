@@ -124,6 +124,10 @@ TEST_F(AccessWindowTest, SetUserCutsNamesAndOwnDataLeavesTheBuffers)
         char shown[68];
         d->ciNode()->getText(shown, sizeof shown);
         EXPECT_STREQ(shown, "NODE2");
+        // Return presses Set: the default button of the dialog's form.
+        Widget def = nullptr;
+        XtVaGetValues(XtParent(d->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
+        EXPECT_EQ(hvGuiFind(d->getShellWidget(), "*res2403"), def);
         d->ciNode()->setText(std::string(70, 'n').c_str());
         d->ciOwner()->setText("");
         hvGuiScreenshot("set-user");

@@ -51,7 +51,7 @@ struct BoxRecorder : GuiPrompts {
     {
         optionErrors.push_back(std::string(file ? file : "") + " " + (keyword ? keyword : ""));
     }
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 
