@@ -38,6 +38,11 @@ from benchlib import make_files, need_tools  # noqa: E402
 TOOLS = {"restic": "restic", "borg": "borgbackup", "rsync": "rsync", "compress": "ncompress"}
 CASES = ("first", "incr", "restore", "links", "syscalls", "adm", "guitree", "agent", "lzw")
 LINK_COUNTS = (10000, 20000, 40000)   # files of the hard-link restores
+# The source trees each case reads ("link" and "plai" stand for every size of those trees).
+CASE_TREES = {"first": ("small", "small20k", "big", "share"),
+              "incr": ("nested", "include", "flat", "grid1", "grid2"),
+              "restore": ("small", "big"), "links": ("link", "plai"),
+              "syscalls": ("small20k", "small", "big"), "guitree": ("guitree",)}
 HAVE = set()   # the peers' programs found on the path
 
 
@@ -1276,9 +1281,11 @@ def main():
     sys.stdout.flush()
     try:
         trees = trees_for(a.quick)
-        if cases & {"first", "incr", "restore", "links", "syscalls", "guitree"}:
+        wanted = {n for n in trees if any(c in cases and (n in names or n[:4] in names)
+                                          for c, names in CASE_TREES.items())}
+        if wanted:
             print("making source trees", file=sys.stderr)
-            prepare_trees(trees, data_dir)
+            prepare_trees({n: trees[n] for n in wanted}, data_dir)
         for medium in media:
             base = os.path.join(work_disk if medium == "disk" else work_tmpfs, medium)
             os.makedirs(base)
