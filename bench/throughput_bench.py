@@ -1121,11 +1121,25 @@ def agent_measure(a, rep, ae, base, medium):
     ag = MediumAgent(extra_user_options=AGENT_OPTIONS)
     try:
         q = 10 if a.quick else 1
+        # The source and the restored copy live where the agent is installed, on the disk;
+        # each selective backup of the large files adds them to the store once more.
+        mib = 1024 // q
+        reps = max(a.reps, 3)
+        big_reps = reps
+        free = min(shutil.disk_usage(ag.userdir).free, shutil.disk_usage(store_dir).free) >> 20
+        spare = 1024 if free > 8192 else 512
+        while big_reps > 1 and (2 + 2 * big_reps) * mib + spare > free:
+            big_reps -= 1
+        while mib > 64 and (2 + 2 * big_reps) * mib + spare > free:
+            mib //= 2
+        if big_reps < reps or mib < 1024 // q:
+            print("  (%d MiB free: large files %d MiB, %d run%s of each backup)" %
+                  (free, mib, big_reps, "" if big_reps == 1 else "s"))
         src = os.path.join(ag.userdir, "src")
         small = os.path.join(src, "small")
         big = os.path.join(src, "big")
         make_small(small, 10000, 0)
-        make_big(big, 1024 // q)
+        make_big(big, mib)
         out = os.path.join(ag.userdir, "out")
         subprocess.run(["chown", "-R", "%d:%d" % (ag.uid, ag.gid), src], check=True)
         root = os.path.join(ag.dir, "root")
@@ -1146,16 +1160,16 @@ def agent_measure(a, rep, ae, base, medium):
 
         empty_out()
         print("  small: 10,000 objects of 100-2,000 bytes; large: %d MiB in files of 64 MiB"
-              % (1024 // q))
+              % mib)
         for tree, label, target, nbytes in ((small, "small", 1.3, None),
-                                            (big, "large", 1.15, (1024 // q) << 20)):
+                                            (big, "large", 1.15, mib << 20)):
             # A selective backup sends every file again: each run does the same work.
             jobs = (("backup", ["selective", tree + "/", "-subdir=yes"], None),
                     ("restore", ["restore", tree + "/*", out + "/", "-subdir=yes",
                                  "-replace=all"], empty_out))
             for verb, args, prep in jobs:
                 figs = {"root": [], "user": []}
-                for _ in range(max(a.reps, 3)):
+                for _ in range(big_reps if tree == big and verb == "backup" else reps):
                     for w in ("root", "user"):
                         if prep:
                             prep()
