@@ -128,16 +128,16 @@ protected:
 
     void setGlobals()
     {
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        gSoup.cursor = &cursor;
+        gSoup.appState = &state;
     }
 
     // The case's end once its session and server are gone: the globals, then the directory (the
     // server's log shown first when the test failed).
     void removeCase()
     {
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.cursor = nullptr;
+        gSoup.appState = nullptr;
         if (HasFailure())
             std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
         if (!dir.empty())

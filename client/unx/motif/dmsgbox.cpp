@@ -19,7 +19,7 @@ Widget applicationBaseWidget = nullptr;
 
 enum { MSGBOX_TEXT_MAX = 999 };
 
-MotifApplication *dApplication() { return static_cast<MotifApplication *>(gSoup[GSOUP_APPLICATION]); }
+MotifApplication *dApplication() { return static_cast<MotifApplication *>(gSoup.application); }
 
 namespace {
 // A copy of a catalogue text: dUnxTextGet's buffer is reused by the next call.

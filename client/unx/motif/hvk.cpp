@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     guiInstallHost(motSwitchProcess);
     hvCoreInit();
     DHvkApplication *app = new DHvkApplication(&argc, argv);
-    gSoup[GSOUP_APPLICATION] = static_cast<MotifApplication *>(app);
+    gSoup.application = static_cast<MotifApplication *>(app);
     signalId = XtAppAddSignal(app->getAppContext(), signalArrived, nullptr);
     loopReady = 1;
 #ifdef HV_GUI_TEST_CHANNEL
