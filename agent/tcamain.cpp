@@ -18,6 +18,7 @@
 #include "common/unx/psproc.h"
 #include "common/unx/pstca.h"
 #include "common/unx/psuser.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -34,13 +35,9 @@ static const char trSrcFile[] = "tcamain.cpp";
 static TcaAgent agent;
 
 // The agent serves no login: a request for one is a failure, never "done, no password".
-uint32 gsLoginCallback(uint16, loginStruct_t *)
+static uint32 tcaLoginCallback(uint16, loginStruct_t *)
 {
     return RC_AUTH_FAILURE;
-}
-
-void SwitchProcess(int)
-{
 }
 
 static bool traceAgent()
@@ -165,6 +162,9 @@ static void adoptTrace(const TcaObj *area)
 
 int main(int argc, char **argv)
 {
+    // No user interface to keep alive; every login request refused.
+    static const hvHost_t host = {nullptr, tcaLoginCallback, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
     if (hvCoreInit() != 0 || new_TraceObject() != 0)
         return TCA_EXIT_NO_MESSAGES;
     if (psGetEuid() != 0)

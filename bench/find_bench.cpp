@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     DcgAppState state;
-    gSoup[GSOUP_APPSTATE] = &state;
+    gSoup.appState = &state;
     Sess_o *sess = openSession(std::atoi(argv[1]));
     if (!sess)
         return 1;

@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         return 2;
     const std::string mode = argv[1];
     DcgAppState state;
-    gSoup[GSOUP_APPSTATE] = &state;
+    gSoup.appState = &state;
     if (mode == "client" && argc == 4) {
         optionObject *opt = new_optionObject(ctCLBackup, nullptr);
         optionObjectP = opt;

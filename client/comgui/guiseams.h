@@ -320,6 +320,12 @@ public:
     virtual void *applicationData() = 0;
 };
 
+// hvk's login hook: the session's requests answered through guiPrompts() (0 when none is made).
+uint32 guiLoginCallback(uint16 request, loginStruct_t *block);
+// Registers hvk's host record (common/ut/hvhost.h): guiLoginCallback and the window framework's
+// refresh (null: none).
+void guiInstallHost(void (*switchProcess)(int));
+
 // The objects in use; null before one is made.
 GuiPrompts *guiPrompts();
 GuiWindows *guiWindows();

@@ -82,8 +82,8 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
-        gSoup[GSOUP_APPSTATE] = &state;
+        gSoup.application = hvGuiApp();
+        gSoup.appState = &state;
         hvGuiApp()->setBaseDataServer(&store);
         sess = new_SessionObject(nullptr);
         state.cgSetCurrentSession(sess);
@@ -96,7 +96,7 @@ protected:
         DcgAuthorisationAccess::cgSetCalls(nullptr);
         state.cgSetCurrentSession(nullptr);
         delete_SessionObject(sess);
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.appState = nullptr;
         hvGuiApp()->setBaseDataServer(nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();

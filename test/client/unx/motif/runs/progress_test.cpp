@@ -64,7 +64,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
         // Every update drawn, so that each step's labels can be read; the coalescing has its own test.
         DActivityWindow::ciSetDrawInterval(0);

@@ -139,24 +139,24 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         applicationBaseWidget = hvGuiApp()->getTopLevel();
         prompts = new MotifPrompts();
         windows = new MotifWindows();
         setenv("HVK_DIR", HV_TEST_CATALOG_DIR, 1);
         help = new DUnxHelp(HELP_VOLUME_PATTERN, HELP_GETTING_STARTED_PATTERN);
-        gSoup[GSOUP_HELP] = help;
+        gSoup.help = help;
         for (auto &[location, section] : DHelpReadVolume(help->LocateNLSVolume(help->cgHelpPath())))
             helpSections.insert(location);
     }
 
     static void TearDownTestSuite()
     {
-        gSoup[GSOUP_HELP] = nullptr;
+        gSoup.help = nullptr;
         delete help;
         delete windows;
         delete prompts;
-        gSoup[GSOUP_APPLICATION] = nullptr;
+        gSoup.application = nullptr;
         EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
         hvGuiCloseCatalogue();
     }
