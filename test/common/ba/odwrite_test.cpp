@@ -10,6 +10,7 @@
 #include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/common/ba/cmfault.h"
 
 namespace {
 
@@ -274,27 +275,13 @@ TEST(OdWriter, TheCheckBeforeEachVerbEndsTheWrite)
     }
 }
 
-// The compressor's own data call, and one that fails after some calls.
-RetCode (*realCompress)(Compression *, const uint8 *, uint32, uint8 *, uint32, uint32 *, int *);
-int failAfterCalls;
-RetCode failingCompress(Compression *c, const uint8 *in, uint32 inLen, uint8 *out, uint32 outLen,
-                        uint32 *produced, int *status)
-{
-    if (--failAfterCalls < 0)
-        return RC_CM_BAD_STATE;
-    return realCompress(c, in, inLen, out, outLen, produced, status);
-}
-
 TEST(OdWriter, AFailingCompressorIsTold)
 {
     for (int calls : {0, 3}) {
         SCOPED_TRACE(calls);
         Rig rig(VB_SHORT_HDR, 16, IND_LZW);
-        Compression *cm = cmNewCompression();
-        realCompress = cm->cmCompressData;
-        cm->cmCompressData = failingCompress;
         failAfterCalls = calls;
-        ASSERT_EQ(0u, odStartLzw(rig.w, cm, 12));
+        ASSERT_EQ(0u, odStartLzw(rig.w, failingCompression(), 12));
         RetCode rc = odCompress(rig.w, text(5000).data(), 5000);
         if (rc == 0)
             rc = odCompress(rig.w, nullptr, 0);
