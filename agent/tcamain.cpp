@@ -18,6 +18,7 @@
 #include "common/unx/psproc.h"
 #include "common/unx/pstca.h"
 #include "common/unx/psuser.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -34,13 +35,9 @@ static const char trSrcFile[] = "tcamain.cpp";
 static TcaAgent agent;
 
 // The agent serves no login: a request for one is a failure, never "done, no password".
-uint32 gsLoginCallback(uint16, loginStruct_t *)
+static uint32 tcaLoginCallback(uint16, loginStruct_t *)
 {
     return RC_AUTH_FAILURE;
-}
-
-void SwitchProcess(int)
-{
 }
 
 static bool traceAgent()
@@ -106,6 +103,19 @@ static void refusalLogName(char *out, size_t size)
         out[0] = '\0';
 }
 
+// The agent logs as the API does: no console, the client's log (null: the default name),
+// never pruned here. Non-zero when the messages cannot be opened.
+static int openAgentLog(const char *log, const char *dir)
+{
+    nlOptionValues_t values;
+    memset(&values, 0, sizeof(values));
+    values.clientType = NL_CLIENT_API;
+    values.errorLogRetention = NL_NO_PRUNING;
+    nlSetOptionValues(&values);
+    static char repository[NL_REPOSITORY_NAME_SIZE];
+    return nlinit(repository, 10, log, dir);
+}
+
 // A segment the agent will not serve: one line on standard error and the same in the user's
 // error log, saying what was refused and why. The exit code stays the one of a refused segment.
 static int refuseSegment(const char *why)
@@ -117,13 +127,7 @@ static int refuseSegment(const char *why)
     char dir[PATH_MAX] = "";
     // Only with the user's own rights: a log the user names is never written as root.
     if (name[0] != '\0' && psGetEuid() == psGetRealUid() && psGetProgramDir(dir, sizeof(dir)) == 0) {
-        nlOptionValues_t values;
-        memset(&values, 0, sizeof(values));
-        values.clientType = NL_CLIENT_API;
-        values.errorLogRetention = NL_NO_PRUNING;
-        nlSetOptionValues(&values);
-        static char repository[NL_REPOSITORY_NAME_SIZE];
-        nlinit(repository, 10, name, dir);
+        openAgentLog(name, dir);
         trLogPrintf(trSrcFile, __LINE__, TR_TRUSTED, "TCA: the session was refused: %s.\n", why);
     }
     return TCA_EXIT_PEER;
@@ -158,6 +162,9 @@ static void adoptTrace(const TcaObj *area)
 
 int main(int argc, char **argv)
 {
+    // No user interface to keep alive; every login request refused.
+    static const hvHost_t host = {nullptr, tcaLoginCallback, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
     if (hvCoreInit() != 0 || new_TraceObject() != 0)
         return TCA_EXIT_NO_MESSAGES;
     if (psGetEuid() != 0)
@@ -217,14 +224,7 @@ int main(int argc, char **argv)
     memcpy(errorLog, area->errorLog, sizeof(errorLog));
     if (!tcaTextOk(errorLog, sizeof(errorLog)))
         errorLog[0] = '\0';
-    // The agent logs as the API does: no console, the client's log, never pruned here.
-    nlOptionValues_t values;
-    memset(&values, 0, sizeof(values));
-    values.clientType = NL_CLIENT_API;
-    values.errorLogRetention = NL_NO_PRUNING;
-    nlSetOptionValues(&values);
-    static char repository[NL_REPOSITORY_NAME_SIZE];
-    if (nlinit(repository, 10, errorLog[0] != '\0' ? errorLog : nullptr, dir) != 0) {
+    if (openAgentLog(errorLog[0] != '\0' ? errorLog : nullptr, dir) != 0) {
         if (traceAgent())
             trPrintf(trSrcFile, __LINE__, "TCA: NLS initialization failed, terminating.\n");
         area->result = TCA_EXIT_NO_MESSAGES;

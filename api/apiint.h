@@ -107,6 +107,8 @@ void anMutexDestroy();
 int16 ApiSetUp(uint32 mtFlag, const ApiEnvSetUp *env, const char *configFile,
                const char *options);
 int16 ApiCleanUp(uint32 *handle, int16 rc);
+// Registers the library's host record: sign-on requests answered from hvkInit's password.
+void apiInstallHost();
 void ApiUnblockSigChild(psSigMask_t *saved);
 void ApiRestoreSigMask(const psSigMask_t *saved);
 // Points the nine message-output hooks at the error log.

@@ -1,8 +1,9 @@
-// The library's login hook: the sign-on layer's requests answered from the password given to hvkInit, never by a prompt.
+// The library's host record: the sign-on layer's requests answered from the password given to hvkInit, never by a prompt.
 #include <cstring>
 #include "api/apiint.h"
 #include "common/com/loginhook.h"
 #include "common/com/signon.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 
 // The password of the handle the session's client pointer names, or null.
@@ -24,9 +25,7 @@ static void copyPassword(char *dst, uint16 size, const char *pw)
     dst[n] = '\0';
 }
 
-// Linked with -Bsymbolic, the library's sign-on code calls this one whatever hook the calling
-// program defines for itself.
-uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 apiLoginCallback(uint16 request, loginStruct_t *login)
 {
     switch (request) {
     case LOGIN_REQ_LOGIN: {
@@ -49,4 +48,11 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
     default:
         return 0;
     }
+}
+
+void apiInstallHost()
+{
+    // The library keeps no user interface alive and has no terminal: only the login slot.
+    static const hvHost_t host = {nullptr, apiLoginCallback, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
 }

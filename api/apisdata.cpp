@@ -2,6 +2,7 @@
 #include <cstring>
 #include "api/apisend.h"
 #include "common/ba/confirm.h"
+#include "common/ba/odwrite.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 #include "common/com/sessverb.h"
@@ -43,28 +44,11 @@ void ApiAttribToNet(uint8 *block, uint16 objInfoLength, uint32 sizeHigh, uint32 
 
 uint32 apiDataRoom(Sess_o *sess, uint32 *headerLen)
 {
-    const bool ext = sess->sessGetBool(sess, SATTR_LARGEBUFFERS) != 0;
-    *headerLen = ext ? (uint32)VB_EXT_HDR : (uint32)VB_SHORT_HDR;
-    uint32 room = ext ? API_EXT_ROOM : API_SHORT_ROOM;
+    *headerLen = odHeaderLen(sess);
+    uint32 room = *headerLen == VB_EXT_HDR ? API_EXT_ROOM : API_SHORT_ROOM;
     // Never more than the session's buffer holds behind the header.
     uint32 fits = sessGetBufferSize(sess) - *headerLen;
     return room < fits ? room : fits;
-}
-
-static void putDataHeader(uint8 *verb, uint32 headerLen, uint32 count)
-{
-    uint32 total = count + headerLen;
-    if (headerLen == VB_EXT_HDR) {
-        SetTwo(verb, 0);
-        verb[2] = VB_EXT_MARKER;
-        verb[3] = VB_MAGIC;
-        SetFour(verb + 4, VB_ExtendedData);
-        SetFour(verb + 8, total);
-    } else {
-        SetTwo(verb, (uint16)total);
-        verb[2] = VB_Data;
-        verb[3] = VB_MAGIC;
-    }
 }
 
 int16 ApiObjRead(const uint8 *source, uint32 n, uint8 *target, uint32 room, uint32 *produced,
@@ -89,17 +73,19 @@ int16 ApiObjRead(const uint8 *source, uint32 n, uint8 *target, uint32 room, uint
     return 0;
 }
 
-// A Confirm when the transaction's timer has run out: 0 to go on, or the answer's code.
-static int16 confirmIfDue(Sess_o *sess, ApiSessBlock *blk, const char *who)
+// Before each data verb, a Confirm when the transaction's timer has run out: 0 to go on, or the
+// answer's code.
+static RetCode confirmIfDue(odWriter_t *w)
 {
+    ApiSessBlock *blk = static_cast<ApiSessBlock *>(w->ctx);
     ApiTxnInfo *ti = static_cast<ApiTxnInfo *>(blk->txnInfo);
     if (ti == nullptr || ti->confirm == nullptr || !hvHasTxnConfirmTimerPopped(ti->confirm))
         return 0;
-    TRACE(TR_API, "%s: issue cuConfirm.\n", who);
-    RetCode rc = cuConfirm(sess);
+    TRACE(TR_API, "apiSendData: issue cuConfirm.\n");
+    RetCode rc = cuConfirm(w->sess);
     if (rc != 0) {
-        TRACE(TR_API, "%s: cuConfirm rc = %d\n", who, (int)rc);
-        return (int16)rc;
+        TRACE(TR_API, "apiSendData: cuConfirm rc = %d\n", (int)rc);
+        return rc;
     }
     hvIncrNumberOfConfirmsDone(ti->confirm);
     hvStartTxnConfirmTimer(ti->confirm);
@@ -109,35 +95,19 @@ static int16 confirmIfDue(Sess_o *sess, ApiSessBlock *blk, const char *who)
 // The caller's bytes go straight into the verb buffer behind the header. Nothing is sent for an
 // empty buffer, and the stream header counts as written only once a verb carrying it has gone:
 // a 0-byte call before the first data must not lose it.
-static int16 UncompressedObjSend(Sess_o *sess, const uint8 *buffer, uint32 n, uint8 *verb,
-                                 uint32 *taken, Anchor *anchor)
+static int16 UncompressedObjSend(odWriter_t *w, const uint8 *buffer, uint32 n, uint32 *taken)
 {
-    *taken = 0;
-    ApiSessBlock *blk = anchor->sessBlk;
-    ApiSendInfo *si = static_cast<ApiSendInfo *>(blk->sendInfo);
-    uint32 headerLen;
-    const uint32 room = apiDataRoom(sess, &headerLen);
-    uint8 *area = verb + headerLen;
     while (n > 0) {
-        const uint32 lead = si->leadPending ? 1 : 0;
+        uint32 fits;
+        uint8 *area = odPlainArea(w, &fits);
         uint32 produced, consumed;
-        int16 rc = ApiObjRead(buffer, n, area + lead, room - lead, &produced, &consumed,
-                              si->headerWritten ? bTrue : bFalse);
+        int16 rc = ApiObjRead(buffer, n, area, fits, &produced, &consumed,
+                              w->sentAny ? bTrue : bFalse);
         if (rc != 0)
             break;
-        if (lead)
-            area[0] = API_COMPRESS_NONE;
-        si->bytesRead += produced;
-        rc = confirmIfDue(sess, blk, "UncompressedObjSend");
-        if (rc != 0)
-            return rc;
-        TRACE(TR_API, "SendData:  readLen = %d\n", (int)produced);
-        putDataHeader(verb, headerLen, produced + lead);
-        RetCode sent = sess->sessSendVerb(sess, verb);
+        RetCode sent = odPlainSend(w, produced);
         if (sent != 0)
             return (int16)sent;
-        si->leadPending = 0;
-        si->headerWritten = 1;
         *taken += consumed;
         buffer += consumed;
         n -= consumed;
@@ -145,134 +115,86 @@ static int16 UncompressedObjSend(Sess_o *sess, const uint8 *buffer, uint32 n, ui
     return 0;
 }
 
-// Sends the compressor's output of count bytes that stands in the verb's data area.
-static int16 sendCompressed(Sess_o *sess, ApiSendInfo *si, uint8 *verb, uint32 headerLen,
-                            uint32 count, const clientOptions *opts)
+static int16 compressPiece(odWriter_t *w, const uint8 *in, uint32 len)
 {
-    const bool always = opts != nullptr && opts->compressalways;
-    if (si->leadPending) {
-        if (si->bytesRead < count) {
-            TRACE(TR_API, "File grew while compressing BEFORE first buffer sent to server.\n");
-            if (!always) {
-                TRACE(TR_API, "COMPRESSALways=NO: return error code\n");
-                return (int16)RC_OBJ_GREW;
-            }
-            TRACE(TR_API, "COMPRESSALways=YES: Continuing compressed file send\n");
-        }
-        verb[headerLen] = API_COMPRESS_LZW;
-        count++;
-        si->leadPending = 0;
+    RetCode rc = odCompress(w, in, len);
+    if (rc != 0 && w->cmFailed) {
+        // A broken compressor would cut the object silently: never report it sent.
+        TRACE(TR_API, "CompressedObjSend: compressor rc = %d\n", (int)rc);
+        return (int16)RC_NO_COMPRESSOR;
     }
-    si->bytesCompressed += count;
-    if (si->bytesCompressed > si->bytesRead) {
-        if (!always) {
-            TRACE(TR_API, "File grew while compressing AFTER data has been sent to server.\n");
-            TRACE(TR_API, "COMPRESSALways=NO: return error code\n");
-            return (int16)RC_OBJ_GREW;
-        }
-        if (!si->grewNoted) {
-            TRACE(TR_API, "File grew while compressing AFTER data has been sent to server.\n");
-            TRACE(TR_API, "COMPRESSALways=YES: Continuing file send\n");
-            si->grewNoted = 1;
-        }
-    }
-    putDataHeader(verb, headerLen, count);
-    TRACE(TR_API, "CompressedObjSend: Sending a %u byte DataVerb.\n",
-          (unsigned)(count + headerLen));
-    RetCode rc = sess->sessSendVerb(sess, verb);
-    if (rc == 0)
-        si->headerWritten = 1;
     return (int16)rc;
 }
 
 // The compressor keeps its output in the session's verb buffer between calls (a Confirm uses
 // buffers of its own), so each call feeds it the caller's bytes and sends every verb it fills.
 // The stream header is its first input. An empty call (hvkEndSendObj's) ends the stream.
-static int16 CompressedObjSend(Sess_o *sess, const uint8 *buffer, uint32 n, uint8 *verb,
-                               uint32 *taken, Anchor *anchor)
+static int16 CompressedObjSend(odWriter_t *w, const uint8 *buffer, uint32 n, uint32 *taken)
 {
-    *taken = 0;
-    ApiSessBlock *blk = anchor->sessBlk;
-    ApiSendInfo *si = static_cast<ApiSendInfo *>(blk->sendInfo);
-    const clientOptions *opts = sessGetOptions(sess);
-    uint32 headerLen;
-    const uint32 room = apiDataRoom(sess, &headerLen);
-    if (si->cmFinished)
+    if (w->finished)
         return 0;
-    if (si->cm == nullptr) {
+    if (w->cm == nullptr) {
         // An object that never got data sends no stream at all.
         if (n == 0)
             return 0;
-        si->cm = cmNewCompression();
-        if (si->cm == nullptr)
-            return (int16)RC_NO_COMPRESSOR;
-        RetCode rc = si->cm->cmInitCompress(si->cm, API_COMPRESS_BITS);
+        RetCode rc = odStartLzw(w, cmNewCompression(), API_COMPRESS_BITS);
         if (rc == RC_NO_MEMORY)
             return (int16)RC_NO_COMPRESSOR;
         if (rc != 0)
             return (int16)rc;
-        si->cmOut = verb + headerLen + 1;
-        si->cmRoom = room - 1;
     }
-
-    // The inputs of this call: the stream header once, then the caller's bytes (none: the end).
-    struct Piece {
-        const uint8 *in;
-        uint32 len;
-    } pieces[2];
-    int count = 0;
-    if (!si->headerWritten && si->bytesRead == 0)
-        pieces[count++] = {streamHeader, API_STREAM_HDR_LEN};
-    pieces[count++] = {n != 0 ? buffer : nullptr, n};
-
-    for (int p = 0; p < count; p++) {
-        const uint8 *in = pieces[p].in;
-        const uint32 len = pieces[p].len;
-        si->bytesRead += len;
-        for (;;) {
-            uint32 produced = 0;
-            int status = 0;
-            RetCode rc = si->cm->cmCompressData(si->cm, in, len, si->cmOut, si->cmRoom, &produced,
-                                                &status);
-            if (rc == RC_FINISHED) {
-                si->cmFinished = 1;
-                *taken = n;
-                return 0;
-            }
-            if (rc != 0) {
-                // A broken compressor would cut the object silently: never report it sent.
-                TRACE(TR_API, "CompressedObjSend: compressor rc = %d\n", (int)rc);
-                return (int16)RC_NO_COMPRESSOR;
-            }
-            if (status == CM_STATUS_NEED_INPUT)
-                break;
-            if (status == CM_STATUS_OUTPUT && produced > 0) {
-                int16 crc = confirmIfDue(sess, blk, "CompressedObjSend");
-                if (crc != 0)
-                    return crc;
-                crc = sendCompressed(sess, si, verb, headerLen, produced, opts);
-                if (crc != 0)
-                    return crc;
-                si->cmOut = verb + headerLen;
-                si->cmRoom = room;
-            }
-        }
-        if (in == nullptr)
-            break;
+    if (!w->sentAny && w->bytesIn == 0) {
+        int16 rc = compressPiece(w, streamHeader, API_STREAM_HDR_LEN);
+        if (rc != 0)
+            return rc;
     }
+    int16 rc = compressPiece(w, n != 0 ? buffer : nullptr, n);
+    if (rc != 0)
+        return rc;
     *taken = n;
+    return 0;
+}
+
+// The object's writer, made by its first call.
+static int16 writerOf(Sess_o *sess, Anchor *anchor, int16 compressionMode, odWriter_t **out)
+{
+    ApiSessBlock *blk = anchor->sessBlk;
+    ApiSendInfo *si = static_cast<ApiSendInfo *>(blk->sendInfo);
+    if (si->writer == nullptr) {
+        uint32 headerLen;
+        const uint32 room = apiDataRoom(sess, &headerLen);
+        const uint8 indicator = compressionMode != API_COMPRESS_NONE ? (uint8)API_COMPRESS_LZW
+                                                                     : (uint8)API_COMPRESS_NONE;
+        odWriter_t *w =
+            new_odWriter(sess, sess->sessGetBufferP(sess), headerLen, room, indicator, TR_API);
+        if (w == nullptr)
+            return (int16)RC_NO_MEMORY;
+        const clientOptions *opts = sessGetOptions(sess);
+        w->beforeSend = confirmIfDue;
+        w->ctx = blk;
+        w->compressAlways = opts != nullptr && opts->compressalways ? 1 : 0;
+        w->grewRc = RC_OBJ_GREW;
+        si->writer = w;
+    }
+    *out = si->writer;
     return 0;
 }
 
 int16 apiSendData(Sess_o *sess, int16 compressionMode, uint32 *taken, DataBlk *data,
                   Anchor *anchor)
 {
-    uint8 *verb = sess->sessGetBufferP(sess);
+    *taken = 0;
+    odWriter_t *w = nullptr;
+    int16 rc = writerOf(sess, anchor, compressionMode, &w);
+    if (rc != 0)
+        return rc;
     const uint8 *buffer = reinterpret_cast<const uint8 *>(data->bufferPtr);
     uint32 n = buffer != nullptr ? data->bufferLen : 0;
     if (compressionMode != API_COMPRESS_NONE)
-        return CompressedObjSend(sess, buffer, n, verb, taken, anchor);
-    return UncompressedObjSend(sess, buffer, n, verb, taken, anchor);
+        return CompressedObjSend(w, buffer, n, taken);
+    // Plain verbs are built afresh by each call, in the session's buffer of the moment.
+    w->verb = sess->sessGetBufferP(sess);
+    return UncompressedObjSend(w, buffer, n, taken);
 }
 
 int16 apiSendObj(Anchor *anchor, DataBlk *data)

@@ -175,7 +175,6 @@ static int16 InitSendInfo(ApiSessBlock *blk)
             HV_FREE(obj);
         return (int16)RC_NO_MEMORY;
     }
-    si->leadPending = 1;
     si->obj = obj;
     blk->sendInfo = si;
     return 0;

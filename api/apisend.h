@@ -8,7 +8,7 @@
 struct Sess_o;
 struct fileSpec_t;
 struct ConfirmSettings;
-struct Compression;
+struct odWriter_t;
 struct mcEntry_t;
 
 // Object kinds of a send.
@@ -41,18 +41,10 @@ struct ApiObjState {
 };
 
 struct ApiSendInfo {
-    uint32 headerWritten;              // the stream header went out in a sent verb
-    uint64 bytesRead;                  // stream bytes taken, header included
-    uint64 bytesCompressed;
-    uint16 leadPending;                // 1 until the first Data verb of the object is built
     uint8 *attrBlock;                  // the insert's attribute block and object information
     uint16 attrLen;
     ApiObjState *obj;
-    Compression *cm;
-    uint8 *cmOut;                      // where the compressor writes (in the session's verb buffer)
-    uint32 cmRoom;
-    uint32 cmFinished;
-    uint32 grewNoted;
+    odWriter_t *writer;                // the object's data, made by its first data call
 };
 
 struct ApiQueryInfo {

@@ -80,6 +80,7 @@ int16 ApiSetUp(uint32 mtFlag, const ApiEnvSetUp *env, const char *configFile,
     RetCode rc = hvCoreInit();
     if (rc != 0)
         return (int16)rc;
+    apiInstallHost();
     anMutexInit();
     if (getNlsGlobalObjectHandle() == nullptr || new_TraceObject() != 0) {
         undoCore();

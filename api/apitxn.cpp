@@ -2,6 +2,7 @@
 #include <cstring>
 #include "api/apisend.h"
 #include "common/ba/confirm.h"
+#include "common/ba/odwrite.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
@@ -47,8 +48,7 @@ void apiFreeSendInfo(ApiSessBlock *blk)
     ApiSendInfo *si = static_cast<ApiSendInfo *>(blk->sendInfo);
     if (si == nullptr)
         return;
-    if (si->cm != nullptr)
-        cmDeleteCompression(si->cm);
+    delete_odWriter(si->writer);
     if (si->attrBlock != nullptr)
         HV_FREE(si->attrBlock);
     if (si->obj != nullptr) {

@@ -32,7 +32,7 @@ public:
     int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
     int doConnectionInfo(loginStruct_t *) override { return 0; }
     void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     DcgAppState state;
-    gSoup[GSOUP_APPSTATE] = &state;
+    gSoup.appState = &state;
     Sess_o *sess = openSession(std::atoi(argv[1]));
     if (!sess)
         return 1;

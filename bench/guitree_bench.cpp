@@ -34,7 +34,7 @@ public:
     int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
     int doConnectionInfo(loginStruct_t *) override { return 0; }
     void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         return 2;
     const std::string mode = argv[1];
     DcgAppState state;
-    gSoup[GSOUP_APPSTATE] = &state;
+    gSoup.appState = &state;
     if (mode == "client" && argc == 4) {
         optionObject *opt = new_optionObject(ctCLBackup, nullptr);
         optionObjectP = opt;

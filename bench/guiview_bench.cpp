@@ -85,9 +85,9 @@ int main(int argc, char **argv)
 {
     hvCoreInit();
     MotifApplication *app = new MotifApplication(&argc, argv, "guiview_bench");
-    gSoup[GSOUP_APPLICATION] = app;
+    gSoup.application = app;
     DcgAppState state;
-    gSoup[GSOUP_APPSTATE] = &state;
+    gSoup.appState = &state;
     DcgBaseDataServer store;
     app->setBaseDataServer(&store);
     if (!hvGuiOpenCatalogue())
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
     std::string rm = std::string("rm -rf '") + templ + "'";
     if (std::system(rm.c_str()) != 0)
         std::fputs("guiview_bench: the test tree was not removed\n", stderr);
-    gSoup[GSOUP_APPSTATE] = nullptr;
+    gSoup.appState = nullptr;
     std::printf("%s\n", ok ? "all targets met" : "some targets MISSED");
     return 0;
 }

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 # Throughput of the whole path, client and server, beside the tools a user would pick instead:
-# first backups, unchanged incrementals (file space and directory operand), restores, LZW, and
-# the server's memory, with the server's store (and every peer's repository) first on the
-# ordinary disk, then on tmpfs, all in one run. Prints every figure and every ratio beside its
-# target; asserts nothing.
+# first backups (hvkc with its default options, which the targets judge, and tuned for a bulk
+# load), unchanged incrementals (file space and directory operand, alone and two at once on a
+# loaded machine), restores (also with every file hard-linked), LZW, the server's memory, system
+# calls per file (strace -c of hvkc, of hvkserv's thread creation and of hvkadmc's rows), the
+# GUI's server backup tree beside hvkc's query, and hvkc through the set-uid agent beside root,
+# with the server's store (and every peer's repository) first on the ordinary disk, then on
+# tmpfs, all in one run. Prints every figure and every ratio beside its target; asserts nothing.
 #
 #   bench/throughput_bench.py [BUILD_DIR] [--quick] [--media disk,tmpfs] [--cases a,b,...]
 #                             [--reps N] [--pick best|median] [--disk-dir DIR] [--data DIR]
 #
-# --quick uses trees a tenth of the size (for development; its figures are not the targets').
-# --data DIR keeps the generated source trees there between runs (they are made again when a
-# tree's size differs). restic, borg, rsync and ncompress are installed from the distribution's
-# packages when missing (needs root); a peer that is still missing (or --no-install) is shown as
-# "not installed" and its ratios are left out.
+# Cases: first, incr, restore, links, syscalls, adm, guitree, agent, lzw (all by default).
+# --quick uses trees a tenth of the size and runs in a few minutes (for development; its figures
+# are not the targets'). --data DIR keeps the generated source trees there between runs (they
+# are made again when a tree's size differs). restic, borg, rsync and ncompress are installed
+# from the distribution's packages when missing (needs root); a peer that is still missing (or
+# --no-install) is shown as "not installed" and its ratios are left out. The agent case needs
+# root and makes the throw-away user hvkagtu (removed after) as the agent's end-to-end tests do;
+# without root it is skipped with a note. strace is needed for the system-call figures.
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -26,10 +33,16 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import need_tools  # noqa: E402
+from benchlib import make_files, need_tools  # noqa: E402
 
 TOOLS = {"restic": "restic", "borg": "borgbackup", "rsync": "rsync", "compress": "ncompress"}
-CASES = ("first", "incr", "restore", "lzw")
+CASES = ("first", "incr", "restore", "links", "syscalls", "adm", "guitree", "agent", "lzw")
+LINK_COUNTS = (10000, 20000, 40000)   # files of the hard-link restores
+# The source trees each case reads ("link" and "plai" stand for every size of those trees).
+CASE_TREES = {"first": ("small", "small20k", "big", "share"),
+              "incr": ("nested", "include", "flat", "grid1", "grid2"),
+              "restore": ("small", "big"), "links": ("link", "plai"),
+              "syscalls": ("small20k", "small", "big"), "guitree": ("guitree",)}
 HAVE = set()   # the peers' programs found on the path
 
 
@@ -39,8 +52,9 @@ class Run:
     """Seconds, peak resident kilobytes and output of one child run; stopped when it ran out of
     time (secs is then the limit, a lower bound)."""
 
-    def __init__(self, secs, maxrss_kb, out, stopped=False):
+    def __init__(self, secs, maxrss_kb, out, stopped=False, cpu=0.0):
         self.secs, self.maxrss_kb, self.out, self.stopped = secs, maxrss_kb, out, stopped
+        self.cpu = cpu
 
 
 TIMEOUT = [600.0]         # seconds one measured run may take; --timeout sets it
@@ -65,11 +79,11 @@ def run(args, env=None, cwd=None, ok=(0,), seed=False):
         text = out.read().decode(errors="replace")
     if secs >= limit and p.returncode == -signal.SIGKILL:
         print("  (%s stopped after %.0f s)" % (os.path.basename(args[0]), secs), file=sys.stderr)
-        return Run(secs, ru.ru_maxrss, text, True)
+        return Run(secs, ru.ru_maxrss, text, True, ru.ru_utime + ru.ru_stime)
     if p.returncode not in ok:
         sys.stderr.write(text[-3000:])
         raise SystemExit("%s failed with %d" % (" ".join(args[:3]), p.returncode))
-    return Run(secs, ru.ru_maxrss, text)
+    return Run(secs, ru.ru_maxrss, text, cpu=ru.ru_utime + ru.ru_stime)
 
 
 def fs_type(path):
@@ -189,6 +203,14 @@ def make_big(root, mib):
                 f.write(os.urandom(1 << 20))
 
 
+def make_linked(root, files):
+    """files small files, each with a second name beside it: every file is in a link group."""
+    make_small(root, files, 0)
+    for d, _, names in os.walk(root):
+        for f in names:
+            os.link(os.path.join(d, f), os.path.join(d, f + ".l"))
+
+
 def copy_tree(src, root):
     subprocess.run(["cp", "-a", src, root], check=True)
 
@@ -234,7 +256,17 @@ def trees_for(quick):
         Tree("big", "{mib} MiB random", lambda r: make_big(r, 1024 // q), "b%d" % (1024 // q)),
         Tree("share", "%s copy ({objects:,} objects)" % share,
              lambda r: copy_tree(share, r), "u" + share),
+        Tree("guitree", "{files:,} files of 0-8 KB in {dirs:,} dirs",
+             lambda r: make_files(r, 100000 // q, 1000 // q, "d%03d",
+                                  lambda rng=random.Random(7): rng.randint(0, 8192)),
+             "gt%d" % (100000 // q)),
     ]
+    for n in LINK_COUNTS:
+        n //= q
+        t.append(Tree("plain%d" % n, "{files:,} files", lambda r, n=n: make_small(r, n, 0),
+                      "p%d" % n))
+        t.append(Tree("link%d" % n, "%s files, each with a second link" % "{:,}".format(n),
+                      lambda r, n=n: make_linked(r, n), "l%d" % n))
     return {x.name: x for x in t}
 
 
@@ -269,16 +301,19 @@ class Server:
         self.base = base
         self.store = os.path.join(base, "store")
         self.proc = None
+        self.wrapped = False
         self.port = 0
         self.nodes = set()
         self.cfg_n = 0
 
-    def start(self):
+    def start(self, wrap=()):
+        """wrap: a program (and its arguments) the server runs under, such as strace."""
         # The client takes ports up to 32767 only, so the port is picked here, not by the kernel.
+        self.wrapped = bool(wrap)
         for _ in range(20):
             port = free_port()
-            self.proc = subprocess.Popen([self.hvkserv, "run", "--store", self.store, "--port",
-                                          str(port)],
+            self.proc = subprocess.Popen(list(wrap) + [self.hvkserv, "run", "--store",
+                                                       self.store, "--port", str(port)],
                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             line = self.proc.stdout.readline()
             if line.startswith(b"port "):
@@ -290,6 +325,14 @@ class Server:
         self.ctl("knob", "large-buffers", "on")
 
     def stop(self):
+        if self.proc and self.wrapped:
+            # The server ends as it does unwrapped; the wrapper then ends with it.
+            try:
+                with open("/proc/%d/task/%d/children" % (self.proc.pid, self.proc.pid)) as f:
+                    for child in f.read().split():
+                        os.kill(int(child), signal.SIGTERM)
+            except OSError:
+                pass
         if self.proc:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -299,12 +342,12 @@ class Server:
                 self.proc.wait()
             self.proc = None
 
-    def fresh(self):
+    def fresh(self, wrap=()):
         """An empty store: nothing of an earlier run counts."""
         self.stop()
         shutil.rmtree(self.store, ignore_errors=True)
         self.nodes.clear()
-        self.start()
+        self.start(wrap)
 
     def ctl(self, *args):
         subprocess.run([self.hvkserv, "ctl", "--store", self.store] + list(args),
@@ -453,17 +496,18 @@ class Report:
         print("  %-34s%s%8.2f s%s%s" % (who, mark, r.secs, rate, extra))
         sys.stdout.flush()
 
-    def ratio(self, what, value, limit, at_most=True, where=""):
+    def ratio(self, what, value, limit, at_most=True, where="", unit="x"):
+        """A figure beside its target; unit is "x" for ratios, " " for counts."""
         if value is None:
-            print("  %-52s %7s   target %s %.2fx  (not measured)" %
-                  (what, "-", "<=" if at_most else ">=", limit))
+            print("  %-52s %7s   target %s %.2f%s  (not measured)" %
+                  (what, "-", "<=" if at_most else ">=", limit, unit))
             return
         ok = value <= limit if at_most else value >= limit
-        print("  %-52s %6.2fx   target %s %.2fx  %s" %
-              (what, value, "<=" if at_most else ">=", limit, "ok" if ok else "MISSED"))
+        print("  %-52s %6.2f%s   target %s %.2f%s  %s" %
+              (what, value, unit, "<=" if at_most else ">=", limit, unit, "ok" if ok else "MISSED"))
         if not ok:
-            self.misses.append("%s%s: %.2fx (target %s %.2fx)" %
-                               (where, what, value, "<=" if at_most else ">=", limit))
+            self.misses.append("%s%s: %.2f%s (target %s %.2f%s)" %
+                               (where, what, value, unit, "<=" if at_most else ">=", limit, unit))
         sys.stdout.flush()
 
 
@@ -522,14 +566,20 @@ def case_first(a, rep, srv, peers, trees, medium):
         nbytes = t.bytes if name == "big" else None
         state = {}
 
-        def fresh_hv():
+        def fresh_hv(tuning):
             srv.fresh()
-            state["env"] = srv.client_env("FIRST", tuning=FIRST_TUNING)
+            state["env"] = srv.client_env("FIRST", tuning=tuning)
             ready(t.path)
 
-        hv = best_of(a.reps, a.budget, fresh_hv,
+        # The peers run with their defaults, so the target is judged on hvkc's defaults; the
+        # tuned row shows what the bulk-load option buys.
+        hv = best_of(a.reps, a.budget, lambda: fresh_hv(""),
                      lambda: srv.hv(state["env"], "incremental", t.path + "/", "-subdir=yes"))
-        rep.fig("hvkc + hvkserv", hv, t.objects, nbytes, server_kb_text(hv))
+        rep.fig("hvkc + hvkserv, default options", hv, t.objects, nbytes, server_kb_text(hv))
+        tuned = best_of(a.reps, a.budget, lambda: fresh_hv(FIRST_TUNING),
+                        lambda: srv.hv(state["env"], "incremental", t.path + "/", "-subdir=yes"))
+        rep.fig("hvkc + hvkserv, %s" % FIRST_TUNING.strip(), tuned, t.objects, nbytes,
+                server_kb_text(tuned))
 
         def fresh_restic():
             state["renv"] = peers.new_restic()
@@ -561,7 +611,7 @@ def case_first(a, rep, srv, peers, trees, medium):
                       lambda: run(["rsync", "-a", t.path + "/", state["url"]]))
             rep.fig("rsync to loopback daemon", rs, t.objects, nbytes)
         durable = None
-        if name == "big" and rs is not None:
+        if name in ("small", "big") and rs is not None:
             # rsync returns with its files still in the page cache, where hvkserv has synced
             # them before it answers the commit: the same copy followed by a sync of the
             # destination's file system shows what that promise costs.
@@ -586,6 +636,14 @@ def case_first(a, rep, srv, peers, trees, medium):
         for who, r in (("borg", borg), ("rsync", rs)):
             if r and name != "big":
                 print("  hvkc / %-45s %6.2fx   (no target)" % (who + " (time)", hv.secs / r.secs))
+        if durable is not None and name == "small":
+            print("  %-52s %6.2fx   (no target)" %
+                  ("hvkc / rsync-then-sync (time)", hv.secs / durable.secs))
+        for who, r in (("restic", restic), ("rsync-then-sync", durable)):
+            if r is not None and tuned is not None:
+                print("  %-52s %6.2fx   (no target: tuned, the peers are not)" %
+                      ("hvkc %s / %s (time)" % (FIRST_TUNING.split()[0], who),
+                       tuned.secs / r.secs))
         if name == "small":
             rep.first_small_kb = hv.server_kb
         if name == "small20k":
@@ -596,6 +654,12 @@ def case_incr(a, rep, srv, peers, trees, medium):
     """Unchanged incrementals of each tree shape, as a file space and as a directory operand."""
     srv.fresh()
     dir_secs = {}
+    # Runs of a fraction of a second are mostly the client's start-up and sign-on: shown apart,
+    # and taken off the ratios to the floor beside them.
+    senv = srv.client_env("START")
+    startup = best_of(a.reps, a.budget, None, lambda: srv.hv(senv, "query", "session"))
+    rep.head("[%s] hvkc start-up" % medium)
+    rep.fig("hvkc query session", startup)
     for name in ("nested", "include", "flat", "grid1", "grid2"):
         t = trees[name]
         rep.head("[%s] unchanged incremental, %s" % (medium, t.label))
@@ -645,10 +709,90 @@ def case_incr(a, rep, srv, peers, trees, medium):
                 rep.ratio("hvkc %s / rsync (time)" % label, over(r, rs), 1.0, where=where)
             rep.ratio("hvkc %s / stat-walk floor (time)" % label, over(r, floor), 2.0,
                       where=where)
+            if r is not None and startup is not None:
+                print("  %-52s %6.2fx   (no target)" %
+                      ("  the same less start-up (%.2f s)" % startup.secs,
+                       max(r.secs - startup.secs, 0.0) / floor.secs))
+        fs, dr = results.get("file space"), results.get("directory")
+        if name in ("nested", "include") and fs is not None and dr is not None:
+            rep.ratio("directory operand / file space (time)", dr.secs / fs.secs, DIR_OVER_FS,
+                      where=where)
+            print("  %-52s %6.2fx   (no target; client %.2f s vs %.2f s, server %.2f s vs %.2f s)"
+                  % ("directory operand / file space (client+server CPU)",
+                     (dr.cpu + dr.server_cpu) / max(fs.cpu + fs.server_cpu, 1e-3),
+                     dr.cpu, fs.cpu, dr.server_cpu, fs.server_cpu))
+            if name == "nested":
+                incr_under_load(a, rep, srv, t, medium)
     if "grid1" in dir_secs and "grid2" in dir_secs:
         rep.head("[%s] directory operand, growth" % medium)
         rep.ratio("twice the tree / the tree (time)", dir_secs["grid2"] / dir_secs["grid1"], 2.2,
                   where="[%s] " % medium)
+
+
+# A directory operand should cost what the file space costs for the same objects; the tenth
+# above is the noise of runs of a second.
+DIR_OVER_FS = 1.1
+
+
+class Spinners:
+    """One busy process per processor at the bench's own priority: a loaded machine, where a
+    waiter that spins takes the time of a process that works."""
+
+    def __init__(self):
+        self.procs = []
+
+    def __enter__(self):
+        for _ in range(os.cpu_count() or 1):
+            self.procs.append(subprocess.Popen([sys.executable, "-c", "while True: pass"]))
+        time.sleep(0.2)
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            p.kill()
+            p.wait()
+        return False
+
+
+def together(srv, jobs):
+    """Runs the hvkc jobs (env, args) at once; the seconds until the last ends, as a Run."""
+    t0 = time.monotonic()
+    procs = [subprocess.Popen([srv.hvkc] + list(args), env=env, cwd=srv.base,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             for env, args in jobs]
+    codes = [p.wait(timeout=TIMEOUT[0]) for p in procs]
+    if any(codes):
+        raise SystemExit("a run of two at once failed: %s" % codes)
+    return Run(time.monotonic() - t0, 0, "")
+
+
+def incr_under_load(a, rep, srv, t, medium):
+    """Unchanged incrementals of the tree alone, two at once, and two at once with every
+    processor busy, for the file space and the directory operand: the operand must slow down
+    no more than the file space does."""
+    rep.head("[%s] unchanged incremental under load, %s, two nodes at once" % (medium, t.label))
+    slow = {}
+    for label, as_fs in (("file space", True), ("directory", False)):
+        jobs = []
+        for n in (1, 2):
+            node = ("LFS%d" if as_fs else "LDIR%d") % n
+            env = srv.client_env(node, t.path if as_fs else None)
+            args = ["incremental", t.path] if as_fs else ["incremental", t.path + "/",
+                                                         "-subdir=yes"]
+            srv.hv(env, *args, seed=True)
+            jobs.append((env, args))
+        alone = best_of(a.reps, a.budget, None, lambda: srv.hv(jobs[0][0], *jobs[0][1]))
+        two = best_of(a.reps, a.budget, None, lambda: together(srv, jobs))
+        with Spinners():
+            loaded = best_of(a.reps, a.budget, None, lambda: together(srv, jobs))
+        rep.fig("hvkc, %s, alone" % label, alone, t.objects)
+        rep.fig("hvkc, %s, two at once" % label, two, 2 * t.objects)
+        rep.fig("hvkc, %s, two at once, loaded" % label, loaded, 2 * t.objects)
+        slow[label] = loaded.secs / alone.secs
+        print("  %-52s %6.2fx   (no target)" % ("%s: loaded pair / alone (time)" % label,
+                                               slow[label]))
+    rep.ratio("directory slow-down / file-space slow-down", slow["directory"] /
+              slow["file space"], DIR_OVER_FS, where="[%s] under load: " % medium)
 
 
 def case_restore(a, rep, srv, peers, trees, medium):
@@ -717,6 +861,331 @@ def case_restore(a, rep, srv, peers, trees, medium):
             elif label == "no query":
                 rep.ratio("hvkc MB/s / restic MB/s", over(restic, r), 1.5, False, where)
                 rep.ratio("hvkc MB/s / rsync MB/s", over(rs, r), 1.0, False, where)
+
+
+def case_links(a, rep, srv, trees, medium):
+    """Restores of trees whose every file has a second link beside the same trees without:
+    finding a file's link group must not grow with the groups found before."""
+    rep.head("[%s] restore with every file hard-linked, beside the plain restore" % medium)
+    out = os.path.join(srv.base, "out")
+
+    def empty_out():
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        os.sync()
+
+    linked = {}
+    for n in sorted(int(k[4:]) for k in trees if k.startswith("link")):
+        figs = {}
+        for kind in ("plain", "link"):
+            t = trees["%s%d" % (kind, n)]
+            srv.fresh()
+            env = srv.client_env("LINKS")
+            seed = srv.hv(env, "incremental", t.path + "/", "-subdir=yes", seed=True)
+            if seed.stopped:
+                print("  %s: backup stopped after %.0f s: no restore figure" % (t.label, seed.secs))
+                break
+            r = best_of(a.reps, a.budget, empty_out,
+                        lambda: srv.hv(env, "restore", t.path + "/*", out + "/", "-subdir=yes",
+                                       "-replace=all"))
+            rep.fig("%s, %d files" % (kind, n), r, t.files)
+            figs[kind] = r
+        if len(figs) == 2:
+            linked[n] = figs["link"].secs
+            at = "[%s] links %d: " % (medium, n)
+            if n == max(LINK_COUNTS) // (10 if a.quick else 1):
+                rep.ratio("linked / plain restore at %d files (time)" % n,
+                          figs["link"].secs / figs["plain"].secs, 1.5, where=at)
+            else:
+                print("  %-52s %6.2fx   (no target)" % ("linked / plain restore at %d files (time)"
+                                                        % n, figs["link"].secs / figs["plain"].secs))
+    shutil.rmtree(out, ignore_errors=True)
+    sizes = sorted(linked)
+    for small, large in zip(sizes, sizes[1:]):
+        rep.ratio("linked restore, %d / %d files (time)" % (large, small),
+                  linked[large] / linked[small], 2.2 * large / small / 2,
+                  where="[%s] links growth: " % medium)
+
+
+def strace_count(args, env, cwd, out_file):
+    """Runs args under strace -f -c; the calls by name and their total."""
+    p = subprocess.run(["strace", "-f", "-c", "-o", out_file] + args, env=env, cwd=cwd,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if p.returncode != 0:
+        sys.stderr.write(p.stderr.decode(errors="replace")[-3000:])
+        raise SystemExit("%s under strace failed with %d" % (args[0], p.returncode))
+    calls = parse_strace(out_file)
+    return calls, sum(calls.values())
+
+
+def parse_strace(path):
+    """The calls by name of an strace -c summary."""
+    calls = {}
+    with open(path) as f:
+        for line in f:
+            m = re.match(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)\s*$", line)
+            if m and m.group(2) != "total":
+                calls[m.group(2)] = calls.get(m.group(2), 0) + int(m.group(1))
+    return calls
+
+
+def top_calls(calls, per, n=6):
+    return ", ".join("%s %.2f" % (k, v / per) for k, v in
+                     sorted(calls.items(), key=lambda kv: -kv[1])[:n])
+
+
+def case_syscalls(a, rep, srv, trees, medium):
+    """System calls per small file of a first backup and of a restore, by strace -c; the
+    client's reads and sends per MiB of the large files; what the start-up alone costs."""
+    if shutil.which("strace") is None:
+        rep.head("[%s] system calls per file" % medium)
+        print("  strace is not installed: no figures")
+        return
+    t = trees["small20k"]
+    rep.head("[%s] system calls per file (strace -f -c of hvkc), %s" % (medium, t.label))
+    srv.fresh()
+    env = srv.client_env("CALLS")
+    sfile = os.path.join(srv.base, "strace.out")
+    _, start = strace_count([srv.hvkc, "query", "session"], env, srv.base, sfile)
+    print("  %-52s %8d calls" % ("start-up and sign-on (query session)", start))
+    calls, total = strace_count([srv.hvkc, "incremental", t.path + "/", "-subdir=yes"], env,
+                                srv.base, sfile)
+    print("  backup: %d calls; per file: %s" % (total, top_calls(calls, t.files)))
+    rep.ratio("backup system calls per small file", total / t.files, 4.0,
+              where="[%s] calls: " % medium, unit=" ")
+    out = os.path.join(srv.base, "out")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    calls, total = strace_count([srv.hvkc, "restore", t.path + "/*", out + "/", "-subdir=yes",
+                                 "-replace=all"], env, srv.base, sfile)
+    print("  restore: %d calls; per file: %s" % (total, top_calls(calls, t.files)))
+    rep.ratio("restore system calls per small file", total / t.files, 6.0,
+              where="[%s] calls: " % medium, unit=" ")
+    shutil.rmtree(out, ignore_errors=True)
+    # The server's threads made during a first backup with the default options: today one per
+    # commit.
+    t = trees["small"]
+    srv.fresh(["strace", "-f", "--seccomp-bpf", "-e", "trace=clone,clone3", "-c", "-o", sfile])
+    env = srv.client_env("THREADS")
+    srv.hv(env, "incremental", t.path + "/", "-subdir=yes")
+    srv.stop()
+    made = sum(parse_strace(sfile).values())
+    rep.head("[%s] server threads made during a first backup, %s" % (medium, t.label))
+    print("  %-52s %6d     (no fixed target; one per commit before)" %
+          ("threads made (clone, strace -f of hvkserv)", made))
+    big = trees["big"]
+    mib = big.bytes / (1 << 20)
+    rep.head("[%s] reads and sends per MiB of a first backup, %s" % (medium, big.label))
+    srv.fresh()
+    env = srv.client_env("CALLSBIG")
+    calls, total = strace_count([srv.hvkc, "incremental", big.path + "/", "-subdir=yes"], env,
+                                srv.base, sfile)
+    reads = sum(v for k, v in calls.items() if k in ("read", "pread64", "readv"))
+    sends = sum(v for k, v in calls.items() if k in ("write", "writev", "send", "sendto",
+                                                      "sendmsg"))
+    # One read and one send per 1 MiB verb; a few more for the session itself.
+    rep.ratio("client reads per MiB", reads / mib, 1.1, where="[%s] calls: " % medium, unit=" ")
+    rep.ratio("client writes and sends per MiB", sends / mib, 1.1, where="[%s] calls: " % medium, unit=" ")
+    os.unlink(sfile)
+
+
+def case_adm(a, rep, srv, medium):
+    """hvkadmc's system calls per row of a node listing written into a file: the calls of a
+    listing of a tenth of the nodes taken off, so the sign-on does not count."""
+    if shutil.which("strace") is None:
+        return
+    hvkadmc = os.path.join(srv.build, "client/adm/hvkadmc")
+    if not os.access(hvkadmc, os.X_OK):
+        return
+    rows = 10000 // (10 if a.quick else 1)
+    rep.head("[%s] hvkadmc -commadelimited query node into a file (strace -f -c)" % medium)
+    srv.fresh()
+    srv.ctl("node", "add", "ADMIN", "secret", "--admin")
+    srv.nodes.add("ADMIN")
+    env = srv.client_env("ADMIN")
+    sfile = os.path.join(srv.base, "strace.out")
+    listing = os.path.join(srv.base, "adm.out")
+    args = [hvkadmc, "-id=admin", "-password=secret", "-commadelimited", "query", "node"]
+    figs = []
+    seeded = 0
+    for count, prefix in ((rows // 10, "BA"), (rows, "BB")):
+        srv.ctl("node", "seed", str(count - seeded), "--prefix", prefix)
+        seeded = count
+        with open(listing, "w") as out:
+            subprocess.run(["strace", "-f", "-c", "-o", sfile] + args, env=env, cwd=srv.base,
+                           stdout=out, stderr=subprocess.DEVNULL)
+        calls = parse_strace(sfile)
+        with open(listing) as f:
+            listed = sum(1 for line in f if line.startswith(("BA", "BB")))
+        figs.append((listed, sum(calls.values()), calls))
+        print("  %6d nodes: %6d rows listed, %8d calls" % (count, listed, figs[-1][1]))
+    (r0, c0, _), (r1, c1, calls) = figs
+    if r1 > r0:
+        print("  per row at %d: %s" % (r1, top_calls(calls, r1)))
+        # Today two per row (a flush and a check for redirection): a listing into a file
+        # should write in blocks, far under one call per row.
+        rep.ratio("hvkadmc system calls per row", (c1 - c0) / (r1 - r0), 0.5,
+                  where="[%s] adm: " % medium, unit=" ")
+    else:
+        print("  no rows listed: no figure")
+    os.unlink(sfile)
+    os.unlink(listing)
+
+
+def case_guitree(a, rep, srv, trees, medium):
+    """The GUI's server backup tree loaded whole beside hvkc's query of the same objects."""
+    exe = os.path.join(srv.build, "bench/guitree_bench")
+    t = trees["guitree"]
+    rep.head("[%s] GUI server backup tree beside hvkc query backup, %s" % (medium, t.label))
+    if not os.access(exe, os.X_OK):
+        print("  %s is not built" % exe)
+        return
+    srv.fresh()
+    # The bench program signs on as BENCH with the password secret.
+    env = srv.client_env("BENCH", t.path)
+    srv.hv(env, "incremental", t.path + "/", "-subdir=yes", seed=True)
+    q = best_of(a.reps, a.budget, None,
+                lambda: srv.hv(env, "query", "backup", t.path + "/*", "-subdir=yes"))
+    rep.fig("hvkc query backup DIR/* -subdir=yes", q, t.objects)
+    figs = []
+
+    def tree():
+        r = run([exe, "server", str(srv.port), t.path], env=env, cwd=srv.base)
+        f = {}
+        for line in r.out.splitlines():
+            m = re.match(r"^(\w+) (\S+)$", line)
+            if m:
+                f[m.group(1)] = float(m.group(2))
+        figs.append(f)
+        # The tree's own load time, without the program's start-up and sign-on.
+        return Run(f.get("seconds", r.secs), r.maxrss_kb, r.out)
+
+    g = best_of(a.reps, a.budget, None, tree)
+    rep.fig("server backup tree (full load)", g, t.objects,
+            extra="  %d queries" % figs[-1].get("queries", 0))
+    rep.ratio("GUI tree / hvkc query backup (time)", g.secs / q.secs, 1.2,
+              where="[%s] gui tree: " % medium)
+
+
+AGENT_OPTIONS = "COMPRESSION NO\nTCPWINDOWSIZE 2047\nLARGECOMMBUFFERS YES\n"
+
+
+def agent_module(build):
+    """The agent test fixture (set-uid install, throw-away user, stored password), or a reason
+    why this machine cannot run it."""
+    if os.geteuid() != 0:
+        return None, "needs root (a set-uid agent and a second user)"
+    for prog in ("setpriv", "useradd", "runuser"):
+        if shutil.which(prog) is None:
+            return None, "%s is not installed" % prog
+    if not os.access(os.path.join(build, "agent/hvktca-test"), os.X_OK):
+        return None, "agent/hvktca-test is not built"
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                    "test", "e2e"))
+    import agent_e2e as ae
+    ae.BUILD = build
+    why = ae.setuid_works(tempfile.gettempdir())
+    return (None, why) if why else (ae, None)
+
+
+def case_agent(a, rep, build, base, medium):
+    """hvkc as an ordinary user through the set-uid agent beside root's direct sign-on: a
+    backup and a restore of small objects, and of the large files. Both start through the same
+    light wrapper, run alternately, and read the same options; the store is on the medium."""
+    rep.head("[%s] the agent: an ordinary user through hvktca beside root" % medium)
+    ae, why = agent_module(build)
+    if ae is None:
+        print("  skipped: %s" % why)
+        return
+    with ae.UserLock():
+        made_user = subprocess.run(["id", ae.USER], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL).returncode != 0
+        if made_user:
+            ae.user_setup()
+        try:
+            agent_measure(a, rep, ae, base, medium)
+        finally:
+            if made_user:
+                ae.user_cleanup()
+
+
+def agent_measure(a, rep, ae, base, medium):
+    store_dir = tempfile.mkdtemp(prefix="agentstore.", dir=base)
+
+    class MediumAgent(ae.Agent):
+        def _start(self):
+            self.store = os.path.join(store_dir, "store")
+            super()._start()
+
+    os.makedirs(os.path.join(ae.BUILD, "agent", "test-passwords"), mode=0o700, exist_ok=True)
+    ag = MediumAgent(extra_user_options=AGENT_OPTIONS)
+    try:
+        q = 10 if a.quick else 1
+        # The source and the restored copy live where the agent is installed, on the disk;
+        # each selective backup of the large files adds them to the store once more.
+        mib = 1024 // q
+        reps = max(a.reps, 3)
+        big_reps = reps
+        free = min(shutil.disk_usage(ag.userdir).free, shutil.disk_usage(store_dir).free) >> 20
+        spare = 1024 if free > 8192 else 512
+        while big_reps > 1 and (2 + 2 * big_reps) * mib + spare > free:
+            big_reps -= 1
+        while mib > 64 and (2 + 2 * big_reps) * mib + spare > free:
+            mib //= 2
+        if big_reps < reps or mib < 1024 // q:
+            print("  (%d MiB free: large files %d MiB, %d run%s of each backup)" %
+                  (free, mib, big_reps, "" if big_reps == 1 else "s"))
+        src = os.path.join(ag.userdir, "src")
+        small = os.path.join(src, "small")
+        big = os.path.join(src, "big")
+        make_small(small, 10000, 0)
+        make_big(big, mib)
+        out = os.path.join(ag.userdir, "out")
+        subprocess.run(["chown", "-R", "%d:%d" % (ag.uid, ag.gid), src], check=True)
+        root = os.path.join(ag.dir, "root")
+        hvkc = os.path.join(ag.dir, "hvkc")
+        root_env = ["HVK_DIR=" + root, "HVK_CONFIG=" + os.path.join(root, "hvk.opt"), "LANG=C",
+                    "PATH=/usr/bin:/bin"]
+        user_env = ["%s=%s" % kv for kv in sorted(ag.user_env().items())]
+        who = {"root": ["setpriv", "--reuid=0", "--regid=0", "--clear-groups", "env", "-i"] +
+                       root_env + [hvkc],
+               "user": ["setpriv", "--reuid=%d" % ag.uid, "--regid=%d" % ag.gid,
+                        "--clear-groups", "env", "-i"] + user_env + [hvkc]}
+
+        def empty_out():
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            os.chown(out, ag.uid, ag.gid)
+            os.sync()
+
+        empty_out()
+        print("  small: 10,000 objects of 100-2,000 bytes; large: %d MiB in files of 64 MiB"
+              % mib)
+        for tree, label, target, nbytes in ((small, "small", 1.3, None),
+                                            (big, "large", 1.15, mib << 20)):
+            # A selective backup sends every file again: each run does the same work.
+            jobs = (("backup", ["selective", tree + "/", "-subdir=yes"], None),
+                    ("restore", ["restore", tree + "/*", out + "/", "-subdir=yes",
+                                 "-replace=all"], empty_out))
+            for verb, args, prep in jobs:
+                figs = {"root": [], "user": []}
+                for _ in range(big_reps if tree == big and verb == "backup" else reps):
+                    for w in ("root", "user"):
+                        if prep:
+                            prep()
+                        figs[w].append(run(who[w] + args, cwd=ag.userdir))
+                best = {w: min(runs, key=lambda r: r.secs) for w, runs in figs.items()}
+                files = 10000 if tree == small else None
+                rep.fig("%s, %s, root" % (verb, label), best["root"], files, nbytes)
+                rep.fig("%s, %s, %s via agent" % (verb, label, ae.USER), best["user"], files,
+                        nbytes)
+                rep.ratio("agent / root, %s of %s (time)" % (verb, label),
+                          best["user"].secs / best["root"].secs, target,
+                          where="[%s] agent: " % medium)
+        shutil.rmtree(out, ignore_errors=True)
+    finally:
+        ag.close()
+        shutil.rmtree(store_dir, ignore_errors=True)
 
 
 def case_memory(rep, medium):
@@ -820,15 +1289,17 @@ def main():
         versions.append(cut(run(args).out) if prog in HAVE else prog + " not installed")
     print("  " + "; ".join(versions))
     print("  %s of %d where a case's repeats fit in %.0f s; hvkc with COMPRESSION NO, "
-          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES (first backups: %s); "
-          "borg --compression none" %
+          "TCPWINDOWSIZE 2047, LARGECOMMBUFFERS YES (first backups: default options, judged, "
+          "and %s beside them); borg --compression none" %
           (a.pick, a.reps, a.budget, FIRST_TUNING.strip()))
     sys.stdout.flush()
     try:
         trees = trees_for(a.quick)
-        if cases & {"first", "incr", "restore"}:
+        wanted = {n for n in trees if any(c in cases and (n in names or n[:4] in names)
+                                          for c, names in CASE_TREES.items())}
+        if wanted:
             print("making source trees", file=sys.stderr)
-            prepare_trees(trees, data_dir)
+            prepare_trees({n: trees[n] for n in wanted}, data_dir)
         for medium in media:
             base = os.path.join(work_disk if medium == "disk" else work_tmpfs, medium)
             os.makedirs(base)
@@ -844,6 +1315,17 @@ def main():
                     case_incr(a, mrep, srv, peers, trees, medium)
                 if "restore" in cases:
                     case_restore(a, mrep, srv, peers, trees, medium)
+                if "links" in cases:
+                    case_links(a, mrep, srv, trees, medium)
+                if "syscalls" in cases:
+                    case_syscalls(a, mrep, srv, trees, medium)
+                if "adm" in cases:
+                    case_adm(a, mrep, srv, medium)
+                if "guitree" in cases:
+                    case_guitree(a, mrep, srv, trees, medium)
+                if "agent" in cases:
+                    srv.stop()
+                    case_agent(a, mrep, build, base, medium)
                 case_memory(mrep, medium)
             finally:
                 srv.stop()

@@ -27,14 +27,18 @@ ssize_t SocketTransport::awaitAwake(uint8_t *p, size_t n)
     struct timespec start, now;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        ssize_t r = recv(fd_, p, n, MSG_DONTWAIT);
+        ssize_t r = sysRecv(fd_, p, n, MSG_DONTWAIT);
         if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return r;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >=
-            kAwakeWaitNs)
+        if (elapsedNs(start, now) >= kAwakeWaitNs)
             return -1;
     }
+}
+
+long SocketTransport::elapsedNs(const struct timespec &from, const struct timespec &to)
+{
+    return (to.tv_sec - from.tv_sec) * 1000000000L + (to.tv_nsec - from.tv_nsec);
 }
 
 // Verbs are read from a buffer: one receive takes whatever the client has sent (many small
@@ -70,9 +74,20 @@ ssize_t SocketTransport::receive(uint8_t *p, size_t n)
             setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             socketIdleMs_ = idleMs_;
         }
-        ssize_t r = answered ? awaitAwake(p, n) : -1;
+        // Polling pays only while the client's verbs come quickly: after a wait that outlasted
+        // it (a client busy with its own work, or one the loaded machine does not run) it
+        // would only take the processor from the client, so the receive blocks at once until
+        // a wait is short again.
+        struct timespec start, now;
+        if (answered)
+            clock_gettime(CLOCK_MONOTONIC, &start);
+        ssize_t r = answered && !lastWaitLong_ ? awaitAwake(p, n) : -1;
         if (r < 0)
-            r = recv(fd_, p, n, 0);
+            r = sysRecv(fd_, p, n, 0);
+        if (answered) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            lastWaitLong_ = elapsedNs(start, now) >= kAwakeWaitNs;
+        }
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && idleMs_ > 0) {

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <ctime>
 #include <functional>
 
 #include "server/wire.h"
@@ -39,18 +41,24 @@ public:
     void setIdleHook(std::function<void()> hook) override { idleHook_ = std::move(hook); }
     void armIdle(int ms) override { idleMs_ = ms; }
 
+protected:
+    // The system's receive; a test counts or delays receives by overriding it.
+    virtual ssize_t sysRecv(int fd, void *p, size_t n, int flags) { return ::recv(fd, p, n, flags); }
+
 private:
     // Receives into the input buffer whatever has arrived (at least one byte).
     bool fill();
     // One receive of at most n bytes into p (the quick acknowledgement first); -1 on an error.
     ssize_t receive(uint8_t *p, size_t n);
     ssize_t awaitAwake(uint8_t *p, size_t n);
+    static long elapsedNs(const struct timespec &from, const struct timespec &to);
     static constexpr long kAwakeWaitNs = 50000;
     bool sendAll(const uint8_t *p, size_t n);
     static constexpr size_t kDirectWrite = 16 * 1024;
     int fd_;
     bool failed_ = false;  // a send failed: the connection is gone
     bool sentSinceFill_ = false;  // bytes went out since the last receive
+    bool lastWaitLong_ = false;   // the last wait for a verb after an answer outlasted the poll
     Bytes out_;
     Bytes in_ = Bytes(256 * 1024);
     size_t inPos_ = 0, inEnd_ = 0;

@@ -4,7 +4,6 @@
 #include "client/adm/admexit.h"
 #include "client/adm/admglob.h"
 #include "client/adm/admlogin.h"
-#include "client/comclc/clhook.h"
 #include "client/comclc/clsignon.h"
 #include "client/comclc/clnewpw.h"
 #include "client/comclc/clterm.h"
@@ -12,6 +11,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/vequtil.h"
 
@@ -100,13 +100,7 @@ static int interrupted()
     return admInterrupted != 0;
 }
 
-void admInstallHook()
-{
-    static const clHook_t hook = {interrupted, admCheckInterrupt, DoPassword};
-    clSetHook(&hook);
-}
-
-uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 admLoginCallback(uint16 request, loginStruct_t *login)
 {
     switch (request & 0xFFFF) {
     case LOGIN_REQ_LOGIN:
@@ -132,8 +126,9 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
     }
 }
 
-// hvkadmc has nothing to refresh inside the library's long loops.
-void SwitchProcess(int flag)
+void admInstallHook()
 {
-    (void)flag;
+    // hvkadmc has nothing to refresh inside the library's long loops: no switchProcess.
+    static const hvHost_t host = {nullptr, admLoginCallback, interrupted, admCheckInterrupt, DoPassword};
+    hvSetHost(&host);
 }

@@ -1,5 +1,5 @@
-// The login hook of hvkadmc and the hook it gives the shared terminal services.
+// hvkadmc's host record: its login hook, interrupt flag and check, and password prompt.
 #pragma once
 
-// Ties the shared terminal services to hvkadmc: its interrupt flag and check, its password prompt.
+// Registers hvkadmc's host record (common/ut/hvhost.h) with the library and the terminal services.
 void admInstallHook();

@@ -206,7 +206,10 @@ static int incrOperand(backupRun *run, Sess_o *sess, const char *operand, int fr
         spec.subdir = o->subdir ? 1 : 0;
         spec.fullIncr = 0;
         spec.noPath = fs->hl[0] == '\0';
-        spec.invMode = BA_INV_PERDIR;
+        // A directory with all that lies below it: its files at once, as for a file space,
+        // not one query per directory.
+        spec.invMode = spec.subdir && spec.anyWild && !o->memoryefficientbackup ? BA_INV_SUBTREE
+                                                                                 : BA_INV_PERDIR;
     }
     if (fs->tsaType == FM_TSA_BINDERY)
         spec.fullIncr = 1;

@@ -4,7 +4,6 @@
 #include "client/clc/clclogin.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
-#include "client/comclc/clhook.h"
 #include "client/comclc/clsignon.h"
 #include "client/comclc/clnewpw.h"
 #include "common/com/loginhook.h"
@@ -12,6 +11,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psident.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
@@ -162,13 +162,7 @@ static int interrupted()
     return clcInterrupted != 0;
 }
 
-void clcInstallHook()
-{
-    static const clHook_t hook = {interrupted, clcCheckInterrupt, DoPassword};
-    clSetHook(&hook);
-}
-
-uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 clcLoginCallback(uint16 request, loginStruct_t *login)
 {
     TRACE(TR_SESSION, "gsLoginCallback: request %u\n", (unsigned)request);
     switch (request) {
@@ -200,4 +194,11 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
     default:
         return 0;
     }
+}
+
+void clcInstallHook()
+{
+    // hvkc has nothing to refresh inside the library's long loops: no switchProcess.
+    static const hvHost_t host = {nullptr, clcLoginCallback, interrupted, clcCheckInterrupt, DoPassword};
+    hvSetHost(&host);
 }

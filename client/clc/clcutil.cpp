@@ -381,9 +381,3 @@ int clUtExitingNotification()
 {
     return 0;
 }
-
-// hvkc has nothing to refresh inside the library's long loops.
-void SwitchProcess(int flag)
-{
-    (void)flag;
-}

@@ -1,28 +1,22 @@
-// The hook through which the shared terminal services reach the program that runs them.
+// The shared terminal services' calls into the program that runs them, through its host record.
 #include "client/comclc/clhook.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
-
-static clHook_t gHook = {nullptr, nullptr, nullptr};
-
-void clSetHook(const clHook_t *hook)
-{
-    gHook = hook != nullptr ? *hook : clHook_t{nullptr, nullptr, nullptr};
-}
 
 int clHookInterrupted()
 {
-    return gHook.interrupted != nullptr ? gHook.interrupted() : 0;
+    return hvHost().interrupted != nullptr ? hvHost().interrupted() : 0;
 }
 
 void clHookCheckInterrupt()
 {
-    if (gHook.checkInterrupt != nullptr)
-        gHook.checkInterrupt();
+    if (hvHost().checkInterrupt != nullptr)
+        hvHost().checkInterrupt();
 }
 
 uint32 clHookAskPassword(const char *node, char *password, uint16 size)
 {
-    if (gHook.askPassword == nullptr)
+    if (hvHost().askPassword == nullptr)
         return RC_NO_TERMINAL;
-    return gHook.askPassword(node, password, size);
+    return hvHost().askPassword(node, password, size);
 }

@@ -110,8 +110,8 @@ void DcgAppInitAndCleanup::cgNoMemAbortHandler() { cgExitApplication(RC_NO_MEMOR
 uint32 DpsAppInitAndCleanup::ciPreInitialize()
 {
     GuiWindows *w = guiWindows();
-    if (w && !gSoup[GSOUP_HELP])
-        gSoup[GSOUP_HELP] = w->createHelp("%s/hvkhelp.txt", "%s/hvkgetst.txt");
+    if (w && !gSoup.help)
+        gSoup.help = w->createHelp("%s/hvkhelp.txt", "%s/hvkgetst.txt");
     return 0;
 }
 
@@ -252,11 +252,11 @@ uint32 DcgAppInitAndCleanup::cgPrepareToExitApplication()
     trInstallConsoleCallback(nullptr, nullptr);
     delete_TraceObject();
     delete soupAppState();
-    gSoup[GSOUP_APPSTATE] = nullptr;
+    gSoup.appState = nullptr;
     delete soupCursor();
-    gSoup[GSOUP_CURSOR] = nullptr;
+    gSoup.cursor = nullptr;
     delete soupTrace();
-    gSoup[GSOUP_TRACE] = nullptr;
+    gSoup.trace = nullptr;
     return 0;
 }
 
@@ -279,7 +279,7 @@ uint32 DcgAppInitAndCleanup::cgInitializeOptions(int clientType, char *optionFil
     if (rc != 0)
         return cgAbend(rc);
     DcgTraceController *trace = new DcgTraceController(nullptr);
-    gSoup[GSOUP_TRACE] = trace;
+    gSoup.trace = trace;
     trInstallConsoleCallback(DcgTraceController::cgTraceCallbackInterface, trace);
     trReset();
     if (nlinit(o->language, 10, o->errorlogname, nullptr, sizeof o->language) != 0)
@@ -306,8 +306,8 @@ uint32 DcgAppInitAndCleanup::cgInitializeOptions(int clientType, char *optionFil
 uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char *optionFile)
 {
     nlsGlobalObject_t *nls = getNlsGlobalObjectHandle();
-    gSoup[GSOUP_APPSTATE] = new DcgAppState();
-    gSoup[GSOUP_CURSOR] = new DCursor();
+    gSoup.appState = new DcgAppState();
+    gSoup.cursor = new DCursor();
     hvkSetNoMemHandler(cgNoMemAlertHandler);
     hvkSetAbortHandler(cgNoMemAbortHandler);
     if (nls)

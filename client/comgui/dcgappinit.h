@@ -21,7 +21,7 @@ public:
     static uint32 cgReportOptionError(optError *error);
     // Message box of the code's message (none for 610 to 612), then the process ends with rc.
     static uint32 cgAbend(uint32 rc);
-    // Help, session, platform and trace objects and gSoup's slots 1 to 3 go; settings stay.
+    // Help, session, platform and trace objects and gSoup's state, cursor and trace go; settings stay.
     static uint32 cgPrepareToExitApplication();
     // cgPrepareToExitApplication, then the process ends with code (settings not saved).
     static void cgExitApplication(int code);
@@ -41,7 +41,7 @@ public:
 
 class DpsAppInitAndCleanup {
 public:
-    // The help object into gSoup slot 4.
+    // The help object into gSoup.help.
     static uint32 ciPreInitialize();
     // The help paths again, now that the options are known.
     static uint32 ciPostInitialize();

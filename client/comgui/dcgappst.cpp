@@ -1,16 +1,16 @@
-// DcgAppState and the gSoup table.
+// DcgAppState and gSoup.
 #include <cstdio>
 #include <cstring>
 #include "client/comgui/dcgappst.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 
-void *gSoup[GSOUP_SLOTS];
+GuiSoup gSoup;
 
-DcgAppState *soupAppState() { return static_cast<DcgAppState *>(gSoup[GSOUP_APPSTATE]); }
-DCursor *soupCursor() { return static_cast<DCursor *>(gSoup[GSOUP_CURSOR]); }
-DcgTraceController *soupTrace() { return static_cast<DcgTraceController *>(gSoup[GSOUP_TRACE]); }
-DcgHelp *soupHelp() { return static_cast<DcgHelp *>(gSoup[GSOUP_HELP]); }
+DcgAppState *soupAppState() { return gSoup.appState; }
+DCursor *soupCursor() { return gSoup.cursor; }
+DcgTraceController *soupTrace() { return gSoup.trace; }
+DcgHelp *soupHelp() { return gSoup.help; }
 
 static char *copyOf(const char *text)
 {

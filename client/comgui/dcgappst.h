@@ -6,10 +6,18 @@ struct Sess_o;
 class DCursor;
 class DcgTraceController;
 class DcgHelp;
+class DcgAppState;
 
-// Slots of gSoup; filled once during start-up and never cleared.
-enum { GSOUP_APPLICATION = 0, GSOUP_APPSTATE = 1, GSOUP_CURSOR = 2, GSOUP_TRACE = 3, GSOUP_HELP = 4, GSOUP_SLOTS = 5 };
-extern void *gSoup[GSOUP_SLOTS];
+// The process-wide GUI objects; filled during start-up, each null before its object exists.
+struct GuiSoup {
+    // The window framework's application object: opaque here, the windows cast it back.
+    void *application;
+    DcgAppState *appState;
+    DCursor *cursor;
+    DcgTraceController *trace;
+    DcgHelp *help;
+};
+extern GuiSoup gSoup;
 
 // Kinds of cgGetDeleteState.
 typedef enum { DELETE_ARCHIVE = 1, DELETE_BACKUP = 2, DELETE_ANY = 3 } deleteState_t;

@@ -393,7 +393,7 @@ int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied
     fileSpec_t *local = fmNewFileSpec(fs, path, name);
     Attrib attrib{};
     nfDate when{};
-    if (local && fioGetAttrib(local, &attrib, 0) == 0 && fioAttrToNfdate(&attrib, &when, 0) == 0) {
+    if (local && fioGetAttrib(local, &attrib, 0) == 0 && fioAttrToNfdate(&attrib, &when, 1) == 0) {
         localSize = megKB(attrib.size);
         char t[DATE_STRING_SIZE];
         localDate = dateNfDateToString(&when, t);
@@ -425,7 +425,7 @@ int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied
         serverSize = megKB(d->attrib->size);
         nfDate sd{};
         char t[DATE_STRING_SIZE];
-        if (fioAttrToNfdate(d->attrib, &sd, 0) == 0)
+        if (fioAttrToNfdate(d->attrib, &sd, 1) == 0)
             serverDate = dateNfDateToString(&sd, t);
         else
             serverDate = nlmessage(15662);

@@ -1,8 +1,9 @@
-// gsLoginCallback of hvk: the session's login, password, registration and connection requests answered through the prompts.
+// hvk's host record: the session's login, password, registration and connection requests answered through the prompts.
 #include <cstring>
 #include "client/comgui/guiseams.h"
 #include "common/com/loginhook.h"
 #include "common/nls/nlmsg.h"
+#include "common/ut/hvhost.h"
 
 namespace {
 // The box of a status sub-code: its message and box kind; 0 shows nothing.
@@ -83,11 +84,18 @@ uint32 answer(uint16 request, loginStruct_t *block, GuiPrompts *prompts)
 }
 }  // namespace
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *block)
+uint32 guiLoginCallback(uint16 request, loginStruct_t *block)
 {
     GuiPrompts *prompts = guiPrompts();
     uint32 rc = block ? answer(request, block, prompts) : 0;
     if (GuiApp *app = guiApp())
         app->switchProcess();
     return rc;
+}
+
+void guiInstallHost(void (*switchProcess)(int))
+{
+    static hvHost_t host;
+    host = hvHost_t{switchProcess, guiLoginCallback, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
 }

@@ -207,8 +207,8 @@ public:
     // The option-error dialog: where the option files are wrong.
     virtual void doPreferencesError(const char *fileName, const char *text1, const char *text2,
                                     const char *message, const char *lineNumber) = 0;
-    // The about box; returns after OK.
-    virtual void doAboutBox() = 0;
+    // The about box, over the window whose menu asked for it (null: none); returns after OK.
+    virtual void doAboutBox(GuiWindow *owner) = 0;
     // The directory chooser: 0 with the chosen directory in path (no final "/"), 101 with path
     // emptied. second is handed to the chooser's box.
     virtual int selectPath(char *path, const char *second) = 0;
@@ -324,6 +324,12 @@ public:
     // The application object, passed as the data of the hub's informs.
     virtual void *applicationData() = 0;
 };
+
+// hvk's login hook: the session's requests answered through guiPrompts() (0 when none is made).
+uint32 guiLoginCallback(uint16 request, loginStruct_t *block);
+// Registers hvk's host record (common/ut/hvhost.h): guiLoginCallback and the window framework's
+// refresh (null: none).
+void guiInstallHost(void (*switchProcess)(int));
 
 // The objects in use; null before one is made.
 GuiPrompts *guiPrompts();

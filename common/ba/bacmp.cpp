@@ -89,8 +89,9 @@ static int expireVanished(BackupObj *ba, backupSpec_t *spec, const char *sName, 
                           int kind, int match)
 {
     fileSpec_t *fs = spec->fileSpec;
-    dtWalkCallback_t expire = spec->invMode == BA_INV_FILESPACE ? baDeleteObjOnServer
-                                                                : DeleteDirOnServer;
+    // Files loaded up front are in the tree; otherwise each directory's are asked for.
+    const bool upFront = spec->invMode == BA_INV_FILESPACE || spec->invMode == BA_INV_SUBTREE;
+    dtWalkCallback_t expire = upFront ? baDeleteObjOnServer : DeleteDirOnServer;
     if (kind == CMP_KIND_DIR) {
         int rc = 0;
         if (ba->dirTree != nullptr)

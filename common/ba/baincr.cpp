@@ -88,9 +88,12 @@ static RetCode incrementalOfOperand(BackupObj *ba, backupSpec_t *spec, fileSpec_
         if ((rc = ProcNDSSchema(ba, copy, nullptr, 0, nullptr)) != 0)
             return rc;
     }
-    // Every file of the file space is loaded by the walk, around the listing of the top
-    // directory, so that the server streams them while the directory is read here.
-    spec->invLoad = spec->invMode == BA_INV_FILESPACE ? BA_INVLOAD_PENDING : 0;
+    // Every file of the file space (or of the operand's subtree) is loaded by the walk, around
+    // the listing of the top directory, so that the server streams them while the directory is
+    // read here.
+    spec->invLoad = spec->invMode == BA_INV_FILESPACE || spec->invMode == BA_INV_SUBTREE
+                        ? BA_INVLOAD_PENDING
+                        : 0;
     GetTod(&t0);
     rc = PrivIncrFileSpace(ba, spec, nullptr);
     GetTod(&t1);

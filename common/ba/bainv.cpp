@@ -110,14 +110,21 @@ static RetCode sendFill(BackupObj *ba, int kind, backupSpec_t *spec, uint32 *cou
          (spec->invMode == BA_INV_PERDIR && kind == BA_FILL_DIRS))) {
         rc = cuBackActiveQry(sess, copy->fsID, (uint8)kind);
     } else if (rc == 0) {
-        spec->invMode = BA_INV_PERDIR;
+        // A subtree load keeps its mode: only a file-space load that cannot be one falls back.
+        const bool subtree = spec->invMode == BA_INV_SUBTREE;
+        if (!subtree)
+            spec->invMode = BA_INV_PERDIR;
         if (spec->anyWild)
             rc = fmMPSetFileName(pool, copy, "/*");
-        if (rc == 0 && kind == BA_FILL_DIRS && spec->subdir == 1) {
-            // The directories named in the operand's path first, then everything below it.
-            if (cuBackQry(sess, node, copy, BA_FILL_DIRS, 0, 0, owner, 1, 2, &lowest) == 0) {
-                RetCode r = readAnswers(ba, BA_FILL_DIRS, copy, count);
-                if (r == RC_NO_MEMORY || (r != RC_FINISHED && r != 2 && (int32)r < 0)) {
+        if (rc == 0 && spec->subdir == 1 && (kind == BA_FILL_DIRS || subtree)) {
+            // What the operand's own directory holds first, then everything below it: a path
+            // pattern ending in "*" matches every directory below, however deep (the same
+            // pair of queries a restore of a subtree asks).
+            if (cuBackQry(sess, node, copy, (uint8)kind, 0, 0, owner, 1, 2, &lowest) == 0) {
+                RetCode r = readAnswers(ba, kind, copy, count);
+                // A stop answered to the files' progress report ends the load here too.
+                const bool ended = r != RC_FINISHED && r != RC_NOTHING_FOUND;
+                if (r == RC_NO_MEMORY || (ended && ((int32)r < 0 || kind == BA_FILL_FILES))) {
                     mpDestroy(pool);
                     return r;
                 }

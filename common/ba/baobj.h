@@ -11,10 +11,13 @@ struct dirTree_t;
 
 // What a specification asks for.
 enum { BA_FUNC_INCR = 0, BA_FUNC_INCRBYDATE = 1, BA_FUNC_SELECTIVE = 2, BA_FUNC_ARCHIVE = 3 };
-// How the server's inventory is loaded: all active files up front, or directory by directory.
-enum { BA_INV_FILESPACE = 1, BA_INV_PERDIR = 2 };
-// The whole file space's files during its walk: still to be loaded (the walk asks for them
-// before it lists the top directory and reads them after), or their load failed.
+// How the server's inventory is loaded: all active files up front, directory by directory, or
+// the files of a directory operand's whole subtree up front (its directories are loaded as in
+// the directory-by-directory mode; short of memory it falls back to that mode).
+enum { BA_INV_FILESPACE = 1, BA_INV_PERDIR = 2, BA_INV_SUBTREE = 3 };
+// The files loaded up front (the file space's or the subtree's) during the walk: still to be
+// loaded (the walk asks for them before it lists the top directory and reads them after), or
+// their load failed.
 enum { BA_INVLOAD_PENDING = 1, BA_INVLOAD_FAILED = 2 };
 // The walk pings the server after this many examined objects so a long local walk keeps the
 // session alive.

@@ -335,6 +335,7 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     takeClassAndAttributes(obj, rd, &netRc);
 
     dropSpecs(obj, rd);
+    rd->nameFree = 0;
     rd->destSpec = SetDestination(spec, rd->path, rd->name);
     if (rd->destSpec == nullptr) {
         rd->inProgress = bFalse;
@@ -371,8 +372,9 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     if (kind == OBJ_KIND_FILE || kind == OBJ_KIND_SPECIAL || (rd->attrib.objType & OBJ_HARDLINKED)) {
         // Only if-newer and REPLACE=NO decide here on what exists; the open looks for itself.
         Attrib cur;
-        bool exists = (spec->ifNewer || spec->replaceMode == RM_OVERWRITE_NO) &&
-                      fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
+        bool looked = spec->ifNewer || spec->replaceMode == RM_OVERWRITE_NO;
+        bool exists = looked && fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK;
+        rd->nameFree = looked && !exists ? 1 : 0;
         if (spec->ifNewer && exists) {
             Attrib seen;
             int follow = spec->kind == RM_KIND_RETRIEVE ? 1 : 0;
@@ -680,7 +682,9 @@ RetCode HandleSymLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 
 // ---- hard links ----
 
-static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace)
+// Links the new name (replace: in place of what holds it). With taken given, a name found
+// taken is only told there (*taken), not reported.
+static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace, bool *taken = nullptr)
 {
     const char *target = fmGetFullName(rd->linkTargetSpec);
     const char *dest = fmGetFullName(rd->destSpec);
@@ -711,6 +715,10 @@ static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace)
         rmNotify(obj, RN_RESTORING, 0);
         return reportRestored(obj);
     }
+    if (taken != nullptr && TransErrno(err, "link") == RC_FILE_EXISTS) {
+        *taken = true;
+        return RC_OK;
+    }
     trNlsLogPrintf(trSrcFile, __LINE__, TR_SESSION, 22223, err, target, dest);
     int ans = rmNotify(obj, RN_FAILED, (int)TransErrno(err, "link"));
     return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
@@ -731,9 +739,14 @@ RetCode HandleHardLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     // they did after each object.
     rcFlushParentTimes();
     SetupCallBack(obj, spec, rd);
+    // The link says itself whether the name is taken; only then is what holds it looked at.
+    bool taken = false;
+    RetCode rc = makeHardLink(obj, rd, false, &taken);
+    if (!taken)
+        return rc;
     Attrib cur;
     if (fioGetAttrib(rd->destSpec, &cur, 0) != RC_OK)
-        return makeHardLink(obj, rd, false);
+        return makeHardLink(obj, rd, false);     // gone meanwhile
     const char *t = fmGetFullName(rd->linkTargetSpec);
     const char *d = fmGetFullName(rd->destSpec);
     if (t != nullptr && d != nullptr && strcmp(t, d) == 0)

@@ -11,6 +11,9 @@
 
 static const char trSrcFile[] = "restadd.cpp";
 
+// Buckets of the hard-link hash at most (one pool piece of 64 MiB).
+enum : uint32 { RM_LINK_BUCKETS_MAX = 1u << 23 };
+
 // Set non-zero to trace every entry made.
 int RP_DEBUG = 0;
 static uint32 entriesMade = 0;
@@ -78,44 +81,83 @@ RetCode createHL(RestoreObj *obj, restSpec_t *, uint32 fsID, const Attrib *attri
                  uint32 *groupIndex, uint32 *found)
 {
     *found = 0;
-    hlGroup_t *last = nullptr;
-    hlGroup_t *g = rpFindLinkGroup(obj, attrib, fsID, SameLink, &last);
+    hlGroup_t *g = rpFindLinkGroup(obj, attrib, fsID, SameLink);
     if (g != nullptr) {
         *groupIndex = g->index;
         *found = 1;
         return RC_OK;
     }
-    RetCode rc = rpAppendLinkGroup(obj, last);
+    RetCode rc = rpAppendLinkGroup(obj, attrib, fsID);
     if (rc == RC_OK)
         *groupIndex = obj->numEntries;
     return rc;
 }
 
-hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
-                           rpSameLink_t sameLink, hlGroup_t **last)
+// Fibonacci hashing of the key: inodes of one file space often differ in the low bits only.
+static uint32 linkBucket(uint32 fsID, uint32 inode, uint32 count)
 {
-    *last = nullptr;
-    for (hlGroup_t *g = obj->linkGroups; g != nullptr; g = g->next) {
-        *last = g;
-        if (g->index < obj->numEntries && sameLink(obj->entries[g->index], attrib, fsID))
+    uint64 key = ((uint64)fsID << 32) | inode;
+    return (uint32)((key * 0x9E3779B97F4A7C15ull) >> 32) & (count - 1);
+}
+
+hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
+                           rpSameLink_t sameLink)
+{
+    if (obj->linkBucketCount == 0)
+        return nullptr;
+    uint32 inode = attrib->dep.inode;
+    hlGroup_t *g = obj->linkBuckets[linkBucket(fsID, inode, obj->linkBucketCount)];
+    for (; g != nullptr; g = g->next) {
+        if (g->fsID == fsID && g->inode == inode && g->index < obj->numEntries &&
+            sameLink(obj->entries[g->index], attrib, fsID))
             return g;
     }
     return nullptr;
 }
 
-RetCode rpAppendLinkGroup(RestoreObj *obj, hlGroup_t *last)
+// Doubles the buckets once there are as many groups: chains stay short. The old buckets stay
+// in the pool until it goes.
+static bool growLinkBuckets(RestoreObj *obj)
 {
-    hlGroup_t *g = static_cast<hlGroup_t *>(mpAlloc(obj->pool, (int32)sizeof(hlGroup_t)));
+    if (obj->linkBucketCount >= RM_LINK_BUCKETS_MAX)
+        return true;        // as large as it gets: longer chains
+    uint32 count = obj->linkBucketCount == 0 ? 256 : obj->linkBucketCount * 2;
+    hlGroup_t **b = static_cast<hlGroup_t **>(
+        mpAlloc(obj->pool, (int32)(count * sizeof(hlGroup_t *))));
+    if (b == nullptr)
+        return false;
+    memset(b, 0, count * sizeof(hlGroup_t *));
+    for (uint32 i = 0; i < obj->linkBucketCount; i++) {
+        hlGroup_t *g = obj->linkBuckets[i];
+        while (g != nullptr) {
+            hlGroup_t *next = g->next;
+            uint32 k = linkBucket(g->fsID, g->inode, count);
+            g->next = b[k];
+            b[k] = g;
+            g = next;
+        }
+    }
+    obj->linkBuckets = b;
+    obj->linkBucketCount = count;
+    return true;
+}
+
+RetCode rpAppendLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID)
+{
+    bool room = obj->numLinkGroups < obj->linkBucketCount || growLinkBuckets(obj);
+    hlGroup_t *g = room ? static_cast<hlGroup_t *>(mpAlloc(obj->pool, (int32)sizeof(hlGroup_t)))
+                        : nullptr;
     if (g == nullptr) {
         rmDestroyMemPool(obj);
         return RC_NO_MEMORY;
     }
-    g->next = nullptr;
     g->index = obj->numEntries;
-    if (last != nullptr)
-        last->next = g;
-    else
-        obj->linkGroups = g;
+    g->fsID = fsID;
+    g->inode = attrib->dep.inode;
+    uint32 k = linkBucket(fsID, g->inode, obj->linkBucketCount);
+    g->next = obj->linkBuckets[k];
+    obj->linkBuckets[k] = g;
+    obj->numLinkGroups++;
     return RC_OK;
 }
 
@@ -151,7 +193,9 @@ RetCode rpAdd(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, 
         obj->hashTable = hsCreateHashTable(0);
         obj->numEntries = 0;
         obj->numChained = 0;
-        obj->linkGroups = nullptr;
+        obj->linkBuckets = nullptr;
+        obj->linkBucketCount = 0;
+        obj->numLinkGroups = 0;
         obj->capacity = obj->entries != nullptr ? RM_ENTRY_STEP : 0;
         if (obj->entries == nullptr || obj->hashTable == nullptr) {
             dropList(obj);

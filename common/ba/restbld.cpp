@@ -76,6 +76,24 @@ static bool answerFits(const fileSpec_t *source, const char *path, const char *n
     return hl[pl + nl] == '\0' || hl[pl + nl] == d || pl + nl == fixed;
 }
 
+// A refused answer, named as the server gave it, for the failure report.
+static void describeRefused(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *source,
+                            const char *path, const char *name, Attrib *attrib)
+{
+    rCallBackData *cb = obj->cbData;
+    cb->fsID = source->fsID;
+    cb->path = path;
+    cb->name = name;
+    cb->destFs = source->fs;
+    cb->destPath = path;
+    cb->destName = name;
+    cb->attrib = attrib;
+    cb->replaceShown = spec->replace;
+    cb->sess = obj->sess;
+    cb->destGiven = spec->dest != nullptr ? 1 : 0;
+    cb->destSpec = nullptr;
+}
+
 // Refuses a server answer that would leave the restore target or was never asked for. 0 when
 // the answer is sound; RC_REST_UNSAFE_NAME (reported) or RR_CANCEL otherwise.
 static RetCode checkAnswer(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *source,
@@ -87,18 +105,7 @@ static RetCode checkAnswer(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *
         return RC_OK;
     trNlsLogPrintf(trSrcFile, __LINE__, TR_GENERAL, safe ? 22251 : 22247,
                    safe ? path : name, safe ? name : "");
-    rCallBackData *cb = obj->cbData;
-    cb->fsID = source->fsID;
-    cb->path = path;
-    cb->name = name;
-    cb->destFs = source->fs;
-    cb->destPath = path;
-    cb->destName = name;
-    cb->attrib = attrib;
-    cb->replaceShown = spec->replace;
-    cb->sess = obj->sess;
-    cb->destGiven = spec->dest != nullptr ? 1 : 0;
-    cb->destSpec = nullptr;
+    describeRefused(obj, spec, source, path, name, attrib);
     int ans = rmNotify(obj, RN_FAILED, (int)RC_REST_UNSAFE_NAME);
     return ans == RR_CANCEL ? (RetCode)RR_CANCEL : (RetCode)RC_REST_UNSAFE_NAME;
 }
@@ -108,18 +115,7 @@ static int refuseUnusable(RestoreObj *obj, restSpec_t *spec, const fileSpec_t *s
                           const char *path, const char *name, Attrib *attrib)
 {
     trNlsLogPrintf(trSrcFile, __LINE__, TR_GENERAL, 22261, "query answer");
-    rCallBackData *cb = obj->cbData;
-    cb->fsID = source->fsID;
-    cb->path = path;
-    cb->name = name;
-    cb->destFs = source->fs;
-    cb->destPath = path;
-    cb->destName = name;
-    cb->attrib = attrib;
-    cb->replaceShown = spec->replace;
-    cb->sess = obj->sess;
-    cb->destGiven = spec->dest != nullptr ? 1 : 0;
-    cb->destSpec = nullptr;
+    describeRefused(obj, spec, source, path, name, attrib);
     return rmNotify(obj, RN_FAILED, (int)RC_UNUSABLE_SERVER_NAME);
 }
 

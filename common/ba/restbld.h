@@ -55,16 +55,17 @@ RetCode MakeRestList(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char 
 // a new one at the current entry count (*found 0). 0 or RC_NO_MEMORY (the pool is then gone).
 RetCode createHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const Attrib *attrib,
                  uint32 *groupIndex, uint32 *found);
-// 1 when entry and attrib describe the same hard-linked file of file space fsID.
+// 1 when entry and attrib describe the same hard-linked file of file space fsID. Never 1 for a
+// file of another file space or inode: the groups are hashed by those two.
 int SameLink(restEntry_t *entry, const Attrib *attrib, uint32 fsID);
 typedef int (*rpSameLink_t)(restEntry_t *entry, const Attrib *attrib, uint32 fsID);
-// The hard-link group of attrib among obj's groups (sameLink decides), or null; *last gets the
-// last group of the list (null when there is none) for rpAppendLinkGroup.
+// The hard-link group of attrib among obj's groups (sameLink decides among those of its key),
+// or null.
 hlGroup_t *rpFindLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID,
-                           rpSameLink_t sameLink, hlGroup_t **last);
-// Appends a group after last whose first entry is the next one added (index numEntries):
+                           rpSameLink_t sameLink);
+// Adds a group of attrib's key whose first entry is the next one added (index numEntries):
 // 0, or RC_NO_MEMORY (the pool is then gone).
-RetCode rpAppendLinkGroup(RestoreObj *obj, hlGroup_t *last);
+RetCode rpAppendLinkGroup(RestoreObj *obj, const Attrib *attrib, uint32 fsID);
 
 // Adds the directory spec->source is below (its path, the restore point) to the list when the
 // restore needs it at the destination, also when it is there already: a restore without query

@@ -501,7 +501,9 @@ static RetCode firstUse(RestoreObj *obj)
         obj->capacity = RM_ENTRY_STEP;
         obj->numEntries = 0;
         obj->numChained = 0;
-        obj->linkGroups = nullptr;
+        obj->linkBuckets = nullptr;
+        obj->linkBucketCount = 0;
+        obj->numLinkGroups = 0;
     }
     if (obj->numEntries + obj->numChained >= obj->capacity) {
         uint32 room = obj->capacity + RM_ENTRY_STEP;
@@ -529,8 +531,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     RetCode rc = firstUse(obj);
     if (rc != RC_OK)
         return rc;
-    hlGroup_t *last = nullptr;
-    hlGroup_t *match = rpFindLinkGroup(obj, attrib, fsID, obj->runOps->sameLink, &last);
+    hlGroup_t *match = rpFindLinkGroup(obj, attrib, fsID, obj->runOps->sameLink);
     restEntry_t *e = nullptr;
     rc = obj->runOps->makeRestList(obj, spec, fsID, path, name, (uint32)dest->connection,
                                    (uint8)dest->tsaType, (uint8)dest->nameSpace, dest->fs,
@@ -558,7 +559,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
         obj->numChained++;
         return RC_OK;
     }
-    if ((rc = rpAppendLinkGroup(obj, last)) != RC_OK)
+    if ((rc = rpAppendLinkGroup(obj, attrib, fsID)) != RC_OK)
         return rc;
     obj->entries[obj->numEntries++] = e;
     return RC_OK;

@@ -25,8 +25,11 @@ typedef struct restEntry_t {
     struct restEntry_t *nextLink;  // next member of the entry's hard-link group
 } restEntry_t;
 
-// A hard-link group: the array index of its first entry.
+// A hard-link group: the array index of its first entry, in the restore object's hash of
+// groups under the key every member shares (file space and inode).
 typedef struct hlGroup_t {
-    struct hlGroup_t *next;
+    struct hlGroup_t *next;        // next group of the same bucket
     uint32 index;
+    uint32 fsID;
+    uint32 inode;
 } hlGroup_t;

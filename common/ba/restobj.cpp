@@ -71,7 +71,9 @@ void rmDestroyMemPool(RestoreObj *obj)
         mpDestroy(obj->pool);
         obj->pool = -1;
     }
-    obj->linkGroups = nullptr;
+    obj->linkBuckets = nullptr;
+    obj->linkBucketCount = 0;
+    obj->numLinkGroups = 0;
 }
 
 void delete_RestoreObj(RestoreObj *obj)

@@ -119,7 +119,10 @@ typedef struct RestoreObj {
     HashTable *hashTable;          // names of the list while it is built
     rCallBackData *cbData;
     void *userData;
-    hlGroup_t *linkGroups;
+    // The hard-link groups, hashed by their key; the buckets live in the list's pool.
+    hlGroup_t **linkBuckets;
+    uint32 linkBucketCount;        // a power of two, 0 before the first group
+    uint32 numLinkGroups;
     uint32 busy;
     uint32 numEntries;
     uint32 capacity;

@@ -337,9 +337,15 @@ RetCode rcOpenForRestore(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
                : spec->replaceMode == RM_OVERWRITE_READONLY ? FH_MODE_UNPROTECT
                                                             : FH_MODE_NEW;
     rcSweepStaleTemps(obj, rd->destSpec);
-    // What is there now decides; it is replaced as a name later, never written into.
+    // What is there now decides; it is replaced as a name later, never written into. A new
+    // file whose name the caller found free just now, and a replacement of whatever is there
+    // (REPLACE=ALL), need not ask: the name or the rename finds what is there when the file is
+    // complete (nameUnnamed, commitTemp; a directory refuses the rename), and an object that
+    // appeared meanwhile stays.
+    bool ask = mode == FH_MODE_REPLACE || (mode == FH_MODE_NEW && !rd->nameFree);
+    rd->nameFree = 0;
     Attrib cur;
-    if (fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK) {
+    if (ask && fioGetAttrib(rd->destSpec, &cur, 0) == RC_OK) {
         if (mode == FH_MODE_NEW)
             return RC_FILE_EXISTS;
         if (OBJ_KIND(cur.objType) == OBJ_KIND_DIR)
@@ -508,6 +514,7 @@ void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->tempSpec = nullptr;
     rd->tempWritten = 0;
     rd->unnamed = 0;
+    rd->nameFree = 0;
     rd->flush = 0;
     rd->restartSkipping = spec->restart;
     rd->verbBuf = obj->sess != nullptr ? obj->sess->sessGetBufferP(obj->sess) : nullptr;

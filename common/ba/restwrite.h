@@ -71,6 +71,9 @@ typedef struct RestData_t {
     // The open output is a file without a name (no tempSpec then): it gets the destination's
     // name when it is complete, and a file given up leaves nothing behind.
     uint32 unnamed;
+    // The caller found the destination's name free just before the open: a new file's open
+    // does not look again (one open only; an object appearing meanwhile still stays).
+    uint32 nameFree;
 } RestData_t;
 
 void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd);

@@ -1,6 +1,7 @@
 // Sending an object's data: the data stream in Data verbs, compressed or not, link targets, and the Confirm checks between pieces.
 #include <cstring>
 #include "common/ba/confirm.h"
+#include "common/ba/odwrite.h"
 #include "common/ba/sendobj.h"
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
@@ -38,23 +39,6 @@ static RetCode reportTimer(txnNotify_t notifyFunc, void *cbData, uint32 kind, ui
     return (RetCode)notifyFunc(TXN_NOTIFY_TIMER, &report, cbData);
 }
 
-// Header of a data verb whose payload of count bytes stands behind it.
-static void putDataHeader(uint8 *verb, uint32 headerLen, uint32 count)
-{
-    uint32 total = count + headerLen;
-    if (headerLen == VB_EXT_HDR) {
-        SetTwo(verb, 0);
-        verb[2] = VB_EXT_MARKER;
-        verb[3] = VB_MAGIC;
-        SetFour(verb + 4, VB_ExtendedData);
-        SetFour(verb + 8, total);
-    } else {
-        SetTwo(verb, (uint16)total);
-        verb[2] = VB_Data;
-        verb[3] = VB_MAGIC;
-    }
-}
-
 // Sends the verb in the buffer, timed, and reports it (kind 16).
 static RetCode sendTimed(Sess_o *sess, uint8 *verb, uint32 total, uint8 flag,
                          txnNotify_t notifyFunc, void *cbData)
@@ -89,14 +73,9 @@ static RetCode confirmIfDue(Sess_o *sess, ConfirmSettings *settings, const char 
     return 0;
 }
 
-static uint32 headerLenOf(Sess_o *sess)
-{
-    return sess->sessGetBool(sess, SATTR_LARGEBUFFERS) ? (uint32)VB_EXT_HDR : (uint32)VB_SHORT_HDR;
-}
-
 uint32 sdDataVerbSize(Sess_o *sess)
 {
-    uint32 headerLen = headerLenOf(sess);
+    uint32 headerLen = odHeaderLen(sess);
     uint32 size = SEND_SHORT_PAYLOAD;
     if (headerLen == VB_EXT_HDR) {
         size = SEND_EXT_PAYLOAD;
@@ -111,58 +90,78 @@ uint32 sdDataVerbSize(Sess_o *sess)
     return size < room ? size : room;
 }
 
+namespace {
+// The engine's side of a writer: every verb timed and reported to the caller.
+struct sendCtx {
+    txnNotify_t notifyFunc;
+    void *cbData;
+};
+
+RetCode sendReported(odWriter_t *w, uint32 total)
+{
+    const sendCtx *ctx = static_cast<const sendCtx *>(w->ctx);
+    return sendTimed(w->sess, w->verb, total,
+                     w->cm != nullptr ? TXN_REPORT_COMPRESSED : TXN_REPORT_UNCOMPRESSED,
+                     ctx->notifyFunc, ctx->cbData);
+}
+
+// What one send owns; released on every way out.
+struct sendRun {
+    sendCtx ctx;
+    odWriter_t *w = nullptr;
+    uint8 *readBuf = nullptr;
+    ~sendRun()
+    {
+        if (readBuf != nullptr)
+            HV_FREE(readBuf);
+        delete_odWriter(w);
+    }
+    bool start(Sess_o *sess, uint8 *verbBuffer, uint32 dataVerbSize, uint8 indicator,
+               txnNotify_t notifyFunc, void *cbData)
+    {
+        ctx = {notifyFunc, cbData};
+        w = new_odWriter(sess, verbBuffer, odHeaderLen(sess), dataVerbSize, indicator, TR_TXN);
+        if (w == nullptr)
+            return false;
+        w->sendVerb = sendReported;
+        w->ctx = &ctx;
+        return true;
+    }
+};
+} // namespace
+
 RetCode UncompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
                              txnNotify_t notifyFunc, void *cbData, uint64 *bytesSent,
                              uint32 dataVerbSize, ConfirmSettings *confirmSettings)
 {
     *bytesSent = 0;
-    const uint32 headerLen = headerLenOf(sess);
-    uint8 *payload = verbBuffer + headerLen;
-    uint64 total = 0;
+    sendRun run;
+    if (!run.start(sess, verbBuffer, dataVerbSize, SEND_IND_PLAIN, notifyFunc, cbData))
+        return RC_NO_MEMORY;
+    odWriter_t *w = run.w;
+    // The file's bytes are read straight into the verb, behind the indicator while it is due.
+    uint32 fits = 0;
+    uint8 *area = odPlainArea(w, &fits);
     uint32 got = 0;
-    // The first payload byte is the indicator, so the first read leaves room for it.
-    RetCode rc = fioRead(stream, payload + 1, dataVerbSize - 1, &got);
-    bool first = true;
+    RetCode rc = fioRead(stream, area, fits, &got);
     while (rc == 0) {
         if (got == 0)
             return RC_UNKNOWN_ERROR;  // a stream that neither ends nor gives bytes
         TRACE_NLS(TR_TXN, 21717, (unsigned)got);
-        if (first) {
-            payload[0] = SEND_IND_PLAIN;
-            got++;
-            first = false;
-        }
-        total += got;
-        putDataHeader(verbBuffer, headerLen, got);
-        TRACE_NLS(TR_TXN, 21716, (unsigned)(got + headerLen), (unsigned)got);
-        rc = sendTimed(sess, verbBuffer, got + headerLen, TXN_REPORT_UNCOMPRESSED, notifyFunc,
-                       cbData);
+        rc = odPlainSend(w, got);
         if (rc != 0)
             return rc;
         rc = confirmIfDue(sess, confirmSettings, "UncompressedFileSend", 21718);
         if (rc != 0)
             return rc;
-        rc = fioRead(stream, payload, dataVerbSize, &got);
+        area = odPlainArea(w, &fits);
+        rc = fioRead(stream, area, fits, &got);
     }
     if (rc != RC_FINISHED)
         return rc;
-    *bytesSent = total;
+    *bytesSent = w->bytesOut;
     return 0;
 }
-
-namespace {
-// What one compressed send owns; released on every way out.
-struct compressRun {
-    Compression *cm = nullptr;
-    uint8 *readBuf = nullptr;
-    ~compressRun()
-    {
-        if (readBuf != nullptr)
-            HV_FREE(readBuf);
-        cmDeleteCompression(cm);
-    }
-};
-} // namespace
 
 RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer, uint8 compress,
                            int compressAlways, txnNotify_t notifyFunc, void *cbData,
@@ -171,15 +170,16 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
 {
     *bytesSent = 0;
     *bytesRead = 0;
-    const uint32 headerLen = headerLenOf(sess);
-    const uint32 readSize = headerLen == VB_EXT_HDR ? SEND_EXT_READBUF : SEND_SHORT_READBUF;
-    uint8 *payload = verbBuffer + headerLen;
+    const uint32 readSize =
+        odHeaderLen(sess) == VB_EXT_HDR ? SEND_EXT_READBUF : SEND_SHORT_READBUF;
 
-    compressRun run;
-    run.cm = sdNewCompression();
-    if (run.cm == nullptr)
+    sendRun run;
+    if (!run.start(sess, verbBuffer, dataVerbSize, compress, notifyFunc, cbData))
         return RC_NO_COMPRESSOR;
-    RetCode rc = run.cm->cmInitCompress(run.cm, SEND_COMPRESS_BITS);
+    odWriter_t *w = run.w;
+    w->compressAlways = compressAlways;
+    w->grewRc = RC_OBJ_GREW;
+    RetCode rc = odStartLzw(w, sdNewCompression(), SEND_COMPRESS_BITS);
     if (rc == RC_NO_MEMORY)
         return RC_NO_COMPRESSOR;
     if (rc != 0)
@@ -196,82 +196,49 @@ RetCode CompressedFileSend(Sess_o *sess, fioHandle_t *stream, uint8 *verbBuffer,
     }
     if (rc == RC_FINISHED)
         got = 0;
-    uint64 readTotal = got;
-    uint64 sentTotal = 0;
     RetCode answer = reportTimer(notifyFunc, cbData, TXN_REPORT_READ, got, 0.0,
                                  TXN_REPORT_FROMFILE);
     if (answer != RC_MORE_DATA)
         return answer;
 
+    // The confirm check follows each read after the first, before its bytes are compressed.
     const uint8 *in = got != 0 ? run.readBuf : nullptr;
-    uint32 inLen = got;
-    // Until the first verb goes, its first payload byte is kept for the indicator.
-    bool first = true;
-    uint8 *out = payload + 1;
-    uint32 outRoom = dataVerbSize - 1;
-    uint32 count = 0;
-    int status = 0;
-    rc = run.cm->cmCompressData(run.cm, in, inLen, out, outRoom, &count, &status);
     for (;;) {
-        if (rc == RC_FINISHED) {
-            *bytesSent = sentTotal;
-            *bytesRead = readTotal;
-            return 0;
+        rc = odCompress(w, in, got);
+        if (rc == w->grewRc) {
+            *bytesSent = w->bytesOut;
+            *bytesRead = w->bytesIn;
+            return rc;
         }
         if (rc != 0) {
             // The object's data on the server would be incomplete: never report it sent.
-            trNlsLogPrintf(trSrcFile, __LINE__, TR_COMPRESS, 21723, (int)rc);
+            if (w->cmFailed)
+                trNlsLogPrintf(trSrcFile, __LINE__, TR_COMPRESS, 21723, (int)rc);
             return rc;
         }
-        if (status == CM_STATUS_NEED_INPUT) {
-            rc = fioRead(stream, run.readBuf, readSize, &got);
-            if (rc == 0) {
-                readTotal += got;
-                answer = reportTimer(notifyFunc, cbData, TXN_REPORT_READ, got, 0.0,
-                                     TXN_REPORT_FROMFILE);
-                if (answer != RC_MORE_DATA)
-                    return answer;
-                rc = confirmIfDue(sess, confirmSettings, "CompressedFileSend", 21712);
-                if (rc != 0)
-                    return rc;
-                in = run.readBuf;
-                inLen = got;
-            } else if (rc == RC_FINISHED) {
-                // No more input: the compressor completes its stream.
-                in = nullptr;
-                inLen = 0;
-            } else {
-                TRACE_NLS(TR_TXN, 21713, (int)rc);
-                return rc;
-            }
-        } else if (status == CM_STATUS_OUTPUT && count > 0) {
-            if (first) {
-                if (readTotal < count && !compressAlways) {
-                    TRACE_NLS(TR_TXN, 21714, (unsigned long)readTotal, (unsigned)count);
-                    return RC_OBJ_GREW;
-                }
-                payload[0] = compress;
-                count++;
-                first = false;
-            }
-            sentTotal += count;
-            if (sentTotal > readTotal && !compressAlways) {
-                TRACE_NLS(TR_TXN, 21715, (unsigned long)readTotal, (unsigned long)sentTotal);
-                *bytesSent = sentTotal - count;
-                *bytesRead = readTotal;
-                return RC_OBJ_GREW;
-            }
-            putDataHeader(verbBuffer, headerLen, count);
-            TRACE_NLS(TR_TXN, 21716, (unsigned)(count + headerLen), (unsigned)count);
-            rc = sendTimed(sess, verbBuffer, count + headerLen, TXN_REPORT_COMPRESSED, notifyFunc,
-                           cbData);
+        if (w->finished) {
+            *bytesSent = w->bytesOut;
+            *bytesRead = w->bytesIn;
+            return 0;
+        }
+        rc = fioRead(stream, run.readBuf, readSize, &got);
+        if (rc == 0) {
+            answer = reportTimer(notifyFunc, cbData, TXN_REPORT_READ, got, 0.0,
+                                 TXN_REPORT_FROMFILE);
+            if (answer != RC_MORE_DATA)
+                return answer;
+            rc = confirmIfDue(sess, confirmSettings, "CompressedFileSend", 21712);
             if (rc != 0)
                 return rc;
-            out = payload;
-            outRoom = dataVerbSize;
+            in = run.readBuf;
+        } else if (rc == RC_FINISHED) {
+            // No more input: the compressor completes its stream.
+            in = nullptr;
+            got = 0;
+        } else {
+            TRACE_NLS(TR_TXN, 21713, (int)rc);
+            return rc;
         }
-        // Output taken (or none yet): the compressor goes on with the same input.
-        rc = run.cm->cmCompressData(run.cm, in, inLen, out, outRoom, &count, &status);
     }
 }
 
@@ -418,7 +385,7 @@ RetCode SendSymData(Sess_o *sess, const char *fileSpace, const char *path, const
         trNlsPrintf(trSrcFile, __LINE__, 21720, shown);
     }
     uint32 total = (uint32)length + VB_SHORT_HDR;
-    putDataHeader(verb, VB_SHORT_HDR, (uint32)length);
+    odPutDataHeader(verb, VB_SHORT_HDR, (uint32)length);
     TRACE_NLS(TR_TXN, 21721, (unsigned)total);
     timeValue before, after;
     GetTod(&before);

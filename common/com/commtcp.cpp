@@ -226,18 +226,27 @@ RetCode TcpOpen(commObj *obj)
 // waits its turn for one again after the data came, often far longer than the data took. An
 // answer due within microseconds (the server's to a query sent just before) is awaited
 // awake: the socket is polled without blocking for a short while before the receive blocks.
+// Only while the waits are short, though: after one that outlasted the poll (a busy server, or
+// a machine so loaded that the peer is not running) polling would only take the processor
+// from the peer, so the next receive blocks at once, and one that turns out short again brings
+// the polling back.
 static long recvAwake(commObj *obj, tcpConn_t *c, uint8 *buffer, uint32 length)
 {
-    const int noWait = psRecvNoWaitFlag();
     timeValue start, now;
     hvMonotonicClock(&start);
-    do {
-        long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, noWait);
-        if (n >= 0 || !psSockErrWouldBlock(psGetTcpErrno(obj)))
-            return n;
-        hvMonotonicClock(&now);
-    } while (SubTod(&now, &start) < (double)TCP_AWAKE_WAIT_USEC);
-    return c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+    if (!c->lastWaitLong) {
+        const int noWait = psRecvNoWaitFlag();
+        do {
+            long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, noWait);
+            if (n >= 0 || !psSockErrWouldBlock(psGetTcpErrno(obj)))
+                return n;
+            hvMonotonicClock(&now);
+        } while (SubTod(&now, &start) < (double)TCP_AWAKE_WAIT_USEC);
+    }
+    long n = c->sockFuncs.tcp.psTcpRecv(obj, buffer, length, 0);
+    hvMonotonicClock(&now);
+    c->lastWaitLong = SubTod(&now, &start) >= (double)TCP_AWAKE_WAIT_USEC;
+    return n;
 }
 
 int32 TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
@@ -389,6 +398,38 @@ RetCode TcpRead(commObj *obj, uint8 *buffer, uint32 length)
     return 0;
 }
 
+// Sends all of [p, end), waiting while the socket is full.
+static RetCode tcpSendAll(commObj *obj, const uint8 *p, const uint8 *end)
+{
+    tcpConn_t *c = tcpConnOf(obj);
+    while (p < end) {
+        size_t left = (size_t)(end - p);
+        long n = c->sockFuncs.tcp.psTcpSend(obj, p, left, 0);
+        if (n < 0)
+            psGetTcpErrno(obj);
+        while (n < 0 && psSockErrWouldBlock(obj->lastSockErr)) {
+            if (psIsSocketReady(obj, PS_WAIT_WRITE, c->pollSec, c->pollUsec)) {
+                n = c->sockFuncs.tcp.psTcpSend(obj, p, left, 0);
+                if (n < 0)
+                    psGetTcpErrno(obj);
+            }
+            if (n < 0 && psSockErrWouldBlock(obj->lastSockErr))
+                SwitchProcess(0);
+        }
+        if (c->shutDown)
+            return RC_CONN_SHUTDOWN;
+        if (n > 0) {
+            p += n;
+            continue;
+        }
+        if (n < 0 && psSockErrInterrupted(obj->lastSockErr))
+            continue;
+        trNlsLogPrintf(trSrcFile, __LINE__, TR_COMM, 20601, (int)(n < 0 ? obj->lastSockErr : 0), (int)c->sock);
+        return RC_COMM_FAILED;
+    }
+    return 0;
+}
+
 RetCode TcpWrite(commObj *obj, const uint8 *buffer, uint32 length)
 {
     tcpConn_t *c = tcpConnOf(obj);
@@ -399,6 +440,17 @@ RetCode TcpWrite(commObj *obj, const uint8 *buffer, uint32 length)
     }
     uint32 done = 0;
     while (done < length) {
+        if (length - done > c->sendBufSize && c->created) {
+            // More than a whole buffer (a large data verb): what is held goes first, then the
+            // caller's bytes straight from where they are, in sends as large as the socket takes.
+            if (TcpFlush(obj) != 0)
+                return RC_COMM_FAILED;
+            RetCode rc = tcpSendAll(obj, buffer + done, buffer + length);
+            if (rc != 0)
+                return rc;
+            tcpDump(trSrcFile, __LINE__, "TcpWrite", buffer + done, length - done);
+            return 0;
+        }
         uint8 *end = c->sendBuf + c->sendBufSize;
         if (c->writePos >= end) {
             if (TcpFlush(obj) != 0)
@@ -423,32 +475,9 @@ RetCode TcpFlush(commObj *obj)
         TRACE_NLS(TR_COMM, 22005);
         return RC_COMM_FAILED;
     }
-    uint8 *p = c->sendBuf;
-    while (p < c->writePos) {
-        size_t left = (size_t)(c->writePos - p);
-        long n = c->sockFuncs.tcp.psTcpSend(obj, p, left, 0);
-        if (n < 0)
-            psGetTcpErrno(obj);
-        while (n < 0 && psSockErrWouldBlock(obj->lastSockErr)) {
-            if (psIsSocketReady(obj, PS_WAIT_WRITE, c->pollSec, c->pollUsec)) {
-                n = c->sockFuncs.tcp.psTcpSend(obj, p, left, 0);
-                if (n < 0)
-                    psGetTcpErrno(obj);
-            }
-            if (n < 0 && psSockErrWouldBlock(obj->lastSockErr))
-                SwitchProcess(0);
-        }
-        if (c->shutDown)
-            return RC_CONN_SHUTDOWN;
-        if (n > 0) {
-            p += n;
-            continue;
-        }
-        if (n < 0 && psSockErrInterrupted(obj->lastSockErr))
-            continue;
-        trNlsLogPrintf(trSrcFile, __LINE__, TR_COMM, 20601, (int)(n < 0 ? obj->lastSockErr : 0), (int)c->sock);
-        return RC_COMM_FAILED;
-    }
+    RetCode rc = tcpSendAll(obj, c->sendBuf, c->writePos);
+    if (rc != 0)
+        return rc;
     tcpDump(trSrcFile, __LINE__, "TcpFlush", c->sendBuf, (uint32)(c->writePos - c->sendBuf));
     TRACE_NLS(TR_COMM, 20602, (uint32)(c->writePos - c->sendBuf));
     c->writePos = c->sendBuf;

@@ -40,6 +40,7 @@ struct tcpConn_t {
     // short read; recvPos..recvHave is what it still holds.
     uint8 *recvBuf;
     uint32 recvPos, recvHave;
+    uint8 lastWaitLong;                // the last receive waited past the awake poll
     psSocketFuncs_t sockFuncs;
 };
 static_assert(sizeof(tcpConn_t) <= COMM_PRIV_SIZE, "TCP/IP state fits the method-private area");

@@ -1,14 +1,15 @@
-// The library's default login hook, for programs with nobody to ask, and the status-report helper.
+// gsLoginCallback through the host record, its default for programs with nobody to ask, and the
+// status-report helper.
 #include "common/com/loginhook.h"
 #include <cstring>
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "loginhook.cpp";
 
-__attribute__((weak)) uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 nobodyToAsk(uint16 request)
 {
-    (void)login;
     switch (request) {
     case LOGIN_REQ_EXPIRED:
     case LOGIN_REQ_CHANGE:
@@ -21,6 +22,13 @@ __attribute__((weak)) uint32 gsLoginCallback(uint16 request, loginStruct_t *logi
     default:
         return 0;
     }
+}
+
+uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+{
+    if (hvHost().loginCallback != nullptr)
+        return hvHost().loginCallback(request, login);
+    return nobodyToAsk(request);
 }
 
 void loginReportStatus(uint16 subCode, const char *nodeName, const char *insert)

@@ -109,9 +109,9 @@ struct loginStruct_t {
     } u;
 };
 
-// Each program defines its own hook. The library's weak default answers as a program with nobody
-// to ask: requests 2, 4 and 5 are cancelled (101), request 3 has no password (137), every other
-// request is done (0).
+// Calls the registered host's loginCallback (common/ut/hvhost.h). Without one it answers as a
+// program with nobody to ask: requests 2, 4 and 5 are cancelled (101), request 3 has no password
+// (137), every other request is done (0).
 uint32 gsLoginCallback(uint16 request, loginStruct_t *login);
 
 // Status report (request 6) with an optional node name and insert; the hook's answer is not used.

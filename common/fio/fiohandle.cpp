@@ -59,11 +59,12 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, 
     const char *call = "open";
     uint16 kind = OBJ_KIND(attrib->objType);
     bool unnamed = (option & FIO_OPEN_UNNAMED) != 0;
+    psNewFile_t made = {0, 0, 0, 0, 0};
     if (unnamed && (mode != FH_MODE_NEW || kind != OBJ_KIND_FILE ||
                     OBJ_SUBKIND(attrib->objType) == OBJ_SUB_LINK))
         return RC_OK;           // only a regular file is made unnamed: *handle stays null
     if (unnamed) {
-        err = psCreateUnnamed(name, trusted, creationPerms(attrib), &fd);
+        err = psCreateUnnamed(name, trusted, creationPerms(attrib), &fd, &made);
         if (err == 0 && fd < 0)
             return RC_OK;       // no unnamed files here: *handle stays null
     } else if (kind == OBJ_KIND_SPECIAL) {
@@ -109,6 +110,11 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, 
     h->attrib = *attrib;
     h->fd = fd;
     h->trustedLen = trusted;
+    h->madeOwnerKnown = made.ownerKnown ? 1 : 0;
+    h->madeUid = made.uid;
+    h->madeGid = made.gid;
+    h->madeModeKnown = made.modeKnown ? 1 : 0;
+    h->madeMode = made.mode;
     memcpy(h->name, name, nameLen + 1);
     TRACE(TR_FILEOPS, "HlOpen:    file successfully opened: seqNum = %ld\n", (long)h->seqNum);
     *handle = h;
@@ -467,7 +473,9 @@ RetCode FileClose(fileStream_t *stream)
         if (!(h->flags & FH_FLAG_NO_OWNER)) {
             bool ownerSet = false;
             uint32 euid = psGetEuid();
-            if (euid == 0 || euid == a->dep.uid) {
+            if (h->madeOwnerKnown && h->madeUid == a->dep.uid && h->madeGid == a->dep.gid) {
+                ownerSet = true;
+            } else if (euid == 0 || euid == a->dep.uid) {
                 err = h->fd >= 0 ? psFdSetOwner(h->fd, a->dep.uid, a->dep.gid)
                                  : psSetOwnerBeneath(h->name, h->trustedLen, a->dep.uid, a->dep.gid);
                 ownerSet = err == 0;
@@ -478,8 +486,13 @@ RetCode FileClose(fileStream_t *stream)
             // A set-id bit on an object its owner does not own would hand out someone's rights.
             if (!ownerSet)
                 mode &= ~(uint32)(PS_ISUID | PS_ISGID);
-            err = h->fd >= 0 ? psFdSetMode(h->fd, mode)
-                             : psSetModeBeneath(h->name, h->trustedLen, mode);
+            // The mode the file was made with stands when it is the one wanted. Made modes hold
+            // no set-id bits: a mode with some (which an owner change clears) is always set.
+            if (h->madeModeKnown && h->madeMode == mode)
+                err = 0;
+            else
+                err = h->fd >= 0 ? psFdSetMode(h->fd, mode)
+                                 : psSetModeBeneath(h->name, h->trustedLen, mode);
             if (err != 0)
                 TRACE(TR_FILEOPS, "FileClose: mode of %s not set, errno = %d\n", h->name, err);
         }

@@ -50,6 +50,13 @@ typedef struct hlHandle_t {
     int32 fd;                      // -1 when nothing was opened
     int32 dmiHandle;
     size_t trustedLen;             // bytes of the name that are the file space (the restore walk)
+    // The owner and permissions the file was made with, when certain (an unnamed file): the
+    // changes at close are left out where they would change nothing.
+    uint32 madeOwnerKnown;
+    uint32 madeUid;
+    uint32 madeGid;
+    uint32 madeModeKnown;
+    uint32 madeMode;
     char name[];                   // the object's full name
 } hlHandle_t;
 

@@ -97,6 +97,14 @@ int psSetTimesBeneath(const char *path, size_t trustedLen, int64 atime, int64 mt
 // the files of one directory; the directory is the one checked then, wherever it is now).
 // off (at the run's end): it is closed. For the calling thread.
 void psKeepWalkedDir(int on);
+// The group of dirFd when it is the directory kept by psKeepWalkedDir (read once while it is
+// kept and no owner changed through this layer): 0 and *gid, else ENOENT, and the caller does
+// without.
+int psKeptDirGroup(int dirFd, uint32 *gid);
+// The permission bits a new file's requested mode loses in dirFd when it is the kept directory
+// (the umask, where no default ACL decides instead; read once while it is kept): 0 and *mask,
+// else ENOENT.
+int psKeptDirCreationMask(int dirFd, uint32 *mask);
 
 // Plain-path directory creation, mode perms less the umask.
 int psMakeDirectory(const char *path, uint32 perms);
@@ -112,9 +120,14 @@ int  psDirRead(psDir_t *dir, const char **name);
 int  psDirStat(psDir_t *dir, const char *name, const char *path, int follow, psStat_t *st);
 void psDirClose(psDir_t *dir);
 
-// Process facts the file-access layer asks for.
+// Process facts the file-access layer asks for. While psKeepWalkedDir is on, the effective ids
+// are asked of the system once per kept directory (a restore asks for them per file) and again
+// after psIdentityChanged.
 uint32 psGetEuid();
+uint32 psGetEgid();
 uint32 psGetRuid();
+// Every change of this process's ids (in this layer) calls it, so the kept ids are asked again.
+void   psIdentityChanged();
 int64  psTimeNow();
 // The host name, cut to size - 1 bytes; "" when it cannot be read.
 void   psGetHostName(char *buffer, size_t size);

@@ -18,8 +18,21 @@ int psRenameBeneath(const char *from, const char *to, size_t trustedLen, int noR
 // nobody sees it until psLinkUnnamed names it, and a crash leaves nothing of it behind. 0 and
 // *fd; 0 with *fd = -1 where the file system (or this process) cannot make or name such a file,
 // so the caller writes under a temporary name instead; or the error (ENOENT: a directory of the
-// path is missing).
-int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd);
+// path is missing). made (may be null) gets what the new file was given, where that is certain
+// without asking: see psNewFile_t.
+typedef struct psNewFile_t {
+    int ownerKnown; // 1: the file belongs to uid and gid. The effective user, and the effective
+                    // group where the directory's own group is that one too (whatever a
+                    // set-group-id directory or a mount option makes of it, the group is then
+                    // the same); 0 otherwise.
+    uint32 uid;
+    uint32 gid;
+    int modeKnown;  // 1: its permission bits are mode (perms less the umask, in a directory
+                    // without a default ACL); 0 otherwise.
+    uint32 mode;
+} psNewFile_t;
+int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd,
+                    psNewFile_t *made);
 // Gives the unnamed file open on fd the name path; an existing name stays (EEXIST). The file
 // stays open: the caller closes it with psClose, and a file never named is gone then.
 int psLinkUnnamed(int fd, const char *path, size_t trustedLen);

@@ -1,6 +1,9 @@
-// Default SwitchProcess: programs without a user interface to keep alive use this one.
+// SwitchProcess: a call through the host record; without a registered one it returns at once.
 #include "common/ut/switchp.h"
+#include "common/ut/hvhost.h"
 
-__attribute__((weak)) void SwitchProcess(int)
+void SwitchProcess(int flag)
 {
+    if (hvHost().switchProcess != nullptr)
+        hvHost().switchProcess(flag);
 }

@@ -1,5 +1,5 @@
-// The per-program hook that keeps a user interface alive during long operations.
+// The hook that keeps a user interface alive during long operations.
 #pragma once
 
-// Each program may define its own; the library's default returns at once.
+// Calls the registered host's switchProcess (common/ut/hvhost.h); without one it returns at once.
 void SwitchProcess(int flag);

@@ -181,6 +181,87 @@ def whole_filespace_sequence(fx, memory_efficient):
     return sorted(lines)
 
 
+class VerbLogFixture(base.Fixture):
+    """The server writes every verb it receives and sends to verbs.log."""
+
+    def _start(self):
+        self.verblog = os.path.join(self.dir, "verbs.log")
+        self.server, self.port = base.e2ecase.start_server(
+            base.HVKSERV, self.store, os.path.join(self.dir, "server.log"),
+            ["--verb-log", self.verblog])
+
+    def received(self, name, since=0):
+        """How many verbs called name the server received after byte since of the log."""
+        with open(self.verblog, "rb") as f:
+            f.seek(since)
+            text = f.read().decode(errors="replace")
+        return len(re.findall(r" recv code=\d+ name=%s " % name, text))
+
+    def log_size(self):
+        return os.path.getsize(self.verblog) if os.path.exists(self.verblog) else 0
+
+
+def directory_operand_sequence(fx, memory_efficient):
+    """A directory operand with its subdirectories backed up three times with changes between:
+    the server's versions afterwards, and the backup queries of the last (unchanged) run."""
+    root = os.path.join(fx.dir, "data")
+    make_tree(root)
+    for i in range(12):
+        os.makedirs(os.path.join(root, "many", "m%02d" % i))
+        with open(os.path.join(root, "many", "m%02d" % i, "f"), "wb") as f:
+            f.write(b"file %d\n" % i)
+    if memory_efficient:
+        with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
+            f.write("MEMORYEFFICIENTBACKUP yes\n")
+    args = ["incremental", root + "/", "-subdir=yes"]
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0, "first incremental exits 0, got %d" % rc, out)
+    subprocess.run(["rm", "-rf", os.path.join(root, "sub", "deep"),
+                    os.path.join(root, "many", "m03")])
+    with open(os.path.join(root, "a.txt"), "ab") as f:
+        f.write(b"changed\n")
+    with open(os.path.join(root, "many", "m07", "f"), "ab") as f:
+        f.write(b"changed\n")
+    os.mkdir(os.path.join(root, "new"))
+    with open(os.path.join(root, "new", "n.txt"), "wb") as f:
+        f.write(b"new file\n")
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0, "second incremental exits 0, got %d" % rc, out)
+    # deep, d.txt, m03 and its file expired; a.txt, m07/f, new and n.txt sent.
+    check(stat_value(out, "objects deleted") == 4 and stat_value(out, "objects backed up") == 4,
+          "what vanished is expired and what changed is sent", out)
+    since = fx.log_size()
+    rc, out = fx.run(args, timeout=60)
+    check(rc == 0 and stat_value(out, "objects backed up") == 0 and
+          stat_value(out, "objects deleted") == 0, "the unchanged tree sends nothing", out)
+    queries = fx.received("BackQry", since)
+    rc, out = fx.run(["query", "backup", root + "/*", "-subdir=yes", "-inactive"], timeout=60)
+    check(rc == 0, "query exits 0, got %d" % rc, out)
+    lines = [re.sub(r"\d\d/\d\d/\d\d\s+\d\d:\d\d:\d\d", "DATE", l).replace(fx.dir, "X")
+             for l in out.splitlines() if root in l]
+    return sorted(lines), queries
+
+
+def test_directory_operand_both_inventory_modes(fx):
+    """A directory operand's files are loaded for its whole subtree at once (a query for the
+    directory and one for everything below it), not one query per directory; the one-directory-
+    at-a-time load of MEMORYEFFICIENTBACKUP leaves the same server state."""
+    first, at_once = directory_operand_sequence(fx, False)
+    other = VerbLogFixture()
+    try:
+        second, per_dir = directory_operand_sequence(other, True)
+    finally:
+        other.close()
+    check(len(first) >= 20, "the versions are listed", "\n".join(first))
+    check(first == second, "both inventory modes leave the same server state",
+          "\n".join(first) + "\n--- memory-efficient ---\n" + "\n".join(second))
+    # Both modes ask the same for the directories above the operand and for the subtree's
+    # directories; for the files, two queries against one per directory (15 of them).
+    check(per_dir - at_once == 15 - 2,
+          "the files take 2 queries at once and 15 one at a time (%d, %d in all)" %
+          (at_once, per_dir))
+
+
 def test_incremental_by_date(fx):
     root = os.path.join(fx.dir, "fs")
     make_tree(root)
@@ -303,11 +384,27 @@ class SmallStoreFixture(base.Fixture):
         super().close()
 
 
+def server_log(fx):
+    with open(os.path.join(fx.dir, "server.log"), errors="replace") as f:
+        return f.read()
+
+
 def test_directory_walk_cut_midway(fx):
-    """A directory operand's walk asks the server once per directory, the next query going
-    out before the directory is listed: a session lost between two directories, and an answer
-    broken in the middle of the walk, are both recovered by opening the session again; the
-    changed files are sent once and nothing else changes."""
+    """A directory operand's walk loads the files of its whole subtree at once, or (with
+    MEMORYEFFICIENTBACKUP) asks the server once per directory, the next query going out before
+    the directory is listed: a session lost early in the walk, and an answer broken in the
+    middle of the per-directory walk, are both recovered by opening the session again (in the
+    subtree load a broken answer ends the run and the next one catches up); the changed files
+    are sent once and nothing else changes."""
+    walk_cut_midway(fx, False)
+    other = base.Fixture()
+    try:
+        walk_cut_midway(other, True)
+    finally:
+        other.close()
+
+
+def walk_cut_midway(fx, memory_efficient):
     root = os.path.join(fx.dir, "data")
     for i in range(12):
         os.makedirs(os.path.join(root, "d%02d" % i))
@@ -316,6 +413,8 @@ def test_directory_walk_cut_midway(fx):
                 out.write(b"%s of %d\n" % (f.encode(), i))
     with open(os.path.join(fx.dir, "hvk.sys"), "a") as f:
         f.write("COMMRESTARTDURATION 1\nCOMMRESTARTINTERVAL 0\n")
+        if memory_efficient:
+            f.write("MEMORYEFFICIENTBACKUP yes\n")
     args = ["incremental", root + "/", "-subdir=yes"]
     rc, out = fx.run(args, timeout=60)
     # The tree's 37 objects and the directories above it.
@@ -334,17 +433,35 @@ def test_directory_walk_cut_midway(fx):
     check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0,
           "only the changed file is sent", out)
 
-    # Slow answers, and an answer broken while the walk runs.
     change("d11", "f2", b"again\n")
-    check(fx.ctl("knob", "delay-ms", "20") == 0, "knob set")
-    p = subprocess.Popen([base.HVKC] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         env=fx.env(), cwd=fx.dir)
-    time.sleep(0.3)
-    fx.ctl("knob", "bad-magic", "BackQryRespEnhanced2")
-    out = p.communicate(timeout=60)[0].decode(errors="replace")
-    check(p.returncode == 0, "the walk ends well after a broken answer, rc %d" % p.returncode, out)
-    check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0,
-          "only the changed file is sent", out)
+    if not memory_efficient:
+        # The subtree's files come in the load before the walk, so a broken answer can only
+        # land there: it ends the run as a protocol error, nothing half-sent, and the next
+        # run sends the change.
+        check(fx.ctl("knob", "bad-magic", "BackQryRespEnhanced2") == 0, "knob set")
+        rc, out = fx.run(args, timeout=60)
+        check(rc != 0 and "VEQ1026E" in out and stat_value(out, "objects backed up") == 0,
+              "a broken answer in the load ends the run, rc %d" % rc, out)
+        fx.ctl("knob", "clear")
+        rc, out = fx.run(args, timeout=60)
+        check(rc == 0 and stat_value(out, "objects backed up") == 1, "the next run sends the change", out)
+    else:
+        # Slow answers, and an answer broken while the walk runs.
+        check(fx.ctl("knob", "delay-ms", "20") == 0, "knob set")
+        signons = server_log(fx).count("sign-on of node")
+        p = subprocess.Popen([base.HVKC] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             env=fx.env(), cwd=fx.dir)
+        # Into the walk: counted from this run's sign-on, not from the start of a process that
+        # a loaded machine may be slow to run.
+        deadline = time.time() + 30
+        while server_log(fx).count("sign-on of node") == signons and time.time() < deadline:
+            time.sleep(0.02)
+        time.sleep(0.3)
+        fx.ctl("knob", "bad-magic", "BackQryRespEnhanced2")
+        out = p.communicate(timeout=60)[0].decode(errors="replace")
+        check(p.returncode == 0, "the walk ends well after a broken answer, rc %d" % p.returncode, out)
+        check(stat_value(out, "objects backed up") == 1 and stat_value(out, "objects deleted") == 0,
+              "only the changed file is sent", out)
     fx.ctl("knob", "clear")
     rc, out = fx.run(args, timeout=60)
     check(rc == 0 and stat_value(out, "objects backed up") == 0, "nothing left to send", out)
@@ -514,4 +631,6 @@ TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test
 
 if __name__ == "__main__":
     small = sys.argv[4:5] in (["full_store"], ["full_server_answers"])
-    sys.exit(base.run_main(TESTS, SmallStoreFixture if small else None))
+    logged = sys.argv[4:5] == ["directory_operand_both_inventory_modes"]
+    sys.exit(base.run_main(TESTS, SmallStoreFixture if small else
+                           VerbLogFixture if logged else None))

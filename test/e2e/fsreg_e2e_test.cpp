@@ -26,12 +26,6 @@
 #include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
-// The login hook of this program: the password comes from the options, nothing is asked.
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
 [[maybe_unused]] static const char trSrcFile[] = "fsreg_e2e_test.cpp";
 
 namespace {
@@ -63,6 +57,7 @@ protected:
 
     void SetUp() override
     {
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         ASSERT_TRUE(server.start()) << server.serverLogText();
         ASSERT_EQ(0, ctl({"node", "add", "NODE1", "secret"}));

@@ -14,12 +14,14 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dcursor.h"
+#include "client/comgui/guiseams.h"
 #include "common/com/commobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/opt/optobj.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/trace.h"
 #include "test/client/comgui/guifakes.h"
 #include "test/e2e/apie2e.h"
@@ -83,6 +85,10 @@ inline std::string archiveGroup()
 
 class GuiServerCase : public ::testing::Test {
 protected:
+    // The session's requests answered through the case's prompts, as in hvk.
+    GuiServerCase() { guiInstallHost(nullptr); }
+    ~GuiServerCase() override { hvSetHost(nullptr); }
+
     apie2e::Server server;
     std::string dir, vm;
     optionObject *opt = nullptr;
@@ -122,16 +128,16 @@ protected:
 
     void setGlobals()
     {
-        gSoup[GSOUP_CURSOR] = &cursor;
-        gSoup[GSOUP_APPSTATE] = &state;
+        gSoup.cursor = &cursor;
+        gSoup.appState = &state;
     }
 
     // The case's end once its session and server are gone: the globals, then the directory (the
     // server's log shown first when the test failed).
     void removeCase()
     {
-        gSoup[GSOUP_CURSOR] = nullptr;
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.cursor = nullptr;
+        gSoup.appState = nullptr;
         if (HasFailure())
             std::cerr << "--- server log ---\n" << apie2e::readFile(dir + "/server.log");
         if (!dir.empty())

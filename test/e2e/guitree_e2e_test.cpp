@@ -85,7 +85,7 @@ public:
     int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
     int doConnectionInfo(loginStruct_t *) override { return 0; }
     void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 

@@ -22,11 +22,6 @@
 #include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
 namespace {
 
 nfDate Date(int y, int mo, int d)
@@ -69,6 +64,7 @@ protected:
 
     void SetUp() override
     {
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         hlResettoDate();
         ASSERT_TRUE(server.start()) << server.serverLogText();

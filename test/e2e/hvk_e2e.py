@@ -295,7 +295,10 @@ def test_help_and_trace(fx):
     h.xdotool("click", "1")
     h.idle()
     check(any(w[0] == "res30000" and w[3][3] == hub[3][3] for w in h.windows()), "the hub stays as it was")
+    # The click did not raise the hub over the box: its OK still takes the pointer's click.
     h.click("DBaseWindow/ok-button")
+    check(not [w for w in h.windows() if w[1] == "About the Backup Client"],
+          "the about box stays above the hub and its OK closes it", str(h.windows()))
     menu(h, FILE, "res1001")
     check(h.wait(20) == 0, "Exit ends hvk with 0")
     del trace
@@ -793,6 +796,17 @@ def test_keys(fx):
     h.key("Escape")
     h.wait_window("res2900", gone=True)
     check(any(w[0] == "res20000" for w in h.windows()), "the backup window stays", str(h.windows()))
+    # Tab reaches the backup kind's option menu, and the keys alone choose another kind.
+    seen.clear()
+    while len(seen) < 8 and seen[-1:] != ["OptionButton"]:
+        press("Tab")
+    check(seen[-1] == "OptionButton", "Tab reaches the backup kind's option menu", str(seen))
+    before = h.state("res20000/OptionButton")
+    h.key("space")
+    h.key("Down")
+    h.key("Return")
+    after = h.state("res20000/OptionButton")
+    check(after != before and "label " in after, "the keys choose another backup kind", before + " / " + after)
 
 
 TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}

@@ -27,11 +27,6 @@
 #include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
 namespace {
 
 const char *const kFs = "/data";
@@ -49,6 +44,7 @@ protected:
 
     void SetUp() override
     {
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         ASSERT_TRUE(server.start()) << server.serverLogText();
         ASSERT_EQ(0, server.ctl({"node", "add", "NODE1", "secret"}).status);

@@ -33,11 +33,6 @@
 #include "test/common/ba/rest_testutil.h"
 #include "test/tools/srvclient/clientopts.h"
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
 namespace {
 
 // Notify id under which a file-exists notification is logged that the front end answers without
@@ -103,6 +98,7 @@ protected:
 
     void SetUp() override
     {
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         char tmpl[] = "/tmp/restrun-e2e-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));

@@ -29,11 +29,6 @@
 #include "test/tools/srvclient/clientopts.h"
 #include "test/tools/srvclient/srvclient.h"
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
 namespace {
 
 void writeFile(const std::string &path, const std::string &data)
@@ -168,6 +163,7 @@ protected:
 
     void SetUp() override
     {
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         memset(trTestVec, 0, sizeof(trTestVec));
         ASSERT_TRUE(server.start()) << server.serverLogText();

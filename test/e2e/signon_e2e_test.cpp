@@ -27,6 +27,7 @@
 #include "common/unx/psproc.h"
 #include "common/com/pswdfile.h"
 #include "common/unx/pspswd.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"
 #include "common/ut/trace.h"
@@ -41,7 +42,7 @@ struct HookCall {
 static std::vector<HookCall> gCalls;
 static std::function<uint32(uint16, loginStruct_t *)> gAnswer;
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 recordingLogin(uint16 request, loginStruct_t *login)
 {
     gCalls.push_back({request, request == LOGIN_REQ_STATUS ? login->u.status.subCode : (uint16)0});
     if (gAnswer)
@@ -77,6 +78,8 @@ protected:
 
     void SetUp() override
     {
+        static const hvHost_t host = {nullptr, recordingLogin, nullptr, nullptr, nullptr};
+        hvSetHost(&host);
         memset(Trace, 0, sizeof(Trace));
         gCalls.clear();
         gAnswer = nullptr;

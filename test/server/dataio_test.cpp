@@ -113,6 +113,58 @@ TEST(SocketTransport, ReadsOfEverySizeGetTheStreamInOrder)
     EXPECT_TRUE(want == got);
 }
 
+// Counts the receives that would not wait (the awake poll).
+class CountingTransport : public srv::SocketTransport {
+public:
+    using srv::SocketTransport::SocketTransport;
+    int noWaitCalls = 0;
+
+protected:
+    ssize_t sysRecv(int fd, void *p, size_t n, int flags) override
+    {
+        if (flags & MSG_DONTWAIT)
+            noWaitCalls++;
+        return srv::SocketTransport::sysRecv(fd, p, n, flags);
+    }
+};
+
+TEST(SocketTransport, TheWaitAfterAnAnswerPollsOnlyWhileTheWaitsAreShort)
+{
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, sv));
+    CountingTransport t(sv[0]);
+    // After each answer the client's next verb is there already (a short wait) or comes 5 ms
+    // later (a long one, far past the poll): after a long wait the next one blocks at once,
+    // and a short one brings the poll back.
+    struct Step {
+        int delayMs;
+        bool polls;
+    } steps[] = {{0, true}, {5, true}, {5, false}, {0, false}, {0, true}, {0, true}};
+    int i = 0;
+    for (const Step &st : steps) {
+        t.noWaitCalls = 0;
+        uint8_t answer = 1, verb = 2;
+        t.write(&answer, 1);
+        std::thread client;
+        if (st.delayMs == 0)
+            ASSERT_EQ(1, write(sv[1], &verb, 1));
+        else
+            client = std::thread([&] {
+                usleep(st.delayMs * 1000);
+                EXPECT_EQ(1, write(sv[1], &verb, 1));
+            });
+        uint8_t got = 0;
+        EXPECT_TRUE(t.readFull(&got, 1)) << "step " << i;
+        if (client.joinable())
+            client.join();
+        EXPECT_EQ(st.polls, t.noWaitCalls > 0) << "step " << i;
+        uint8_t back;
+        EXPECT_EQ(1, read(sv[1], &back, 1));    // the answer went out before the wait
+        i++;
+    }
+    close(sv[1]);
+}
+
 TEST(SocketTransport, ASendToAClosedPeerFailsEveryFlushAfterIt)
 {
     int sv[2];

@@ -8,9 +8,12 @@
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 
-DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), done(0)
+DAboutDialog::DAboutDialog(hvBool_t about, MotifComponent *owner) : window(nullptr), msgLine(nullptr), done(0)
 {
-    window = new DBaseWindow(dApplication(), dApplication(), "DBaseWindow");
+    // A box of the application alone stays a sibling of the window it blocks: a click on that
+    // window would raise it over the box and hide the box's OK.
+    MotifComponent *parent = owner && owner->getWidget() ? owner : dApplication();
+    window = new DBaseWindow(parent, dApplication(), "DBaseWindow");
     MotifLineForm *form = window->getForm();
     form->setMargin(D_DIALOG_MARGIN);
     *form += new MotifIcon(form, "qorsplsh", "qorsplsh", dApplication());
@@ -20,16 +23,19 @@ DAboutDialog::DAboutDialog(hvBool_t about) : window(nullptr), msgLine(nullptr), 
     form->addSeparator('S');
     msgLine = dAddText(form, "msgline", " ", 'C');
     msgLine->allowRecomputeSize(1);
-    form->Arrange(-1);
+    // Rows of their own heights: cells as tall as the picture would space the lines far apart.
+    form->Arrange(-2);
     window->setWMStyle(0, 0, 0, 0);
     if (about) {
         char line[128];
         snprintf(line, sizeof line, "Version %d, Release %d, Level %d.%d  (%s)", 3, 1, 0, 6, "Linux");
         msgLine->setLabel(line);
         window->getActionArea()->AddButton("ok-button", std::string(dUnxTextGet(15122)).c_str(), okCb, this, 1);
+        window->getActionArea()->setDefaultButton(0);
         window->getActionArea()->Arrange();
         window->setApplicationModal();
         window->setTitel(15100);
+        dFitToContents(window);
     } else {
         window->setTitel("HOLV Startup");
     }
@@ -45,9 +51,9 @@ DAboutDialog::~DAboutDialog()
 
 void DAboutDialog::okCb(Widget, XtPointer data, XtPointer) { static_cast<DAboutDialog *>(data)->done = 1; }
 
-DAboutDialog *DAboutDialog::ciDoAboutBox(hvBool_t about)
+DAboutDialog *DAboutDialog::ciDoAboutBox(hvBool_t about, MotifComponent *owner)
 {
-    DAboutDialog *box = new DAboutDialog(about);
+    DAboutDialog *box = new DAboutDialog(about, about ? owner : nullptr);
     if (!about)
         return box;
     if (MotifApplication *app = dApplication())

@@ -5,13 +5,15 @@
 #include "common/ut/hvtypes.h"
 
 class DBaseWindow;
+class MotifComponent;
 class MotifLabel;
 
 class DAboutDialog : public GuiStartupBox {
 public:
     // about 1: the modal about box, answered null after OK. about 0: the start-up box, answered
-    // at once and shown until ciDestroyAboutDialog.
-    static DAboutDialog *ciDoAboutBox(hvBool_t about);
+    // at once and shown until ciDestroyAboutDialog. The about box belongs to owner when given, so
+    // that the window manager keeps it above that window while it waits.
+    static DAboutDialog *ciDoAboutBox(hvBool_t about, MotifComponent *owner = nullptr);
     static void ciDestroyAboutDialog(DAboutDialog *box);
     // Shows the text at once.
     void ciChangeMsgLine(const char *text) override;
@@ -19,7 +21,7 @@ public:
     DBaseWindow *getWindow() { return window; }
 
 private:
-    explicit DAboutDialog(hvBool_t about);
+    DAboutDialog(hvBool_t about, MotifComponent *owner);
     static void okCb(Widget w, XtPointer data, XtPointer call);
     DBaseWindow *window;
     MotifLabel *msgLine;

@@ -50,6 +50,7 @@ DArchiveOptionsDialog::DArchiveOptionsDialog(MotifComponent *parent)
     area->AddButton("res1032", 15270, OkCb, this, 0);
     area->AddButton("res1033", 15271, CancelCb, this, 0);
     dAddHelpButton(area, "res22100");
+    area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(0, 0, 0, 1);
     DUnxHelp::InstallHelpCallback(getWidget());

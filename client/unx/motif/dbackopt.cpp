@@ -36,6 +36,7 @@ DBackupOptionsDialog::DBackupOptionsDialog(MotifComponent *parent)
     area->AddButton("res1032", 15290, OkCb, this, 0);
     area->AddButton("res1033", 15291, CancelCb, this, 0);
     dAddHelpButton(area, "res20100");
+    area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(0, 0, 0, 1);
     DUnxHelp::InstallHelpCallback(getWidget());

@@ -61,7 +61,10 @@ void MotifPrompts::doPreferencesError(const char *fileName, const char *text1, c
     DPreferencesError::ciDoPreferencesError(fileName, text1, text2, message, lineNumber, dApplication());
 }
 
-void MotifPrompts::doAboutBox() { DAboutDialog::ciDoAboutBox(1); }
+void MotifPrompts::doAboutBox(GuiWindow *owner)
+{
+    DAboutDialog::ciDoAboutBox(1, dynamic_cast<MotifComponent *>(owner));
+}
 
 int MotifPrompts::selectPath(char *path, const char *second) { return DGuiUtil::ciSelectPath(path, second); }
 

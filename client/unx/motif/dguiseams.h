@@ -13,7 +13,7 @@ public:
     int doConnectionInfo(loginStruct_t *block) override;
     void doPreferencesError(const char *fileName, const char *text1, const char *text2, const char *message,
                             const char *lineNumber) override;
-    void doAboutBox() override;
+    void doAboutBox(GuiWindow *owner) override;
     int selectPath(char *path, const char *second) override;
     int doEstimation(GuiWindow *parent, DcgFileSystemTree *tree) override;
     int doBackupOptions(GuiWindow *parent, DcgBaOptions *options) override;

@@ -91,7 +91,7 @@ int DHvkApplication::ObeyCommand(int command, void *)
 
 void DHvkApplication::ciExitApplication(int code) { DcgAppInitAndCleanup::cgExitApplication(code); }
 
-void DHvkApplication::switchProcess() { SwitchProcess(0); }
+void DHvkApplication::switchProcess() { motSwitchProcess(0); }
 
 void DHvkApplication::deferDelete(void (*destroy)(void *), void *object)
 {

@@ -298,16 +298,6 @@ int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uin
     return rc;
 }
 
-int DoPasswordExpDialog(const char *node, char *oldPassword, char *newPassword, uint16 size)
-{
-    return DoChangePassword(node, oldPassword, newPassword, size, 1);
-}
-
-int DoNewPassword(const char *node, char *oldPassword, char *newPassword, uint16 size)
-{
-    return DoChangePassword(node, oldPassword, newPassword, size, 0);
-}
-
 // ---------------------------------------------------------------- open registration
 
 DOpenRegistration::DOpenRegistration(MotifComponent *parent)

@@ -84,7 +84,15 @@ private:
 int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword);
 int DoPassword(const char *node, char *password, uint16 size);
 int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired);
-int DoPasswordExpDialog(const char *node, char *oldPassword, char *newPassword, uint16 size);
-int DoNewPassword(const char *node, char *oldPassword, char *newPassword, uint16 size);
+// Requests 2 and 4 as the change dialog: local to each file that uses them, so that the
+// command-line programs' DoNewPassword (client/comclc/clnewpw.h) stays the only one of its name.
+static inline int DoPasswordExpDialog(const char *node, char *oldPassword, char *newPassword, uint16 size)
+{
+    return DoChangePassword(node, oldPassword, newPassword, size, 1);
+}
+static inline int DoNewPassword(const char *node, char *oldPassword, char *newPassword, uint16 size)
+{
+    return DoChangePassword(node, oldPassword, newPassword, size, 0);
+}
 int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact, uint16 contactSize);
 int DoLoginSuccessful();

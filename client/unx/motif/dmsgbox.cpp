@@ -11,7 +11,6 @@
 #include "client/unx/motif/motutil.h"
 #include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
-#include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "dmsgbox.cpp";
@@ -20,7 +19,7 @@ Widget applicationBaseWidget = nullptr;
 
 enum { MSGBOX_TEXT_MAX = 999 };
 
-MotifApplication *dApplication() { return static_cast<MotifApplication *>(gSoup[GSOUP_APPLICATION]); }
+MotifApplication *dApplication() { return static_cast<MotifApplication *>(gSoup.application); }
 
 namespace {
 // A copy of a catalogue text: dUnxTextGet's buffer is reused by the next call.
@@ -89,7 +88,7 @@ void msgInfoString(const char *message)
         LogMsg(message);
 }
 
-void SwitchProcess(int flag)
+void motSwitchProcess(int flag)
 {
     // The engine calls this after every object: flag 0 repaints at most 25 times a second, so a
     // run of small files does not wait for the display once per object; flag 1 repaints now.

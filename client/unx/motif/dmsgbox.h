@@ -1,4 +1,4 @@
-// The GUI's message boxes, the output hooks of the catalogue messages, SwitchProcess and the application they use.
+// The GUI's message boxes, the output hooks of the catalogue messages, the display's refresh and the application they use.
 #pragma once
 #include <X11/Intrinsic.h>
 
@@ -21,5 +21,6 @@ void msgAlertString(const char *text);
 // Output hook of severities 0 to 3: a line on standard error, the text into the trace.
 void msgInfoString(const char *text);
 
-// SwitchProcess (common/ut/switchp.h) redraws what is exposed below applicationBaseWidget, so that
-// windows appear while long work keeps the event loop waiting; hvk's replaces the library's.
+// hvk's switchProcess (common/ut/hvhost.h): redraws what is exposed below applicationBaseWidget,
+// so that windows appear while long work keeps the event loop waiting.
+void motSwitchProcess(int flag);

@@ -82,6 +82,8 @@ DRestoreDestinationDialog::DRestoreDestinationDialog(MotifComponent *parent, int
     okButton = area->AddButton(rtrv ? "res23203" : "res21207", 15501, ok_cb, this, 0);
     area->AddButton("res1033", 15502, cancel_cb, this, 1);
     dAddHelpButton(area, self);
+    // Return anywhere in the dialog, the typed directory included, presses OK.
+    area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(0, 0, 0, 0);
     DUnxHelp::InstallHelpCallback(getWidget());

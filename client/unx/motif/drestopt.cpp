@@ -82,6 +82,7 @@ DRestoreOptionsDialog::DRestoreOptionsDialog(MotifComponent *parent)
     area->AddButton("res1032", 15472, ok_cb, this, 0);
     area->AddButton("res1033", 15473, cancel_cb, this, 1);
     dAddHelpButton(area, "res21100");
+    area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(0, 0, 0, 0);
     DUnxHelp::InstallHelpCallback(getWidget());

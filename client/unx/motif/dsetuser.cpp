@@ -47,6 +47,7 @@ DSetUser::DSetUser() : DBaseWindow(dApplication(), dApplication(), "res2400"), n
     area->AddButton("res2404", 15056, myself_cb, this, 0);
     area->AddButton("res1033", 15055, cancel_cb, this, 0);
     dAddHelpButton(area, "res2400");
+    area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(0, 0, 0, 0);
     DUnxHelp::InstallHelpCallback(getWidget());

@@ -13,7 +13,7 @@
 #include "client/unx/motif/motradio.h"
 
 DToolBar::DToolBar(MotifLineForm *parent, void *data)
-    : application(static_cast<MotifApplication *>(gSoup[GSOUP_APPLICATION])), row(nullptr), defaultData(data)
+    : application(static_cast<MotifApplication *>(gSoup.application)), row(nullptr), defaultData(data)
 {
     parent->addRowForm(row, nullptr);
 }

@@ -222,7 +222,7 @@ void DUnxHelp::HandleMenuEntry(DBaseWindow *window, int id, const char *windowKe
         break;
     case HELP_MENU_ABOUT:
         if (GuiPrompts *prompts = guiPrompts())
-            prompts->doAboutBox();
+            prompts->doAboutBox(window);
         break;
     default:
         break;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
+#include "client/comgui/guiseams.h"
 #include "client/unx/motif/dhvkapp.h"
+#include "client/unx/motif/dmsgbox.h"
 #include "common/com/hvcore.h"
 #include "common/unx/psproc.h"
 #ifdef HV_GUI_TEST_CHANNEL
@@ -43,9 +45,10 @@ int main(int argc, char **argv)
     pkInstallSignalHandler(SIGTERM, CleanUp);
     pkInstallSignalHandler(SIGPIPE, SIG_IGN);
     pkInstallSignalHandler(SIGUSR1, SIG_IGN);
+    guiInstallHost(motSwitchProcess);
     hvCoreInit();
     DHvkApplication *app = new DHvkApplication(&argc, argv);
-    gSoup[GSOUP_APPLICATION] = static_cast<MotifApplication *>(app);
+    gSoup.application = static_cast<MotifApplication *>(app);
     signalId = XtAppAddSignal(app->getAppContext(), signalArrived, nullptr);
     loopReady = 1;
 #ifdef HV_GUI_TEST_CHANNEL

@@ -271,6 +271,10 @@ void MotifOptionMenu::create(MotifComponent *parent, const char *label)
     XtSetArg(args[1], XmNlabelString, s);
     setWidget(XmCreateOptionMenu(parent->getWidget(), motWidgetName(name), args, 2));
     XmStringFree(s);
+    // A tab group of its own: otherwise Tab passes it by and only the arrow keys, from a
+    // neighbour in its row, reach it.
+    if (widget)
+        XtVaSetValues(widget, XmNnavigationType, XmTAB_GROUP, nullptr);
     manage();
 }
 

@@ -6,6 +6,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
+#include <Xm/GadgetP.h>
 #include <Xm/PrimitiveP.h>
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -378,7 +379,10 @@ void command(const std::string &line)
         } else {
             Dimension thickness = 0;
             XtVaGetValues(w, XmNhighlightThickness, &thickness, nullptr);
-            bool drawn = XmIsPrimitive(w) && reinterpret_cast<XmPrimitiveWidget>(w)->primitive.highlighted;
+            // A gadget (an option menu's button) has its highlight drawn by its parent.
+            bool drawn = XmIsPrimitive(w)  ? reinterpret_cast<XmPrimitiveWidget>(w)->primitive.highlighted
+                         : XmIsGadget(w) ? reinterpret_cast<XmGadget>(w)->gadget.highlighted
+                                         : false;
             say(std::string(XtName(w)) + " thickness " + std::to_string(thickness) + " highlighted " +
                 (drawn ? "1" : "0"));
         }

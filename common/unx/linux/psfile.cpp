@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -150,9 +152,95 @@ struct keptDir {
     int lent = 0;                // calls holding fd now
     size_t trustedLen = 0;
     size_t len = 0;
+    uint32 group = 0;
+    uint32 groupEpoch = 0;       // ownerEpoch + 1 when group was read, 0 unread
+    int maskState = 0;           // 1 mask holds what a new file's mode loses here, -1 unknown
+    uint32 mask = 0;
+    bool idsKnown = false;       // the process's effective ids, read for this directory
+    uint32 idsEpoch = 0;
+    uint32 euid = 0;
+    uint32 egid = 0;
     char path[PATH_MAX];
 };
 thread_local keptDir kept;
+// Bumped by every owner change through this layer: the kept directory's group is read again.
+std::atomic<uint32> ownerEpoch{0};
+// Bumped by psIdentityChanged: the effective ids are read again.
+std::atomic<uint32> idEpoch{0};
+}
+
+static void ownerChanged()
+{
+    ownerEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The umask as the kernel reports it (asking umask() itself would change it for a moment under
+// every other thread): 0 and *mask, or the error.
+static int readUmask(uint32 *mask)
+{
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf - 1);
+    int err = n < 0 ? errno : 0;
+    close(fd);
+    if (n <= 0)
+        return err != 0 ? err : EIO;
+    buf[n] = '\0';
+    const char *p = strstr(buf, "\nUmask:");
+    if (p == nullptr)
+        return ENOENT;
+    char *end = nullptr;
+    unsigned long v = strtoul(p + 7, &end, 8);
+    if (end == p + 7 || v > 0777)
+        return ENOENT;
+    *mask = (uint32)v;
+    return 0;
+}
+
+// 1 when the directory has no default ACL (which would decide new files' modes in place of the
+// umask), 0 when it has one or it cannot be told.
+static bool noDefaultAcl(int dirFd)
+{
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);
+    if (getxattr(self, "system.posix_acl_default", nullptr, 0) >= 0)
+        return false;
+    return errno == ENODATA || errno == ENOTSUP;
+}
+
+int psKeptDirCreationMask(int dirFd, uint32 *mask)
+{
+    if (dirFd < 0 || dirFd != kept.fd)
+        return ENOENT;
+    if (kept.maskState == 0) {
+        uint32 m = 0;
+        kept.maskState = noDefaultAcl(dirFd) && readUmask(&m) == 0 ? 1 : -1;
+        kept.mask = m;
+    }
+    if (kept.maskState < 0)
+        return ENOENT;
+    *mask = kept.mask;
+    return 0;
+}
+
+int psKeptDirGroup(int dirFd, uint32 *gid)
+{
+    if (dirFd < 0 || dirFd != kept.fd)
+        return ENOENT;
+    uint32 epoch = ownerEpoch.load(std::memory_order_relaxed) + 1;
+    if (epoch == 0)
+        epoch = 1;
+    if (kept.groupEpoch != epoch) {
+        struct stat s;
+        if (fstat(dirFd, &s) != 0)
+            return errno;
+        kept.group = (uint32)s.st_gid;
+        kept.groupEpoch = epoch;
+    }
+    *gid = kept.group;
+    return 0;
 }
 
 void psKeepWalkedDir(int on)
@@ -161,6 +249,9 @@ void psKeepWalkedDir(int on)
         close(kept.fd);
     kept.fd = -1;
     kept.lent = 0;
+    kept.groupEpoch = 0;
+    kept.maskState = 0;
+    kept.idsKnown = false;
     kept.on = on != 0;
 }
 
@@ -191,6 +282,10 @@ int psFdSetTimes(int fd, int64 atime, int64 mtime)
 
 int psFdSetOwner(int fd, uint32 uid, uint32 gid)
 {
+    // The descriptors given here are files', whose owners are no directory's group; only the
+    // kept directory's own descriptor would change what psKeptDirGroup read.
+    if (fd >= 0 && fd == kept.fd)
+        ownerChanged();
     return fchown(fd, (uid_t)uid, (gid_t)gid) == 0 ? 0 : errno;
 }
 
@@ -401,6 +496,9 @@ static int walkToParent(const char *path, size_t trustedLen, walkResult *w)
             close(kept.fd);
         kept.lent = 1;
         kept.fd = fd;
+        kept.groupEpoch = 0;
+        kept.maskState = 0;
+        kept.idsKnown = false;
         kept.trustedLen = trustedLen;
         kept.len = parentEnd;
         memcpy(kept.path, w->buf, parentEnd);
@@ -560,6 +658,7 @@ int psUnlinkBeneath(const char *path, size_t trustedLen)
 
 int psSetOwnerBeneath(const char *path, size_t trustedLen, uint32 uid, uint32 gid)
 {
+    ownerChanged();
     return beneath(path, trustedLen, [uid, gid](int dirFd, const char *name) {
         return fchownat(dirFd, name, (uid_t)uid, (gid_t)gid, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     });
@@ -657,9 +756,43 @@ void psDirClose(psDir_t *dir)
 
 // ---- process facts ----
 
+// Within a restore run (psKeepWalkedDir on) the effective ids are asked once per kept directory
+// and again after psIdentityChanged; otherwise every time.
+static void readIds(uint32 *euid, uint32 *egid)
+{
+    uint32 epoch = idEpoch.load(std::memory_order_relaxed);
+    if (!kept.on) {
+        *euid = (uint32)geteuid();
+        *egid = (uint32)getegid();
+        return;
+    }
+    if (!kept.idsKnown || kept.idsEpoch != epoch) {
+        kept.euid = (uint32)geteuid();
+        kept.egid = (uint32)getegid();
+        kept.idsEpoch = epoch;
+        kept.idsKnown = true;
+    }
+    *euid = kept.euid;
+    *egid = kept.egid;
+}
+
 uint32 psGetEuid()
 {
-    return (uint32)geteuid();
+    uint32 u, g;
+    readIds(&u, &g);
+    return u;
+}
+
+uint32 psGetEgid()
+{
+    uint32 u, g;
+    readIds(&u, &g);
+    return g;
+}
+
+void psIdentityChanged()
+{
+    idEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32 psGetRuid()

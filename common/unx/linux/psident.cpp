@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include "common/mem/hvkem.h"
 #include "common/mem/mempool.h"
+#include "common/unx/psfile.h"
 #include "common/unx/psproc.h"
 #include "common/unx/virtstat.h"
 #include "common/ut/hvrc.h"
@@ -162,6 +163,7 @@ psPrivRecord_t *psExtPConstructor(char *programPath)
         if (geteuid() != real && seteuid(real) != 0)
             TRACE(TR_TRUSTED, "psExtPConstructor: seteuid(%u) failed, errno %d.\n",
                   (unsigned)real, errno);
+        psIdentityChanged();
         char *slash = strrchr(programPath, '/');
         if (slash != nullptr)
             slash[1] = '\0';
@@ -193,6 +195,7 @@ int psExtPEnable()
     if (rec->switchDepth == 0) {
         int saved = errno;
         switched = seteuid(rec->ownerUid) == 0 ? 1 : 0;
+        psIdentityChanged();
         if (!switched)
             TRACE(TR_TRUSTED, "psExtPEnable: seteuid(%u) failed, errno %d.\n", rec->ownerUid, errno);
         errno = saved;
@@ -210,6 +213,7 @@ int psExtPDisable()
     if (rec->switchDepth == 1) {
         int saved = errno;
         switched = seteuid(rec->realUid) == 0 ? 1 : 0;
+        psIdentityChanged();
         if (!switched)
             TRACE(TR_TRUSTED, "psExtPDisable: seteuid(%u) failed, errno %d.\n", rec->realUid, errno);
         errno = saved;

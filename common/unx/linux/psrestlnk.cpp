@@ -114,9 +114,14 @@ int psLinkBeneath(const char *existing, size_t existingTrusted, const char *newP
 static std::atomic<int> linkWay{0};
 static std::atomic<int> procSeen{-1};
 
-int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd)
+int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd,
+                    psNewFile_t *made)
 {
     *fd = -1;
+    if (made != nullptr) {
+        made->ownerKnown = 0;
+        made->modeKnown = 0;
+    }
     if (procSeen.load(std::memory_order_relaxed) < 0) {
         bool seen = access("/proc/self/fd", X_OK) == 0;
         procSeen.store(seen ? 1 : 0, std::memory_order_relaxed);
@@ -132,6 +137,17 @@ int psCreateUnnamed(const char *path, size_t trustedLen, uint32 perms, int *fd)
         return err;
     int f = openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, (mode_t)(perms & 0777));
     err = f >= 0 ? 0 : errno;
+    uint32 dirGroup = 0, mask = 0;
+    if (f >= 0 && made != nullptr && psKeptDirGroup(dir, &dirGroup) == 0 &&
+        dirGroup == psGetEgid()) {
+        made->ownerKnown = 1;
+        made->uid = psGetEuid();
+        made->gid = dirGroup;
+    }
+    if (f >= 0 && made != nullptr && psKeptDirCreationMask(dir, &mask) == 0) {
+        made->modeKnown = 1;
+        made->mode = perms & 0777 & ~mask;
+    }
     psClose(dir);
     if (f >= 0)
         *fd = f;

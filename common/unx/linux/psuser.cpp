@@ -1,5 +1,6 @@
 // The user the process runs for: real user id, user and group names, group ids, and files opened with the real user's rights.
 #include "common/unx/psuser.h"
+#include "common/unx/psfile.h"
 #include "common/unx/psident.h"
 #include <cstring>
 #include <grp.h>
@@ -156,11 +157,13 @@ FILE *psFopenAsRealUser(const char *name, const char *mode)
             TRACE(TR_CONFIG, "psFopenAsRealUser(): the group could not be switched back\n");
         TRACE(TR_CONFIG, "psFopenAsRealUser(): cannot take the real user's rights for '%s'\n",
               name);
+        psIdentityChanged();
         return nullptr;
     }
     FILE *f = fopen(name, mode);
     // Back to the rights the process had; failing that it keeps the user's, the safe side.
     if ((euid != ruid && seteuid(euid) != 0) || (egid != rgid && setegid(egid) != 0))
         TRACE(TR_CONFIG, "psFopenAsRealUser(): the rights could not be switched back\n");
+    psIdentityChanged();
     return f;
 }

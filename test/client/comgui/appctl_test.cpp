@@ -112,7 +112,7 @@ protected:
         state = new DcgAppState();
         state->cgSetCurrentSession(sess);
         state->cgSetFromNodeOwner("NODE1", "alice");
-        gSoup[GSOUP_APPSTATE] = state;
+        gSoup.appState = state;
         ctl = new DcgApplicationController(&app);
         ctl->cgListenToInforms(APP_OPEN_HUB, &app);
     }
@@ -120,7 +120,7 @@ protected:
     void TearDown() override
     {
         delete ctl;
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.appState = nullptr;
         delete state;
         delete_SessionObject(sess);
         for (int f = 0; f < DCG_FN_COUNT; f++)
@@ -312,9 +312,9 @@ TEST_F(AppControllerTest, PasswordConnectionInfoAndGettingStarted)
     ctl->cgListenToInforms(APP_CONNECTION_INFO, nullptr);
     EXPECT_EQ(pw.conninfo, 1);
     FakeHelp help("%s/hvkhelp.txt", "%s/hvkgetst.txt");
-    gSoup[GSOUP_HELP] = &help;
+    gSoup.help = &help;
     ctl->cgListenToInforms(APP_GETTING_STARTED, nullptr);
-    gSoup[GSOUP_HELP] = nullptr;
+    gSoup.help = nullptr;
     EXPECT_EQ(help.calls, std::vector<std::string>{"gettingstarted"});
 }
 // The change-password work copy holds the password while it is handed on and nothing after.

@@ -110,11 +110,11 @@ struct AccessTest : GuiLogicTest {
         sess->sessSetString(sess, SATTR_OWNER, "bob");
         state = new DcgAppState;
         state->cgSetCurrentSession(sess);
-        gSoup[GSOUP_APPSTATE] = state;
+        gSoup.appState = state;
     }
     void TearDown() override
     {
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.appState = nullptr;
         delete state;
         delete_SessionObject(sess);
         DcgAuthorisationAccess::cgSetCalls(nullptr);

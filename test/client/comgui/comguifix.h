@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "client/comgui/guiseams.h"
 #include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
+#include "common/ut/hvhost.h"
 #include "test/client/comgui/guifakes.h"
 
 class GuiLogicTest : public ::testing::Test {
@@ -20,6 +22,8 @@ protected:
 
     void SetUp() override
     {
+        // The session's requests answered through the scripted prompts, as in hvk.
+        guiInstallHost(nullptr);
         const char *tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hvgui.XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -38,6 +42,7 @@ protected:
 
     void TearDown() override
     {
+        hvSetHost(nullptr);
         nlterm();
         destroyNlsGlobalObject();
         nlSetOptionValues(nullptr);

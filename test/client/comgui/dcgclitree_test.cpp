@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         GuiLogicTest::SetUp();
-        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup.cursor = &cursor;
         local = path("local");
         cd = path("cd");
         net = path("net");
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         psSetMountTable(nullptr);
-        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup.cursor = nullptr;
         GuiLogicTest::TearDown();
     }
     // The machine of a new tree, read: its groups in list order.

@@ -19,11 +19,11 @@ protected:
     void SetUp() override
     {
         GuiLogicTest::SetUp();
-        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup.cursor = &cursor;
     }
     void TearDown() override
     {
-        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup.cursor = nullptr;
         GuiLogicTest::TearDown();
     }
     static std::string text(unsigned msg, const char *insert = nullptr, int count = -1)
@@ -163,13 +163,13 @@ protected:
         sess->sessSetString(sess, SATTR_SERVERADDRESS, "srv.example");
         ASSERT_NE(nullptr, sess->sessGetString(sess, SATTR_SERVERADDRESS));
         state.cgSetCurrentSession(sess);
-        gSoup[GSOUP_APPSTATE] = &state;
+        gSoup.appState = &state;
         DcgEstimation::cgSetDataServer(&store);
     }
     void TearDown() override
     {
         DcgEstimation::cgSetDataServer(nullptr);
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.appState = nullptr;
         delete_SessionObject(sess);
         delete_optionObject(opt);
         TreeLogicTest::TearDown();

@@ -110,7 +110,7 @@ void ScriptedPrompts::doPreferencesError(const char *fileName, const char *text1
     next(0);
 }
 
-void ScriptedPrompts::doAboutBox()
+void ScriptedPrompts::doAboutBox(GuiWindow *)
 {
     shown.push_back({"about", 0, "", 0, "", ""});
     next(0);

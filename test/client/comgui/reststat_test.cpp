@@ -1,4 +1,5 @@
 // The restore and retrieve statistics sink fed with synthetic engine events: counts, flags and answers of every id, the percent threshold, skip, disk full, the file-exists and access-denied prompts (their local side from the destination) and the re-open texts.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cstring>
 #include "client/comgui/dcgactivity.h"
@@ -6,6 +7,7 @@
 #include "common/ba/restobj.h"
 #include "common/fio/fioattr.h"
 #include "common/ut/hvlnklst.h"
+#include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
 #include "test/client/comgui/comguifix.h"
 #include "test/client/comgui/restfakes.h"
@@ -63,6 +65,16 @@ protected:
     const DcgRestoreStatus &shown() { return win()->updates.back().record; }
     const DcgRestoreStatus &now() { return stats->cgGetStatus(); }
     std::string text(unsigned msgno) { return nlmessage(msgno); }
+    // A modification time as the prompt shows it.
+    static std::string modified(time_t when)
+    {
+        Attrib a{};
+        a.dep.mtime = when;
+        nfDate d{};
+        char t[DATE_STRING_SIZE];
+        fioAttrToNfdate(&a, &d, 1);
+        return dateNfDateToString(&d, t);
+    }
 };
 }  // namespace
 
@@ -265,7 +277,12 @@ TEST_F(RestoreStatsTest, FileExistsPromptShowsTheLocalFileThatExistsAndTheServer
 {
     // The file that exists is the destination; the server's place does not exist here at all.
     spit(destDir + "/report.txt", std::string(5000, 'x'));
+    // Two different modification times, so each side must show its own.
+    const time_t localTime = 1700000000, serverTime = 1600000000;
+    struct timespec times[2] = {{localTime, 0}, {localTime, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, (destDir + "/report.txt").c_str(), times, 0));
     attrib.size = 123456;
+    attrib.dep.mtime = serverTime;
     struct Case {
         int dialog;
         int answer;
@@ -284,9 +301,10 @@ TEST_F(RestoreStatsTest, FileExistsPromptShowsTheLocalFileThatExistsAndTheServer
     EXPECT_EQ("report.txt", f.fileName);
     EXPECT_EQ(dir + "/dest", f.localDir);
     EXPECT_NE(std::string::npos, f.localSize.find("4.88")) << f.localSize;
-    EXPECT_NE(text(15662), f.localDate);
+    EXPECT_EQ(modified(localTime), f.localDate);
     EXPECT_EQ("/home/user/report.txt", f.serverName);
     EXPECT_NE(f.localSize, f.serverSize);
+    EXPECT_EQ(modified(serverTime), f.serverDate);
     EXPECT_FALSE(f.accessDenied);
     // A Stop pressed meanwhile wins over the dialog's answer.
     RestAnswer a;

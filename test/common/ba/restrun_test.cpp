@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -317,6 +318,56 @@ TEST(RestoreList, HardLinkGroupsAndBusy)
     EXPECT_EQ(0u, obj->numEntries);
     // An empty list runs to 0 without a session.
     EXPECT_EQ(0u, rpDoIt(obj, &spec));
+    delete_RestoreObj(obj);
+}
+
+// Many groups, added interleaved, against a model keyed by what makes two objects one file:
+// the hash must grow past its first buckets, keep colliding inodes of other file spaces and
+// other files of a reused inode apart, and start empty again after the list went.
+TEST(RestoreList, HardLinkGroupsAgainstModel)
+{
+    memset(Trace, 0, sizeof(Trace));
+    RestoreObj *obj = new_RestoreObj(nullptr, RM_COPY_BACKUP, nullptr, nullptr);
+    ASSERT_NE(nullptr, obj);
+    restSpec_t spec{};
+    ServerAttrib sa{};
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        std::map<std::tuple<uint32, uint32, uint32>, std::vector<std::string>> model;
+        std::mt19937 rng(7 + round);
+        for (int i = 0; i < 6000; i++) {
+            Attrib a{};
+            a.objType = OBJ_KIND_FILE | OBJ_HARDLINKED;
+            a.size = 10;
+            // Inodes a multiple of 4096 apart share buckets; mtime 2 is a reused inode.
+            a.dep.inode = (uint32)(rng() % 1500) * 4096u;
+            a.dep.mtime = 1 + (uint32)(rng() % 2);
+            uint32 fsID = 1 + (uint32)(rng() % 3);
+            std::string name = "/n" + std::to_string(i);
+            sa.objId.word[4] = (uint32)i + 1;
+            ASSERT_EQ(0u, rpAdd(obj, &spec, fsID, "/d", name.c_str(), 0, 9, 0, "/", nullptr,
+                                nullptr, &a, &sa));
+            model[{fsID, a.dep.inode, a.dep.mtime}].push_back(name);
+        }
+        ASSERT_EQ(model.size(), obj->numEntries);
+        EXPECT_EQ(6000u - model.size(), obj->numChained);
+        for (uint32 i = 0; i < obj->numEntries; i++) {
+            restEntry_t *e = obj->entries[i];
+            auto it = model.find({e->fsID, e->attrib.dep.inode, e->attrib.dep.mtime});
+            ASSERT_NE(model.end(), it);
+            std::vector<std::string> got;
+            for (restEntry_t *m = e; m != nullptr; m = m->nextLink) {
+                EXPECT_EQ(e->fsID, m->fsID);
+                EXPECT_EQ(e->attrib.dep.inode, m->attrib.dep.inode);
+                got.push_back(m->name);
+            }
+            std::sort(got.begin(), got.end());
+            std::sort(it->second.begin(), it->second.end());
+            EXPECT_EQ(it->second, got);
+        }
+        EXPECT_EQ(0u, rpAbort(obj, &spec));
+        EXPECT_EQ(0u, obj->numEntries);
+    }
     delete_RestoreObj(obj);
 }
 

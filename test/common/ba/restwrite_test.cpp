@@ -488,6 +488,62 @@ TEST_F(RestWrite, NameTakenWhileWriting)
     namedTemps(false);
 }
 
+// REPLACE=ALL opens without looking first: whatever holds the name (a read-only file, a link,
+// nothing) is replaced as a name once the file is complete, except a directory, which stays
+// and refuses the object. The file ends with its own mode whether or not the creation already
+// gave it that (the umask cuts 0666; set-id bits need the owner), in and outside a restore run.
+TEST_F(RestWrite, ReplaceAllTakesWhateverHoldsTheNameButADirectory)
+{
+    enum Holder { NOTHING, READ_ONLY, LINK, DIRECTORY };
+    const mode_t savedMask = umask(022);
+    std::string file = tmp.path("r");
+    std::string outside = tmp.path("outside");
+    for (bool named : {false, true}) {
+        namedTemps(named);
+        for (int keep : {0, 1}) {
+            psKeepWalkedDir(keep);
+            for (Holder h : {NOTHING, READ_ONLY, LINK, DIRECTORY}) {
+                for (uint32 mode : {0640u, 0666u, 04755u}) {
+                    SCOPED_TRACE(std::to_string(named) + "/" + std::to_string(keep) + "/" +
+                                 std::to_string(h) + "/" + std::to_string(mode));
+                    fioSpit(outside, "outside");
+                    if (h == READ_ONLY) {
+                        fioSpit(file, "old");
+                        ASSERT_EQ(0, chmod(file.c_str(), 0444));
+                    } else if (h == LINK) {
+                        ASSERT_EQ(0, symlink(outside.c_str(), file.c_str()));
+                    } else if (h == DIRECTORY) {
+                        ASSERT_EQ(0, mkdir(file.c_str(), 0700));
+                    }
+                    spec.replaceMode = RM_OVERWRITE_READONLY;
+                    Attrib a = fileAttrib(mode, 1500000000, 5);
+                    a.dep.uid = (uint32)geteuid();
+                    a.dep.gid = (uint32)getegid();
+                    RetCode rc = restore("", "/r", "fresh", false, 100, a);
+                    if (h == DIRECTORY) {
+                        EXPECT_EQ((RetCode)RC_ACCESS_DENIED, rc);
+                        EXPECT_TRUE(std::filesystem::is_directory(file));
+                    } else {
+                        ASSERT_EQ(0u, rc);
+                        EXPECT_EQ("fresh", fioSlurp(file));
+                        struct stat st = statOf(file);
+                        EXPECT_TRUE(S_ISREG(st.st_mode));
+                        EXPECT_EQ(mode, st.st_mode & 07777);
+                        EXPECT_EQ(1500000000, st.st_mtime);
+                    }
+                    EXPECT_EQ("outside", fioSlurp(outside));
+                    EXPECT_EQ(0, tempFiles(tmp.dir));
+                    rcAbandonFile(rd);
+                    std::filesystem::remove_all(file);
+                }
+            }
+            psKeepWalkedDir(0);
+        }
+    }
+    namedTemps(false);
+    umask(savedMask);
+}
+
 // Objects without data: an empty file with its attributes, a directory path with the
 // directory's attributes, and an existing file left alone in replace mode 0.
 TEST_F(RestWrite, ZeroLengthObjects)

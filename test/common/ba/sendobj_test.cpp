@@ -15,6 +15,7 @@
 #include "common/unx/psident.h"
 #include "common/pol/polobj.h"
 #include "common/ut/cmcompr.h"
+#include "test/common/ba/cmfault.h"
 #include "test/common/cu/verbplay.h"
 
 namespace {
@@ -27,26 +28,6 @@ uint64 u64At(const Bytes &v, size_t at)
     return x;
 }
 uint32 codeOf(const Bytes &v) { return v.at(2) == 8 ? (uint32)v.at(7) | (uint32)v.at(6) << 8 : v.at(2); }
-
-// The compressor's own data call, and one that fails once it has produced some output.
-RetCode (*realCompress)(Compression *, const uint8 *, uint32, uint8 *, uint32, uint32 *, int *);
-int failAfterCalls;
-RetCode failingCompress(Compression *c, const uint8 *in, uint32 inLen, uint8 *out, uint32 outLen,
-                        uint32 *produced, int *status)
-{
-    if (--failAfterCalls < 0)
-        return RC_CM_BAD_STATE;
-    return realCompress(c, in, inLen, out, outLen, produced, status);
-}
-Compression *failingCompression()
-{
-    Compression *c = cmNewCompression();
-    if (c != nullptr) {
-        realCompress = c->cmCompressData;
-        c->cmCompressData = failingCompress;
-    }
-    return c;
-}
 
 class SendObjTest : public VerbPlayTest {
 protected:

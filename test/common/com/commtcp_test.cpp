@@ -34,6 +34,15 @@ long zeroThenRealRecv(int fd, void *buf, size_t len, int flags)
     return gSys.recv(fd, buf, len, flags);
 }
 
+// Receives that would not wait (the awake poll) are counted.
+std::atomic<int> gNoWaitCalls{0};
+long noWaitCountingRecv(int fd, void *buf, size_t len, int flags)
+{
+    if (flags == psRecvNoWaitFlag())
+        gNoWaitCalls++;
+    return gSys.recv(fd, buf, len, flags);
+}
+
 int failingConnect(int, uint32, uint16)
 {
     errno = gConnectErrno;
@@ -96,6 +105,37 @@ TEST_F(CommTest, WritesStayBufferedUntilFullOrFlushed)
     ASSERT_EQ(0u, commFlush(obj));
     EXPECT_EQ(big, peer.readExactly(big.size()));
     EXPECT_EQ(0u, commClose(obj));
+}
+
+std::atomic<int> gSendCalls{0};
+long countingSend(int fd, const void *buf, size_t len, int flags)
+{
+    gSendCalls++;
+    return gSys.send(fd, buf, len, flags);
+}
+
+TEST_F(CommTest, AWriteLargerThanTheBufferGoesStraightOutAfterWhatIsHeld)
+{
+    installRaw([](psRawSocketFuncs_t &t) { t.send = countingSend; });
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port(), 1024);
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    std::string big(256 * 1024, 0);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = (char)('a' + i % 23);
+    gSendCalls = 0;
+    std::string got;
+    std::thread reader([&] { got = peer.readExactly(3 + big.size()); });
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)"hdr", 3));
+    ASSERT_EQ(0u, commWrite(obj, (const uint8 *)big.data(), (uint32)big.size()));
+    reader.join();
+    EXPECT_EQ("hdr" + big, got) << "what was held goes first, then all of the large write";
+    // Copied through the 1 KiB buffer it would take 256 sends; sent from where it is, a few.
+    EXPECT_LT(gSendCalls.load(), 64) << gSendCalls.load();
+    EXPECT_EQ(0u, commFlush(obj)) << "nothing left held";
+    commClose(obj);
+    psSetRawSocketFuncs(nullptr);
 }
 
 TEST_F(CommTest, ReadsExactLengthsAcrossSplitAndCoalescedInput)
@@ -439,6 +479,44 @@ TEST_F(CommTest, ReadsWaitForTheServerWithoutBusyFailing)
     server.join();
     EXPECT_EQ(0, memcmp(buf, "late", 4));
     commClose(obj);
+}
+
+TEST_F(CommTest, ReadsPollAwakeOnlyWhileTheWaitsAreShort)
+{
+    installRaw([](psRawSocketFuncs_t &t) { t.recv = noWaitCountingRecv; });
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    // Each read's byte is there before the read (a short wait) or comes 5 ms after it (a
+    // long one, far past the poll): after a long wait the next read blocks at once, and a
+    // short one brings the poll back.
+    struct Step {
+        int delayMs;
+        bool polls;
+    } steps[] = {{0, true}, {5, true}, {5, false}, {0, false}, {0, true}, {0, true}};
+    int i = 0;
+    for (const Step &st : steps) {
+        gNoWaitCalls = 0;
+        std::thread server;
+        if (st.delayMs == 0) {
+            peer.send("x");
+            usleep(2000);    // arrived before the read starts
+        } else {
+            server = std::thread([&] {
+                usleep(st.delayMs * 1000);
+                peer.send("y");
+            });
+        }
+        uint8 b = 0;
+        EXPECT_EQ(0u, commRead(obj, &b, 1)) << "step " << i;
+        if (server.joinable())
+            server.join();
+        EXPECT_EQ(st.polls, gNoWaitCalls.load() > 0) << "step " << i;
+        i++;
+    }
+    commClose(obj);
+    psSetRawSocketFuncs(nullptr);
 }
 
 TEST_F(CommTest, DetailTraceDumpsOnlyTheEndsOfLongData)

@@ -22,12 +22,13 @@
 #include "common/unx/pspswd.h"
 #include "common/unx/psproc.h"
 #include "common/ut/descrypt.h"
+#include "common/ut/hvhost.h"
 #include "common/ut/deskeys.h"
 #include "common/ut/timer.h"
 #include "test/common/cu/verbplay.h"
 
-// The login hook of this test program: it records every request and answers through the test's
-// handler (default: done, or no password for request 3).
+// The login hook of this test program's host: it records every request and answers through the
+// test's handler (default: done, or no password for request 3).
 struct HookCall {
     uint16 request;
     uint16 subCode;
@@ -35,7 +36,7 @@ struct HookCall {
 static std::vector<HookCall> gHookCalls;
 static std::function<uint32(uint16, loginStruct_t *)> gHookAnswer;
 
-uint32 gsLoginCallback(uint16 request, loginStruct_t *login)
+static uint32 recordingLogin(uint16 request, loginStruct_t *login)
 {
     gHookCalls.push_back({request, request == LOGIN_REQ_STATUS ? login->u.status.subCode : (uint16)0});
     if (gHookAnswer)
@@ -135,6 +136,8 @@ protected:
     void SetUp() override
     {
         VerbPlayTest::SetUp();
+        static const hvHost_t host = {nullptr, recordingLogin, nullptr, nullptr, nullptr};
+        hvSetHost(&host);
         gHookCalls.clear();
         gHookAnswer = nullptr;
         gSlots = FakeSlots();

@@ -11,6 +11,7 @@
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"
 #include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ protected:
 
     void SetUp() override
     {
+        // A scheduled run has nobody to ask: the host a test program with no terminal gives.
+        tcli::installNoPromptHost();
         memset(Trace, 0, sizeof(Trace));
         gs = Script{};
         if (getNlsGlobalObjectHandle() == nullptr) {

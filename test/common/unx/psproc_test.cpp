@@ -19,15 +19,20 @@
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
 #include "common/ut/hvrc.h"
-#include "common/ut/switchp.h"
+#include "common/ut/hvhost.h"
 #include "test/common/unx/unx_testutil.h"
 
-// The program hook, counted: pkCopyFile calls it once per line.
+// The program's host, its switchProcess counted: pkCopyFile calls it once per line.
 static int switchCalls = 0;
-void SwitchProcess(int)
+static void countSwitch(int)
 {
     switchCalls++;
 }
+[[maybe_unused]] static const bool hostInstalled = [] {
+    static const hvHost_t host = {countSwitch, nullptr, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
+    return true;
+}();
 
 TEST(SystemInfo, RecordAndOsLevel)
 {

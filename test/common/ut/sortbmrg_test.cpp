@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <random>
 #include <vector>
+#include "common/ut/hvhost.h"
 #include "common/ut/sortbmrg.h"
-#include "common/ut/switchp.h"
 
-// This test program's own hook: counts the yields of the sort.
+// This test program's host: counts the yields of the sort.
 static long switchCalls;
-void SwitchProcess(int)
+static void countSwitch(int)
 {
     switchCalls++;
 }
+[[maybe_unused]] static const bool hostInstalled = [] {
+    static const hvHost_t host = {countSwitch, nullptr, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
+    return true;
+}();
 
 namespace {
 

@@ -3,11 +3,28 @@
 #pragma once
 #include <cstdio>
 #include "common/com/commobj.h"
+#include "common/com/loginhook.h"
 #include "common/com/sessobj.h"
 #include "common/cu/cufs.h"
 #include "common/opt/optobj.h"
+#include "common/ut/hvhost.h"
+#include "common/ut/hvrc.h"
 
 namespace tcli {
+
+// The login hook of a test program whose password comes from the options: a password prompt
+// finds none, every other request is done and nothing is asked.
+inline uint32 noPromptLogin(uint16 request, loginStruct_t *)
+{
+    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
+}
+
+// Registers that hook as the test program's host record.
+inline void installNoPromptHost()
+{
+    static const hvHost_t host = {nullptr, noPromptLogin, nullptr, nullptr, nullptr};
+    hvSetHost(&host);
+}
 
 // TCP/IP to 127.0.0.1:port as node, the password given as if typed at the prompt.
 inline void pointAtServer(clientOptions *v, int port, const char *node, const char *password)

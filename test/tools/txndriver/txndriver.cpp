@@ -33,13 +33,9 @@
 #include "common/pol/polobj.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/tools/srvclient/clientopts.h"
 
 [[maybe_unused]] static const char trSrcFile[] = "txndriver.cpp";
-
-uint32 gsLoginCallback(uint16 request, loginStruct_t *)
-{
-    return request == LOGIN_REQ_PASSWORD ? (uint32)RC_AUTH_FAILURE : 0u;
-}
 
 namespace fs = std::filesystem;
 
@@ -225,6 +221,7 @@ RetCode queue(Transaction *txn, Sess_o *sess, const Args &a, uint32 fsID, const 
 
 int main(int argc, char **argv)
 {
+    tcli::installNoPromptHost();
     Args a;
     if (!parseArgs(argc, argv, a)) {
         fprintf(stderr, "usage: txndriver --port N --fs DIR [options] PATH...\n");

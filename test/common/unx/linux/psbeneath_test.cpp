@@ -199,4 +199,72 @@ TEST(PsBeneath, RenameWithinADirectoryAndAcrossDirectories)
     EXPECT_TRUE(t.exists("a/z"));
 }
 
+// What an unnamed file is said to have been given must be what it has: the owner only where
+// the directory's group is the restorer's (a set-group-id directory of another group gives its
+// own), the mode the umask leaves, a directory's group read again after this layer changed an
+// owner, and nothing at all outside a restore run. Every claim is checked against fstat.
+TEST(PsBeneath, AnUnnamedFileIsToldItsOwnerAndModeOnlyWhereCertain)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    ASSERT_EQ(0, mkdir(t.p("d").c_str(), 0777));
+    const bool root = geteuid() == 0;
+    const gid_t other = 65534;
+    struct Case {
+        const char *what;
+        bool keep;
+        mode_t umaskBits;
+        uint32 perms;
+        bool otherGroup;      // the directory's group changed (by this layer) to another one
+        bool wantOwner;
+        uint32 wantMode;      // 0: no mode claimed
+    } cases[] = {
+        {"own group, umask 022", true, 022, 0644, false, true, 0644},
+        {"umask cuts", true, 027, 0666, false, true, 0640},
+        {"outside a run", false, 022, 0644, false, false, 0},
+        {"set-group-id directory of another group", true, 022, 0644, true, false, 0644},
+    };
+    const mode_t saved = umask(022);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherGroup && !root)
+            continue;       // only root gives a directory another group
+        umask(c.umaskBits);
+        psKeepWalkedDir(c.keep ? 1 : 0);
+        // The first file makes the directory the kept one and has its group read.
+        int first = -1;
+        psNewFile_t made{};
+        ASSERT_EQ(0, psCreateUnnamed(t.p("d/x").c_str(), t.root.size(), c.perms, &first, &made));
+        ASSERT_GE(first, 0);
+        close(first);
+        if (c.otherGroup) {
+            ASSERT_EQ(0, psSetOwnerBeneath(t.p("d").c_str(), t.root.size(), (uint32)-1, other));
+            ASSERT_EQ(0, chmod(t.p("d").c_str(), 02777));
+        }
+        int fd = -1;
+        ASSERT_EQ(0, psCreateUnnamed(t.p("d/y").c_str(), t.root.size(), c.perms, &fd, &made));
+        ASSERT_GE(fd, 0);
+        struct stat st;
+        ASSERT_EQ(0, fstat(fd, &st));
+        close(fd);
+        EXPECT_EQ(c.wantOwner ? 1 : 0, made.ownerKnown);
+        if (made.ownerKnown) {
+            EXPECT_EQ(st.st_uid, (uid_t)made.uid);
+            EXPECT_EQ(st.st_gid, (gid_t)made.gid);
+        }
+        if (c.otherGroup) {
+            EXPECT_EQ(other, st.st_gid);
+        }
+        EXPECT_EQ(c.wantMode != 0 ? 1 : 0, made.modeKnown);
+        if (made.modeKnown) {
+            EXPECT_EQ(c.wantMode, made.mode);
+            EXPECT_EQ(st.st_mode & 07777, (mode_t)made.mode);
+        }
+        psKeepWalkedDir(0);
+        ASSERT_EQ(0, chmod(t.p("d").c_str(), 0777));
+        ASSERT_EQ(0, chown(t.p("d").c_str(), (uid_t)-1, getegid()));
+    }
+    umask(saved);
+}
+
 } // namespace

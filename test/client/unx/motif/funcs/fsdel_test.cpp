@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         tree = new DcgServerFileSystemTree(nullptr, FUNC_FS_DELETE);
         root = tree->cgInsSibling(nullptr, tree->cgCreateMachineNode(const_cast<char *>("NODE1"), SEL_NONE));
         for (const char *name : {"/fsB", "/fsA", "/home"})

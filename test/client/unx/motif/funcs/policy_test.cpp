@@ -74,7 +74,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         session.sessGetPolicy = getPolicy;
         session.sessGetString = getString;
         controller = new DcgMgmtClassController(nullptr, nullptr, nullptr, &session);

@@ -82,8 +82,8 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
-        gSoup[GSOUP_APPSTATE] = &state;
+        gSoup.application = hvGuiApp();
+        gSoup.appState = &state;
         hvGuiApp()->setBaseDataServer(&store);
         sess = new_SessionObject(nullptr);
         state.cgSetCurrentSession(sess);
@@ -96,7 +96,7 @@ protected:
         DcgAuthorisationAccess::cgSetCalls(nullptr);
         state.cgSetCurrentSession(nullptr);
         delete_SessionObject(sess);
-        gSoup[GSOUP_APPSTATE] = nullptr;
+        gSoup.appState = nullptr;
         hvGuiApp()->setBaseDataServer(nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
@@ -124,6 +124,10 @@ TEST_F(AccessWindowTest, SetUserCutsNamesAndOwnDataLeavesTheBuffers)
         char shown[68];
         d->ciNode()->getText(shown, sizeof shown);
         EXPECT_STREQ(shown, "NODE2");
+        // Return presses Set: the default button of the dialog's form.
+        Widget def = nullptr;
+        XtVaGetValues(XtParent(d->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
+        EXPECT_EQ(hvGuiFind(d->getShellWidget(), "*res2403"), def);
         d->ciNode()->setText(std::string(70, 'n').c_str());
         d->ciOwner()->setText("");
         hvGuiScreenshot("set-user");

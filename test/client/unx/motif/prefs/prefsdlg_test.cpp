@@ -51,7 +51,7 @@ struct BoxRecorder : GuiPrompts {
     {
         optionErrors.push_back(std::string(file ? file : "") + " " + (keyword ? keyword : ""));
     }
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 
@@ -67,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
         boxes = new BoxRecorder;
         const char *tmp = getenv("TMPDIR");

@@ -48,7 +48,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
     }
     void TearDown() override
@@ -395,7 +395,7 @@ struct BoxRecorder : GuiPrompts {
     int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
     int doConnectionInfo(loginStruct_t *) override { return 0; }
     void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
-    void doAboutBox() override {}
+    void doAboutBox(GuiWindow *) override {}
     int selectPath(char *, const char *) override { return 101; }
 };
 
@@ -501,6 +501,72 @@ TEST_F(RestDlgTest, DestinationRetrieveFormHasItsNamesAndTexts)
     EXPECT_EQ(dUnxTextGet(15520), title);
     EXPECT_EQ(1, o.completePath);
     DRestoreDestinationDialog::ciSetShownHook(nullptr);
+}
+
+namespace {
+// The dialog that returnIn typed into and is still waiting: set by it, cleared by the test
+// once the dialog has returned; its count tells one dialog from the next at the same address.
+MotifDialogShell *waiting = nullptr;
+int waitingCount = 0;
+
+// Return typed in a widget of a dialog (the key's Motif action on it); a dialog still up
+// half a second later is cancelled, so that the test ends, and *stayed is set.
+void returnIn(MotifDialogShell *d, std::function<Widget()> where, const char *action, bool *stayed)
+{
+    waiting = d;
+    int count = ++waitingCount;
+    hvGuiAfter(0, [=] {
+        Widget w = where();
+        ASSERT_NE(nullptr, w);
+        XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.display = XtDisplay(w);
+        e.xkey.window = XtWindow(w);
+        XtCallActionProc(w, const_cast<char *>(action), &e, nullptr, 0);
+        hvGuiAfter(500, [=] {
+            if (waiting == d && waitingCount == count) {
+                *stayed = true;
+                press(d, "*res1033");
+            }
+        });
+    });
+}
+}  // namespace
+
+TEST_F(RestDlgTest, ReturnPressesOkInTheDestinationAndOptionsDialogs)
+{
+    static bool stayed;
+    // The typed directory of both forms of the destination dialog.
+    for (int op : {RESTOPT_OP_RESTORE, RESTOPT_OP_RETRIEVE}) {
+        SCOPED_TRACE(op);
+        stayed = false;
+        DRestoreDestinationDialog::ciSetShownHook([](DRestoreDestinationDialog *d) {
+            choose(d->ciLocationBox(), 1);
+            returnIn(d, [d] { return d->ciPathEntry()->getPathField()->getWidget(); }, "activate", &stayed);
+        });
+        DcgRestoreDestOptions o{};
+        o.operation = op;
+        strcpy(o.destPath, "/tmp");
+        o.subtreePath = 1;
+        EXPECT_EQ(0, DRestoreDestinationDialog::ciDoRestoreDestination(&o, nullptr, nullptr));
+        waiting = nullptr;
+        EXPECT_FALSE(stayed);
+        EXPECT_EQ(0u, o.toOriginal);
+    }
+    DRestoreDestinationDialog::ciSetShownHook(nullptr);
+    // A radio button of the options dialog.
+    stayed = false;
+    DRestoreOptionsDialog::ciSetShownHook([](DRestoreOptionsDialog *d) {
+        returnIn(d, [d] { return d->ciKindBox()->getButton(1)->getWidget(); }, "PrimitiveParentActivate", &stayed);
+    });
+    DcgRestOptions r{};
+    r.operation = RESTOPT_OP_RESTORE;
+    r.filesAndDirs = 1;
+    EXPECT_EQ(0, DRestoreOptionsDialog::ciDoRestoreOptions(&r, nullptr));
+    waiting = nullptr;
+    EXPECT_FALSE(stayed);
+    DRestoreOptionsDialog::ciSetShownHook(nullptr);
 }
 
 TEST_F(RestDlgTest, OptionsSensitivityRuleAndWrites)

@@ -55,7 +55,7 @@ TEST(FindRestoreTest, FindSurvivesTheSwitchOfVersionsWithANewDialog)
 {
     ASSERT_TRUE(hvGuiOpenCatalogue());
     MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-    gSoup[GSOUP_APPLICATION] = hvGuiApp();
+    gSoup.application = hvGuiApp();
     DcgBaseDataServer store;
     hvGuiApp()->setBaseDataServer(&store);
     NoInforms controller;

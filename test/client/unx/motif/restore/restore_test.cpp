@@ -115,7 +115,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
     }
     void TearDown() override

@@ -63,7 +63,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
         pool = mpCreate(1);
         descriptions = new_LinkedList(nullptr);
@@ -221,6 +221,10 @@ TEST_F(ArchiveWindowTest, OptionsShowTheClassEntryGreyTheMenuWithoutOverrideAndC
         int id = -1;
         d->ciClassMenu()->getActualOption(shown, sizeof shown, &id);
         EXPECT_STREQ("BIGFILES (kept 730 days)", shown);
+        // Return presses OK: the default button of the dialog's form.
+        Widget def = nullptr;
+        XtVaGetValues(XtParent(d->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
+        EXPECT_EQ(hvGuiFind(d->getShellWidget(), "*res1032"), def);
         EXPECT_FALSE(XtIsSensitive(d->ciClassMenu()->getWidget()));
         EXPECT_TRUE(XtIsSensitive(d->ciCompressAlways()->getWidget()));
         click(d->ciOverride());
@@ -278,6 +282,9 @@ TEST_F(ArchiveWindowTest, BackupWindowOptionsButtonOpensTheBackupOptions)
     opened = 0;
     DBackupOptionsDialog::ciSetShownHook([](DBackupOptionsDialog *d) {
         opened++;
+        Widget def = nullptr;
+        XtVaGetValues(XtParent(d->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
+        EXPECT_EQ(hvGuiFind(d->getShellWidget(), "*res1032"), def) << "Return presses OK";
         d->ciMemoryEfficient()->setState(true);
         hvGuiAfter(0, [d] { XtCallCallbacks(hvGuiFind(d->getShellWidget(), "*res1032"), XmNactivateCallback, nullptr); });
     });

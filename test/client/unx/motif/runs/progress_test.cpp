@@ -64,7 +64,7 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
         // Every update drawn, so that each step's labels can be read; the coalescing has its own test.
         DActivityWindow::ciSetDrawInterval(0);
@@ -278,6 +278,10 @@ TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
     hvGuiScreenshot("failed-list");
     Widget close = hvGuiFind(w->getShellWidget(), "*CLOSEBUTTON");
     ASSERT_NE(nullptr, close);
+    // Return closes it: Close is the default button of its form.
+    Widget def = nullptr;
+    XtVaGetValues(XtParent(w->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
+    EXPECT_EQ(close, def);
     XtCallCallbacks(close, XmNactivateCallback, nullptr);
     EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
     hvGuiSettle();

@@ -3,6 +3,7 @@
 #include <Xm/FileSB.h>
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
+#include <X11/Xutil.h>
 #include <Xm/Xm.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -138,24 +139,24 @@ protected:
     {
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-        gSoup[GSOUP_APPLICATION] = hvGuiApp();
+        gSoup.application = hvGuiApp();
         applicationBaseWidget = hvGuiApp()->getTopLevel();
         prompts = new MotifPrompts();
         windows = new MotifWindows();
         setenv("HVK_DIR", HV_TEST_CATALOG_DIR, 1);
         help = new DUnxHelp(HELP_VOLUME_PATTERN, HELP_GETTING_STARTED_PATTERN);
-        gSoup[GSOUP_HELP] = help;
+        gSoup.help = help;
         for (auto &[location, section] : DHelpReadVolume(help->LocateNLSVolume(help->cgHelpPath())))
             helpSections.insert(location);
     }
 
     static void TearDownTestSuite()
     {
-        gSoup[GSOUP_HELP] = nullptr;
+        gSoup.help = nullptr;
         delete help;
         delete windows;
         delete prompts;
-        gSoup[GSOUP_APPLICATION] = nullptr;
+        gSoup.application = nullptr;
         EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
         hvGuiCloseCatalogue();
     }
@@ -532,17 +533,22 @@ TEST_F(SpineTest, AboutBoxIsModalUntilOk)
 {
     unsigned char style = 0;
     std::string line;
+    Widget def = nullptr, ok = nullptr;
     hvGuiAfter(200, [&] {
         MotifDialogShell *d = shellNamed("DBaseWindow");
         ASSERT_NE(d, nullptr);
         scan(d->getShellWidget());
         XtVaGetValues(d->getWidget(), XmNdialogStyle, &style, nullptr);
         line = label(hvGuiFind(d->getWidget(), "*msgline"));
-        press(hvGuiFind(d->getWidget(), "*ok-button"));
+        XtVaGetValues(d->getWidget(), XmNdefaultButton, &def, nullptr);
+        ok = hvGuiFind(d->getWidget(), "*ok-button");
+        press(ok);
     });
     EXPECT_EQ(DAboutDialog::ciDoAboutBox(1), nullptr);
     EXPECT_EQ(style, XmDIALOG_FULL_APPLICATION_MODAL);
     EXPECT_EQ(line, "Version 3, Release 1, Level 0.6  (Linux)");
+    EXPECT_NE(ok, nullptr);
+    EXPECT_EQ(def, ok) << "Return presses OK";
 
     DAboutDialog *start = DAboutDialog::ciDoAboutBox(0);
     ASSERT_NE(start, nullptr);
@@ -599,6 +605,30 @@ TEST_F(SpineTest, SmallDialogsFitTheirContentsAndAlignTheirFields)
     }
     for (const Seen *s : {&signOn, &change})
         EXPECT_GE(s->firstTop - s->top, int(D_DIALOG_MARGIN));
+
+    // The about box's lines follow each other, not spread over cells as tall as its picture, and
+    // the box is the window manager's transient of the window it was asked from, so that a click
+    // on that window cannot raise it over the box.
+    DBaseWindow owner(hvGuiApp(), hvGuiApp(), "aboutOwner");
+    owner.manage();
+    hvGuiSettle();
+    int gap = -1, line = 0;
+    Window transientFor = None;
+    hvGuiAfter(200, [&] {
+        MotifDialogShell *d = shellNamed("DBaseWindow");
+        ASSERT_NE(d, nullptr);
+        Range product = hvGuiWhere(hvGuiFind(d->getWidget(), "*product"));
+        Range kind = hvGuiWhere(hvGuiFind(d->getWidget(), "*kind"));
+        gap = kind.y1 - (product.y1 + product.height);
+        line = product.height;
+        XGetTransientForHint(hvGuiDisplay(), XtWindow(d->getShellWidget()), &transientFor);
+        press(hvGuiFind(d->getWidget(), "*ok-button"));
+    });
+    EXPECT_EQ(DAboutDialog::ciDoAboutBox(1, &owner), nullptr);
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, line);
+    EXPECT_EQ(transientFor, XtWindow(owner.getShellWidget()));
+    owner.unmanage();
 }
 
 TEST_F(SpineTest, HelpFollowsTheWidgetNamesAndBooksRunInTheBackground)

@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        gSoup[GSOUP_CURSOR] = &cursor;
+        gSoup.cursor = &cursor;
         setAuthorised(true);
         DFindDialog::ciSetActivityHook(activityHook);
     }
@@ -98,7 +98,7 @@ protected:
         DFindDialog::ciSetActivityHook(nullptr);
         closeWindow();
         psSetUserOps(nullptr);
-        gSoup[GSOUP_CURSOR] = nullptr;
+        gSoup.cursor = nullptr;
         ViewTest::TearDown();
     }
     void setAuthorised(bool yes)

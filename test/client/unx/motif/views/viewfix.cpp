@@ -16,7 +16,7 @@ void ViewTest::SetUp()
 {
     ASSERT_TRUE(hvGuiOpenCatalogue());
     MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
-    gSoup[GSOUP_APPLICATION] = hvGuiApp();
+    gSoup.application = hvGuiApp();
     hvGuiApp()->setBaseDataServer(&store);
     makeTree();
 }
