@@ -104,6 +104,16 @@ uint32 tcaWaitForClient(int32 semId)
     }
 }
 
+// A set removed under the hand-over: the client is gone and the agent ends as an orphan.
+static bool orphanedBy(int r)
+{
+    if (!setRemoved(r))
+        return false;
+    watchedSet = -1;
+    ops->orphaned();
+    return true;
+}
+
 void tcaWakeUpClient(int32 semId)
 {
     if (Trace[TR_TRUSTED])
@@ -113,11 +123,8 @@ void tcaWakeUpClient(int32 semId)
     int r = ops->semHandOver(semId, 1, 0);
     if (r == PS_SEM_OK)
         return;
-    if (setRemoved(r)) {
-        watchedSet = -1;
-        ops->orphaned();
+    if (orphanedBy(r))
         return;
-    }
     // Values the hand-over does not expect (the start, or a set the user changed): set them.
     ops->semSetVal(semId, 1, 1);
     uint32 usec = 1000;
@@ -125,11 +132,8 @@ void tcaWakeUpClient(int32 semId)
         r = ops->semSetVal(semId, 0, 0);
         if (r == PS_SEM_OK)
             return;
-        if (setRemoved(r)) {
-            watchedSet = -1;
-            ops->orphaned();
+        if (orphanedBy(r))
             return;
-        }
         // No wait runs here: the parent is looked at on every failed try instead.
         if (ops->parentPid() != (int32)recordedClient) {
             clientGone();
