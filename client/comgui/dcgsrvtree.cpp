@@ -224,19 +224,28 @@ unsigned int DcgServerFileSystemTree::cgGetFileEntries(void *node, unsigned char
     return readEntries(node, mode, backupVerbs, (mode & 1) && ownData(), queryAttr.objState == 255);
 }
 
+unsigned int DcgServerFileSystemTree::startLoad(void *node, char *fs, char *path, char *shown, uint32 *fsID)
+{
+    void *entry = nullptr;
+    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    if (rc)
+        return rc;
+    displayPath(fs, path, shown, FST_FS_SIZE + FST_PATH_SIZE);
+    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT)
+        return RC_USER_QUIT;
+    *fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
+    return 0;
+}
+
 unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode, const DcgEntryVerbs &verbs,
                                                   bool dirsByQuery, bool merge)
 {
     const hvSelState_t state = cgGetSelectionState(node);
     char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
-    void *entry = nullptr;
-    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    uint32 fsID = 0;
+    unsigned int rc = startLoad(node, fs, path, shown, &fsID);
     if (rc)
         return rc;
-    displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT)
-        return RC_USER_QUIT;
-    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
     int count = 0;
     char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];
     Attrib a;
@@ -332,14 +341,10 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
 {
     const hvSelState_t state = cgGetSelectionState(node);
     char fs[FST_FS_SIZE], path[FST_PATH_SIZE], shown[FST_FS_SIZE + FST_PATH_SIZE];
-    void *entry = nullptr;
-    unsigned int rc = cgGetFilespacePath(node, 1, fs, path, nullptr, &entry);
+    uint32 fsID = 0;
+    unsigned int rc = startLoad(node, fs, path, shown, &fsID);
     if (rc)
         return rc;
-    displayPath(fs, path, shown, sizeof shown);
-    if (cgNotifyLoad(shown, 0) == RC_USER_QUIT)
-        return RC_USER_QUIT;
-    const uint32 fsID = corrTable->ctGetfsID(corrTable, static_cast<corrSInfo_t *>(entry));
     const std::string top = path, below = top + "/*";
     const bool merge = queryAttr.objState == 255;
     char hl[LIST_PATH_SIZE], ll[LIST_PATH_SIZE];

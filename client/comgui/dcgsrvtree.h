@@ -55,6 +55,9 @@ protected:
     // The node and owner whose data is shown are the session's own, and this process may list
     // their directories with per-directory queries.
     bool ownData();
+    // The start of a node's load: its file space, path and shown name (buffers of FST_FS_SIZE,
+    // FST_PATH_SIZE and both), the load announced (RC_USER_QUIT when stopped there), its fsID.
+    unsigned int startLoad(void *node, char *fs, char *path, char *shown, uint32 *fsID);
     // The entries of one directory (mode bit 1 directories, 2 files) through verbs: directories
     // by query when dirsByQuery, else by the subdirectory listing; with merge, copies of one
     // directory are one node.
