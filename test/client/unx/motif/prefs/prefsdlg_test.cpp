@@ -24,35 +24,19 @@
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
 #include "common/opt/opttable.h"
+#include "test/gui/doubles/boxrecorder.h"
 #include "test/gui/doubles/doubles.h"
 #include "test/gui/textscan.h"
 
 namespace {
 
 // Records the boxes and the option-error dialog instead of showing them.
-struct BoxRecorder : GuiPrompts {
-    std::vector<std::string> boxes;
+struct PrefsRecorder : BoxRecorder {
     std::vector<std::string> optionErrors;
-    int alertString(const char *text, int, const char *) override
-    {
-        boxes.push_back(text ? text : "");
-        return 1;
-    }
-    int alertNLS(unsigned short msgno, int kind, const char *title) override
-    {
-        return alertString(dUnxTextGet(msgno), kind, title);
-    }
-    int doLoginDialog(char *, uint16, char *, uint16, hvBool_t) override { return 101; }
-    int doPassword(const char *, char *, uint16) override { return 101; }
-    int doChangePassword(const char *, char *, char *, uint16, hvBool_t) override { return 101; }
-    int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
-    int doConnectionInfo(loginStruct_t *) override { return 0; }
     void doPreferencesError(const char *file, const char *keyword, const char *, const char *, const char *) override
     {
         optionErrors.push_back(std::string(file ? file : "") + " " + (keyword ? keyword : ""));
     }
-    void doAboutBox(GuiWindow *) override {}
-    int selectPath(char *, const char *) override { return 101; }
 };
 
 const char kUser[] = "SERVERNAME srv\nREPLACE PROMPT\n";
@@ -61,7 +45,7 @@ const char kSystem[] = "SERVERNAME srv\n   TCPSERVERADDRESS h1\n   COMPRESSION N
 class PrefsDialogTest : public GuiTest {
 protected:
     DcgBaseDataServer store;
-    BoxRecorder *boxes = nullptr;
+    PrefsRecorder *boxes = nullptr;
     std::string dir;
     void SetUp() override
     {
@@ -69,7 +53,7 @@ protected:
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
         hvGuiApp()->setBaseDataServer(&store);
-        boxes = new BoxRecorder;
+        boxes = new PrefsRecorder;
         const char *tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hvprefsdlg.XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

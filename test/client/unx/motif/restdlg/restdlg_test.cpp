@@ -23,6 +23,7 @@
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dlistbox.h"
 #include "client/unx/motif/dpitrest.h"
+#include "test/gui/doubles/boxrecorder.h"
 #include "client/unx/motif/drestart.h"
 #include "client/unx/motif/drestdst.h"
 #include "client/unx/motif/drestopt.h"
@@ -377,27 +378,6 @@ TEST_F(RestDlgTest, DestinationPathTextRules)
     DRestoreDestinationDialog::ciSetShownHook(nullptr);
 }
 
-// Records the message boxes instead of showing them.
-struct BoxRecorder : GuiPrompts {
-    std::vector<std::string> boxes;
-    int alertString(const char *text, int, const char *) override
-    {
-        boxes.push_back(text ? text : "");
-        return 1;
-    }
-    int alertNLS(unsigned short msgno, int kind, const char *title) override
-    {
-        return alertString(dUnxTextGet(msgno), kind, title);
-    }
-    int doLoginDialog(char *, uint16, char *, uint16, hvBool_t) override { return 101; }
-    int doPassword(const char *, char *, uint16) override { return 101; }
-    int doChangePassword(const char *, char *, char *, uint16, hvBool_t) override { return 101; }
-    int doOpenRegistration(const char *, char *, uint16, char *, uint16) override { return 101; }
-    int doConnectionInfo(loginStruct_t *) override { return 0; }
-    void doPreferencesError(const char *, const char *, const char *, const char *, const char *) override {}
-    void doAboutBox(GuiWindow *) override {}
-    int selectPath(char *, const char *) override { return 101; }
-};
 
 // The directory is typed: OK takes what is typed when it can name a directory, and otherwise
 // says why in a box and stays open with the field focused, for the path to be put right.
