@@ -9,8 +9,8 @@
 #include "common/mem/hvkem.h"
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/matchx.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "apisend.cpp";

@@ -8,8 +8,8 @@
 #include "common/mem/hvkem.h"
 #include "common/nls/nlsinfo.h"
 #include "common/unx/psfield.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/dates.h"
+#include "common/ut/numfmt.h"
 
 static const char trSrcFile[] = "admfmt.cpp";
 

@@ -22,8 +22,8 @@
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/numfmt.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "clcqryba.cpp";

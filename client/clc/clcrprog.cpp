@@ -18,7 +18,6 @@
 #include "common/opt/optobj.h"
 #include "common/unx/pkint64.h"
 #include "common/unx/psproc.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/numfmt.h"
 #include "common/ut/strutils.h"
 #include "common/ut/trace.h"

@@ -20,7 +20,7 @@
 #include "common/opt/optdflt.h"
 #include "common/opt/optobj.h"
 #include "common/pol/polobj.h"
-#include "common/ut/clntmisc.h"
+#include "common/ut/dates.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/strutils.h"
 #include "common/ut/switchp.h"

@@ -6,7 +6,7 @@
 #include "common/mem/mempool.h"
 #include "common/unx/psident.h"
 #include "common/unx/psrand.h"
-#include "common/ut/clntmisc.h"
+#include "common/ut/checksum.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"

@@ -4,16 +4,16 @@
 #include <cstring>
 #include "common/filem/fmspec.h"
 #include "common/fs/ctcorr.h"
+#include "common/fs/fsparse.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
 #include "common/opt/optdflt.h"
 #include "common/opt/optobj.h"
 #include "common/unx/pserrno.h"
 #include "common/unx/psfile.h"
-#include "common/fs/fsparse.h"
 #include "common/unx/psfsinfo.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/matchx.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "fmparse.cpp";

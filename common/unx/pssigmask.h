@@ -1,4 +1,4 @@
-// The process signal mask around a session carried by the trusted agent: SIGCHLD unblocked, the old mask kept.
+// Signals: a handler installed, and the mask around a session carried by the trusted agent (SIGCHLD unblocked, the old mask kept).
 #pragma once
 #include "common/ut/hvtypes.h"
 
@@ -11,3 +11,6 @@ struct psSigMask_t {
 int psUnblockSigChild(psSigMask_t *saved);
 // Puts back a mask kept by psUnblockSigChild: 0, or -1.
 int psRestoreSigMask(const psSigMask_t *saved);
+
+// Empty mask, no notice of stopped children. The result of sigaction.
+int install_sig_handler(int sig, void (*handler)(int));

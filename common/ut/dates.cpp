@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "common/nls/nlmsg.h"
 #include "common/nls/nlsinfo.h"
 #include "common/unx/psdate.h"
 #include "common/unx/psfield.h"
@@ -430,4 +431,13 @@ LinkedList_t *dateNlsMonthLL()
     }
     monthList = list;
     return monthList;
+}
+
+void GenDefaultArchDescription(char *out)
+{
+    nfDate now;
+    char dateText[DATE_TEXT_SIZE], timeText[DATE_TEXT_SIZE];
+    dateLocal(&now);
+    dateFmt(&now, dateText, timeText);
+    nlsprintf(out, 11174, dateText, timeText);
 }

@@ -58,3 +58,6 @@ void dateNfdateToHvdate(const nfDate *in, hvDate_t *out);
 void dateHvdateToNfdate(const hvDate_t *in, nfDate *out);
 // The twelve month names of the current locale, built once per process.
 struct LinkedList_t *dateNlsMonthLL();
+
+// The default archive description from the current local date and time (message 11174).
+void GenDefaultArchDescription(char *out);

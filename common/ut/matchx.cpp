@@ -450,3 +450,28 @@ RetCode mxDisplayPattern(const uint8 *compiled, char *out, uint32 outSize)
             return RC_PAT_NO_ROOM;
     }
 }
+
+int clmAnyWildCards(const char *text, int len)
+{
+    if (text == nullptr)
+        return 0;
+    int i = 0;
+    while (i < len) {
+        unsigned char c = (unsigned char)text[i];
+        if (c == '*' || c == '?')
+            return 1;
+        int n = 1;
+        if (c >= 0x80) {
+            // Measured on a terminated copy: the text need not end within len.
+            char tmp[8];
+            int k = len - i < 7 ? len - i : 7;
+            memcpy(tmp, text + i, k);
+            tmp[k] = '\0';
+            n = nls.CharSize(tmp);
+            if (n < 1)
+                n = 1;
+        }
+        i += n;
+    }
+    return 0;
+}

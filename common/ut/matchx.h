@@ -66,3 +66,6 @@ inline int16 mxPatternWildcards(const uint8 *compiled)
     memcpy(&v, compiled + 2, sizeof v);
     return v;
 }
+
+// 1 when one of the first len bytes, stepping by character, is '*' or '?'.
+int clmAnyWildCards(const char *text, int len);

@@ -8,7 +8,6 @@
 
 #include "common/nls/nlsinfo.h"
 #include "common/unx/pkint64.h"
-#include "common/ut/clntmisc.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "numfmt.cpp";
@@ -211,4 +210,80 @@ char *numFormatNfTimeToString(const nfDate *date, char *output)
     char sep = nls.timeSep != '\0' ? nls.timeSep : ':';
     snprintf(output, NUM_TIME_TEXT_SIZE, "%.2d%c%.2d%c%.2d", date->hour, sep, date->min, sep, date->sec);
     return output;
+}
+
+char *ul2a(uint32 value, char *buf, size_t size)
+{
+    if (buf == nullptr || size == 0)
+        return nullptr;
+    int n = snprintf(buf, size, "%lu", (unsigned long)value);
+    return n >= 0 && (size_t)n < size ? buf : nullptr;
+}
+
+// Right-aligned digits of v with separators, built from the right end of buf.
+static char *formatRight(uint64 v, char *buf, int size, int decimals)
+{
+    if (buf == nullptr || size < 2)
+        return nullptr;
+    if (decimals < 0)
+        decimals = 0;
+    char *p = buf + size - 1;
+    *p = '\0';
+    int room = size - 1;
+    auto put = [&](char c) {
+        if (room == 0)
+            return false;
+        *--p = c;
+        room--;
+        return true;
+    };
+    for (int i = 0; i < decimals; i++) {
+        uint64 r;
+        v = Div64(v, 10, &r);
+        if (!put((char)('0' + r)))
+            return nullptr;
+    }
+    if (decimals > 0 && !put(nls.decimalPoint))
+        return nullptr;
+    int digits = 0;
+    do {
+        uint64 r;
+        uint64 q = Div64(v, 10, &r);   // 0 and 0 for v = 0
+        if (digits > 0 && digits % 3 == 0 && !put(nls.thousandsSep))
+            return nullptr;
+        if (!put((char)('0' + r)))
+            return nullptr;
+        digits++;
+        v = q;
+    } while (v != 0);
+    memset(buf, ' ', p - buf);
+    return p;
+}
+
+char *itoca(uint32 value, char *buf, int size, int decimals)
+{
+    return formatRight(value, buf, size, decimals);
+}
+
+char *i64toca(uint32 high, uint32 low, char *buf, int size, int decimals)
+{
+    return formatRight(pkSet64(high, low), buf, size, decimals);
+}
+
+char *itoca64(uint32 high, uint32 low, char *buf, int size)
+{
+    char digits[I64_TEXT_SIZE];
+    I64toCh(pkSet64(high, low), digits, 10);
+    int n = (int)strlen(digits);
+    int total = n + (n - 1) / 3;
+    if (buf == nullptr || size < total + 1)
+        return nullptr;
+    char *q = buf;
+    for (int i = 0; i < n; i++) {
+        if (i > 0 && (n - i) % 3 == 0)
+            *q++ = nls.thousandsSep;
+        *q++ = digits[i];
+    }
+    *q = '\0';
+    return buf;
 }

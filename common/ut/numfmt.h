@@ -42,3 +42,13 @@ double numCalcOnlyXferRate(uint32 high, uint32 low, double microseconds);
 uint32 numCalcElapsedTime(nfDate *result, timeValue *end, const timeValue *start);
 // "hh:mm:ss" with the NLS time separator into output (NUM_TIME_TEXT_SIZE bytes); returns output.
 char *numFormatNfTimeToString(const nfDate *date, char *output);
+
+// Decimal "%lu" into buf of size bytes; null when it does not fit.
+char *ul2a(uint32 value, char *buf, size_t size);
+// Right-aligned in size bytes (the last one the NUL), blank-filled, integer digits grouped by the
+// NLS thousands separator, the lowest decimals digits after the NLS decimal point. Returns the
+// first non-blank character; null for a null buf, a size below 2 or a text that does not fit.
+char *itoca(uint32 value, char *buf, int size, int decimals);
+char *i64toca(uint32 high, uint32 low, char *buf, int size, int decimals);
+// Left-aligned, grouped, NUL-terminated; returns buf, or null when it does not fit in size.
+char *itoca64(uint32 high, uint32 low, char *buf, int size);

@@ -1,4 +1,4 @@
-// SIGCHLD unblocked and the caller's signal mask restored, through pthread_sigmask.
+// Signal handlers through sigaction; SIGCHLD unblocked and the caller's signal mask restored, through pthread_sigmask.
 #include "common/unx/pssigmask.h"
 #include <pthread.h>
 #include <csignal>
@@ -29,4 +29,14 @@ int psRestoreSigMask(const psSigMask_t *saved)
     sigset_t old;
     memcpy(&old, saved, sizeof(old));
     return pthread_sigmask(SIG_SETMASK, &old, nullptr) == 0 ? 0 : -1;
+}
+
+int install_sig_handler(int sig, void (*handler)(int))
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_NOCLDSTOP;
+    return sigaction(sig, &sa, nullptr);
 }

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 #include "common/com/sessattr.h"
-#include "common/ut/clntmisc.h"
+#include "common/ut/checksum.h"
 #include "test/common/com/pswd_fixture.h"
 
 namespace {

@@ -454,3 +454,14 @@ TEST(PatternMatcher, HostilePatternsDoNotBacktrackForever)
     // Runs stay within one level: eight a's are not in any level of this name.
     EXPECT_EQ(0, matches("*a*a*a*a*a*a*a*a*", deep));
 }
+
+TEST(AnyWildCards, StarOrQuestionMarkWithinLength)
+{
+    EXPECT_EQ(clmAnyWildCards("/home/*.c", 9), 1);
+    EXPECT_EQ(clmAnyWildCards("/home/a?c", 9), 1);
+    EXPECT_EQ(clmAnyWildCards("/home/abc", 9), 0);
+    EXPECT_EQ(clmAnyWildCards("abc*", 3), 0);   // only the first len bytes
+    EXPECT_EQ(clmAnyWildCards("", 0), 0);
+    std::vector<char> counted = {'a', '\xE9', '\xC3'};   // not terminated
+    EXPECT_EQ(clmAnyWildCards(counted.data(), (int)counted.size()), 0);
+}

@@ -205,4 +205,57 @@ TEST_F(NumFmtTest, TimeOfDayText)
     EXPECT_STREQ(numFormatNfTimeToString(&d, out), "255.05.03");
 }
 
+TEST_F(NumFmtTest, RightAlignedNumbers)
+{
+    struct { uint64 v; int size, decimals; const char *want; } cases[] = {
+        {1234567, 16, 2, "12,345.67"},
+        {1000, 5, 0, nullptr},        // "1,000" and its NUL need 6
+        {1000, 6, 0, "1,000"},
+        {0, 2, 0, "0"},
+        {5, 8, 2, "0.05"},
+        {999, 4, 0, "999"},
+        {123456789, 12, 0, "123,456,789"},
+        {4294967295u, 14, 0, "4,294,967,295"},
+        {7, 1, 0, nullptr},
+    };
+    for (auto &c : cases) {
+        std::vector<char> buf(c.size > 0 ? c.size : 1, 'x');
+        char *r = itoca((uint32)c.v, buf.data(), c.size, c.decimals);
+        if (c.want == nullptr) {
+            EXPECT_EQ(r, nullptr) << c.v << " size " << c.size;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << c.v;
+        EXPECT_STREQ(r, c.want);
+        EXPECT_EQ(r + strlen(r), buf.data() + c.size - 1);   // right-aligned before the last byte
+        for (char *p = buf.data(); p < r; p++)
+            EXPECT_EQ(*p, ' ');
+    }
+    EXPECT_EQ(itoca(1, nullptr, 10, 0), nullptr);
+
+    char b[40];
+    EXPECT_STREQ(i64toca(0xFFFFFFFF, 0xFFFFFFFF, b, sizeof(b), 2), "184,467,440,737,095,516.15");
+    EXPECT_STREQ(i64toca(1, 0, b, sizeof(b), 0), "4,294,967,296");
+    nls.thousandsSep = '.';
+    nls.decimalPoint = ',';
+    EXPECT_STREQ(itoca(1234567, b, 16, 2), "12.345,67");
+}
+
+TEST_F(NumFmtTest, GroupedNumbers)
+{
+    char b[32];
+    EXPECT_EQ(itoca64(0, 1234567890, b, 13), nullptr);
+    EXPECT_STREQ(itoca64(0, 1234567890, b, 14), "1,234,567,890");
+    EXPECT_STREQ(itoca64(0, 0, b, 2), "0");
+    EXPECT_EQ(itoca64(0, 0, b, 1), nullptr);
+    EXPECT_STREQ(itoca64(0, 999, b, 4), "999");
+    EXPECT_STREQ(itoca64(0, 1000, b, 6), "1,000");
+    EXPECT_STREQ(itoca64(0xFFFFFFFF, 0xFFFFFFFF, b, 27), "18,446,744,073,709,551,615");
+    EXPECT_EQ(itoca64(0xFFFFFFFF, 0xFFFFFFFF, b, 26), nullptr);
+
+    EXPECT_STREQ(ul2a(4294967295u, b, 11), "4294967295");
+    EXPECT_EQ(ul2a(4294967295u, b, 10), nullptr);
+    EXPECT_STREQ(ul2a(0, b, 2), "0");
+}
+
 } // namespace
