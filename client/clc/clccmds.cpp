@@ -1,7 +1,7 @@
 // SET of hvkc (ACCESS and PASSWORD) and the answer for a command this program does not run.
 #include "client/clc/clccmds.h"
 #include <cstdio>
-#include "client/clc/clcmisc.h"
+#include "client/clc/clcsetacc.h"
 #include "client/clc/clcresult.h"
 #include "client/clc/clcsrvtab.h"
 #include "client/clc/clctabs.h"
