@@ -23,7 +23,7 @@ public:
 private:
     DAboutDialog(hvBool_t about, MotifComponent *owner);
     static void okCb(Widget w, XtPointer data, XtPointer call);
-    DBaseWindow *window;
-    MotifLabel *msgLine;
-    int done;
+    DBaseWindow *window = nullptr;
+    MotifLabel *msgLine = nullptr;
+    int done = 0;
 };

@@ -18,7 +18,7 @@ const DSelColumn archiveDeleteColumns[] = {
 
 // This window's ids of the frame's entries.
 struct IdPair {
-    int frame, own;
+    int frame = 0, own = 0;
 };
 const IdPair renumbered[] = {
     {SELWIN_INFO, ARDELWIN_INFO},         {SELWIN_EXPAND, ARDELWIN_EXPAND},

@@ -21,10 +21,10 @@
 namespace {
 enum { ITEM_USER = 0, ITEM_NODE = 1, ITEM_TYPE = 2, ITEM_PATH = 3, ITEM_NAME = 4 };
 struct Column {
-    int title;
-    const char *key;
-    int width;
-    int item;
+    int title = 0;
+    const char *key = nullptr;
+    int width = 0;
+    int item = 0;
 } columnRows[] = {
     {15837, "AuthorisationWindow.ActionType.Width", 14, ITEM_TYPE},
     {15833, "AuthorisationWindow.Node.Width", 25, ITEM_NODE},

@@ -44,12 +44,12 @@ private:
     static void refresh_cb(void *self);
     static void selected_cb(void *self, int what);
 
-    DcgAuthorisationAccess *model;
-    DLayoutWindow *layout;
-    MotifTextLine *fields[4];
-    MotifRadioBox *type;
-    DAuthListBox *list;
-    MotifComponent *owner;
+    DcgAuthorisationAccess *model = nullptr;
+    DLayoutWindow *layout = nullptr;
+    MotifTextLine *fields[4] = {};
+    MotifRadioBox *type = nullptr;
+    DAuthListBox *list = nullptr;
+    MotifComponent *owner = nullptr;
 };
 
 // The rule list: one highlighted row at most, and the form follows it.
@@ -80,6 +80,6 @@ public:
 
 private:
     void loadSelected(int index);
-    DAuthorisationAccessWindow *window;
+    DAuthorisationAccessWindow *window = nullptr;
 };
 

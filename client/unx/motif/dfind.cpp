@@ -148,9 +148,9 @@ DFindDialog::DFindDialog(MotifComponent *p, DcgFilterEngine *engine)
     row->Arrange(-1);
 
     struct DateRow {
-        const char *name;
-        DDateSpec *spec;
-        XtCallbackProc cb;
+        const char *name = nullptr;
+        DDateSpec *spec = nullptr;
+        XtCallbackProc cb = nullptr;
     } const dateRows[3] = {{"res2904", &modDates, SetModDateCb}, {"res2906", &accDates, SetAccDateCb},
                            {"res2908", &insDates, SetInsDateCb}};
     for (int i = 0; i < 3; i++) {

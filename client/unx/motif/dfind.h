@@ -13,10 +13,10 @@ class MotifTextLine;
 
 // One date criterion as the dialog edits it.
 struct DDateSpec {
-    uint8_t dateMode;
-    nfDate dates[2];            // from, to (mode 5)
-    char title[41];
-    MotifLabel *label;
+    uint8_t dateMode = 0;
+    nfDate dates[2] = {};       // from, to (mode 5)
+    char title[41] = {};
+    MotifLabel *label = nullptr;
 };
 
 enum { FIND_LINE_SIZE = 1024 };
@@ -85,20 +85,20 @@ private:
     void CreateSearchActivity();
     bool insertionDates() const;
 
-    DBaseWindow *owningWindow;
-    DBaseWindow *activityWindow;
-    MotifComponent *parent;
-    DcgFilterEngine *filterEngine;
-    DcgFilterEngine *searchEngine;
-    DFindResults *resultsWindow;
-    int goOn;
-    DDateSpec modDates, accDates, insDates;
-    MotifOptionMenu *nameMenu, *sizeMenu, *typeMenu;
-    MotifTextLine *startField, *nameField, *ownerField, *groupField;
-    MotifIntField *sizeField;
-    MotifLabel *activityLabels[3];
-    DHierArrayView *dirView;
-    unsigned int dirRow;
-    int ownerCriteria;
-    int operationType;
+    DBaseWindow *owningWindow = nullptr;
+    DBaseWindow *activityWindow = nullptr;
+    MotifComponent *parent = nullptr;
+    DcgFilterEngine *filterEngine = nullptr;
+    DcgFilterEngine *searchEngine = nullptr;
+    DFindResults *resultsWindow = nullptr;
+    int goOn = 0;
+    DDateSpec modDates = {}, accDates = {}, insDates = {};
+    MotifOptionMenu *nameMenu = nullptr, *sizeMenu = nullptr, *typeMenu = nullptr;
+    MotifTextLine *startField = nullptr, *nameField = nullptr, *ownerField = nullptr, *groupField = nullptr;
+    MotifIntField *sizeField = nullptr;
+    MotifLabel *activityLabels[3] = {};
+    DHierArrayView *dirView = nullptr;
+    unsigned int dirRow = 0;
+    int ownerCriteria = 0;
+    int operationType = 0;
 };

@@ -102,7 +102,7 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
     listView->setClickFunction(DListArrayView::click_cell_cb, listView);
     int w = application ? application->getAverageCharWidth() : 7;
     struct Col {
-        int title, width, kind;
+        int title = 0, width = 0, kind = 0;
     } cols[8] = {{15101, 40, CG_COL_NAME}, {15106, 80, CG_COL_SECOND_TEXT}, {15102, 16, CG_COL_SIZE},
                  {15103, 20, CG_COL_MODIFIED}, {15109, 20, CG_COL_ACCESSED}};
     int n = 5;

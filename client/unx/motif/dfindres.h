@@ -67,22 +67,22 @@ private:
     void ToggleSelection(void *node);
     void inform4100();
 
-    DFindDialog *finder;
-    DcgFilterEngine *engine;
-    DcgBaseTree *tree;
-    void *startNode;
-    DBaseWindow *owningWindow;
-    DLayoutWindow *layoutWindow;
-    DHierArrayView *dirView;
-    DListArrayView *listView;
-    DObjInformation *infoWindow;
-    DToolBar *toolBar;
-    int rowCount;
+    DFindDialog *finder = nullptr;
+    DcgFilterEngine *engine = nullptr;
+    DcgBaseTree *tree = nullptr;
+    void *startNode = nullptr;
+    DBaseWindow *owningWindow = nullptr;
+    DLayoutWindow *layoutWindow = nullptr;
+    DHierArrayView *dirView = nullptr;
+    DListArrayView *listView = nullptr;
+    DObjInformation *infoWindow = nullptr;
+    DToolBar *toolBar = nullptr;
+    int rowCount = 0;
     // The rows' nodes in the order shown; kept between fills so that a refill reuses its room.
     std::vector<void *> sorter;
-    SortBaseMode sortMode;
-    MotifApplication *application;
-    MotifMenu *menu;
-    MotifMenuEntry *nameSortEntry, *dateSortEntry, *sizeSortEntry;
-    MotifLabel *countLabel;
+    SortBaseMode sortMode = {};
+    MotifApplication *application = nullptr;
+    MotifMenu *menu = nullptr;
+    MotifMenuEntry *nameSortEntry = nullptr, *dateSortEntry = nullptr, *sizeSortEntry = nullptr;
+    MotifLabel *countLabel = nullptr;
 };

@@ -22,8 +22,8 @@
 
 namespace {
 struct Deferred {
-    void (*destroy)(void *);
-    void *object;
+    void (*destroy)(void *) = nullptr;
+    void *object = nullptr;
 };
 
 void runDeferred(XtPointer data, XtIntervalId *)

@@ -35,10 +35,10 @@ public:
     DcgApplicationController *getController() { return controller; }
 
 private:
-    DcgBaseDataServer *dataServer;
-    DcgApplicationController *controller;
-    int argc;
-    char **argv;
+    DcgBaseDataServer *dataServer = nullptr;
+    DcgApplicationController *controller = nullptr;
+    int argc = 0;
+    char **argv = nullptr;
     MotifPrompts prompts;
     MotifWindows windows;
 };

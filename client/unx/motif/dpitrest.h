@@ -26,7 +26,7 @@ public:
 private:
     static void ok_cb(Widget, XtPointer data, XtPointer);
     static void cancel_cb(Widget, XtPointer data, XtPointer);
-    MotifToggleButton *toggle;
-    DSetDateDialog *dateLine;
-    int result;   // 0 open, 1 OK, 2 cancel
+    MotifToggleButton *toggle = nullptr;
+    DSetDateDialog *dateLine = nullptr;
+    int result = 0;   // 0 open, 1 OK, 2 cancel
 };

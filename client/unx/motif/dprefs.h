@@ -18,11 +18,11 @@ enum { PREFS_NO_METHOD = 9 };
 
 // The widgets of one log frame.
 struct DPrefsLogWidgets {
-    MotifFileWithSelectionButton *name;
-    MotifToggleButton *pruned;
-    MotifArrowedInt *days;
-    MotifToggleButton *save;
-    MotifLineForm *daysRow;
+    MotifFileWithSelectionButton *name = nullptr;
+    MotifToggleButton *pruned = nullptr;
+    MotifArrowedInt *days = nullptr;
+    MotifToggleButton *save = nullptr;
+    MotifLineForm *daysRow = nullptr;
 };
 
 class DPreferencesDialog : public DBaseWindow {
@@ -109,11 +109,11 @@ private:
     static void schedule_radio_box_cb(Widget, XtPointer, XtPointer);
     static void communication_radio_box_cb(Widget, XtPointer, XtPointer);
 
-    optionCommonClass *model;
-    optCommonGuiData *data;
-    MotifApplication *application;
-    MotifNoteBook *notebook;
-    int methodMap[9];
-    int methodButtons;
-    MotifLineForm *methodFrames[9];
+    optionCommonClass *model = nullptr;
+    optCommonGuiData *data = nullptr;
+    MotifApplication *application = nullptr;
+    MotifNoteBook *notebook = nullptr;
+    int methodMap[9] = {};
+    int methodButtons = 0;
+    MotifLineForm *methodFrames[9] = {};
 };

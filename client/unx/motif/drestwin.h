@@ -58,15 +58,15 @@ private:
     static void active_cb(Widget, XtPointer data, XtPointer);
     static void restore_menu_cb(Widget, XtPointer data, XtPointer call);
 
-    DcgRestOptions *restOptions;
-    DcgDateTime *pitDate;
-    hvBool_t *pitInUse;
-    hvBool_t pitAllowed;
-    hvBool_t showInactive;
-    MotifIconButton *activeButton;
-    MotifIconTextButton *pitButton;
-    MotifLabel *pitLabel;
-    MotifComponent *viewPulldown;
-    MotifMenuEntry *activeEntry;
-    const char *activeIcon;
+    DcgRestOptions *restOptions = nullptr;
+    DcgDateTime *pitDate = nullptr;
+    hvBool_t *pitInUse = nullptr;
+    hvBool_t pitAllowed = 0;
+    hvBool_t showInactive = 0;
+    MotifIconButton *activeButton = nullptr;
+    MotifIconTextButton *pitButton = nullptr;
+    MotifLabel *pitLabel = nullptr;
+    MotifComponent *viewPulldown = nullptr;
+    MotifMenuEntry *activeEntry = nullptr;
+    const char *activeIcon = nullptr;
 };
