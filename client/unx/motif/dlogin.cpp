@@ -9,6 +9,7 @@
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motint.h"
 #include "client/unx/motif/mottext.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/switchp.h"
 #include "common/ut/vequtil.h"
 #include "common/com/loginhook.h"
@@ -37,10 +38,6 @@ void header(MotifLineForm *form, MotifApplication *app, const char *icon, int he
         *heading = h;
     top->Arrange(-2);
 }
-
-// Wipes a work buffer that held a password.
-void wipe(char *buffer, size_t size) { explicit_bzero(buffer, size); }
-
 }  // namespace
 
 DModalWindow::DModalWindow(MotifComponent *parent, MotifApplication *application, const char *name)
@@ -167,7 +164,7 @@ int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSi
         if (wantPassword && rc == 0)
             w->getPassword(password, passwordSize);
         else
-            wipe(password, passwordSize);
+            hvWipe(password, passwordSize);
     }
     delete w;
     return rc;
@@ -220,7 +217,7 @@ int DoPassword(const char *node, char *password, uint16 size)
         if (rc == 0)
             w->getPassword(password, size);
         else
-            wipe(password, size);
+            hvWipe(password, size);
     }
     delete w;
     return rc;
@@ -287,11 +284,11 @@ int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uin
         }
         button = w->waitAgain();
     }
-    wipe(verify.data(), verify.size());
+    hvWipe(verify.data(), verify.size());
     if (rc != 0) {
         // Cancel hands nothing typed on.
-        wipe(oldPassword, size);
-        wipe(newPassword, size);
+        hvWipe(oldPassword, size);
+        hvWipe(newPassword, size);
     }
     w->unmanage();
     delete w;
@@ -364,9 +361,9 @@ int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact
         }
         button = w->waitAgain();
     }
-    wipe(verify.data(), verify.size());
+    hvWipe(verify.data(), verify.size());
     if (rc != 0)
-        wipe(password, size);
+        hvWipe(password, size);
     w->unmanage();
     delete w;
     return rc;
