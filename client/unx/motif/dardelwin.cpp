@@ -89,7 +89,8 @@ void DArchiveDeleteByTree::installTree(DcgFileSystemTree *t)
 int DArchiveDeleteByTree::ciListenToInforms(unsigned short code, void *data)
 {
     if (code == INFORM_INFO_GONE) {
-        infoWindow = nullptr;
+        // The window freed itself: only the pointer to it is dropped.
+        (void)infoWindow.release();
         return 0;
     }
     return DSelectionFrame::ciListenToInforms(code, data);

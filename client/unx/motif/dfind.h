@@ -1,5 +1,6 @@
 // DFindDialog: the find criteria behind a selection window's find button: Filter applies them to the tree's engine, Search runs the dialog's own engine under a progress window and lists the matches in the results window.
 #pragma once
+#include <memory>
 #include "client/unx/motif/dbasewin.h"
 #include "common/ut/dates.h"
 
@@ -63,9 +64,9 @@ public:
     static void ciSetActivityHook(void (*hook)(DFindDialog *, unsigned int examined));
 
     DcgFilterEngine *getFilterEngine() const { return filterEngine; }
-    DcgFilterEngine *getSearchEngine() const { return searchEngine; }
-    DFindResults *getResultsWindow() const { return resultsWindow; }
-    DBaseWindow *getActivityWindow() const { return activityWindow; }
+    DcgFilterEngine *getSearchEngine() const { return searchEngine.get(); }
+    DFindResults *getResultsWindow() const { return resultsWindow.get(); }
+    DBaseWindow *getActivityWindow() const { return activityWindow.get(); }
     DBaseWindow *getOwningWindow() const { return owningWindow; }
     MotifTextLine *getStartField() const { return startField; }
     MotifTextLine *getNameField() const { return nameField; }
@@ -86,11 +87,11 @@ private:
     bool insertionDates() const;
 
     DBaseWindow *owningWindow = nullptr;
-    DBaseWindow *activityWindow = nullptr;
+    std::unique_ptr<DBaseWindow> activityWindow;
     MotifComponent *parent = nullptr;
     DcgFilterEngine *filterEngine = nullptr;
-    DcgFilterEngine *searchEngine = nullptr;
-    DFindResults *resultsWindow = nullptr;
+    std::unique_ptr<DcgFilterEngine> searchEngine;
+    std::unique_ptr<DFindResults> resultsWindow;
     int goOn = 0;
     DDateSpec modDates = {}, accDates = {}, insDates = {};
     MotifOptionMenu *nameMenu = nullptr, *sizeMenu = nullptr, *typeMenu = nullptr;

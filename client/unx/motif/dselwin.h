@@ -1,5 +1,6 @@
 // DSelectionFrame: what the five selection windows share: menu bar, tool bar, command row, the tree view and file list side by side, status row, layout settings, handlers and informs.
 #pragma once
+#include <memory>
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dbasewin.h"
 
@@ -79,7 +80,7 @@ public:
     // A window whose tree is rebuilt calls this with its other resets: the dialog and its search
     // engine work on the old tree. The next Find builds a new one.
     void ciDestroyFindDialog();
-    DFindDialog *getFindDialog() const { return findDialog; }
+    DFindDialog *getFindDialog() const { return findDialog.get(); }
     void HandleFilterStatusButton();
     // The options button: the window's options dialog.
     virtual void HandleOptionsButton() {}
@@ -93,8 +94,8 @@ public:
 
     DHierArrayView *getTreeView() const { return treeView; }
     DListArrayView *getFileList() const { return fileList; }
-    DLayoutWindow *getLayoutWindow() const { return layoutWindow; }
-    DObjInformation *getInfoWindow() const { return infoWindow; }
+    DLayoutWindow *getLayoutWindow() const { return layoutWindow.get(); }
+    DObjInformation *getInfoWindow() const { return infoWindow.get(); }
     MotifMenu *getMenu() const { return menu; }
     MotifMenuEntry *getSortEntry(int i) const { return i >= 0 && i < 3 ? sortEntries[i] : nullptr; }
     MotifIconTextButton *getRunButton() const { return runButton; }
@@ -136,7 +137,7 @@ protected:
     DcgFileSystemTree *tree = nullptr;
     MotifMenu *menu = nullptr;
     MotifMenuEntry *sortEntries[3] = {};
-    DToolBar *toolBar = nullptr;
+    std::unique_ptr<DToolBar> toolBar;
     MotifIconTextButton *runButton = nullptr, *estimateButton = nullptr;
     MotifIconButton *optionsButton = nullptr;
     MotifLineForm *commandRow = nullptr;
@@ -146,11 +147,11 @@ protected:
     DListArrayView *fileList = nullptr;
     MotifLabel *countLabel = nullptr, *statusLabel = nullptr;
     MotifIconButton *filterButton = nullptr;
-    DObjInformation *infoWindow = nullptr;
-    DLayoutWindow *layoutWindow = nullptr;
+    std::unique_ptr<DObjInformation> infoWindow;
+    std::unique_ptr<DLayoutWindow> layoutWindow;
     DcgFilterEngine *filterEngine = nullptr;
     int filterActive = 0;
-    DFindDialog *findDialog = nullptr;
+    std::unique_ptr<DFindDialog> findDialog;
     // Layout read from the settings: the directory width, the file-list widths and visibility,
     // the divider.
     int dirWidth = 0;

@@ -1,5 +1,6 @@
 // DSetDateDialog: date-and-time entry lines over a 7-byte date, alone or as the modal date-range dialog with its date mode.
 #pragma once
+#include <memory>
 #include <string>
 #include "client/unx/motif/dbasewin.h"
 #include "common/ut/dates.h"
@@ -45,7 +46,7 @@ public:
     void ciGetDateSettings(nfDate *out, int second);
     DateLineSpec_t *ciLine(int i) { return i >= 0 && i < 2 ? &lines[i] : nullptr; }
     MotifOptionMenu *ciModeMenu() const { return modeMenu; }
-    DDialog *ciDialog() const { return dialog; }
+    DDialog *ciDialog() const { return dialog.get(); }
     bool ciTwelveHour() const { return twentyFourHour == 0; }
     bool ciMonthFirst() const { return monthFirst != 0; }
     // Tests set the formats without options.
@@ -74,7 +75,7 @@ private:
     int monthFirst = 0;
     hvBool_t rangeMode = 0;
     unsigned char *dateMode = nullptr;
-    DDialog *dialog = nullptr;
+    std::unique_ptr<DDialog> dialog;
     nfDate *dates = nullptr;
     std::string caption;
     MotifApplication *application = nullptr;
