@@ -2,6 +2,7 @@
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -150,7 +151,7 @@ int DLoginWindow::ProcessAsModalDialog()
 
 int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword)
 {
-    DLoginWindow *w = new DLoginWindow(dApplication());
+    auto w = std::make_unique<DLoginWindow>(dApplication());
     w->setPasswordActive(wantPassword);
     if (user && user[0]) {
         w->setUsername(user);
@@ -166,7 +167,6 @@ int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSi
         else
             hvWipe(password, passwordSize);
     }
-    delete w;
     return rc;
 }
 
@@ -209,7 +209,7 @@ int DPassword::execute()
 
 int DoPassword(const char *node, char *password, uint16 size)
 {
-    DPassword *w = DPassword::CreatePassword(dApplication());
+    std::unique_ptr<DPassword> w(DPassword::CreatePassword(dApplication()));
     w->setName(node);
     int button = w->execute();
     int rc = button == 1 ? 0 : 101;
@@ -219,7 +219,6 @@ int DoPassword(const char *node, char *password, uint16 size)
         else
             hvWipe(password, size);
     }
-    delete w;
     return rc;
 }
 
@@ -260,7 +259,7 @@ void DChangePassword::setNodeName(const char *node) { nodeLabel->setLabel(node ?
 
 int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired)
 {
-    DChangePassword *w = DChangePassword::CreateChangePassword(dApplication());
+    std::unique_ptr<DChangePassword> w(DChangePassword::CreateChangePassword(dApplication()));
     w->setNodeName(node);
     if (!expired)
         w->setExpiredString(text(15302).c_str());
@@ -291,7 +290,6 @@ int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uin
         hvWipe(newPassword, size);
     }
     w->unmanage();
-    delete w;
     return rc;
 }
 
@@ -340,7 +338,7 @@ int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact
         return LOGIN_CANCELLED;
     password[0] = '\0';
     contact[0] = '\0';
-    DOpenRegistration *w = DOpenRegistration::CreateOpenRegistration(dApplication());
+    std::unique_ptr<DOpenRegistration> w(DOpenRegistration::CreateOpenRegistration(dApplication()));
     w->nodeLabel->setLabel(node ? node : "");
     int rc = LOGIN_CANCELLED;
     int button = w->execute(nullptr);
@@ -365,7 +363,6 @@ int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact
     if (rc != 0)
         hvWipe(password, size);
     w->unmanage();
-    delete w;
     return rc;
 }
 
