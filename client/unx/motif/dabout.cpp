@@ -1,6 +1,7 @@
 // The about box and the start-up box.
 #include <Xm/Xm.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dabout.h"
@@ -13,7 +14,7 @@ DAboutDialog::DAboutDialog(hvBool_t about, MotifComponent *owner) : window(nullp
     // A box of the application alone stays a sibling of the window it blocks: a click on that
     // window would raise it over the box and hide the box's OK.
     MotifComponent *parent = owner && owner->getWidget() ? owner : dApplication();
-    window = new DBaseWindow(parent, dApplication(), "DBaseWindow");
+    window = std::make_unique<DBaseWindow>(parent, dApplication(), "DBaseWindow");
     MotifLineForm *form = window->getForm();
     form->setMargin(D_DIALOG_MARGIN);
     *form += new MotifIcon(form, "qorsplsh", "qorsplsh", dApplication());
@@ -35,7 +36,7 @@ DAboutDialog::DAboutDialog(hvBool_t about, MotifComponent *owner) : window(nullp
         window->getActionArea()->Arrange();
         window->setApplicationModal();
         window->setTitel(15100);
-        dFitToContents(window);
+        dFitToContents(window.get());
     } else {
         window->setTitel("HOLV Startup");
     }
@@ -46,19 +47,17 @@ DAboutDialog::~DAboutDialog()
 {
     if (window)
         window->unmanage();
-    delete window;
 }
 
 void DAboutDialog::okCb(Widget, XtPointer data, XtPointer) { static_cast<DAboutDialog *>(data)->done = 1; }
 
 DAboutDialog *DAboutDialog::ciDoAboutBox(hvBool_t about, MotifComponent *owner)
 {
-    DAboutDialog *box = new DAboutDialog(about, about ? owner : nullptr);
+    std::unique_ptr<DAboutDialog> box(new DAboutDialog(about, about ? owner : nullptr));
     if (!about)
-        return box;
+        return box.release();
     if (MotifApplication *app = dApplication())
         app->ProcessEventAndWaitFor(&box->done);
-    delete box;
     return nullptr;
 }
 

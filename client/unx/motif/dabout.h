@@ -1,6 +1,7 @@
 // DAboutDialog: the start-up box with its message line, and the modal about box.
 #pragma once
 #include <X11/Intrinsic.h>
+#include <memory>
 #include "client/comgui/guiseams.h"
 #include "common/ut/hvtypes.h"
 
@@ -18,12 +19,12 @@ public:
     // Shows the text at once.
     void ciChangeMsgLine(const char *text) override;
     ~DAboutDialog() override;
-    DBaseWindow *getWindow() { return window; }
+    DBaseWindow *getWindow() { return window.get(); }
 
 private:
     DAboutDialog(hvBool_t about, MotifComponent *owner);
     static void okCb(Widget w, XtPointer data, XtPointer call);
-    DBaseWindow *window;
-    MotifLabel *msgLine;
-    int done;
+    std::unique_ptr<DBaseWindow> window;
+    MotifLabel *msgLine = nullptr;
+    int done = 0;
 };

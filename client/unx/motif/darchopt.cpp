@@ -1,6 +1,7 @@
 // The archive options dialog (the compression and override rules, the forced options, the class menu) and the description selector.
 #include "client/unx/motif/darchopt.h"
 #include <Xm/List.h>
+#include <memory>
 #include "client/comgui/dcgaropt.h"
 #include "client/unx/motif/dguiutil.h"
 #include "client/unx/motif/dlayout.h"
@@ -102,16 +103,15 @@ void DArchiveOptionsDialog::overrideChanged()
 
 int DArchiveOptionsDialog::ciDoArchiveOptions(DciArchiveOptionsDialogData *d, MotifComponent *)
 {
-    auto *dialog = new DArchiveOptionsDialog(dApplication());
+    auto dialog = std::make_unique<DArchiveOptionsDialog>(dApplication());
     dialog->ciSetOptions(*d);
-    dWaitModal(dialog, optionsShown, &dialog->result);
+    dWaitModal(dialog.get(), optionsShown, &dialog->result);
     int answer = PROMPT_CANCEL;
     if (dialog->result == RESULT_OK) {
         *d = dialog->ciGetOptions();
         answer = 0;
     }
     dialog->unmanage();
-    delete dialog;
     return answer;
 }
 

@@ -9,13 +9,13 @@ class MotifToggleButton;
 struct LinkedList_t;
 
 struct DciArchiveOptionsDialogData {
-    uint32_t forcedMask;
-    LinkedList_t *mcMenu;
-    uint16_t mcIndex;
-    uint32_t compression;
-    uint32_t compressAlways;
-    uint32_t deleteFiles;
-    uint32_t mcOverride;
+    uint32_t forcedMask = 0;
+    LinkedList_t *mcMenu = nullptr;
+    uint16_t mcIndex = 0;
+    uint32_t compression = 0;
+    uint32_t compressAlways = 0;
+    uint32_t deleteFiles = 0;
+    uint32_t mcOverride = 0;
 };
 
 class DArchiveOptionsDialog : public DBaseWindow {
@@ -41,13 +41,13 @@ private:
     static void OverrideCb(Widget, XtPointer data, XtPointer);
     static void OkCb(Widget, XtPointer data, XtPointer);
     static void CancelCb(Widget, XtPointer data, XtPointer);
-    DciArchiveOptionsDialogData data;
-    MotifToggleButton *compression;
-    MotifToggleButton *compressAlways;
-    MotifToggleButton *deleteFiles;
-    MotifToggleButton *override_;
-    MotifOptionMenu *classMenu;
-    int result;
+    DciArchiveOptionsDialogData data = {};
+    MotifToggleButton *compression = nullptr;
+    MotifToggleButton *compressAlways = nullptr;
+    MotifToggleButton *deleteFiles = nullptr;
+    MotifToggleButton *override_ = nullptr;
+    MotifOptionMenu *classMenu = nullptr;
+    int result = 0;
 };
 
 class DArchiveDescriptionSelector : public DBaseWindow {
@@ -64,7 +64,7 @@ private:
     static void SelectCb(Widget, void *data, void *call);
     static void CancelCb(Widget, XtPointer data, XtPointer);
     void fitListWidth();
-    MotifList *list;
-    int picked;
-    int result;
+    MotifList *list = nullptr;
+    int picked = 0;
+    int result = 0;
 };

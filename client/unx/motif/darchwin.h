@@ -37,7 +37,7 @@ private:
     DArchiveByTree(MotifComponent *parent, MotifApplication *app);
     static void description_cb(Widget w, XtPointer data, XtPointer call);
 
-    DcgArOptions options;
-    MotifTextLine *descriptionField;
-    MotifPushButton *descriptionButton;
+    DcgArOptions options = {};
+    MotifTextLine *descriptionField = nullptr;
+    MotifPushButton *descriptionButton = nullptr;
 };

@@ -18,7 +18,7 @@ const DSelColumn archiveDeleteColumns[] = {
 
 // This window's ids of the frame's entries.
 struct IdPair {
-    int frame, own;
+    int frame = 0, own = 0;
 };
 const IdPair renumbered[] = {
     {SELWIN_INFO, ARDELWIN_INFO},         {SELWIN_EXPAND, ARDELWIN_EXPAND},
@@ -89,7 +89,8 @@ void DArchiveDeleteByTree::installTree(DcgFileSystemTree *t)
 int DArchiveDeleteByTree::ciListenToInforms(unsigned short code, void *data)
 {
     if (code == INFORM_INFO_GONE) {
-        infoWindow = nullptr;
+        // The window freed itself: only the pointer to it is dropped.
+        (void)infoWindow.release();
         return 0;
     }
     return DSelectionFrame::ciListenToInforms(code, data);

@@ -1,6 +1,7 @@
 // The access rules window: the rule list (one highlighted row at most), the form, the buttons and the column widths kept in the settings.
 #include <Xm/Xm.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgauthacc.h"
 #include "client/comgui/dcgauthctl.h"
@@ -21,10 +22,10 @@
 namespace {
 enum { ITEM_USER = 0, ITEM_NODE = 1, ITEM_TYPE = 2, ITEM_PATH = 3, ITEM_NAME = 4 };
 struct Column {
-    int title;
-    const char *key;
-    int width;
-    int item;
+    int title = 0;
+    const char *key = nullptr;
+    int width = 0;
+    int item = 0;
 } columnRows[] = {
     {15837, "AuthorisationWindow.ActionType.Width", 14, ITEM_TYPE},
     {15833, "AuthorisationWindow.Node.Width", 25, ITEM_NODE},
@@ -71,7 +72,7 @@ DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
     : DBaseWindow(dApplication(), dApplication(), "res2300"), model(nullptr), layout(nullptr), fields(), type(nullptr),
       list(nullptr), owner(o)
 {
-    model = new DcgAuthorisationAccess;
+    model = std::make_unique<DcgAuthorisationAccess>();
     int readRc = model->cgReadEntries();
     setTitel(15843);
     MotifLineForm *form = getForm();
@@ -138,8 +139,8 @@ DAuthorisationAccessWindow::DAuthorisationAccessWindow(MotifComponent *o)
     setWMStyle(1, 0, 0, 0);
     DUnxHelp::InstallHelpCallback(getWidget());
     loadSelectionList();
-    layout = new DLayoutWindow(this, getApplication(), list->getColumns(), 15845, 15844, 0, refresh_cb, this, "res3400",
-                               "res3401");
+    layout = std::make_unique<DLayoutWindow>(this, getApplication(), list->getColumns(), 15845, 15844, 0, refresh_cb,
+                                             this, "res3400", "res3401");
     manageAt("AuthorisationAccess");
     // A failed read leaves the list empty; the user is told why.
     if (readRc != 0)
@@ -163,8 +164,8 @@ DAuthorisationAccessWindow::~DAuthorisationAccessWindow()
             int chars = int(list->getColumns()->cgGetColumnWidth(c.item)) / charWidth;
             settings->setInt(c.key, chars < 1 ? 1 : chars > 99 ? 99 : chars);
         }
-    delete layout;
-    delete model;
+    layout.reset();
+    model.reset();
 }
 
 void DAuthorisationAccessWindow::loadSelectionList()

@@ -1,5 +1,6 @@
 // DAuthorisationAccessWindow: the node's access rules as a five-column list with an entry form; Close writes the changes, Cancel drops them.
 #pragma once
+#include <memory>
 #include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dlistbox.h"
 
@@ -32,11 +33,11 @@ public:
     // A rule read from the form.
     DcgAuthorisationAccessEntry *entryFromForm();
 
-    DcgAuthorisationAccess *ciModel() { return model; }
+    DcgAuthorisationAccess *ciModel() { return model.get(); }
     DAuthListBox *ciList() { return list; }
     MotifTextLine *ciField(int i) { return i >= 0 && i < 4 ? fields[i] : nullptr; }
     MotifRadioBox *ciType() { return type; }
-    DLayoutWindow *ciLayout() { return layout; }
+    DLayoutWindow *ciLayout() { return layout.get(); }
 
 private:
     DAuthorisationAccessWindow(MotifComponent *owner);
@@ -44,12 +45,12 @@ private:
     static void refresh_cb(void *self);
     static void selected_cb(void *self, int what);
 
-    DcgAuthorisationAccess *model;
-    DLayoutWindow *layout;
-    MotifTextLine *fields[4];
-    MotifRadioBox *type;
-    DAuthListBox *list;
-    MotifComponent *owner;
+    std::unique_ptr<DcgAuthorisationAccess> model;
+    std::unique_ptr<DLayoutWindow> layout;
+    MotifTextLine *fields[4] = {};
+    MotifRadioBox *type = nullptr;
+    DAuthListBox *list = nullptr;
+    MotifComponent *owner = nullptr;
 };
 
 // The rule list: one highlighted row at most, and the form follows it.
@@ -80,6 +81,6 @@ public:
 
 private:
     void loadSelected(int index);
-    DAuthorisationAccessWindow *window;
+    DAuthorisationAccessWindow *window = nullptr;
 };
 

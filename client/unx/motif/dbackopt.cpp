@@ -1,5 +1,6 @@
 // The backup options dialog: the three boxes, the compression rule and the forced options.
 #include "client/unx/motif/dbackopt.h"
+#include <memory>
 #include "client/comgui/dcgbaopt.h"
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
@@ -61,16 +62,15 @@ void DBackupOptionsDialog::compressionChanged()
 
 int DBackupOptionsDialog::ciDoBackupOptions(DciBackupOptionsDialogData *d, MotifComponent *)
 {
-    auto *dialog = new DBackupOptionsDialog(dApplication());
+    auto dialog = std::make_unique<DBackupOptionsDialog>(dApplication());
     dialog->ciSetOptions(*d);
-    dWaitModal(dialog, shownHook, &dialog->result);
+    dWaitModal(dialog.get(), shownHook, &dialog->result);
     int answer = PROMPT_CANCEL;
     if (dialog->result == RESULT_OK) {
         *d = dialog->data;
         answer = 0;
     }
     dialog->unmanage();
-    delete dialog;
     return answer;
 }
 

@@ -6,10 +6,10 @@
 class MotifToggleButton;
 
 struct DciBackupOptionsDialogData {
-    uint32_t forcedMask;
-    uint32_t compression;
-    uint32_t compressAlways;
-    uint32_t memoryEfficient;
+    uint32_t forcedMask = 0;
+    uint32_t compression = 0;
+    uint32_t compressAlways = 0;
+    uint32_t memoryEfficient = 0;
 };
 
 class DBackupOptionsDialog : public DBaseWindow {
@@ -31,9 +31,9 @@ private:
     static void CompressionCb(Widget, XtPointer data, XtPointer);
     static void OkCb(Widget, XtPointer data, XtPointer);
     static void CancelCb(Widget, XtPointer data, XtPointer);
-    DciBackupOptionsDialogData data;
-    MotifToggleButton *compression;
-    MotifToggleButton *compressAlways;
-    MotifToggleButton *memoryEfficient;
-    int result;
+    DciBackupOptionsDialogData data = {};
+    MotifToggleButton *compression = nullptr;
+    MotifToggleButton *compressAlways = nullptr;
+    MotifToggleButton *memoryEfficient = nullptr;
+    int result = 0;
 };

@@ -34,7 +34,7 @@ private:
     DBackupByTree(MotifComponent *parent, MotifApplication *app);
     static void option_menu_cb(Widget w, XtPointer data, XtPointer call);
 
-    DcgBaOptions options;
-    MotifOptionMenu *kindMenu;
-    int kindsFilled;
+    DcgBaOptions options = {};
+    MotifOptionMenu *kindMenu = nullptr;
+    int kindsFilled = 0;
 };

@@ -14,7 +14,7 @@ int DBaseWindowToPixels(int thousandths, int screen, int minimum);
 
 // The window manager's decorations around a window's inside, in pixels.
 struct DBaseWindowFrame {
-    int left, top, right, bottom;
+    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // Pulls a window's inside (x, y its root position, -1 when the window manager places it;
@@ -61,10 +61,10 @@ public:
     DBaseWindowFrame ciFrame() const;
 
 protected:
-    DcgBaseController *controller;
+    DcgBaseController *controller = nullptr;
 
 private:
-    char geometryKey[DBASEWIN_KEY_SIZE];
+    char geometryKey[DBASEWIN_KEY_SIZE] = {};
 };
 
 class DDialog : public MotifDialogShell {

@@ -1,5 +1,6 @@
 // The connection-information dialog and the option-error dialog.
 #include <Xm/Xm.h>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dunxtext.h"
@@ -78,7 +79,7 @@ void DConnectionInfo::ciSetFields(const loginStruct_t *block)
 
 int DoConnectionInfo(loginStruct_t *block)
 {
-    DConnectionInfo *d = new DConnectionInfo(dApplication());
+    auto d = std::make_unique<DConnectionInfo>(dApplication());
     if (block)
         d->ciSetFields(block);
     d->setApplicationModal();
@@ -87,7 +88,6 @@ int DoConnectionInfo(loginStruct_t *block)
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->done);
     d->unmanage();
-    delete d;
     return 0;
 }
 
@@ -126,9 +126,8 @@ void DPreferencesError::ciSetTextFields(const char *fileName, const char *text1,
 void DPreferencesError::ciDoPreferencesError(const char *fileName, const char *text1, const char *text2,
                                              const char *message, const char *lineNumber, MotifComponent *parent)
 {
-    DPreferencesError *d = new DPreferencesError(parent ? parent : dApplication());
+    auto d = std::make_unique<DPreferencesError>(parent ? parent : dApplication());
     d->ciSetTextFields(fileName, text1, text2, message, lineNumber);
     d->execute(nullptr);
     d->unmanage();
-    delete d;
 }

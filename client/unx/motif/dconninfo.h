@@ -13,8 +13,8 @@ public:
     // worked for (the chosen ones when set, else the own node and "root").
     void ciSetFields(const loginStruct_t *block);
     static void okCb(Widget w, XtPointer data, XtPointer call);
-    MotifLabel *values[10];
-    int done;
+    MotifLabel *values[10] = {};
+    int done = 0;
 };
 
 // Shows the connection facts, modal, until OK; 0.
@@ -28,5 +28,5 @@ public:
     // Modal until OK.
     static void ciDoPreferencesError(const char *fileName, const char *text1, const char *text2, const char *message,
                                      const char *lineNumber, MotifComponent *parent);
-    MotifLabel *values[5];
+    MotifLabel *values[5] = {};
 };

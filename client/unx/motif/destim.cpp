@@ -2,6 +2,7 @@
 #include "client/unx/motif/destim.h"
 #include <Xm/Xm.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgestim.h"
@@ -82,12 +83,12 @@ DEstimationDialog::DEstimationDialog(MotifComponent *p, DcgFileSystemTree *t)
 
 int DEstimationDialog::ciDoEstimationDialog(MotifComponent *parent, MotifComponent *, DcgFileSystemTree *tree)
 {
-    DEstimationDialog *d = new DEstimationDialog(parent, tree);
+    std::unique_ptr<DEstimationDialog> d(new DEstimationDialog(parent, tree));
     d->resetButton->insensitive();
     d->setApplicationModal();
     d->manage();
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (d->ciCalcEstimatedTime() == 0) {
         if (!d->noEstimate)
             d->resetButton->sensitive();
@@ -96,7 +97,6 @@ int DEstimationDialog::ciDoEstimationDialog(MotifComponent *parent, MotifCompone
             app->ProcessEventAndWaitFor(&d->done);
     }
     d->unmanage();
-    delete d;
     return 0;
 }
 

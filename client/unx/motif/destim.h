@@ -39,15 +39,15 @@ private:
     DEstimationDialog(MotifComponent *parent, DcgFileSystemTree *tree);
     void showFigures(unsigned int count, uint64_t bytes);
 
-    DcgFileSystemTree *tree;
-    int cancelled;
-    unsigned int count;
-    uint64_t totalBytes;
-    MotifComponent *parent;
-    MotifPushButton *firstButton, *resetButton;
-    MotifLabel *countValue, *bytesValue, *timeValue;
-    int done;
-    int noEstimate;
-    time_t lastUpdate;
-    int displayUpdates;
+    DcgFileSystemTree *tree = nullptr;
+    int cancelled = 0;
+    unsigned int count = 0;
+    uint64_t totalBytes = 0;
+    MotifComponent *parent = nullptr;
+    MotifPushButton *firstButton = nullptr, *resetButton = nullptr;
+    MotifLabel *countValue = nullptr, *bytesValue = nullptr, *timeValue = nullptr;
+    int done = 0;
+    int noEstimate = 0;
+    time_t lastUpdate = 0;
+    int displayUpdates = 0;
 };

@@ -25,5 +25,5 @@ public:
 
 private:
     static void CloseCb(Widget, XtPointer data, XtPointer);
-    DReasonListBox *box;
+    DReasonListBox *box = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -145,17 +146,16 @@ int DFileExistsDialog::ciDoFileExists(const char *fileName, const char *localDir
                                       const char *localSize, const char *serverName, const char *serverDate,
                                       const char *serverSize, hvBool_t denied, MotifComponent *, MotifComponent *)
 {
-    auto *d = new DFileExistsDialog(dApplication(), denied);
+    auto d = std::make_unique<DFileExistsDialog>(dApplication(), denied);
     d->ciSetTextFields(fileName, localDir, localDate, localSize, serverName, serverDate, serverSize);
     d->setApplicationModal();
     d->manageAtPosition("FileExistsWindow");
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->pressed);
     d->unmanage();
     int answer = d->ciAnswer();
-    delete d;
     return answer;
 }
 

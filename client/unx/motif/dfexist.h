@@ -32,12 +32,12 @@ private:
     static void dont_replace_button_cb(Widget, XtPointer data, XtPointer);
     static void replace_button_cb(Widget, XtPointer data, XtPointer);
     static void cancel_button_cb(Widget, XtPointer data, XtPointer);
-    MotifPushButton *replaceButton;
-    MotifPushButton *dontReplaceButton;
-    MotifLineForm *heading;
-    MotifLabel *headingLabel;
-    MotifLabel *values[7];
-    MotifToggleButton *applyToAll;
-    int pressed;   // 0 none, 1 do not replace, 2 replace, 3 cancel
-    hvBool_t accessDenied;
+    MotifPushButton *replaceButton = nullptr;
+    MotifPushButton *dontReplaceButton = nullptr;
+    MotifLineForm *heading = nullptr;
+    MotifLabel *headingLabel = nullptr;
+    MotifLabel *values[7] = {};
+    MotifToggleButton *applyToAll = nullptr;
+    int pressed = 0;   // 0 none, 1 do not replace, 2 replace, 3 cancel
+    hvBool_t accessDenied = 0;
 };

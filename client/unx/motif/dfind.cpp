@@ -148,9 +148,9 @@ DFindDialog::DFindDialog(MotifComponent *p, DcgFilterEngine *engine)
     row->Arrange(-1);
 
     struct DateRow {
-        const char *name;
-        DDateSpec *spec;
-        XtCallbackProc cb;
+        const char *name = nullptr;
+        DDateSpec *spec = nullptr;
+        XtCallbackProc cb = nullptr;
     } const dateRows[3] = {{"res2904", &modDates, SetModDateCb}, {"res2906", &accDates, SetAccDateCb},
                            {"res2908", &insDates, SetInsDateCb}};
     for (int i = 0; i < 3; i++) {
@@ -208,12 +208,10 @@ DFindDialog *DFindDialog::ciCreateFindDialog(MotifComponent *parent, DBaseWindow
 
 DFindDialog::~DFindDialog()
 {
-    delete resultsWindow;
-    resultsWindow = nullptr;
+    resultsWindow.reset();
     // The engine works on the tree of this dialog: a tree rebuilt takes the dialog with it.
     if (searchEngine) {
-        delete searchEngine;
-        searchEngine = nullptr;
+        searchEngine.reset();
         searchEngines--;
     }
 }
@@ -261,7 +259,7 @@ int DFindDialog::ciGetStartNode(DcgFilterEngine *engine)
 
 void DFindDialog::ciGetInitialSettings()
 {
-    DcgFilterEngine *e = searchEngine ? searchEngine : filterEngine;
+    DcgFilterEngine *e = searchEngine ? searchEngine.get() : filterEngine;
     if (!e)
         return;
     unsigned char mode = NAME_MODE_ANY;
@@ -410,7 +408,7 @@ void DFindDialog::HandleCancelButton() { unmanage(); }
 
 void DFindDialog::CreateSearchActivity()
 {
-    DBaseWindow *w = new DBaseWindow(this, getApplication(), "DBaseWindow");
+    auto w = std::make_unique<DBaseWindow>(this, getApplication(), "DBaseWindow");
     MotifLineForm *form = w->getForm();
     form->addSpace(4);
     for (MotifLabel *&l : activityLabels)
@@ -426,7 +424,7 @@ void DFindDialog::CreateSearchActivity()
     goOn = 1;
     w->setApplicationModal();
     w->manage();
-    activityWindow = w;
+    activityWindow = std::move(w);
 }
 
 int DFindDialog::HandleSearchButton()
@@ -437,22 +435,21 @@ int DFindDialog::HandleSearchButton()
     running = true;
     spin(1);
     if (!searchEngine && filterEngine && filterEngine->cgGetBaseTree()) {
-        searchEngine = new DcgFilterEngine(filterEngine->cgGetBaseTree());
+        searchEngine = std::make_unique<DcgFilterEngine>(filterEngine->cgGetBaseTree());
         searchEngines++;
     }
-    if (!searchEngine || !ciGetStartNode(searchEngine)) {
+    if (!searchEngine || !ciGetStartNode(searchEngine.get())) {
         msgAlertBoxNLS(15717, 3, nullptr);
         spin(0);
         running = false;
         return 0;
     }
-    ciPutSettings(searchEngine);
+    ciPutSettings(searchEngine.get());
     CreateSearchActivity();
     searchEngine->cgActivityCallback(SearchActivityCb, this);
     int found = searchEngine->cgDoSearch();
     activityWindow->unmanage();
-    delete activityWindow;
-    activityWindow = nullptr;
+    activityWindow.reset();
     for (MotifLabel *&l : activityLabels)
         l = nullptr;
     searchEngine->cgActivityCallback(nullptr, nullptr);
@@ -466,7 +463,7 @@ int DFindDialog::HandleSearchButton()
     }
     unmanage();
     if (!resultsWindow) {
-        resultsWindow = DFindResults::ciCreateFindResults(dApplication(), owningWindow, filterEngine);
+        resultsWindow.reset(DFindResults::ciCreateFindResults(dApplication(), owningWindow, filterEngine));
     } else {
         resultsWindow->manage();
         resultsWindow->ciWindowToFront();

@@ -1,5 +1,6 @@
 // DFindDialog: the find criteria behind a selection window's find button: Filter applies them to the tree's engine, Search runs the dialog's own engine under a progress window and lists the matches in the results window.
 #pragma once
+#include <memory>
 #include "client/unx/motif/dbasewin.h"
 #include "common/ut/dates.h"
 
@@ -13,10 +14,10 @@ class MotifTextLine;
 
 // One date criterion as the dialog edits it.
 struct DDateSpec {
-    uint8_t dateMode;
-    nfDate dates[2];            // from, to (mode 5)
-    char title[41];
-    MotifLabel *label;
+    uint8_t dateMode = 0;
+    nfDate dates[2] = {};       // from, to (mode 5)
+    char title[41] = {};
+    MotifLabel *label = nullptr;
 };
 
 enum { FIND_LINE_SIZE = 1024 };
@@ -63,9 +64,9 @@ public:
     static void ciSetActivityHook(void (*hook)(DFindDialog *, unsigned int examined));
 
     DcgFilterEngine *getFilterEngine() const { return filterEngine; }
-    DcgFilterEngine *getSearchEngine() const { return searchEngine; }
-    DFindResults *getResultsWindow() const { return resultsWindow; }
-    DBaseWindow *getActivityWindow() const { return activityWindow; }
+    DcgFilterEngine *getSearchEngine() const { return searchEngine.get(); }
+    DFindResults *getResultsWindow() const { return resultsWindow.get(); }
+    DBaseWindow *getActivityWindow() const { return activityWindow.get(); }
     DBaseWindow *getOwningWindow() const { return owningWindow; }
     MotifTextLine *getStartField() const { return startField; }
     MotifTextLine *getNameField() const { return nameField; }
@@ -85,20 +86,20 @@ private:
     void CreateSearchActivity();
     bool insertionDates() const;
 
-    DBaseWindow *owningWindow;
-    DBaseWindow *activityWindow;
-    MotifComponent *parent;
-    DcgFilterEngine *filterEngine;
-    DcgFilterEngine *searchEngine;
-    DFindResults *resultsWindow;
-    int goOn;
-    DDateSpec modDates, accDates, insDates;
-    MotifOptionMenu *nameMenu, *sizeMenu, *typeMenu;
-    MotifTextLine *startField, *nameField, *ownerField, *groupField;
-    MotifIntField *sizeField;
-    MotifLabel *activityLabels[3];
-    DHierArrayView *dirView;
-    unsigned int dirRow;
-    int ownerCriteria;
-    int operationType;
+    DBaseWindow *owningWindow = nullptr;
+    std::unique_ptr<DBaseWindow> activityWindow;
+    MotifComponent *parent = nullptr;
+    DcgFilterEngine *filterEngine = nullptr;
+    std::unique_ptr<DcgFilterEngine> searchEngine;
+    std::unique_ptr<DFindResults> resultsWindow;
+    int goOn = 0;
+    DDateSpec modDates = {}, accDates = {}, insDates = {};
+    MotifOptionMenu *nameMenu = nullptr, *sizeMenu = nullptr, *typeMenu = nullptr;
+    MotifTextLine *startField = nullptr, *nameField = nullptr, *ownerField = nullptr, *groupField = nullptr;
+    MotifIntField *sizeField = nullptr;
+    MotifLabel *activityLabels[3] = {};
+    DHierArrayView *dirView = nullptr;
+    unsigned int dirRow = 0;
+    int ownerCriteria = 0;
+    int operationType = 0;
 };

@@ -1,6 +1,7 @@
 // The find results window: the matched files, their marks, sorting, details and the way back to the find dialog.
 #include "client/unx/motif/dfindres.h"
 #include <cstdio>
+#include <memory>
 #include <vector>
 #include "client/comgui/dcgfilter.h"
 #include "client/comgui/dcgfstree.h"
@@ -81,7 +82,7 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
             entry->DisableItem();
     }
 
-    toolBar = new DToolBar(form, this);
+    toolBar = std::make_unique<DToolBar>(form, this);
     toolBar->AddButton("tbinfo", "res2700", InfoButtonCb, nullptr);
     toolBar->AddButton("tbmagnif", "res2900", FindButtonCb, nullptr);
     toolBar->AddButton("tbsel", "", SelectButtonCb, nullptr);
@@ -102,7 +103,7 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
     listView->setClickFunction(DListArrayView::click_cell_cb, listView);
     int w = application ? application->getAverageCharWidth() : 7;
     struct Col {
-        int title, width, kind;
+        int title = 0, width = 0, kind = 0;
     } cols[8] = {{15101, 40, CG_COL_NAME}, {15106, 80, CG_COL_SECOND_TEXT}, {15102, 16, CG_COL_SIZE},
                  {15103, 20, CG_COL_MODIFIED}, {15109, 20, CG_COL_ACCESSED}};
     int n = 5;
@@ -130,8 +131,8 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
     DUnxHelp::InstallHelpCallback(getWidget());
     setWMStyle(1, 1, 1, 1);
     setShellIcon("magnif");
-    layoutWindow = new DLayoutWindow(this, application, listView->ciGetColumnHeaders(), 15809, 15808, 0,
-                                     RefreshLayoutCb, this, "res3440", "res3441");
+    layoutWindow = std::make_unique<DLayoutWindow>(this, application, listView->ciGetColumnHeaders(), 15809, 15808, 0,
+                                                   RefreshLayoutCb, this, "res3440", "res3441");
 }
 
 DFindResults *DFindResults::ciCreateFindResults(MotifComponent *, DBaseWindow *owning, DcgFilterEngine *e)
@@ -145,17 +146,14 @@ DFindResults *DFindResults::ciCreateFindResults(MotifComponent *, DBaseWindow *o
 DFindResults::~DFindResults()
 {
     unmanage();
-    delete infoWindow;
-    infoWindow = nullptr;
-    delete layoutWindow;
-    layoutWindow = nullptr;
+    infoWindow.reset();
+    layoutWindow.reset();
     if (dirView) {
         dirView->ciSetConnectedViews(nullptr, nullptr);
         if (DListArrayView *files = dirView->ciGetFileView())
             files->ciSetConnectedViews(nullptr, nullptr);
     }
-    delete toolBar;
-    toolBar = nullptr;
+    toolBar.reset();
 }
 
 int DFindResults::ciListenToInforms(unsigned short code, void *)
@@ -292,7 +290,7 @@ void DFindResults::HandleInfoButton()
     void *node = data ? listView->ciGetHighlightedItem() : nullptr;
     if (data) {
         if (!infoWindow)
-            infoWindow = DObjInformation::ciCreateObjInformation(this, this, nullptr);
+            infoWindow.reset(DObjInformation::ciCreateObjInformation(this, this, nullptr));
         else
             infoWindow->manage();
         infoWindow->ciSetData(data, node, static_cast<DcgFileSystemTree *>(tree));

@@ -1,5 +1,6 @@
 // DFindResults: the files the last search matched, one row per file with its path; marks made here are the tree's marks and the selection window's views redraw with them.
 #pragma once
+#include <memory>
 #include <vector>
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dbasewin.h"
@@ -57,7 +58,7 @@ public:
     MotifLabel *getCountLabel() const { return countLabel; }
     MotifMenu *getMenu() const { return menu; }
     MotifMenuEntry *getSortEntry(int i) const { return i == 0 ? nameSortEntry : i == 1 ? sizeSortEntry : dateSortEntry; }
-    DLayoutWindow *getLayoutWindow() const { return layoutWindow; }
+    DLayoutWindow *getLayoutWindow() const { return layoutWindow.get(); }
     int getRowCount() const { return rowCount; }
     const SortBaseMode &getSortMode() const { return sortMode; }
 
@@ -67,22 +68,22 @@ private:
     void ToggleSelection(void *node);
     void inform4100();
 
-    DFindDialog *finder;
-    DcgFilterEngine *engine;
-    DcgBaseTree *tree;
-    void *startNode;
-    DBaseWindow *owningWindow;
-    DLayoutWindow *layoutWindow;
-    DHierArrayView *dirView;
-    DListArrayView *listView;
-    DObjInformation *infoWindow;
-    DToolBar *toolBar;
-    int rowCount;
+    DFindDialog *finder = nullptr;
+    DcgFilterEngine *engine = nullptr;
+    DcgBaseTree *tree = nullptr;
+    void *startNode = nullptr;
+    DBaseWindow *owningWindow = nullptr;
+    std::unique_ptr<DLayoutWindow> layoutWindow;
+    DHierArrayView *dirView = nullptr;
+    DListArrayView *listView = nullptr;
+    std::unique_ptr<DObjInformation> infoWindow;
+    std::unique_ptr<DToolBar> toolBar;
+    int rowCount = 0;
     // The rows' nodes in the order shown; kept between fills so that a refill reuses its room.
     std::vector<void *> sorter;
-    SortBaseMode sortMode;
-    MotifApplication *application;
-    MotifMenu *menu;
-    MotifMenuEntry *nameSortEntry, *dateSortEntry, *sizeSortEntry;
-    MotifLabel *countLabel;
+    SortBaseMode sortMode = {};
+    MotifApplication *application = nullptr;
+    MotifMenu *menu = nullptr;
+    MotifMenuEntry *nameSortEntry = nullptr, *dateSortEntry = nullptr, *sizeSortEntry = nullptr;
+    MotifLabel *countLabel = nullptr;
 };

@@ -1,6 +1,7 @@
 // The file-space delete dialog: the one-level tree of file spaces, Delete while something is marked, Cancel as the default.
 #include "client/unx/motif/dfsdel.h"
 #include <Xm/Xm.h>
+#include <memory>
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dcgfsdel.h"
 #include "client/comgui/dcgsrvtree.h"
@@ -138,7 +139,7 @@ void DFilespaceDeleteDialog::delete_button_cb(Widget, XtPointer d, XtPointer)
 int DFilespaceDeleteDialog::ciDoFilespaceDelete(DcgBaseController *controller, DcgServerFileSystemTree *tree,
                                                 MotifComponent *, MotifComponent *)
 {
-    auto *d = new DFilespaceDeleteDialog(dApplication(), dApplication());
+    std::unique_ptr<DFilespaceDeleteDialog> d(new DFilespaceDeleteDialog(dApplication(), dApplication()));
     d->controller = controller;
     d->ciInitializeListboxes(tree);
     d->setApplicationModal();
@@ -147,7 +148,7 @@ int DFilespaceDeleteDialog::ciDoFilespaceDelete(DcgBaseController *controller, D
     for (;;) {
         d->result = FSDEL_DLG_OPEN;
         if (shownHook)
-            shownHook(d);
+            shownHook(d.get());
         if (d->result == FSDEL_DLG_OPEN)
             if (MotifApplication *app = d->getApplication())
                 app->ProcessEventAndWaitFor(&d->result);
@@ -164,6 +165,5 @@ int DFilespaceDeleteDialog::ciDoFilespaceDelete(DcgBaseController *controller, D
     d->unmanage();
     if (d->getWidget())
         XmUpdateDisplay(d->getWidget());
-    delete d;
     return answer;
 }

@@ -37,10 +37,10 @@ public:
 private:
     DFilespaceDeleteDialog(MotifComponent *parent, MotifApplication *application);
 
-    DcgServerFileSystemTree *tree;
-    DcgBaseController *controller;
-    DHierArrayView *treeView;
-    int result;
-    MotifPushButton *deleteButton;
-    MotifPushButton *cancelButton;
+    DcgServerFileSystemTree *tree = nullptr;
+    DcgBaseController *controller = nullptr;
+    DHierArrayView *treeView = nullptr;
+    int result = 0;
+    MotifPushButton *deleteButton = nullptr;
+    MotifPushButton *cancelButton = nullptr;
 };

@@ -1,4 +1,5 @@
 // The real prompts and window factory.
+#include <memory>
 #include "client/unx/motif/dabout.h"
 #include "client/unx/motif/dauthwin.h"
 #include "client/unx/motif/dsetuser.h"
@@ -183,10 +184,8 @@ int MotifPrompts::doArchiveOptions(GuiWindow *parent, DcgArOptions *options)
 int MotifPrompts::doSelectDescription(GuiWindow *parent, LinkedList_t *descriptions)
 {
     MotifComponent *owner = dynamic_cast<MotifComponent *>(parent);
-    auto *selector = new DArchiveDescriptionSelector(owner ? owner : dApplication());
-    int index = selector->ciDoSelection(descriptions);
-    delete selector;
-    return index;
+    auto selector = std::make_unique<DArchiveDescriptionSelector>(owner ? owner : dApplication());
+    return selector->ciDoSelection(descriptions);
 }
 
 ArchiveWindowIf *MotifWindows::createArchiveWindow() { return DArchiveByTree::ciCreateArchiveByTree(dApplication(), nullptr); }

@@ -15,8 +15,8 @@ typedef int hvEnableState_t;
 
 // One choice of an option menu: its text's message number and its value.
 struct MenuChoicesNLS_t {
-    uint32 msgNumber;
-    uint16 value;
+    uint32 msgNumber = 0;
+    uint16 value = 0;
 };
 
 class DGuiUtil {

@@ -41,10 +41,10 @@ unsigned short codeOfEntry(int id)
 }
 
 struct TaskRow {
-    const char *name;
-    const char *icon;
-    int lines[3];
-    unsigned short code;
+    const char *name = nullptr;
+    const char *icon = nullptr;
+    int lines[3] = {};
+    unsigned short code = 0;
 };
 const TaskRow taskRows[5] = {
     {"res30001", "backup", {15323, 15324, 15325}, 3002},
@@ -194,11 +194,11 @@ void DHubNormalView::closeCb(Widget, XtPointer d, XtPointer) { static_cast<DHubN
 
 namespace {
 struct SmallRow {
-    const char *name;
-    const char *icon;
-    const char *pressed;
-    int bubble;
-    unsigned short code;
+    const char *name = nullptr;
+    const char *icon = nullptr;
+    const char *pressed = nullptr;
+    int bubble = 0;
+    unsigned short code = 0;
 };
 const SmallRow smallRows[4] = {
     {"res30001", "bkup", "bkupp", 15224, 3002},

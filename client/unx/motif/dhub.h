@@ -34,9 +34,9 @@ private:
     static void taskCb(Widget w, XtPointer data, XtPointer call);
     static void switchCb(Widget w, XtPointer data, XtPointer call);
     static void closeCb(Widget w, XtPointer data, XtPointer call);
-    void *data;
-    MotifMenu *menu;
-    Motif3LinePushButton *tasks[5];
+    void *data = nullptr;
+    MotifMenu *menu = nullptr;
+    Motif3LinePushButton *tasks[5] = {};
 };
 
 class DHubSmallView : public DBaseWindow {
@@ -52,6 +52,6 @@ private:
     static void buttonCb(Widget w, XtPointer data, XtPointer call);
     static void exitCb(Widget w, XtPointer data, XtPointer call);
     static void switchCb(Widget w, XtPointer data, XtPointer call);
-    void *data;
-    MotifIconButton *buttons[4];
+    void *data = nullptr;
+    MotifIconButton *buttons[4] = {};
 };

@@ -1,5 +1,6 @@
 // DHvkApplication.
 #include <X11/Intrinsic.h>
+#include <memory>
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
@@ -22,8 +23,8 @@
 
 namespace {
 struct Deferred {
-    void (*destroy)(void *);
-    void *object;
+    void (*destroy)(void *) = nullptr;
+    void *object = nullptr;
 };
 
 void runDeferred(XtPointer data, XtIntervalId *)
@@ -39,10 +40,10 @@ DHvkApplication::DHvkApplication(int *ac, char **av)
 {
     char path[DATA_SERVER_PATH_SIZE];
     DcgBaseDataServer::cgSettingsPath(path);
-    dataServer = new DcgBaseDataServer(path);
-    setBaseDataServer(dataServer);
+    dataServer = std::make_unique<DcgBaseDataServer>(path);
+    setBaseDataServer(dataServer.get());
     // The transfer estimate learns from and reads the history kept with the settings.
-    DcgEstimation::cgSetDataServer(dataServer);
+    DcgEstimation::cgSetDataServer(dataServer.get());
     MotifMessageSetFunction(dUnxTextGetCB, this);
     applicationBaseWidget = getTopLevel();
     DcgAppInitAndCleanup::cgSetMessageHooks(msgInfoString, msgAlertString);
@@ -54,8 +55,7 @@ DHvkApplication::~DHvkApplication()
         dataServer->saveAllData();
     setBaseDataServer(nullptr);
     DcgEstimation::cgSetDataServer(nullptr);
-    delete dataServer;
-    dataServer = nullptr;
+    dataServer.reset();
 }
 
 int DHvkApplication::StartUp()

@@ -1,5 +1,6 @@
 // DHvkApplication: hvk's application object: the display, the settings store, the seams and the start-up.
 #pragma once
+#include <memory>
 #include "client/comgui/guiseams.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/motapp.h"
@@ -31,14 +32,16 @@ public:
     void deferDelete(void (*destroy)(void *), void *object) override;
     void *applicationData() override { return static_cast<MotifApplication *>(this); }
 
-    DcgBaseDataServer *getDataServer() { return dataServer; }
+    DcgBaseDataServer *getDataServer() { return dataServer.get(); }
     DcgApplicationController *getController() { return controller; }
 
 private:
-    DcgBaseDataServer *dataServer;
-    DcgApplicationController *controller;
-    int argc;
-    char **argv;
+    std::unique_ptr<DcgBaseDataServer> dataServer;
+    // Lives until the process ends: by the time the application object goes, the session and
+    // state its controllers would tear down with are already freed.
+    DcgApplicationController *controller = nullptr;
+    int argc = 0;
+    char **argv = nullptr;
     MotifPrompts prompts;
     MotifWindows windows;
 };

@@ -2,6 +2,7 @@
 #include <Xm/Xm.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -9,6 +10,7 @@
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motint.h"
 #include "client/unx/motif/mottext.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/switchp.h"
 #include "common/ut/vequtil.h"
 #include "common/com/loginhook.h"
@@ -37,10 +39,6 @@ void header(MotifLineForm *form, MotifApplication *app, const char *icon, int he
         *heading = h;
     top->Arrange(-2);
 }
-
-// Wipes a work buffer that held a password.
-void wipe(char *buffer, size_t size) { explicit_bzero(buffer, size); }
-
 }  // namespace
 
 DModalWindow::DModalWindow(MotifComponent *parent, MotifApplication *application, const char *name)
@@ -153,7 +151,7 @@ int DLoginWindow::ProcessAsModalDialog()
 
 int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSize, hvBool_t wantPassword)
 {
-    DLoginWindow *w = new DLoginWindow(dApplication());
+    auto w = std::make_unique<DLoginWindow>(dApplication());
     w->setPasswordActive(wantPassword);
     if (user && user[0]) {
         w->setUsername(user);
@@ -167,9 +165,8 @@ int DoLoginDialog(char *user, uint16 userSize, char *password, uint16 passwordSi
         if (wantPassword && rc == 0)
             w->getPassword(password, passwordSize);
         else
-            wipe(password, passwordSize);
+            hvWipe(password, passwordSize);
     }
-    delete w;
     return rc;
 }
 
@@ -212,7 +209,7 @@ int DPassword::execute()
 
 int DoPassword(const char *node, char *password, uint16 size)
 {
-    DPassword *w = DPassword::CreatePassword(dApplication());
+    std::unique_ptr<DPassword> w(DPassword::CreatePassword(dApplication()));
     w->setName(node);
     int button = w->execute();
     int rc = button == 1 ? 0 : 101;
@@ -220,9 +217,8 @@ int DoPassword(const char *node, char *password, uint16 size)
         if (rc == 0)
             w->getPassword(password, size);
         else
-            wipe(password, size);
+            hvWipe(password, size);
     }
-    delete w;
     return rc;
 }
 
@@ -263,7 +259,7 @@ void DChangePassword::setNodeName(const char *node) { nodeLabel->setLabel(node ?
 
 int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uint16 size, hvBool_t expired)
 {
-    DChangePassword *w = DChangePassword::CreateChangePassword(dApplication());
+    std::unique_ptr<DChangePassword> w(DChangePassword::CreateChangePassword(dApplication()));
     w->setNodeName(node);
     if (!expired)
         w->setExpiredString(text(15302).c_str());
@@ -287,14 +283,13 @@ int DoChangePassword(const char *node, char *oldPassword, char *newPassword, uin
         }
         button = w->waitAgain();
     }
-    wipe(verify.data(), verify.size());
+    hvWipe(verify.data(), verify.size());
     if (rc != 0) {
         // Cancel hands nothing typed on.
-        wipe(oldPassword, size);
-        wipe(newPassword, size);
+        hvWipe(oldPassword, size);
+        hvWipe(newPassword, size);
     }
     w->unmanage();
-    delete w;
     return rc;
 }
 
@@ -343,7 +338,7 @@ int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact
         return LOGIN_CANCELLED;
     password[0] = '\0';
     contact[0] = '\0';
-    DOpenRegistration *w = DOpenRegistration::CreateOpenRegistration(dApplication());
+    std::unique_ptr<DOpenRegistration> w(DOpenRegistration::CreateOpenRegistration(dApplication()));
     w->nodeLabel->setLabel(node ? node : "");
     int rc = LOGIN_CANCELLED;
     int button = w->execute(nullptr);
@@ -364,11 +359,10 @@ int DoOpenRegDialog(const char *node, char *password, uint16 size, char *contact
         }
         button = w->waitAgain();
     }
-    wipe(verify.data(), verify.size());
+    hvWipe(verify.data(), verify.size());
     if (rc != 0)
-        wipe(password, size);
+        hvWipe(password, size);
     w->unmanage();
-    delete w;
     return rc;
 }
 

@@ -16,8 +16,8 @@ public:
     // Waits again with the window still shown (after a message about its fields).
     int waitAgain();
     static void doneCb(Widget w, XtPointer data, XtPointer call);
-    int done;
-    int closeValue;   // what the window manager's close answers (the Cancel button's value)
+    int done = 0;
+    int closeValue = 0;   // what the window manager's close answers (the Cancel button's value)
 };
 
 class DLoginWindow : public DModalWindow {
@@ -35,9 +35,9 @@ public:
     int ProcessAsModalDialog();
     void addServerSelection(const char *) {}
     void getServername(char *buffer) { (void)buffer; }
-    MotifTextLine *user;
-    MotifTextPassword *password;
-    bool focusPassword;
+    MotifTextLine *user = nullptr;
+    MotifTextPassword *password = nullptr;
+    bool focusPassword = false;
 };
 
 class DPassword : public DModalWindow {
@@ -46,8 +46,8 @@ public:
     void setName(const char *node);
     void getPassword(char *buffer, int size);
     int execute();
-    MotifLabel *nodeLabel;
-    MotifTextPassword *password;
+    MotifLabel *nodeLabel = nullptr;
+    MotifTextPassword *password = nullptr;
 
 private:
     explicit DPassword(MotifComponent *parent);
@@ -58,11 +58,11 @@ public:
     static DChangePassword *CreateChangePassword(MotifComponent *parent);
     void setExpiredString(const char *text);
     void setNodeName(const char *node);
-    MotifLabel *heading;
-    MotifLabel *nodeLabel;
-    MotifTextPassword *oldField;
-    MotifTextPassword *newField;
-    MotifTextPassword *verifyField;
+    MotifLabel *heading = nullptr;
+    MotifLabel *nodeLabel = nullptr;
+    MotifTextPassword *oldField = nullptr;
+    MotifTextPassword *newField = nullptr;
+    MotifTextPassword *verifyField = nullptr;
 
 private:
     explicit DChangePassword(MotifComponent *parent);
@@ -71,10 +71,10 @@ private:
 class DOpenRegistration : public DModalWindow {
 public:
     static DOpenRegistration *CreateOpenRegistration(MotifComponent *parent);
-    MotifLabel *nodeLabel;
-    MotifTextLine *contact;
-    MotifTextPassword *password;
-    MotifTextPassword *verify;
+    MotifLabel *nodeLabel = nullptr;
+    MotifTextLine *contact = nullptr;
+    MotifTextPassword *password = nullptr;
+    MotifTextPassword *verify = nullptr;
 
 private:
     explicit DOpenRegistration(MotifComponent *parent);

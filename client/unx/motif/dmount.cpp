@@ -1,6 +1,7 @@
 // The mount prompt: the object waiting, six answers of which two may not be offered, and the code of the answer.
 #include "client/unx/motif/dmount.h"
 #include <Xm/Xm.h>
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -100,19 +101,18 @@ int DMountPromptDialog::ciAnswer() const
 int DMountPromptDialog::ciDoMountPrompt(const char *t1, const char *t2, const char *t3, hvBool_t third,
                                         hvBool_t fourth, MotifComponent *parent, MotifComponent *)
 {
-    auto *d = new DMountPromptDialog(parent ? parent : dApplication(), dApplication());
+    auto d = std::make_unique<DMountPromptDialog>(parent ? parent : dApplication(), dApplication());
     d->ciSetTextFields(t1, t2, t3, third, fourth);
     d->setApplicationModal();
     d->manage();
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->done);
     int answer = d->ciAnswer();
     d->unmanage();
     if (d->getWidget())
         XmUpdateDisplay(d->getWidget());
-    delete d;
     return answer;
 }
 

@@ -23,7 +23,7 @@ public:
 
 private:
     static void ok_button_cb(Widget, XtPointer data, XtPointer);
-    MotifRadioBox *answers;
-    MotifLabel *values[3];
-    int done;
+    MotifRadioBox *answers = nullptr;
+    MotifLabel *values[3] = {};
+    int done = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgobjinfo.h"
 #include "client/comgui/dunxtext.h"
@@ -116,7 +117,7 @@ void DObjInformation::SetFields(DcgObjectInformation *info)
 
 void DObjInformation::ciSetData(DcgBaseNode *data, void *node, DcgFileSystemTree *tree)
 {
-    DcgObjectInformation *info = new DcgObjectInformation(data, node, tree);
+    auto info = std::make_unique<DcgObjectInformation>(data, node, tree);
     volume = 0;
     currentNode = node;
     snprintf(ownerText, sizeof ownerText, "-");
@@ -151,12 +152,11 @@ void DObjInformation::ciSetData(DcgBaseNode *data, void *node, DcgFileSystemTree
         const char *n = data->name ? data->name : "";
         snprintf(displayedName, sizeof displayedName, "%s", n[0] == '/' && n[1] ? n + 1 : n);
     }
-    SetFields(info);
+    SetFields(info.get());
     if (info->operationType != 10)
         left[8]->setLabel(dUnxTextGet(volume ? 15676 : 15670));
     if (getWidget())
         XmUpdateDisplay(getWidget());
-    delete info;
 }
 
 void DObjInformation::close_button_cb(Widget, XtPointer d, XtPointer) { static_cast<DObjInformation *>(d)->CloseButton(); }

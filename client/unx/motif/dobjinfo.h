@@ -44,15 +44,15 @@ private:
     static void close_button_cb(Widget w, XtPointer data, XtPointer call);
     void setIcon(const char *name);
 
-    DBaseWindow *owner;
-    MotifLabel *left[OBJINFO_LEFT];
-    MotifLabel *right[OBJINFO_RIGHT];
-    MotifIcon *icon;
-    const char *iconName;
-    char displayedName[OBJINFO_NAME_TEXT];
-    int volume;
-    char ownerText[256], groupText[256], changeText[256];
-    void *currentNode;
-    void (*selectionCallback)(void *, DcgBaseNode *, int);
-    void *selectionData;
+    DBaseWindow *owner = nullptr;
+    MotifLabel *left[OBJINFO_LEFT] = {};
+    MotifLabel *right[OBJINFO_RIGHT] = {};
+    MotifIcon *icon = nullptr;
+    const char *iconName = nullptr;
+    char displayedName[OBJINFO_NAME_TEXT] = {};
+    int volume = 0;
+    char ownerText[256] = {}, groupText[256] = {}, changeText[256] = {};
+    void *currentNode = nullptr;
+    void (*selectionCallback)(void *, DcgBaseNode *, int) = nullptr;
+    void *selectionData = nullptr;
 };

@@ -6,8 +6,8 @@ class MotifLineForm;
 class MotifToggleButton;
 
 struct DCompressionBoxes {
-    MotifToggleButton *compression;
-    MotifToggleButton *always;
+    MotifToggleButton *compression = nullptr;
+    MotifToggleButton *always = nullptr;
 };
 
 // The two boxes into column, compress always in a row of its own named rowName; changed is the

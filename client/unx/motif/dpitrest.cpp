@@ -1,5 +1,6 @@
 // The point-in-time dialog: a note, the switch and one date line over the restore's point-in-time date.
 #include "client/unx/motif/dpitrest.h"
+#include <memory>
 #include <string>
 #include "client/comgui/dcgdateln.h"
 #include "client/comgui/dcgdatetm.h"
@@ -32,7 +33,7 @@ void DPitRestore::ciSetShownHook(void (*hook)(DPitRestore *)) { shownHook = hook
 
 DPitRestore::DPitRestore(MotifComponent *parent)
     : DDialog(parent ? parent : dApplication(), dApplication(), "res21500"), toggle(nullptr),
-      dateLine(new DSetDateDialog(0)), result(RESULT_OPEN)
+      dateLine(std::make_unique<DSetDateDialog>(0)), result(RESULT_OPEN)
 {
     setTitel(15141);
     MotifLineForm *form = getForm();
@@ -64,7 +65,7 @@ DPitRestore::DPitRestore(MotifComponent *parent)
     DUnxHelp::InstallHelpCallback(getWidget());
 }
 
-DPitRestore::~DPitRestore() { delete dateLine; }
+DPitRestore::~DPitRestore() = default;
 
 void DPitRestore::ciSetData(DcgDateTime *date, hvBool_t pitOn)
 {
@@ -91,12 +92,12 @@ void DPitRestore::ciGetData(DcgDateTime *date, hvBool_t &pitOn)
 
 int DPitRestore::ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, MotifComponent *parent)
 {
-    auto *d = new DPitRestore(parent);
+    auto d = std::make_unique<DPitRestore>(parent);
     d->ciSetData(date, pitOn);
     d->setApplicationModal();
     d->manage();
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
     int answer = PROMPT_CANCEL;
@@ -105,7 +106,6 @@ int DPitRestore::ciDoPitRestore(DcgDateTime *date, hvBool_t &pitOn, MotifCompone
         answer = 0;
     }
     d->unmanage();
-    delete d;
     return answer;
 }
 

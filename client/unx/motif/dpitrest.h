@@ -1,5 +1,6 @@
 // DPitRestore: the point-in-time dialog of the restore window, a date line and the switch that turns point-in-time restore on.
 #pragma once
+#include <memory>
 #include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dsetdate.h"
 
@@ -19,14 +20,14 @@ public:
     // Called once the dialog is shown, before it waits (tests answer it from here).
     static void ciSetShownHook(void (*hook)(DPitRestore *));
     MotifToggleButton *ciToggle() const { return toggle; }
-    DSetDateDialog *ciDateLine() const { return dateLine; }
+    DSetDateDialog *ciDateLine() const { return dateLine.get(); }
     void ciPressOk() { result = 1; }
     void ciPressCancel() { result = 2; }
 
 private:
     static void ok_cb(Widget, XtPointer data, XtPointer);
     static void cancel_cb(Widget, XtPointer data, XtPointer);
-    MotifToggleButton *toggle;
-    DSetDateDialog *dateLine;
-    int result;   // 0 open, 1 OK, 2 cancel
+    MotifToggleButton *toggle = nullptr;
+    std::unique_ptr<DSetDateDialog> dateLine;
+    int result = 0;   // 0 open, 1 OK, 2 cancel
 };

@@ -38,12 +38,12 @@ public:
     const std::vector<DPolicyRow> &getRows() const { return rows; }
 
 private:
-    DcgMgmtClassController *mgmt;
-    MotifBorderLineForm *policyFrame;
-    MotifOptionMenu *classMenu;
-    DPolicyListBox *detailList;
-    MotifLabel *values[4];
-    MotifApplication *application;
+    DcgMgmtClassController *mgmt = nullptr;
+    MotifBorderLineForm *policyFrame = nullptr;
+    MotifOptionMenu *classMenu = nullptr;
+    DPolicyListBox *detailList = nullptr;
+    MotifLabel *values[4] = {};
+    MotifApplication *application = nullptr;
     // The rows the list shows, pointing at the controller's detail lines.
     std::vector<DPolicyRow> rows;
 };

@@ -216,9 +216,9 @@ void DPreferencesDialog::addPageCommunication(int index)
     method = new MotifRadioBox(inner, "res24501", communication_radio_box_cb, this, 'R');
     // Row 1 is served by TCP/IP on this platform.
     struct Button {
-        int row;
-        const char *name;
-        int label;
+        int row = 0;
+        const char *name = nullptr;
+        int label = 0;
     } buttons[] = {{0, "commMethodTCPIP", 15382}, {1, "commMethodRow1", 15763}, {3, "commMethodSNA", 15385},
                    {8, "commMethodSHMEM", 15390}};
     for (const Button &b : buttons)

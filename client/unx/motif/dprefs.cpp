@@ -54,8 +54,8 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
     for (int &m : methodMap)
         m = PREFS_NO_METHOD;
     optError *error = new_optError();
-    model = new optionCommonClass(1, optionObjectP);
-    data = error ? model->getCommonGuiData(error) : nullptr;
+    model = std::make_unique<optionCommonClass>(1, optionObjectP);
+    data.reset(error ? model->getCommonGuiData(error) : nullptr);
     if (!data) {
         MotifDialogBoxActionArea *area = getActionArea();
         area->setCancelButton(area->AddButton("prefsCancel", 15403, cancel_cb, this, 0));
@@ -97,8 +97,8 @@ DPreferencesDialog::DPreferencesDialog(MotifComponent *parent, MotifApplication 
 
 DPreferencesDialog::~DPreferencesDialog()
 {
-    delete data;
-    delete model;
+    data.reset();
+    model.reset();
     openDialogs--;
 }
 
@@ -219,7 +219,7 @@ int DPreferencesDialog::ApplyCB()
     if (!data)
         return 0;
     getValuesFromWidgets();
-    if (!model->setCommonGuiData(data)) {
+    if (!model->setCommonGuiData(data.get())) {
         showFailure();
         return 0;
     }
@@ -235,7 +235,7 @@ int DPreferencesDialog::OKCB()
         return 0;
     getValuesFromWidgets();
     // A refusal keeps the dialog open with what the user typed.
-    if (!model->setCommonGuiData(data)) {
+    if (!model->setCommonGuiData(data.get())) {
         showFailure();
         return 0;
     }

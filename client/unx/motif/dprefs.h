@@ -1,5 +1,6 @@
 // DPreferencesDialog: the six-page notebook over the preferences record; OK and Apply write the changed fields into the option files.
 #pragma once
+#include <memory>
 #include "client/comgui/dcgprefs.h"
 #include "client/unx/motif/dbasewin.h"
 
@@ -18,11 +19,11 @@ enum { PREFS_NO_METHOD = 9 };
 
 // The widgets of one log frame.
 struct DPrefsLogWidgets {
-    MotifFileWithSelectionButton *name;
-    MotifToggleButton *pruned;
-    MotifArrowedInt *days;
-    MotifToggleButton *save;
-    MotifLineForm *daysRow;
+    MotifFileWithSelectionButton *name = nullptr;
+    MotifToggleButton *pruned = nullptr;
+    MotifArrowedInt *days = nullptr;
+    MotifToggleButton *save = nullptr;
+    MotifLineForm *daysRow = nullptr;
 };
 
 class DPreferencesDialog : public DBaseWindow {
@@ -45,8 +46,8 @@ public:
     int ApplyCB();
     static void stringNCopy(char *to, int size, const char *from);
 
-    optCommonGuiData *ciData() { return data; }
-    optionCommonClass *ciModel() { return model; }
+    optCommonGuiData *ciData() { return data.get(); }
+    optionCommonClass *ciModel() { return model.get(); }
     MotifNoteBook *ciNotebook() { return notebook; }
     int ciMethodButtons() const { return methodButtons; }
     int ciMethodRow(int position) const { return position >= 0 && position < 9 ? methodMap[position] : PREFS_NO_METHOD; }
@@ -109,11 +110,11 @@ private:
     static void schedule_radio_box_cb(Widget, XtPointer, XtPointer);
     static void communication_radio_box_cb(Widget, XtPointer, XtPointer);
 
-    optionCommonClass *model;
-    optCommonGuiData *data;
-    MotifApplication *application;
-    MotifNoteBook *notebook;
-    int methodMap[9];
-    int methodButtons;
-    MotifLineForm *methodFrames[9];
+    std::unique_ptr<optionCommonClass> model;
+    std::unique_ptr<optCommonGuiData> data;
+    MotifApplication *application = nullptr;
+    MotifNoteBook *notebook = nullptr;
+    int methodMap[9] = {};
+    int methodButtons = 0;
+    MotifLineForm *methodFrames[9] = {};
 };

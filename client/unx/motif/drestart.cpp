@@ -1,6 +1,7 @@
 // The restartable restores dialog: the list of kept restores (date, owner, source) and its three answers.
 #include "client/unx/motif/drestart.h"
 #include <algorithm>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgrecords.h"
 #include "client/comgui/dunxtext.h"
@@ -128,12 +129,12 @@ void DRestartableDialog::SetButtonSensitivity()
 
 int DRestartableDialog::ciDoRestartable(MotifComponent *, MotifComponent *, LinkedList_t *rows, unsigned int *index)
 {
-    auto *d = new DRestartableDialog(dApplication());
+    auto d = std::make_unique<DRestartableDialog>(dApplication());
     d->ciInitializeListboxes(rows);
     d->setApplicationModal();
     d->manage();
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
     int answer = PROMPT_CANCEL;
@@ -148,7 +149,6 @@ int DRestartableDialog::ciDoRestartable(MotifComponent *, MotifComponent *, Link
         }
     }
     d->unmanage();
-    delete d;
     return answer;
 }
 

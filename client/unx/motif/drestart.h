@@ -27,8 +27,8 @@ private:
     static void cancel_cb(Widget, XtPointer data, XtPointer);
     static void restart_cb(Widget, XtPointer data, XtPointer);
     static void delete_cb(Widget, XtPointer data, XtPointer);
-    DRestartableListBox *list;
-    MotifPushButton *deleteButton;
-    MotifPushButton *restartButton;
-    int result;   // 0 open, 1 cancel, 2 restart, 3 delete
+    DRestartableListBox *list = nullptr;
+    MotifPushButton *deleteButton = nullptr;
+    MotifPushButton *restartButton = nullptr;
+    int result = 0;   // 0 open, 1 cancel, 2 restart, 3 delete
 };

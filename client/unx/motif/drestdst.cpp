@@ -2,6 +2,7 @@
 #include "client/unx/motif/drestdst.h"
 #include <Xm/Xm.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dunxtext.h"
@@ -172,7 +173,7 @@ int DRestoreDestinationDialog::ciDoRestoreDestination(DcgRestoreDestOptions *o, 
 {
     if (!o)
         return PROMPT_CANCEL;
-    auto *d = new DRestoreDestinationDialog(dApplication(), o->operation);
+    auto d = std::make_unique<DRestoreDestinationDialog>(dApplication(), o->operation);
     DcgRestoreDestOptions copy;
     memcpy(&copy, o, sizeof copy);
     d->ciSetOptions(&copy);
@@ -180,7 +181,7 @@ int DRestoreDestinationDialog::ciDoRestoreDestination(DcgRestoreDestOptions *o, 
     d->manage();
     d->result = RESULT_WAITING;
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
     int answer = PROMPT_CANCEL;
@@ -190,7 +191,6 @@ int DRestoreDestinationDialog::ciDoRestoreDestination(DcgRestoreDestOptions *o, 
         answer = 0;
     }
     d->unmanage();
-    delete d;
     return answer;
 }
 

@@ -38,19 +38,19 @@ private:
     static void restore_radio_cb(Widget, XtPointer data, XtPointer);
     static void ok_cb(Widget, XtPointer data, XtPointer);
     static void cancel_cb(Widget, XtPointer data, XtPointer);
-    DcgRestoreDestOptions *options;
-    MotifFileWithSelectionButton *pathEntry;
-    MotifRadioBox *locationBox;
-    MotifRadioBox *pathBox;
-    MotifLineForm *pathForm;
-    MotifLineForm *locationBorder;
-    MotifToggleButton *pathButtons[3];
-    MotifLabel *topLabel;
-    MotifLabel *locationTitle;
-    MotifPushButton *okButton;
-    int result;
-    int operation;
+    DcgRestoreDestOptions *options = nullptr;
+    MotifFileWithSelectionButton *pathEntry = nullptr;
+    MotifRadioBox *locationBox = nullptr;
+    MotifRadioBox *pathBox = nullptr;
+    MotifLineForm *pathForm = nullptr;
+    MotifLineForm *locationBorder = nullptr;
+    MotifToggleButton *pathButtons[3] = {};
+    MotifLabel *topLabel = nullptr;
+    MotifLabel *locationTitle = nullptr;
+    MotifPushButton *okButton = nullptr;
+    int result = 0;
+    int operation = 0;
     // The path as set: the entry holds fewer bytes than a destination may, so a path the user did
     // not change is taken from here rather than from the entry's cut copy.
-    char shownPath[RESTDEST_PATH_SIZE];
+    char shownPath[RESTDEST_PATH_SIZE] = {};
 };

@@ -1,6 +1,7 @@
 // The restore options dialog: object kinds, the replace choice with its two toggles, and what the server forces greyed.
 #include "client/unx/motif/drestopt.h"
 #include "client/unx/motif/dguiutil.h"
+#include <memory>
 #include <string>
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dlayout.h"
@@ -158,12 +159,11 @@ int DRestoreOptionsDialog::ciDoRestoreOptions(DcgRestOptions *o, MotifComponent 
 {
     if (!o)
         return PROMPT_CANCEL;
-    auto *d = new DRestoreOptionsDialog(dApplication());
+    auto d = std::make_unique<DRestoreOptionsDialog>(dApplication());
     d->ciSetOptions(o);
-    dWaitModal(d, shownHook, &d->result);
+    dWaitModal(d.get(), shownHook, &d->result);
     int answer = d->result == RESULT_OK ? 0 : 101;
     d->unmanage();
-    delete d;
     return answer;
 }
 

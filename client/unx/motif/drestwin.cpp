@@ -69,7 +69,7 @@ DRestoreByTree::DRestoreByTree(MotifComponent *parent, MotifApplication *app)
         Widget separator = XmCreateSeparatorGadget(pulldown, const_cast<char *>("separator"), nullptr, 0);
         XtVaSetValues(separator, XmNpositionIndex, short(position + 1), nullptr);
         XtManageChild(separator);
-        viewPulldown = new MotifComponent("viewPulldown");
+        viewPulldown = std::make_unique<MotifComponent>("viewPulldown");
         viewPulldown->setWidget(pulldown);
         std::string label = dUnxTextGet(15209);
         std::string shown;
@@ -77,19 +77,19 @@ DRestoreByTree::DRestoreByTree(MotifComponent *parent, MotifApplication *app)
             if (c != '&')
                 shown += c;
         shown += ' ';
-        auto *button = new MotifToggleButton(viewPulldown, "res1020", shown.c_str(), 0, restore_menu_cb, this, 'L');
+        auto *button =
+            new MotifToggleButton(viewPulldown.get(), "res1020", shown.c_str(), 0, restore_menu_cb, this, 'L');
         Widget w = button->getWidget();
         XtVaSetValues(w, XmNpositionIndex, short(position + 2), XmNindicatorOn, False, XmNfillOnSelect, False, nullptr);
-        activeEntry = new MotifMenuEntry(button, w, SELWIN_ACTIVE_INACTIVE, nullptr, nullptr, 0);
+        activeEntry = std::make_unique<MotifMenuEntry>(button, w, SELWIN_ACTIVE_INACTIVE, nullptr, nullptr, 0);
     }
 }
 
 DRestoreByTree::~DRestoreByTree()
 {
-    delete activeEntry;
-    activeEntry = nullptr;
-    delete viewPulldown;
-    viewPulldown = nullptr;
+    // The entry frees the toggle made under the pulldown: it goes first.
+    activeEntry.reset();
+    viewPulldown.reset();
 }
 
 DRestoreByTree *DRestoreByTree::ciCreateRestoreByTree(MotifComponent *parent, MotifComponent *)

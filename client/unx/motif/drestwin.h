@@ -1,5 +1,6 @@
 // DRestoreByTree: the restore selection window: the frame over the server's backup tree with the active/inactive switch, the point in time and the restore options.
 #pragma once
+#include <memory>
 #include "client/comgui/guiseams.h"
 #include "client/unx/motif/dselwin.h"
 
@@ -41,7 +42,7 @@ public:
 
     hvBool_t getShowInactive() const { return showInactive; }
     MotifIconButton *getActiveButton() const { return activeButton; }
-    MotifMenuEntry *getActiveEntry() const { return activeEntry; }
+    MotifMenuEntry *getActiveEntry() const { return activeEntry.get(); }
     MotifIconTextButton *getPitButton() const { return pitButton; }
     MotifLabel *getPitLabel() const { return pitLabel; }
     const char *getActiveIcon() const { return activeIcon; }
@@ -58,15 +59,15 @@ private:
     static void active_cb(Widget, XtPointer data, XtPointer);
     static void restore_menu_cb(Widget, XtPointer data, XtPointer call);
 
-    DcgRestOptions *restOptions;
-    DcgDateTime *pitDate;
-    hvBool_t *pitInUse;
-    hvBool_t pitAllowed;
-    hvBool_t showInactive;
-    MotifIconButton *activeButton;
-    MotifIconTextButton *pitButton;
-    MotifLabel *pitLabel;
-    MotifComponent *viewPulldown;
-    MotifMenuEntry *activeEntry;
-    const char *activeIcon;
+    DcgRestOptions *restOptions = nullptr;
+    DcgDateTime *pitDate = nullptr;
+    hvBool_t *pitInUse = nullptr;
+    hvBool_t pitAllowed = 0;
+    hvBool_t showInactive = 0;
+    MotifIconButton *activeButton = nullptr;
+    MotifIconTextButton *pitButton = nullptr;
+    MotifLabel *pitLabel = nullptr;
+    std::unique_ptr<MotifComponent> viewPulldown;
+    std::unique_ptr<MotifMenuEntry> activeEntry;
+    const char *activeIcon = nullptr;
 };

@@ -38,5 +38,5 @@ private:
     DRetrieveByTree(MotifComponent *parent, MotifApplication *app);
     static void options_cb(Widget w, XtPointer data, XtPointer call);
 
-    DcgRestOptions *options;
+    DcgRestOptions *options = nullptr;
 };

@@ -1,6 +1,7 @@
 // The selection window frame.
 #include "client/unx/motif/dselwin.h"
 #include <cstdio>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dcgdatasrv.h"
@@ -90,7 +91,7 @@ DSelectionFrame::DSelectionFrame(MotifComponent *parent, MotifApplication *app, 
             e->DisableItem();
     }
 
-    toolBar = new DToolBar(form, this);
+    toolBar = std::make_unique<DToolBar>(form, this);
     toolBar->AddButton("tbinfo", config.infoName, info_cb, nullptr);
     toolBar->AddButton("tbmagnif", config.findName, find_cb, nullptr);
     toolBar->AddButton("tbsel", "", select_cb, nullptr);
@@ -193,13 +194,10 @@ DSelectionFrame::~DSelectionFrame()
         }
     }
     ciDestroyFindDialog();
-    delete layoutWindow;
-    layoutWindow = nullptr;
+    layoutWindow.reset();
     unmanage();
-    delete infoWindow;
-    infoWindow = nullptr;
-    delete toolBar;
-    toolBar = nullptr;
+    infoWindow.reset();
+    toolBar.reset();
 }
 
 void DSelectionFrame::inform(unsigned short code)
@@ -282,7 +280,7 @@ void DSelectionFrame::initializeListboxes(DcgFileSystemTree *t)
     UpdateFilterButtonStatus();
     treeView->ciSetModifiedCallback(fileview_modified_cb, this);
     fileList->ciSetModifiedCallback(fileview_modified_cb, this);
-    layoutWindow = new DLayoutWindow(this, application, nullptr, fileList);
+    layoutWindow = std::make_unique<DLayoutWindow>(this, application, nullptr, fileList);
     layoutWindow->setTitel(text(config.layoutTitle).c_str());
     SetButtonSensitivity();
     treeView->Refresh();
@@ -382,7 +380,7 @@ void DSelectionFrame::HandleInfoButton()
     }
     if (data) {
         if (!infoWindow)
-            infoWindow = DObjInformation::ciCreateObjInformation(this, this, nullptr);
+            infoWindow.reset(DObjInformation::ciCreateObjInformation(this, this, nullptr));
         else
             infoWindow->manage();
         infoWindow->ciSetData(data, node, tree);
@@ -401,7 +399,7 @@ void DSelectionFrame::HandleFindButton()
             filterEngine = tree->cgGetFilterEngine();
         if (!filterEngine)
             return;
-        findDialog = DFindDialog::ciCreateFindDialog(this, this, filterEngine);
+        findDialog.reset(DFindDialog::ciCreateFindDialog(this, this, filterEngine));
     } else {
         findDialog->manage();
     }
@@ -417,8 +415,7 @@ void DSelectionFrame::HandleFindButton()
 
 void DSelectionFrame::ciDestroyFindDialog()
 {
-    delete findDialog;
-    findDialog = nullptr;
+    findDialog.reset();
 }
 
 void DSelectionFrame::HandleFilterStatusButton()

@@ -1,5 +1,6 @@
 // DSelectionFrame: what the five selection windows share: menu bar, tool bar, command row, the tree view and file list side by side, status row, layout settings, handlers and informs.
 #pragma once
+#include <memory>
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dbasewin.h"
 
@@ -31,30 +32,30 @@ enum { SELWIN_FIRST_SIZE = 667 };
 
 // One file-list column: its settings name, title and kind.
 struct DSelColumn {
-    const char *key;
-    int title;
-    int kind;
+    const char *key = nullptr;
+    int title = 0;
+    int kind = 0;
 };
 
 // What differs between the windows.
 struct DSelWindowConfig {
-    const char *shellName;
-    int titleMsg;
-    const char *shellIcon;
-    const char *prefix;           // of the settings keys
-    const char *infoName, *findName;
-    const char *runName, *runIcon;
-    int runLabel, estimateLabel;
-    const char *optionsName;      // none: no options button
-    const char *filterName;
-    bool editEntries;             // cut, copy and paste enabled
-    int helpMsg;
-    const char *helpKey;
-    int layoutTitle;
-    unsigned short runInform, closeInform, estimateInform;
-    const DSelColumn *columns;
-    int columnCount;
-    const char *secondRowName;    // none: no second command row
+    const char *shellName = nullptr;
+    int titleMsg = 0;
+    const char *shellIcon = nullptr;
+    const char *prefix = nullptr;        // of the settings keys
+    const char *infoName = nullptr, *findName = nullptr;
+    const char *runName = nullptr, *runIcon = nullptr;
+    int runLabel = 0, estimateLabel = 0;
+    const char *optionsName = nullptr;   // none: no options button
+    const char *filterName = nullptr;
+    bool editEntries = false;            // cut, copy and paste enabled
+    int helpMsg = 0;
+    const char *helpKey = nullptr;
+    int layoutTitle = 0;
+    unsigned short runInform = 0, closeInform = 0, estimateInform = 0;
+    const DSelColumn *columns = nullptr;
+    int columnCount = 0;
+    const char *secondRowName = nullptr; // none: no second command row
 };
 
 class DSelectionFrame : public DBaseWindow {
@@ -79,7 +80,7 @@ public:
     // A window whose tree is rebuilt calls this with its other resets: the dialog and its search
     // engine work on the old tree. The next Find builds a new one.
     void ciDestroyFindDialog();
-    DFindDialog *getFindDialog() const { return findDialog; }
+    DFindDialog *getFindDialog() const { return findDialog.get(); }
     void HandleFilterStatusButton();
     // The options button: the window's options dialog.
     virtual void HandleOptionsButton() {}
@@ -93,8 +94,8 @@ public:
 
     DHierArrayView *getTreeView() const { return treeView; }
     DListArrayView *getFileList() const { return fileList; }
-    DLayoutWindow *getLayoutWindow() const { return layoutWindow; }
-    DObjInformation *getInfoWindow() const { return infoWindow; }
+    DLayoutWindow *getLayoutWindow() const { return layoutWindow.get(); }
+    DObjInformation *getInfoWindow() const { return infoWindow.get(); }
     MotifMenu *getMenu() const { return menu; }
     MotifMenuEntry *getSortEntry(int i) const { return i >= 0 && i < 3 ? sortEntries[i] : nullptr; }
     MotifIconTextButton *getRunButton() const { return runButton; }
@@ -131,30 +132,30 @@ protected:
     static void close_cb(Widget, XtPointer, XtPointer);
     static void fileview_modified_cb(void *window, DArrayView_ModifiedItem item);
 
-    DSelWindowConfig config;
-    MotifApplication *application;
-    DcgFileSystemTree *tree;
-    MotifMenu *menu;
-    MotifMenuEntry *sortEntries[3];
-    DToolBar *toolBar;
-    MotifIconTextButton *runButton, *estimateButton;
-    MotifIconButton *optionsButton;
-    MotifLineForm *commandRow;
-    MotifLineForm *secondRow;
-    MotifPanedForm *paned;
-    DHierArrayView *treeView;
-    DListArrayView *fileList;
-    MotifLabel *countLabel, *statusLabel;
-    MotifIconButton *filterButton;
-    DObjInformation *infoWindow;
-    DLayoutWindow *layoutWindow;
-    DcgFilterEngine *filterEngine;
-    int filterActive;
-    DFindDialog *findDialog = nullptr;
+    DSelWindowConfig config = {};
+    MotifApplication *application = nullptr;
+    DcgFileSystemTree *tree = nullptr;
+    MotifMenu *menu = nullptr;
+    MotifMenuEntry *sortEntries[3] = {};
+    std::unique_ptr<DToolBar> toolBar;
+    MotifIconTextButton *runButton = nullptr, *estimateButton = nullptr;
+    MotifIconButton *optionsButton = nullptr;
+    MotifLineForm *commandRow = nullptr;
+    MotifLineForm *secondRow = nullptr;
+    MotifPanedForm *paned = nullptr;
+    DHierArrayView *treeView = nullptr;
+    DListArrayView *fileList = nullptr;
+    MotifLabel *countLabel = nullptr, *statusLabel = nullptr;
+    MotifIconButton *filterButton = nullptr;
+    std::unique_ptr<DObjInformation> infoWindow;
+    std::unique_ptr<DLayoutWindow> layoutWindow;
+    DcgFilterEngine *filterEngine = nullptr;
+    int filterActive = 0;
+    std::unique_ptr<DFindDialog> findDialog;
     // Layout read from the settings: the directory width, the file-list widths and visibility,
     // the divider.
-    int dirWidth;
-    int widths[8];
-    int visible[8];
-    int divider;
+    int dirWidth = 0;
+    int widths[8] = {};
+    int visible[8] = {};
+    int divider = 0;
 };

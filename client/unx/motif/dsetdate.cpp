@@ -61,7 +61,7 @@ DSetDateDialog::DSetDateDialog(hvBool_t range)
     ciInitNLSFlags();
 }
 
-DSetDateDialog::~DSetDateDialog() { delete dialog; }
+DSetDateDialog::~DSetDateDialog() = default;
 
 void DSetDateDialog::ciInitNLSFlags()
 {
@@ -193,7 +193,7 @@ void DSetDateDialog::GetDateSettings(nfDate *d)
 
 void DSetDateDialog::BuildDialog(MotifComponent *parent, nfDate *d)
 {
-    dialog = new DDialog(parent ? parent : application, application, "res3000");
+    dialog = std::make_unique<DDialog>(parent ? parent : application, application, "res3000");
     dialog->setTitel(15730);
     MotifLineForm *form = dialog->getForm();
     MotifLineForm *main = nullptr;

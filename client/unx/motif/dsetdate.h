@@ -1,5 +1,6 @@
 // DSetDateDialog: date-and-time entry lines over a 7-byte date, alone or as the modal date-range dialog with its date mode.
 #pragma once
+#include <memory>
 #include <string>
 #include "client/unx/motif/dbasewin.h"
 #include "common/ut/dates.h"
@@ -9,20 +10,20 @@ class MotifOptionMenu;
 
 // One date line: its texts and widget names, then its widgets once built.
 struct DateLineSpec_t {
-    const char *leadText;     // before the date, or null
-    const char *timeText;     // between the date and the time, or null
-    const char *monthName;
-    const char *dayName;
-    const char *yearName;
-    const char *hourName;
-    const char *minuteName;
-    const char *amPmName;
-    MotifOptionMenu *month;
-    MotifArrowedInt *day;
-    MotifArrowedInt *year;
-    MotifArrowedInt *hour;
-    MotifArrowedInt *minute;
-    MotifOptionMenu *amPm;    // on the 12-hour clock only
+    const char *leadText = nullptr;  // before the date, or null
+    const char *timeText = nullptr;  // between the date and the time, or null
+    const char *monthName = nullptr;
+    const char *dayName = nullptr;
+    const char *yearName = nullptr;
+    const char *hourName = nullptr;
+    const char *minuteName = nullptr;
+    const char *amPmName = nullptr;
+    MotifOptionMenu *month = nullptr;
+    MotifArrowedInt *day = nullptr;
+    MotifArrowedInt *year = nullptr;
+    MotifArrowedInt *hour = nullptr;
+    MotifArrowedInt *minute = nullptr;
+    MotifOptionMenu *amPm = nullptr; // on the 12-hour clock only
 };
 
 class DSetDateDialog {
@@ -45,7 +46,7 @@ public:
     void ciGetDateSettings(nfDate *out, int second);
     DateLineSpec_t *ciLine(int i) { return i >= 0 && i < 2 ? &lines[i] : nullptr; }
     MotifOptionMenu *ciModeMenu() const { return modeMenu; }
-    DDialog *ciDialog() const { return dialog; }
+    DDialog *ciDialog() const { return dialog.get(); }
     bool ciTwelveHour() const { return twentyFourHour == 0; }
     bool ciMonthFirst() const { return monthFirst != 0; }
     // Tests set the formats without options.
@@ -70,15 +71,15 @@ private:
     static void DateOkCb(Widget, XtPointer data, XtPointer);
     static void DateCancelCb(Widget, XtPointer data, XtPointer);
 
-    int twentyFourHour;
-    int monthFirst;
-    hvBool_t rangeMode;
-    unsigned char *dateMode;
-    DDialog *dialog;
-    nfDate *dates;
+    int twentyFourHour = 0;
+    int monthFirst = 0;
+    hvBool_t rangeMode = 0;
+    unsigned char *dateMode = nullptr;
+    std::unique_ptr<DDialog> dialog;
+    nfDate *dates = nullptr;
     std::string caption;
-    MotifApplication *application;
-    MotifOptionMenu *modeMenu;
-    DateLineSpec_t lines[2];
-    int result;
+    MotifApplication *application = nullptr;
+    MotifOptionMenu *modeMenu = nullptr;
+    DateLineSpec_t lines[2] = {};
+    int result = 0;
 };

@@ -1,5 +1,6 @@
 // The set-user dialog: two names as typed, Set, own data or Cancel.
 #include "client/unx/motif/dsetuser.h"
+#include <memory>
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/dunxhelp.h"
@@ -55,14 +56,14 @@ DSetUser::DSetUser() : DBaseWindow(dApplication(), dApplication(), "res2400"), n
 
 int DSetUser::ciDoSetUser(char *nodeBuf, char *ownerBuf, MotifComponent *, MotifComponent *)
 {
-    auto *d = new DSetUser;
+    std::unique_ptr<DSetUser> d(new DSetUser);
     d->node->setText(nodeBuf ? nodeBuf : "");
     d->owner->setText(ownerBuf ? ownerBuf : "");
     d->result = WAITING;
     d->setApplicationModal();
     d->manage();
     if (shownHook)
-        shownHook(d);
+        shownHook(d.get());
     if (MotifApplication *app = d->getApplication())
         app->ProcessEventAndWaitFor(&d->result);
     int answer = PROMPT_CANCEL;
@@ -76,7 +77,6 @@ int DSetUser::ciDoSetUser(char *nodeBuf, char *ownerBuf, MotifComponent *, Motif
         answer = PROMPT_OWN_DATA;
     }
     d->unmanage();
-    delete d;
     return answer;
 }
 

@@ -19,7 +19,7 @@ private:
     static void set_cb(Widget, XtPointer, XtPointer);
     static void myself_cb(Widget, XtPointer, XtPointer);
     static void cancel_cb(Widget, XtPointer, XtPointer);
-    MotifTextLine *node;
-    MotifTextLine *owner;
-    int result;
+    MotifTextLine *node = nullptr;
+    MotifTextLine *owner = nullptr;
+    int result = 0;
 };

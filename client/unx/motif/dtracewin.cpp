@@ -1,6 +1,7 @@
 // The trace console window.
 #include <Xm/Xm.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include "client/comgui/dcgtrace.h"
 #include "client/comgui/dunxtext.h"
@@ -51,13 +52,11 @@ DTraceWindow::DTraceWindow(MotifComponent *parent)
 
 DTraceWindow *DTraceWindow::ciCreateTraceWindow(MotifComponent *parent)
 {
-    DTraceWindow *w = new DTraceWindow(parent ? parent : dApplication());
-    if (!w->getWidget()) {
-        delete w;
+    std::unique_ptr<DTraceWindow> w(new DTraceWindow(parent ? parent : dApplication()));
+    if (!w->getWidget())
         return nullptr;
-    }
     w->manageAt("TraceConsole");
-    return w;
+    return w.release();
 }
 
 void DTraceWindow::ciSetController(DcgBaseController *c)

@@ -26,7 +26,7 @@ private:
     explicit DTraceWindow(MotifComponent *parent);
     static void StartStopCb(Widget w, XtPointer data, XtPointer call);
     static void save_cb(Widget w, XtPointer data, XtPointer call);
-    DcgTraceController *traceController;
-    MotifPushButton *startStop;
-    MotifText *textArea;
+    DcgTraceController *traceController = nullptr;
+    MotifPushButton *startStop = nullptr;
+    MotifText *textArea = nullptr;
 };

@@ -2,6 +2,7 @@
 #include <X11/Intrinsic.h>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
@@ -47,23 +48,23 @@ int main(int argc, char **argv)
     pkInstallSignalHandler(SIGUSR1, SIG_IGN);
     guiInstallHost(motSwitchProcess);
     hvCoreInit();
-    DHvkApplication *app = new DHvkApplication(&argc, argv);
-    gSoup.application = static_cast<MotifApplication *>(app);
+    auto app = std::make_unique<DHvkApplication>(&argc, argv);
+    gSoup.application = static_cast<MotifApplication *>(app.get());
     signalId = XtAppAddSignal(app->getAppContext(), signalArrived, nullptr);
     loopReady = 1;
 #ifdef HV_GUI_TEST_CHANNEL
-    TestChannelStart(app);
+    TestChannelStart(app.get());
 #endif
     int rc = app->StartUp();
     if (rc != 0) {
         // A failed or cancelled sign-on is no success; the settings are still saved.
-        delete app;
+        app.reset();
         hvCoreCleanUp();
         return rc % 256 != 0 ? rc % 256 : 1;
     }
     app->Run();
     DcgAppInitAndCleanup::cgPrepareToExitApplication();
-    delete app;
+    app.reset();
     hvCoreCleanUp();
     return 0;
 }
