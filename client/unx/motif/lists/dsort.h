@@ -17,8 +17,8 @@ enum DSortNodeSortingItem {
 };
 
 struct SortBaseMode {
-    int direction;                 // 1 reverses the order
-    DSortNodeSortingItem sortItem;
+    int direction = 0;             // 1 reverses the order
+    DSortNodeSortingItem sortItem = SORT_NAME;
 };
 
 class SortBaseClass {
@@ -47,11 +47,11 @@ public:
 
     unsigned int getCount() const { return count; }
     unsigned int getCapacity() const { return capacity; }
-    int elementCompare;
+    int elementCompare = 0;
 
 protected:
-    SortBaseMode *mode;
-    DcgBaseTree *tree;
+    SortBaseMode *mode = nullptr;
+    DcgBaseTree *tree = nullptr;
 
 private:
     bool grow();
@@ -59,10 +59,10 @@ private:
     void quicksortPart(unsigned int low, unsigned int high, int budget);
     void heapsort(unsigned int low, unsigned int high);
 
-    unsigned int count;
-    unsigned int capacity;
-    unsigned int readPosition;
-    void **elements;
+    unsigned int count = 0;
+    unsigned int capacity = 0;
+    unsigned int readPosition = 0;
+    void **elements = nullptr;
 };
 
 class DSortNodeClass : public SortBaseClass {
