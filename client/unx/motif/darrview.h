@@ -63,11 +63,11 @@ protected:
     // Sends 3700 to the window.
     void informHighlight();
 
-    DcgBaseTree *dataStorage;
-    DArrayView *connectedView1, *connectedView2;
-    DBaseWindow *window;
-    void (*modifiedCallback)(void *, DArrayView_ModifiedItem);
-    void *modifiedData;
+    DcgBaseTree *dataStorage = nullptr;
+    DArrayView *connectedView1 = nullptr, *connectedView2 = nullptr;
+    DBaseWindow *window = nullptr;
+    void (*modifiedCallback)(void *, DArrayView_ModifiedItem) = nullptr;
+    void *modifiedData = nullptr;
 };
 
 class DHierArrayView : public DArrayView {
@@ -125,13 +125,13 @@ private:
     void ciExpandNodeRecursiv(int *row, void *node, void *node2);
     void expandCollapseLocked(int row, void *node);
 
-    DcgColumnHeaderList *columnHeaders;
-    DListArrayView *fileView;
-    void *lastNode;
-    MotifApplication *application;
-    hvSelState_t appliedSelState;
-    int showActiveSymbol;
-    int markDragging;
-    int highlightDragging;
-    int highlightDragState;
+    DcgColumnHeaderList *columnHeaders = nullptr;
+    DListArrayView *fileView = nullptr;
+    void *lastNode = nullptr;
+    MotifApplication *application = nullptr;
+    hvSelState_t appliedSelState = {};
+    int showActiveSymbol = 0;
+    int markDragging = 0;
+    int highlightDragging = 0;
+    int highlightDragState = 0;
 };

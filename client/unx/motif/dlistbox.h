@@ -13,8 +13,8 @@ typedef void (*DListBoxModified_t)(void *data, DListBox_ModifiedItem what);
 
 // A row of the policy list: two texts the caller owns.
 struct DPolicyRow {
-    const char *firstText;
-    const char *secondText;
+    const char *firstText = nullptr;
+    const char *secondText = nullptr;
 };
 
 class DListBox : public MotifCellList {
@@ -56,9 +56,9 @@ protected:
     int baseline(const Range *rect, MotifDrawingContext *context);
     void setTextColours(MotifDrawingContext *context, unsigned long foreground);
 
-    DcgColumnHeaderList *columns;
-    DListBoxModified_t modifiedFunction;
-    void *modifiedData;
+    DcgColumnHeaderList *columns = nullptr;
+    DListBoxModified_t modifiedFunction = nullptr;
+    void *modifiedData = nullptr;
 };
 
 // Rows are FailedObjInfo records.

@@ -60,16 +60,16 @@ private:
     void fill(void *node);
     void settingsKey(char *out, size_t size);
 
-    DHierArrayView *dirView;
-    DcgColumnHeaderList *columnHeaders;
+    DHierArrayView *dirView = nullptr;
+    DcgColumnHeaderList *columnHeaders = nullptr;
     SortBaseMode sortMode;
-    void *cachedTreeHandle;
-    void *cachedTreeIndex;
-    MotifApplication *application;
-    hvSelState_t appliedSelState;
-    int showActiveSymbol;
-    char name[LISTVIEW_NAME_SIZE];
-    int markDragging;
-    int highlightDragging;
-    int highlightDragState;
+    void *cachedTreeHandle = nullptr;
+    void *cachedTreeIndex = nullptr;
+    MotifApplication *application = nullptr;
+    hvSelState_t appliedSelState = {};
+    int showActiveSymbol = 0;
+    char name[LISTVIEW_NAME_SIZE] = {};
+    int markDragging = 0;
+    int highlightDragging = 0;
+    int highlightDragState = 0;
 };

@@ -20,14 +20,14 @@ public:
     MotifLineForm *getRow() const { return row; }
 
 private:
-    MotifApplication *application;
-    MotifLineForm *row;
-    void *defaultData;
+    MotifApplication *application = nullptr;
+    MotifLineForm *row = nullptr;
+    void *defaultData = nullptr;
 };
 
 struct DLayoutEntry {
-    MotifToggleButton *visibleToggle;   // none for the first column and where hiding is not allowed
-    MotifArrowedInt *widthField;
+    MotifToggleButton *visibleToggle = nullptr;  // none for the first column and where hiding is not allowed
+    MotifArrowedInt *widthField = nullptr;
 };
 
 class DLayoutWindow : public DBaseWindow {
@@ -61,14 +61,14 @@ private:
     void addView(MotifLineForm *form, DcgColumnHeaderList *columns, DLayoutEntry *&entries, int &count,
                  const char *frameName, int frameMsg);
 
-    DcgColumnHeaderList *columns;
-    MotifApplication *application;
-    DHierArrayView *dirView;
-    DListArrayView *listView;
-    DLayoutEntry *dirEntries, *listEntries, *entries;
-    int allowHide;
-    void *applyData;
-    void (*applyCallback)(void *);
-    int dirCount, listCount, count;
-    int averageCharWidth;
+    DcgColumnHeaderList *columns = nullptr;
+    MotifApplication *application = nullptr;
+    DHierArrayView *dirView = nullptr;
+    DListArrayView *listView = nullptr;
+    DLayoutEntry *dirEntries = nullptr, *listEntries = nullptr, *entries = nullptr;
+    int allowHide = 0;
+    void *applyData = nullptr;
+    void (*applyCallback)(void *) = nullptr;
+    int dirCount = 0, listCount = 0, count = 0;
+    int averageCharWidth = 0;
 };

@@ -20,7 +20,7 @@ DUnxHelp *current() { return static_cast<DUnxHelp *>(soupHelp()); }
 
 // Reaps a BOOKS child from the event loop, so that hvk never waits for it.
 struct Reap {
-    int pid;
+    int pid = 0;
 };
 void reapLater(XtPointer data, XtIntervalId *)
 {

@@ -49,8 +49,8 @@ public:
     static int ciRunBooks(const char *command);
 
 private:
-    char language[HELP_LANG_SIZE];
-    char redirectFrom[12];
-    char redirectTo[12];
-    DHelpViewer *viewer;
+    char language[HELP_LANG_SIZE] = {};
+    char redirectFrom[12] = {};
+    char redirectTo[12] = {};
+    DHelpViewer *viewer = nullptr;
 };
