@@ -1,6 +1,7 @@
 // SortBaseClass (collects a sibling list or custom elements and quicksorts them through virtual comparisons) and DSortNodeClass (the comparisons for tree nodes).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "client/comgui/dcgtree.h"
 #include "common/ut/hvtypes.h"
 
@@ -62,7 +63,7 @@ private:
     unsigned int count = 0;
     unsigned int capacity = 0;
     unsigned int readPosition = 0;
-    void **elements = nullptr;
+    std::unique_ptr<void *[]> elements;
 };
 
 class DSortNodeClass : public SortBaseClass {
