@@ -1,5 +1,6 @@
 // DArrayView (a cell list whose rows are tree nodes) and DHierArrayView (the tree view: expand, collapse, marks, highlights and the files of a node shown in the file list).
 #pragma once
+#include <memory>
 #include "client/comgui/dcgtree.h"
 #include "client/unx/motif/motcell.h"
 
@@ -115,8 +116,8 @@ public:
 
     void ciSetFileView(DListArrayView *v) { fileView = v; }
     DListArrayView *ciGetFileView() const { return fileView; }
-    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
-    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
+    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders.get(); }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders.get(); }
     // The options a row is drawn with.
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);
 
@@ -125,7 +126,7 @@ private:
     void ciExpandNodeRecursiv(int *row, void *node, void *node2);
     void expandCollapseLocked(int row, void *node);
 
-    DcgColumnHeaderList *columnHeaders = nullptr;
+    std::unique_ptr<DcgColumnHeaderList> columnHeaders;
     DListArrayView *fileView = nullptr;
     void *lastNode = nullptr;
     MotifApplication *application = nullptr;

@@ -48,8 +48,8 @@ public:
     void ciEnableActiveSymbol(bool on) { showActiveSymbol = on ? 1 : 0; }
     void ciSetDirView(DHierArrayView *v) { dirView = v; }
     DHierArrayView *ciGetDirView() const { return dirView; }
-    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
-    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
+    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders.get(); }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders.get(); }
     int ciGetSortReverse() const { return sortMode.direction; }
     const char *ciGetName() const { return name; }
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);
@@ -61,7 +61,7 @@ private:
     void settingsKey(char *out, size_t size);
 
     DHierArrayView *dirView = nullptr;
-    DcgColumnHeaderList *columnHeaders = nullptr;
+    std::unique_ptr<DcgColumnHeaderList> columnHeaders;
     SortBaseMode sortMode;
     void *cachedTreeHandle = nullptr;
     void *cachedTreeIndex = nullptr;
