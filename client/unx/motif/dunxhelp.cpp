@@ -35,14 +35,14 @@ void reapLater(XtPointer data, XtIntervalId *)
 }  // namespace
 
 DUnxHelp::DUnxHelp(const char *volumePattern, const char *gettingStartedPattern)
-    : DcgHelp(volumePattern, gettingStartedPattern), viewer(new DHelpViewer())
+    : DcgHelp(volumePattern, gettingStartedPattern), viewer(std::make_unique<DHelpViewer>())
 {
     const char *locale = setlocale(LC_MESSAGES, nullptr);
     cgLanguageDirectory(locale, language, sizeof language);
     redirectFrom[0] = redirectTo[0] = '\0';
 }
 
-DUnxHelp::~DUnxHelp() { delete viewer; }
+DUnxHelp::~DUnxHelp() = default;
 
 const char *DUnxHelp::LocateNLSVolume(const char *pathPattern)
 {
