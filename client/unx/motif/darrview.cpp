@@ -138,15 +138,15 @@ void DArrayView::informHighlight()
 // ---------------------------------------------------------------- DHierArrayView
 
 DHierArrayView::DHierArrayView(MotifComponent *parent, const char *name, MotifApplication *app)
-    : DArrayView(parent, name, app), columnHeaders(new DcgColumnHeaderList), fileView(nullptr), lastNode(nullptr),
-      application(app), appliedSelState(0), showActiveSymbol(0), markDragging(0), highlightDragging(0),
-      highlightDragState(0)
+    : DArrayView(parent, name, app), columnHeaders(std::make_unique<DcgColumnHeaderList>()), fileView(nullptr),
+      lastNode(nullptr), application(app), appliedSelState(0), showActiveSymbol(0), markDragging(0),
+      highlightDragging(0), highlightDragState(0)
 {
     setColumnDrawFunction(draw_column_header_cb, this);
     setGetCellWidthFunction(cell_width_cb, this);
 }
 
-DHierArrayView::~DHierArrayView() { delete columnHeaders; }
+DHierArrayView::~DHierArrayView() = default;
 
 void DHierArrayView::draw_cell_cb(void *v, void *node, Range *range, int row)
 {
@@ -586,7 +586,7 @@ void DHierArrayView::DrawCell(void *node, Range *range, int row)
 
 void DHierArrayView::DrawColumnHeader(Range *range)
 {
-    ciDrawColumnHeaderContents(nullptr, range, 0, getDrawingContext(), columnHeaders);
+    ciDrawColumnHeaderContents(nullptr, range, 0, getDrawingContext(), columnHeaders.get());
 }
 
 int DHierArrayView::getCellWidth(void *node)

@@ -1,5 +1,6 @@
 // DArrayView (a cell list whose rows are tree nodes) and DHierArrayView (the tree view: expand, collapse, marks, highlights and the files of a node shown in the file list).
 #pragma once
+#include <memory>
 #include "client/comgui/dcgtree.h"
 #include "client/unx/motif/motcell.h"
 
@@ -63,11 +64,11 @@ protected:
     // Sends 3700 to the window.
     void informHighlight();
 
-    DcgBaseTree *dataStorage;
-    DArrayView *connectedView1, *connectedView2;
-    DBaseWindow *window;
-    void (*modifiedCallback)(void *, DArrayView_ModifiedItem);
-    void *modifiedData;
+    DcgBaseTree *dataStorage = nullptr;
+    DArrayView *connectedView1 = nullptr, *connectedView2 = nullptr;
+    DBaseWindow *window = nullptr;
+    void (*modifiedCallback)(void *, DArrayView_ModifiedItem) = nullptr;
+    void *modifiedData = nullptr;
 };
 
 class DHierArrayView : public DArrayView {
@@ -115,8 +116,8 @@ public:
 
     void ciSetFileView(DListArrayView *v) { fileView = v; }
     DListArrayView *ciGetFileView() const { return fileView; }
-    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
-    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
+    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders.get(); }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders.get(); }
     // The options a row is drawn with.
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);
 
@@ -125,13 +126,13 @@ private:
     void ciExpandNodeRecursiv(int *row, void *node, void *node2);
     void expandCollapseLocked(int row, void *node);
 
-    DcgColumnHeaderList *columnHeaders;
-    DListArrayView *fileView;
-    void *lastNode;
-    MotifApplication *application;
-    hvSelState_t appliedSelState;
-    int showActiveSymbol;
-    int markDragging;
-    int highlightDragging;
-    int highlightDragState;
+    std::unique_ptr<DcgColumnHeaderList> columnHeaders;
+    DListArrayView *fileView = nullptr;
+    void *lastNode = nullptr;
+    MotifApplication *application = nullptr;
+    hvSelState_t appliedSelState = {};
+    int showActiveSymbol = 0;
+    int markDragging = 0;
+    int highlightDragging = 0;
+    int highlightDragState = 0;
 };

@@ -57,14 +57,14 @@ DHelpViewer::DHelpViewer() = default;
 
 DHelpViewer::~DHelpViewer()
 {
-    delete quick.shell;
-    delete full.shell;
+    quick.shell.reset();
+    full.shell.reset();
 }
 
 void DHelpViewer::build(Pane &pane, const char *name, int titleMsg, bool more)
 {
     MotifApplication *app = dApplication();
-    pane.shell = new MotifDialogShell(app, name, app, 'C');
+    pane.shell = std::make_unique<MotifDialogShell>(app, name, app, 'C');
     pane.shell->setTitel(std::string(dUnxTextGet(titleMsg)).c_str());
     MotifLineForm *form = pane.shell->getForm();
     pane.title = dAddText(form, "helptitle", " ");

@@ -1,6 +1,7 @@
 // The help viewer: help volumes as text files of "== LOCATION Title" sections, shown in a quick and a full dialog.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <X11/Intrinsic.h>
 
@@ -27,15 +28,15 @@ public:
     // raised; an empty location is the home topic.
     void showQuick(const char *volume, const char *location);
     void showFull(const char *volume, const char *location);
-    MotifDialogShell *getQuick() { return quick.shell; }
-    MotifDialogShell *getFull() { return full.shell; }
+    MotifDialogShell *getQuick() { return quick.shell.get(); }
+    MotifDialogShell *getFull() { return full.shell.get(); }
     // The section last shown in the quick dialog.
     const std::string &quickVolume() const { return quick.volume; }
     const std::string &quickLocation() const { return quick.location; }
 
 private:
     struct Pane {
-        MotifDialogShell *shell = nullptr;
+        std::unique_ptr<MotifDialogShell> shell;
         MotifLabel *title = nullptr;
         MotifText *text = nullptr;
         std::string volume;

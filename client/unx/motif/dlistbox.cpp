@@ -73,7 +73,7 @@ const char *DReasonShownName(const char *name)
 DListBox::DListBox(MotifComponent *parent, const char *n, MotifApplication *app, int w, int h)
     : MotifCellList(parent, n, app, w, h), columns(nullptr), modifiedFunction(nullptr), modifiedData(nullptr)
 {
-    columns = new ("DListBox", "DcgColumnHeaderList", "columns") DcgColumnHeaderList();
+    columns.reset(new ("DListBox", "DcgColumnHeaderList", "columns") DcgColumnHeaderList());
     setColumnDrawFunction(draw_column_header_cb, this);
     setDrawFunction(draw_cell_cb, this);
     setClickFunction(click_cell_cb, this);
@@ -82,8 +82,7 @@ DListBox::DListBox(MotifComponent *parent, const char *n, MotifApplication *app,
 
 DListBox::~DListBox()
 {
-    delete columns;
-    columns = nullptr;
+    columns.reset();
 }
 
 void DListBox::ciInitialize(DBaseWindow *) {}
@@ -143,7 +142,7 @@ void DListBox::DrawCell(void *data, Range *rect, int index)
     DDrawOptions options;
     if (getHighlight(index))
         options.highlight = 1;
-    DrawCellContents(data, rect, options, drawingContext, columns);
+    DrawCellContents(data, rect, options, drawingContext, columns.get());
 }
 
 int DListBox::baseline(const Range *rect, MotifDrawingContext *c)

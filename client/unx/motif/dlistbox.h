@@ -1,5 +1,6 @@
 // DListBox (a multi-column cell list with a column header) and its failed-object, restartable-session and policy variants.
 #pragma once
+#include <memory>
 #include "client/comgui/dcgrecords.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
@@ -13,8 +14,8 @@ typedef void (*DListBoxModified_t)(void *data, DListBox_ModifiedItem what);
 
 // A row of the policy list: two texts the caller owns.
 struct DPolicyRow {
-    const char *firstText;
-    const char *secondText;
+    const char *firstText = nullptr;
+    const char *secondText = nullptr;
 };
 
 class DListBox : public MotifCellList {
@@ -41,7 +42,7 @@ public:
     virtual void DrawCellContents(void *data, Range *rect, DDrawOptions options, MotifDrawingContext *context,
                                   DcgColumnHeaderList *columns);
 
-    DcgColumnHeaderList *getColumns() const { return columns; }
+    DcgColumnHeaderList *getColumns() const { return columns.get(); }
 
     static void draw_column_header_cb(void *self, void *unused, Range *rect, int index);
     static void draw_cell_cb(void *self, void *data, Range *rect, int index);
@@ -56,9 +57,9 @@ protected:
     int baseline(const Range *rect, MotifDrawingContext *context);
     void setTextColours(MotifDrawingContext *context, unsigned long foreground);
 
-    DcgColumnHeaderList *columns;
-    DListBoxModified_t modifiedFunction;
-    void *modifiedData;
+    std::unique_ptr<DcgColumnHeaderList> columns;
+    DListBoxModified_t modifiedFunction = nullptr;
+    void *modifiedData = nullptr;
 };
 
 // Rows are FailedObjInfo records.

@@ -79,17 +79,17 @@ protected:
     // Name cells of the tree: the machine and groups (plain), file spaces and directories.
     void drawTreeRow(void *node, Range &row, DDrawOptions *options, MotifDrawingContext *c, bool directory);
 
-    int displayPath;
-    char *path;
-    int selIconsLoaded;
-    Pixmap selFull, selPartial, selNone, selAll;
-    int activeIconsLoaded;
-    Pixmap inactive, inactiveHighlighted;
-    int treeIconsLoaded;
-    Pixmap folderClosed, folderClosedHl, folderOpen, folderOpenHl, machine, machineHl, drive, driveHl, network,
-        networkHl, description, descriptionHl;
-    Display *display;
-    int pixmapSize;
+    int displayPath = 0;
+    char *path = nullptr;
+    int selIconsLoaded = 0;
+    Pixmap selFull = 0, selPartial = 0, selNone = 0, selAll = 0;
+    int activeIconsLoaded = 0;
+    Pixmap inactive = 0, inactiveHighlighted = 0;
+    int treeIconsLoaded = 0;
+    Pixmap folderClosed = 0, folderClosedHl = 0, folderOpen = 0, folderOpenHl = 0, machine = 0, machineHl = 0;
+    Pixmap drive = 0, driveHl = 0, network = 0, networkHl = 0, description = 0, descriptionHl = 0;
+    Display *display = nullptr;
+    int pixmapSize = 0;
 };
 
 // The machine and the device groups: the whole name.

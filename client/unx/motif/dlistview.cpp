@@ -24,9 +24,9 @@ DcgBaseDataServer *storeOf(MotifApplication *app)
 }  // namespace
 
 DListArrayView::DListArrayView(MotifComponent *parent, const char *n, MotifApplication *app)
-    : DArrayView(parent, n, app), dirView(nullptr), columnHeaders(new DcgColumnHeaderList), sortMode{0, SORT_NAME},
-      cachedTreeHandle(nullptr), cachedTreeIndex(nullptr), application(app), appliedSelState(0), showActiveSymbol(0),
-      name{}, markDragging(0), highlightDragging(0), highlightDragState(0)
+    : DArrayView(parent, n, app), dirView(nullptr), columnHeaders(std::make_unique<DcgColumnHeaderList>()),
+      sortMode{0, SORT_NAME}, cachedTreeHandle(nullptr), cachedTreeIndex(nullptr), application(app), appliedSelState(0),
+      showActiveSymbol(0), name{}, markDragging(0), highlightDragging(0), highlightDragState(0)
 {
     snprintf(name, sizeof name, "%s", n ? n : "");
     columnHeaders->setSortedMode(1);
@@ -46,8 +46,7 @@ DListArrayView::DListArrayView(MotifComponent *parent, const char *n, MotifAppli
 
 DListArrayView::~DListArrayView()
 {
-    delete columnHeaders;
-    columnHeaders = nullptr;
+    columnHeaders.reset();
     if (DcgBaseDataServer *store = storeOf(application))
         if (const char *value = viewSortValue(sortMode.sortItem)) {
             char key[LISTVIEW_NAME_SIZE + 32];
@@ -245,7 +244,7 @@ void DListArrayView::DrawCell(void *node, Range *range, int row)
     ciBuildOptions(node, row, &o);
     DcgBaseNode *data = dataStorage->cgGetDataItem(node);
     if (DListDrawingEngineBase *engine = dataStorage->cgGetDrawingEngine(data))
-        engine->ciDrawCellContents(data, *range, &o, getDrawingContext(), columnHeaders);
+        engine->ciDrawCellContents(data, *range, &o, getDrawingContext(), columnHeaders.get());
 }
 
 void DListArrayView::ciPathOfNode(void *node, char *out, size_t size)
@@ -288,13 +287,13 @@ void DListArrayView::DrawPathCell(void *node, Range *range, int row)
     if (!engine)
         return;
     engine->ciDisplayPath(1, text);
-    engine->ciDrawCellContents(dataStorage->cgGetDataItem(node), *range, &o, getDrawingContext(), columnHeaders);
+    engine->ciDrawCellContents(dataStorage->cgGetDataItem(node), *range, &o, getDrawingContext(), columnHeaders.get());
     engine->ciDisplayPath(0, nullptr);
 }
 
 void DListArrayView::DrawColumnHeader(Range *range)
 {
-    ciDrawColumnHeaderContents(nullptr, range, 0, getDrawingContext(), columnHeaders);
+    ciDrawColumnHeaderContents(nullptr, range, 0, getDrawingContext(), columnHeaders.get());
 }
 
 void DListArrayView::ClickColumn(void *, int, int)
@@ -304,7 +303,7 @@ void DListArrayView::ClickColumn(void *, int, int)
     int h = getColumnHeight();
     DSortNodeSortingItem oldItem = sortMode.sortItem;
     int oldReverse = sortMode.direction;
-    if (DcgColHeadItem *c = viewHeaderHit(columnHeaders, x, nullptr)) {
+    if (DcgColHeadItem *c = viewHeaderHit(columnHeaders.get(), x, nullptr)) {
         hvSortType_t previous = c->sortType;
         bool upper = y < h / 2;
         c->sortType = upper ? HV_SORT_DESCENDING : HV_SORT_ASCENDING;

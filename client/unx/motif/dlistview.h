@@ -48,8 +48,8 @@ public:
     void ciEnableActiveSymbol(bool on) { showActiveSymbol = on ? 1 : 0; }
     void ciSetDirView(DHierArrayView *v) { dirView = v; }
     DHierArrayView *ciGetDirView() const { return dirView; }
-    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders; }
-    DcgColumnHeaderList *ciColumns() override { return columnHeaders; }
+    DcgColumnHeaderList *ciGetColumnHeaders() const { return columnHeaders.get(); }
+    DcgColumnHeaderList *ciColumns() override { return columnHeaders.get(); }
     int ciGetSortReverse() const { return sortMode.direction; }
     const char *ciGetName() const { return name; }
     void ciBuildOptions(void *node, int row, struct DDrawOptions *options);
@@ -60,16 +60,16 @@ private:
     void fill(void *node);
     void settingsKey(char *out, size_t size);
 
-    DHierArrayView *dirView;
-    DcgColumnHeaderList *columnHeaders;
+    DHierArrayView *dirView = nullptr;
+    std::unique_ptr<DcgColumnHeaderList> columnHeaders;
     SortBaseMode sortMode;
-    void *cachedTreeHandle;
-    void *cachedTreeIndex;
-    MotifApplication *application;
-    hvSelState_t appliedSelState;
-    int showActiveSymbol;
-    char name[LISTVIEW_NAME_SIZE];
-    int markDragging;
-    int highlightDragging;
-    int highlightDragState;
+    void *cachedTreeHandle = nullptr;
+    void *cachedTreeIndex = nullptr;
+    MotifApplication *application = nullptr;
+    hvSelState_t appliedSelState = {};
+    int showActiveSymbol = 0;
+    char name[LISTVIEW_NAME_SIZE] = {};
+    int markDragging = 0;
+    int highlightDragging = 0;
+    int highlightDragState = 0;
 };

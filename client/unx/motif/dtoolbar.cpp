@@ -79,15 +79,10 @@ void DLayoutWindow::buttons(const char *helpName)
     setWMStyle(0, 0, 0, 0);
 }
 
-DLayoutWindow::~DLayoutWindow()
-{
-    delete[] dirEntries;
-    delete[] listEntries;
-    delete[] entries;
-}
+DLayoutWindow::~DLayoutWindow() = default;
 
-void DLayoutWindow::addView(MotifLineForm *form, DcgColumnHeaderList *cols, DLayoutEntry *&out, int &n,
-                            const char *frameName, int frameMsg)
+void DLayoutWindow::addView(MotifLineForm *form, DcgColumnHeaderList *cols, std::unique_ptr<DLayoutEntry[]> &out,
+                            int &n, const char *frameName, int frameMsg)
 {
     if (!cols)
         return;
@@ -95,7 +90,7 @@ void DLayoutWindow::addView(MotifLineForm *form, DcgColumnHeaderList *cols, DLay
     cols->cgPrimeIterator();
     while (cols->cgGetNextColumn())
         n++;
-    out = new DLayoutEntry[n > 0 ? n : 1]();
+    out = std::make_unique<DLayoutEntry[]>(size_t(n > 0 ? n : 1));
     MotifLineForm *inner = nullptr;
     MotifBorderLineForm *frame = new MotifBorderLineForm(form, frameName, 'R', frameMsg, inner);
     *form += frame;
@@ -160,29 +155,29 @@ void DLayoutWindow::Popup()
 {
     manage();
     if (dirView)
-        reloadWidgets(dirView->ciGetColumnHeaders(), dirEntries, dirCount);
+        reloadWidgets(dirView->ciGetColumnHeaders(), dirEntries.get(), dirCount);
     if (listView)
-        reloadWidgets(listView->ciGetColumnHeaders(), listEntries, listCount);
+        reloadWidgets(listView->ciGetColumnHeaders(), listEntries.get(), listCount);
     if (columns)
-        reloadWidgets(columns, entries, count);
+        reloadWidgets(columns, entries.get(), count);
 }
 
 void DLayoutWindow::handleOkButton()
 {
     if (dirView) {
-        getColumnWidth(dirView->ciGetColumnHeaders(), dirEntries, dirCount);
+        getColumnWidth(dirView->ciGetColumnHeaders(), dirEntries.get(), dirCount);
         dirView->ciForceSizeRecalc();
         dirView->Refresh();
         dirView->RefreshColumn();
     }
     if (listView) {
-        getColumnWidth(listView->ciGetColumnHeaders(), listEntries, listCount);
+        getColumnWidth(listView->ciGetColumnHeaders(), listEntries.get(), listCount);
         listView->ciForceSizeRecalc();
         listView->Refresh();
         listView->RefreshColumn();
     }
     if (columns) {
-        getColumnWidth(columns, entries, count);
+        getColumnWidth(columns, entries.get(), count);
         if (applyCallback)
             applyCallback(applyData);
     }

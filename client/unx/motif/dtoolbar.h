@@ -1,5 +1,6 @@
 // DToolBar (a row of icon buttons under a window's menu) and DLayoutWindow (the dialog that shows, hides and sizes the columns of a window's views).
 #pragma once
+#include <memory>
 #include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motlform.h"
@@ -20,14 +21,14 @@ public:
     MotifLineForm *getRow() const { return row; }
 
 private:
-    MotifApplication *application;
-    MotifLineForm *row;
-    void *defaultData;
+    MotifApplication *application = nullptr;
+    MotifLineForm *row = nullptr;
+    void *defaultData = nullptr;
 };
 
 struct DLayoutEntry {
-    MotifToggleButton *visibleToggle;   // none for the first column and where hiding is not allowed
-    MotifArrowedInt *widthField;
+    MotifToggleButton *visibleToggle = nullptr;  // none for the first column and where hiding is not allowed
+    MotifArrowedInt *widthField = nullptr;
 };
 
 class DLayoutWindow : public DBaseWindow {
@@ -48,9 +49,9 @@ public:
     static void close_cb(Widget w, XtPointer data, XtPointer call);
 
     int getListCount() const { return listCount; }
-    DLayoutEntry *getListEntries() const { return listEntries; }
+    DLayoutEntry *getListEntries() const { return listEntries.get(); }
     int getCount() const { return count; }
-    DLayoutEntry *getEntries() const { return entries; }
+    DLayoutEntry *getEntries() const { return entries.get(); }
 
     // The width fields' unit conversions and the load and store of one block.
     void reloadWidgets(DcgColumnHeaderList *columns, DLayoutEntry *entries, int count);
@@ -58,17 +59,17 @@ public:
 
 private:
     void buttons(const char *helpName);
-    void addView(MotifLineForm *form, DcgColumnHeaderList *columns, DLayoutEntry *&entries, int &count,
-                 const char *frameName, int frameMsg);
+    void addView(MotifLineForm *form, DcgColumnHeaderList *columns, std::unique_ptr<DLayoutEntry[]> &entries,
+                 int &count, const char *frameName, int frameMsg);
 
-    DcgColumnHeaderList *columns;
-    MotifApplication *application;
-    DHierArrayView *dirView;
-    DListArrayView *listView;
-    DLayoutEntry *dirEntries, *listEntries, *entries;
-    int allowHide;
-    void *applyData;
-    void (*applyCallback)(void *);
-    int dirCount, listCount, count;
-    int averageCharWidth;
+    DcgColumnHeaderList *columns = nullptr;
+    MotifApplication *application = nullptr;
+    DHierArrayView *dirView = nullptr;
+    DListArrayView *listView = nullptr;
+    std::unique_ptr<DLayoutEntry[]> dirEntries, listEntries, entries;
+    int allowHide = 0;
+    void *applyData = nullptr;
+    void (*applyCallback)(void *) = nullptr;
+    int dirCount = 0, listCount = 0, count = 0;
+    int averageCharWidth = 0;
 };

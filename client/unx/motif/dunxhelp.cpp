@@ -20,7 +20,7 @@ DUnxHelp *current() { return static_cast<DUnxHelp *>(soupHelp()); }
 
 // Reaps a BOOKS child from the event loop, so that hvk never waits for it.
 struct Reap {
-    int pid;
+    int pid = 0;
 };
 void reapLater(XtPointer data, XtIntervalId *)
 {
@@ -35,14 +35,14 @@ void reapLater(XtPointer data, XtIntervalId *)
 }  // namespace
 
 DUnxHelp::DUnxHelp(const char *volumePattern, const char *gettingStartedPattern)
-    : DcgHelp(volumePattern, gettingStartedPattern), viewer(new DHelpViewer())
+    : DcgHelp(volumePattern, gettingStartedPattern), viewer(std::make_unique<DHelpViewer>())
 {
     const char *locale = setlocale(LC_MESSAGES, nullptr);
     cgLanguageDirectory(locale, language, sizeof language);
     redirectFrom[0] = redirectTo[0] = '\0';
 }
 
-DUnxHelp::~DUnxHelp() { delete viewer; }
+DUnxHelp::~DUnxHelp() = default;
 
 const char *DUnxHelp::LocateNLSVolume(const char *pathPattern)
 {

@@ -1,5 +1,6 @@
 // DUnxHelp: the GUI's help object: on-item help by widget names, the help pulldown, help buttons, and our own viewer of the help volumes.
 #pragma once
+#include <memory>
 #include <X11/Intrinsic.h>
 #include "client/comgui/dcghelp.h"
 
@@ -31,7 +32,7 @@ public:
     // The volume path for a pattern, in the language directory or else "en_US" (one static buffer).
     const char *LocateNLSVolume(const char *pathPattern);
     const char *getLanguage() const { return language; }
-    DHelpViewer *getViewer() { return viewer; }
+    DHelpViewer *getViewer() { return viewer.get(); }
     // The section on-item help shows for this widget (after the redirection); "" for none.
     static void ciSectionForWidget(Widget w, const char *redirectFrom, const char *redirectTo, char *out, int size);
 
@@ -49,8 +50,8 @@ public:
     static int ciRunBooks(const char *command);
 
 private:
-    char language[HELP_LANG_SIZE];
-    char redirectFrom[12];
-    char redirectTo[12];
-    DHelpViewer *viewer;
+    char language[HELP_LANG_SIZE] = {};
+    char redirectFrom[12] = {};
+    char redirectTo[12] = {};
+    std::unique_ptr<DHelpViewer> viewer;
 };

@@ -32,12 +32,12 @@ public:
     }
 
 private:
-    Display *display;
-    Pixmap pixmap;
-    GC gc;
-    unsigned long current;
-    int count;
-    XPoint points[999];
+    Display *display = nullptr;
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    unsigned long current = 0;
+    int count = 0;
+    XPoint points[999] = {};
 };
 
 // A pixmap of the size and depth, or 0. X reports a refused pixmap later, as an error event, so

@@ -37,9 +37,9 @@ private:
     MotifLineForm *addButtonColumn();
     void finishIconRow(MotifApplication *application);
 
-    MotifPushButton *button;
-    MotifLineForm *textForm;
-    MotifLabel *labels[3];
-    XtCallbackProc callback;
-    XtPointer clientData;
+    MotifPushButton *button = nullptr;
+    MotifLineForm *textForm = nullptr;
+    MotifLabel *labels[3] = {};
+    XtCallbackProc callback = nullptr;
+    XtPointer clientData = nullptr;
 };

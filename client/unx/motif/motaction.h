@@ -39,13 +39,13 @@ private:
     MotifPushButton *keep(MotifPushButton *button, XtCallbackProc callback, XtPointer data, char closeButton);
     void showDefault(int index, Boolean on);
 
-    MotifDialogBoxDisplayPolicy displayPolicy;
-    MotifPushButton **buttons;
-    XtCallbackProc closeCallback;
-    XtPointer closeData;
-    bool arranged;
-    MotifRowColumn *row;
-    int buttonCapacity;
-    int buttonCount;
-    int defaultButton;
+    MotifDialogBoxDisplayPolicy displayPolicy = MotifDisplayAsArranged;
+    MotifPushButton **buttons = nullptr;
+    XtCallbackProc closeCallback = nullptr;
+    XtPointer closeData = nullptr;
+    bool arranged = false;
+    MotifRowColumn *row = nullptr;
+    int buttonCapacity = 0;
+    int buttonCount = 0;
+    int defaultButton = 0;
 };

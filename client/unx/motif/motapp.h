@@ -65,31 +65,31 @@ private:
     void computeAverageWidth();
     void defineCursorOnShells(Cursor cursor);
 
-    unsigned long sharedPixels[256];
-    unsigned char rgb[256][3];
-    XtAppContext appContext;
-    XFontStruct *defaultFont;
-    XFontSet defaultFontSet;
-    Colormap colormap;
-    Display *display;
-    Widget topLevel;
-    Screen *screen;
-    Window rootWindow;
-    Visual *visual;
-    unsigned long trueColorPixels[256];
-    int trueColorMode;
-    int depth;
-    int screenNumber;
-    MotifComponent **shellList;
-    void *dataServer;
-    int averageCharWidth;
-    int stopFlag;
-    int busyDepth;
-    int flags;
-    int shellCount;
-    int shellCapacity;
+    unsigned long sharedPixels[256] = {};
+    unsigned char rgb[256][3] = {};
+    XtAppContext appContext = nullptr;
+    XFontStruct *defaultFont = nullptr;
+    XFontSet defaultFontSet = nullptr;
+    Colormap colormap = 0;
+    Display *display = nullptr;
+    Widget topLevel = nullptr;
+    Screen *screen = nullptr;
+    Window rootWindow = 0;
+    Visual *visual = nullptr;
+    unsigned long trueColorPixels[256] = {};
+    int trueColorMode = 0;
+    int depth = 0;
+    int screenNumber = 0;
+    MotifComponent **shellList = nullptr;
+    void *dataServer = nullptr;
+    int averageCharWidth = 0;
+    int stopFlag = 0;
+    int busyDepth = 0;
+    int flags = 0;
+    int shellCount = 0;
+    int shellCapacity = 0;
     // Cells of the default colormap actually allocated (indexes 2 up to 2 + count - 1).
-    int allocatedCells;
+    int allocatedCells = 0;
 };
 
 // The average width of the characters from the blank to 'z': 10 without a font, the minimum
@@ -106,10 +106,10 @@ public:
     MotifDrawingContext();
     explicit MotifDrawingContext(MotifApplication *application);
 
-    MotifApplication *application;
-    XFontStruct *font;
-    XFontSet fontSet;
-    Display *display;
-    Drawable drawable;
-    GC gc;
+    MotifApplication *application = nullptr;
+    XFontStruct *font = nullptr;
+    XFontSet fontSet = nullptr;
+    Display *display = nullptr;
+    Drawable drawable = 0;
+    GC gc = nullptr;
 };

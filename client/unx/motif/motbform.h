@@ -33,8 +33,8 @@ public:
 private:
     void build(char orientation, const char *text, MotifLineForm *&inner);
 
-    MotifLineForm *inner;
-    MotifLabel *title;
+    MotifLineForm *inner = nullptr;
+    MotifLabel *title = nullptr;
 };
 
 class MotifLabelForm : public MotifLineForm {
@@ -49,5 +49,5 @@ public:
 private:
     void build(const char *text, char alignment);
 
-    MotifLabel *label;
+    MotifLabel *label = nullptr;
 };

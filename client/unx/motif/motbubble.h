@@ -34,13 +34,13 @@ public:
 private:
     void show();
 
-    MotifComponent *component;
-    Widget widget;
-    Widget popupShell;
-    Widget row;
-    bool shown;
-    bool timerPending;
-    XtIntervalId timer;
-    MotifDialogShell *dialog;
-    char *text;
+    MotifComponent *component = nullptr;
+    Widget widget = nullptr;
+    Widget popupShell = nullptr;
+    Widget row = nullptr;
+    bool shown = false;
+    bool timerPending = false;
+    XtIntervalId timer = 0;
+    MotifDialogShell *dialog = nullptr;
+    char *text = nullptr;
 };

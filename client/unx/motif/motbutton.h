@@ -17,8 +17,8 @@ public:
     void ButtonActivate(Widget w, XtPointer callData);
 
 protected:
-    XtCallbackProc ownerCallback;
-    XtPointer ownerData;
+    XtCallbackProc ownerCallback = nullptr;
+    XtPointer ownerData = nullptr;
 };
 
 class MotifPushButton : public MotifButton {
@@ -77,10 +77,10 @@ public:
     Pixmap getInsensitivePixmap() const { return insensitivePixmap; }
 
 private:
-    MotifApplication *application;
-    Pixmap normalPixmap;
-    Pixmap armedPixmap;
-    Pixmap insensitivePixmap;
+    MotifApplication *application = nullptr;
+    Pixmap normalPixmap = 0;
+    Pixmap armedPixmap = 0;
+    Pixmap insensitivePixmap = 0;
 };
 
 class MotifIconTextButton : public MotifPushButton {
@@ -103,17 +103,17 @@ public:
     const char *getText() const { return text; }
 
 private:
-    MotifApplication *application;
-    Pixmap composedPixmap;
-    Pixmap insensitivePixmap;
-    Pixmap iconPixmap;
-    char *text;
-    int iconWidth;
-    int iconHeight;
-    int textWidth;
-    int fontHeight;
-    int maxCharWidth;
-    int fontAscent;
-    int totalWidth;
-    int totalHeight;
+    MotifApplication *application = nullptr;
+    Pixmap composedPixmap = 0;
+    Pixmap insensitivePixmap = 0;
+    Pixmap iconPixmap = 0;
+    char *text = nullptr;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    int textWidth = 0;
+    int fontHeight = 0;
+    int maxCharWidth = 0;
+    int fontAscent = 0;
+    int totalWidth = 0;
+    int totalHeight = 0;
 };

@@ -21,10 +21,10 @@ class MotifCellListEntry {
 public:
     MotifCellListEntry(void *data, MotifCellDraw_t draw);
 
-    void *data;
-    MotifCellDraw_t drawFunction;  // kept, never called: every cell goes through the list's draw function
-    char highlighted;
-    int width;                     // -1 while unknown
+    void *data = nullptr;
+    MotifCellDraw_t drawFunction = nullptr;  // kept, never called: every cell goes through the list's draw function
+    char highlighted = 0;
+    int width = 0;                 // -1 while unknown
 };
 
 class MotifCellList : public MotifLineForm {

@@ -15,8 +15,8 @@ public:
     Widget getWidget() const { return widget; }
 
 protected:
-    char *name;     // private copy; null when none was given
-    Widget widget;  // null until a subclass creates it
+    char *name = nullptr;  // private copy; null when none was given
+    Widget widget = nullptr;  // null until a subclass creates it
 };
 
 // Every wrapper answers these twelve operations, in this order; subclasses append after

@@ -97,27 +97,27 @@ private:
     // one too large to be a frame is not trusted.
     void recordOffsets(int dx, int dy);
 
-    MotifBubbleElement *currentBubble;
-    MotifApplication *application;
-    bool bubbleEnabled;
-    MotifDialogBoxActionArea *actionArea;
-    XtCallbackProc shellDeleteFunction;
-    MotifSeparator *separator;
-    MotifLineForm *controlArea;
-    XtPointer shellDeleteData;
-    bool managed;
-    Pixmap shellIcon;
-    bool visibilityPending;
-    bool fixedDialog;
-    int requestedX;
-    int requestedY;
+    MotifBubbleElement *currentBubble = nullptr;
+    MotifApplication *application = nullptr;
+    bool bubbleEnabled = false;
+    MotifDialogBoxActionArea *actionArea = nullptr;
+    XtCallbackProc shellDeleteFunction = nullptr;
+    MotifSeparator *separator = nullptr;
+    MotifLineForm *controlArea = nullptr;
+    XtPointer shellDeleteData = nullptr;
+    bool managed = false;
+    Pixmap shellIcon = 0;
+    bool visibilityPending = false;
+    bool fixedDialog = false;
+    int requestedX = 0;
+    int requestedY = 0;
     // The frame measurement in progress: its timer, looks taken, and the last look (shell x, y,
     // frame x, y).
     XtIntervalId measureTimer = 0;
     int measureLooks = 0;
     int lastLook[4] = {-1, -1, -1, -1};
-    MotifBubbleElement **bubbleTable;
-    int bubbleTableSize;
+    MotifBubbleElement **bubbleTable = nullptr;
+    int bubbleTableSize = 0;
 
     static bool offsetSetDialog;
     static int offsetXDialog;

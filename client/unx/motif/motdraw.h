@@ -94,9 +94,9 @@ private:
     void fillAndPaint();
     void paintIcon();
 
-    Pixmap *pixmaps;
-    int iconCount;
-    int state;
-    int iconWidth;
-    int iconHeight;
+    Pixmap *pixmaps = nullptr;
+    int iconCount = 0;
+    int state = 0;
+    int iconWidth = 0;
+    int iconHeight = 0;
 };

@@ -39,24 +39,24 @@ private:
     int decode(const char *text, wchar_t *out, int max) const;
     void showCell(int i, wchar_t c);
 
-    XFontStruct *font;
-    MotifLabel *firstLabel;
-    MotifLabel *lastLabel;
-    MotifLabel **cells;
+    XFontStruct *font = nullptr;
+    MotifLabel *firstLabel = nullptr;
+    MotifLabel *lastLabel = nullptr;
+    MotifLabel **cells = nullptr;
     // The format's and the shown text's characters, one per cell (bytes in single-byte mode).
-    wchar_t *format;
-    wchar_t *shown;
-    char alignment;
-    char multibyte;
-    int cellCount;
-    int *cellWidths;
-    int lowerWidth;
-    int upperWidth;
-    int digitWidth;
-    int letterWidth;
-    int maxWidth;
-    int fallbackWidth;
-    int fallbackHeight;
+    wchar_t *format = nullptr;
+    wchar_t *shown = nullptr;
+    char alignment = 0;
+    char multibyte = 0;
+    int cellCount = 0;
+    int *cellWidths = nullptr;
+    int lowerWidth = 0;
+    int upperWidth = 0;
+    int digitWidth = 0;
+    int letterWidth = 0;
+    int maxWidth = 0;
+    int fallbackWidth = 0;
+    int fallbackHeight = 0;
 };
 
 class MotifTimeDisplay : public MotifFixedLabel {
@@ -73,7 +73,7 @@ public:
 private:
     void show(long long total);
 
-    int seconds;
+    int seconds = 0;
 };
 
 class MotifFixedIntDisplay : public MotifFixedLabel {
@@ -87,8 +87,8 @@ public:
     int getInt() const { return value; }
 
 private:
-    char zeroPadding;
-    int value;
-    int digits;
-    char numberFormat[16];
+    char zeroPadding = 0;
+    int value = 0;
+    int digits = 0;
+    char numberFormat[16] = {};
 };

@@ -66,11 +66,11 @@ private:
     static void resultCancel(Widget, XtPointer clientData, XtPointer);
     static void windowClosed(Widget, XtPointer clientData, XtPointer);
 
-    XtCallbackProc okCallback;
-    XtCallbackProc cancelCallback;
-    XtPointer clientData;
-    char *selection;
-    int modalResult;
+    XtCallbackProc okCallback = nullptr;
+    XtCallbackProc cancelCallback = nullptr;
+    XtPointer clientData = nullptr;
+    char *selection = nullptr;
+    int modalResult = 0;
     static MotifFileSelectionDialog *openDialog;
 };
 
@@ -112,13 +112,13 @@ private:
     // Copies what is typed into path (typable only).
     void takeTyped();
 
-    MotifApplication *application;
-    MotifPushButton *button;
-    MotifLabel *captionLabel;
-    MotifLabel *pathLabel;
-    MotifTextLine *pathField;
-    char directorySelection;
-    char path[MOT_PATH_SIZE];
-    char title[MOT_DIALOG_TEXT_SIZE];
-    char texts[MOT_FSB_TEXTS][MOT_DIALOG_TEXT_SIZE];
+    MotifApplication *application = nullptr;
+    MotifPushButton *button = nullptr;
+    MotifLabel *captionLabel = nullptr;
+    MotifLabel *pathLabel = nullptr;
+    MotifTextLine *pathField = nullptr;
+    char directorySelection = 0;
+    char path[MOT_PATH_SIZE] = {};
+    char title[MOT_DIALOG_TEXT_SIZE] = {};
+    char texts[MOT_FSB_TEXTS][MOT_DIALOG_TEXT_SIZE] = {};
 };

@@ -45,11 +45,11 @@ private:
     void ModifyVerify(XtPointer callData);
     void ModifyVerifyWcs(XtPointer callData);
 
-    MotifAdjustCB_t adjustCallback;
-    void *adjustData;
-    char rangeCheck;
-    int maximum;
-    int minimum;
+    MotifAdjustCB_t adjustCallback = nullptr;
+    void *adjustData = nullptr;
+    char rangeCheck = 0;
+    int maximum = 0;
+    int minimum = 0;
 };
 
 class MotifTextPassword : public MotifTextLine {
@@ -75,9 +75,9 @@ private:
     void ModifyVerifyWcs(XtPointer callData);
     void dropConverted();
 
-    char *converted;
-    wchar_t *keptWide;
-    char *kept;
-    int length;
-    int capacity;
+    char *converted = nullptr;
+    wchar_t *keptWide = nullptr;
+    char *kept = nullptr;
+    int length = 0;
+    int capacity = 0;
 };

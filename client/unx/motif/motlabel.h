@@ -27,7 +27,7 @@ public:
 private:
     void create(Widget parent, const char *text, char alignment);
 
-    char label[MOT_LABEL_SIZE];
+    char label[MOT_LABEL_SIZE] = {};
 };
 
 class MotifIcon : public MotifLabel {
@@ -40,8 +40,8 @@ public:
     Pixmap getPixmap() const { return pixmap; }
 
 private:
-    MotifApplication *application;
-    Pixmap pixmap;
+    MotifApplication *application = nullptr;
+    Pixmap pixmap = 0;
 };
 
 class MotifMultiLineLabel : public MotifLineForm {

@@ -55,13 +55,13 @@ protected:
 private:
     void measureCharacters(const char *labelName);
 
-    MotifComponent **children;
-    XFontStruct *font;
-    char orientation;
-    int childCount;
-    int childCapacity;
-    int charWidth;
-    int charHeight;
+    MotifComponent **children = nullptr;
+    XFontStruct *font = nullptr;
+    char orientation = 0;
+    int childCount = 0;
+    int childCapacity = 0;
+    int charWidth = 0;
+    int charHeight = 0;
 };
 
 // Told about drags of a movable separator: phase 1 press, 2 motion with button 1, 3 release,
@@ -84,11 +84,11 @@ public:
 private:
     void dropCursor();
 
-    char moving;
-    Cursor cursor;
-    char orientation;
-    MotifSeparatorMotion_t motionFunction;
-    void *motionData;
+    char moving = 0;
+    Cursor cursor = 0;
+    char orientation = 0;
+    MotifSeparatorMotion_t motionFunction = nullptr;
+    void *motionData = nullptr;
 };
 
 // Xt needs a name for every widget; a null one counts as empty.

@@ -20,12 +20,12 @@ public:
     void EnableItem();
     void DisableItem();
 
-    XtCallbackProc entryCallback;
-    MotifComponent *component;
-    XtPointer entryData;
-    char indicator;
-    Widget widget;
-    int id;
+    XtCallbackProc entryCallback = nullptr;
+    MotifComponent *component = nullptr;
+    XtPointer entryData = nullptr;
+    char indicator = 0;
+    Widget widget = nullptr;
+    int id = 0;
 };
 
 class MotifMenu : public MotifComponent {
@@ -60,21 +60,21 @@ public:
 private:
     Widget addPulldown(const char *label, const char *name, bool help);
 
-    MotifComponent *pulldown;
-    MotifMenuEntry **entries;
-    XtCallbackProc menuCallback;
-    XtPointer menuData;
-    Widget menuBar;
-    int entryCapacity;
-    int entryCount;
-    int activatedId;
+    MotifComponent *pulldown = nullptr;
+    MotifMenuEntry **entries = nullptr;
+    XtCallbackProc menuCallback = nullptr;
+    XtPointer menuData = nullptr;
+    Widget menuBar = nullptr;
+    int entryCapacity = 0;
+    int entryCount = 0;
+    int activatedId = 0;
 };
 
 class MotifOptionMenuEntry {
 public:
-    MotifPushButton *button;
-    char *text;
-    int id;
+    MotifPushButton *button = nullptr;
+    char *text = nullptr;
+    int id = 0;
 };
 
 class MotifOptionMenu : public MotifComponent {
@@ -106,11 +106,11 @@ public:
 private:
     void create(MotifComponent *parent, const char *label);
 
-    Widget pulldown;
-    MotifOptionMenuEntry *selected;
-    MotifOptionMenuEntry **options;
-    int optionCount;
-    int optionCapacity;
-    XtCallbackProc changeCallback;
-    XtPointer changeData;
+    Widget pulldown = nullptr;
+    MotifOptionMenuEntry *selected = nullptr;
+    MotifOptionMenuEntry **options = nullptr;
+    int optionCount = 0;
+    int optionCapacity = 0;
+    XtCallbackProc changeCallback = nullptr;
+    XtPointer changeData = nullptr;
 };

@@ -12,8 +12,8 @@ public:
 };
 
 struct MotifNoteBookEntry {
-    MotifPushButton *button;
-    MotifLineForm *page;
+    MotifPushButton *button = nullptr;
+    MotifLineForm *page = nullptr;
 };
 
 class MotifNoteBook : public MotifLineForm {
@@ -50,17 +50,17 @@ public:
 private:
     void setShadows(int page, Pixel top, Pixel bottom);
 
-    MotifScrolledWindow *scrolledWindow;
-    MotifNoteBookEntry *pages;
-    MotifLineForm *topButtons;
-    MotifLineForm *lowButtons;
-    MotifLineForm *buttonColumn;
-    MotifLineForm *pageForm;
-    char firstMapPending;
-    int pageCount;
-    int activePage;
-    Pixel foreground;
-    Pixel background;
-    Pixel topShadow;
-    Pixel bottomShadow;
+    MotifScrolledWindow *scrolledWindow = nullptr;
+    MotifNoteBookEntry *pages = nullptr;
+    MotifLineForm *topButtons = nullptr;
+    MotifLineForm *lowButtons = nullptr;
+    MotifLineForm *buttonColumn = nullptr;
+    MotifLineForm *pageForm = nullptr;
+    char firstMapPending = 0;
+    int pageCount = 0;
+    int activePage = 0;
+    Pixel foreground = 0;
+    Pixel background = 0;
+    Pixel topShadow = 0;
+    Pixel bottomShadow = 0;
 };

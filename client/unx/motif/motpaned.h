@@ -29,13 +29,13 @@ public:
 private:
     void apply(int value);
 
-    MotifSeparator *separator;
-    MotifLineForm *innerForm;
-    MotifLineForm *firstPane;
-    MotifLineForm *secondPane;
-    MotifLineForm *outerForm;
-    char orientation;
-    int splitValue;
-    int minimum;
-    int maximum;
+    MotifSeparator *separator = nullptr;
+    MotifLineForm *innerForm = nullptr;
+    MotifLineForm *firstPane = nullptr;
+    MotifLineForm *secondPane = nullptr;
+    MotifLineForm *outerForm = nullptr;
+    char orientation = 0;
+    int splitValue = 0;
+    int minimum = 0;
+    int maximum = 0;
 };

@@ -25,12 +25,12 @@ public:
 private:
     MotifToggleButton *append(MotifToggleButton *button);
 
-    int activePosition;
-    MotifToggleButton **buttons;
-    int buttonCount;
-    int buttonCapacity;
-    XtCallbackProc ownerCallback;
-    XtPointer ownerData;
+    int activePosition = 0;
+    MotifToggleButton **buttons = nullptr;
+    int buttonCount = 0;
+    int buttonCapacity = 0;
+    XtCallbackProc ownerCallback = nullptr;
+    XtPointer ownerData = nullptr;
 };
 
 class MotifRowColumn : public MotifComponent {
@@ -42,8 +42,8 @@ public:
     ~MotifRowColumn() override;
 
 private:
-    int unused;
-    int columns;
+    int unused = 0;
+    int columns = 0;
 };
 
 class MotifArrowedInt : public MotifLineForm {
@@ -70,8 +70,8 @@ public:
     void MapCB();
 
 private:
-    MotifLineForm *arrowColumn;
-    MotifIntField *field;
-    MotifArrowButton *upArrow;
-    MotifArrowButton *downArrow;
+    MotifLineForm *arrowColumn = nullptr;
+    MotifIntField *field = nullptr;
+    MotifArrowButton *upArrow = nullptr;
+    MotifArrowButton *downArrow = nullptr;
 };

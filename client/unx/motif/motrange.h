@@ -19,5 +19,5 @@ public:
     void print() const;
 
     // x2 = x1 + width - 1 and y2 = y1 + height - 1 after every setter.
-    int x1, y1, x2, y2, width, height;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0, height = 0;
 };

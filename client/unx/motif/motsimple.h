@@ -23,9 +23,9 @@ public:
     MotifIcon *getIcon() const { return icon; }
 
 private:
-    MotifApplication *application;
-    MotifIcon *icon;
-    int pressedButton;
+    MotifApplication *application = nullptr;
+    MotifIcon *icon = nullptr;
+    int pressedButton = 0;
 };
 
 // Shows the dialog application-modal until a button is pressed and returns its number; 0 at

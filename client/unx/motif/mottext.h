@@ -33,15 +33,15 @@ protected:
     // Sets the widget's value in the NLS string mode without the virtual setText.
     void storeText(const char *text);
     // True while storeText sets the field's value.
-    bool ownChange;
+    bool ownChange = false;
 
 private:
     void create(MotifComponent *parent, const char *initial);
 
-    XtCallbackProc changedCallback;
-    XtPointer changedData;
-    XtCallbackProc enterCallback;
-    XtPointer enterData;
+    XtCallbackProc changedCallback = nullptr;
+    XtPointer changedData = nullptr;
+    XtCallbackProc enterCallback = nullptr;
+    XtPointer enterData = nullptr;
 };
 
 class MotifText : public MotifComponent {
@@ -56,6 +56,6 @@ public:
     void scrollToLine(int line);
 
 private:
-    Widget textWidget;
-    int appendPosition;
+    Widget textWidget = nullptr;
+    int appendPosition = 0;
 };

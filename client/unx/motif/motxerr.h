@@ -15,8 +15,8 @@ public:
 
 private:
     static int handler(Display *display, XErrorEvent *event);
-    Display *display;
-    XErrorHandler previous;
-    MotifXErrorTrap *outer;
-    int errorCode;
+    Display *display = nullptr;
+    XErrorHandler previous = nullptr;
+    MotifXErrorTrap *outer = nullptr;
+    int errorCode = 0;
 };

@@ -30,25 +30,25 @@ public:
     void setBuffer(unsigned char *b) { buffer = b; }
     void print();
 
-    unsigned char palette[256][3];
-    char fileName[256];
-    unsigned char *buffer;
-    unsigned char *cursor;
-    unsigned char *pixelLine;
-    int32_t width;
-    int32_t height;
-    int32_t fd;
-    int32_t bitsPerPixel;
-    int32_t compression;
-    int32_t colors;
-    int32_t usedColors;
-    int32_t paletteCount;
-    int32_t type;
-    int32_t bytesPerLine;
-    int32_t actualLine;
-    int32_t count;
-    int32_t readHeight;
-    int32_t bufferSize;
+    unsigned char palette[256][3] = {};
+    char fileName[256] = {};
+    unsigned char *buffer = nullptr;
+    unsigned char *cursor = nullptr;
+    unsigned char *pixelLine = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t fd = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t compression = 0;
+    int32_t colors = 0;
+    int32_t usedColors = 0;
+    int32_t paletteCount = 0;
+    int32_t type = 0;
+    int32_t bytesPerLine = 0;
+    int32_t actualLine = 0;
+    int32_t count = 0;
+    int32_t readHeight = 0;
+    int32_t bufferSize = 0;
 
 private:
     void setupRows();

@@ -31,9 +31,9 @@ public:
     int left() const { return bytesLeft; }
 
 private:
-    IconLibrary *lib;
-    int32_t payloadSize;
-    int32_t bytesLeft;
+    IconLibrary *lib = nullptr;
+    int32_t payloadSize = 0;
+    int32_t bytesLeft = 0;
 };
 
 class Icon {
@@ -95,13 +95,13 @@ public:
     // Bytes of picture data of a kind and size; 0 for an unusable one.
     static long pictureBytes(int kind, int width, int height);
 
-    int width;           // 0 for an empty icon, -1 before an XBM file named it
-    int height;
-    int kind;
-    int colorCount;
-    uint32_t colorTable[256];   // 0x00RRGGBB; carried along, not used for display
-    uint8_t staticData;         // the picture data is not owned (the default icon)
-    unsigned char *pictureData;
+    int width = 0;       // 0 for an empty icon, -1 before an XBM file named it
+    int height = 0;
+    int kind = 0;
+    int colorCount = 0;
+    uint32_t colorTable[256] = {};  // 0x00RRGGBB; carried along, not used for display
+    uint8_t staticData = 0;     // the picture data is not owned (the default icon)
+    unsigned char *pictureData = nullptr;
 
 private:
     void clear();

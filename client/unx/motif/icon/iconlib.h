@@ -73,19 +73,19 @@ private:
     // end marker), -1 malformed.
     int findName(const char *name, int *N, int *L, int *U = nullptr);
 
-    uint8_t imageMode;
-    uint8_t fileForced;
-    LibMode mode;
-    const unsigned char *imageBase;
-    int32_t fd;
-    int32_t position;
-    int32_t remaining;
-    int32_t recordStart;
-    int32_t recordLength;
-    int64_t imageSize;
+    uint8_t imageMode = 0;
+    uint8_t fileForced = 0;
+    LibMode mode = LibRead;
+    const unsigned char *imageBase = nullptr;
+    int32_t fd = 0;
+    int32_t position = 0;
+    int32_t remaining = 0;
+    int32_t recordStart = 0;
+    int32_t recordLength = 0;
+    int64_t imageSize = 0;
     // Size of the file when it was opened: a scan never trusts a length beyond it.
-    int64_t fileSize;
+    int64_t fileSize = 0;
     // Offset of the used-length field of the entry a write replaces; -1 none.
-    int32_t replacedField;
-    uint8_t writeFailed;
+    int32_t replacedField = 0;
+    uint8_t writeFailed = 0;
 };

@@ -8,9 +8,9 @@
 namespace {
 // The line reader of the import: lines of at most 98 characters, newlines replaced by NUL.
 struct XbmLines {
-    FILE *file;
-    char line[99];
-    size_t at;
+    FILE *file = nullptr;
+    char line[99] = {};
+    size_t at = 0;
 
     bool next()
     {

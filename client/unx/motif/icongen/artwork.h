@@ -3,9 +3,9 @@
 #include "client/unx/motif/icongen/drawkit.h"
 
 struct Artwork {
-    const char *name;
-    int width, height;
-    void (*draw)(Canvas &c);
+    const char *name = nullptr;
+    int width = 0, height = 0;
+    void (*draw)(Canvas &c) = nullptr;
 };
 
 // The 80 entries in the order they stand in the built-in image.

@@ -5,8 +5,8 @@
 
 namespace {
 struct FontGlyph {
-    char ch;
-    const char *rows[7];
+    char ch = 0;
+    const char *rows[7] = {};
 };
 // Our own block letters: only the characters the pictures use.
 const FontGlyph font[] = {

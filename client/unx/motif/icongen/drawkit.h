@@ -11,7 +11,7 @@ enum Colour : uint8_t {
 };
 
 struct Pt {
-    double x, y;
+    double x = 0, y = 0;
 };
 
 // A picture of w × h pixels drawn in a design space of dw × dh units. Every shape covers the
@@ -42,8 +42,8 @@ public:
 
 private:
     template <class Inside> void cover(double minX, double minY, double maxX, double maxY, uint8_t c, Inside inside);
-    int w, h;
-    double sx, sy;   // pixels per unit
+    int w = 0, h = 0;
+    double sx = 0, sy = 0;   // pixels per unit
     double ox = 0, oy = 0;
     std::vector<uint8_t> px;
 };

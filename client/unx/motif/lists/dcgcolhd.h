@@ -34,13 +34,13 @@ public:
                    cgColJustification_t justification);
     ~DcgColHeadItem() = default;
 
-    cgColItemType_t itemType;
-    hvSortType_t sortType;
-    unsigned int width;
-    int visible;
-    int sorted;
-    cgColJustification_t justification;
-    char title[CG_COL_TITLE_SIZE];
+    cgColItemType_t itemType = {};
+    hvSortType_t sortType = {};
+    unsigned int width = 0;
+    int visible = 0;
+    int sorted = 0;
+    cgColJustification_t justification = {};
+    char title[CG_COL_TITLE_SIZE] = {};
 };
 
 class DcgColumnHeaderList {
@@ -67,8 +67,8 @@ public:
 private:
     DcgColHeadItem *findFirst(cgColItemType_t type);
 
-    unsigned int totalWidth;
-    LinkedList_t *columns;
-    llNode_t *position;
-    hvBool_t sortMode;
+    unsigned int totalWidth = 0;
+    LinkedList_t *columns = nullptr;
+    llNode_t *position = nullptr;
+    hvBool_t sortMode = {};
 };

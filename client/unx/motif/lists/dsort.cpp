@@ -1,6 +1,7 @@
 // SortBaseClass and DSortNodeClass: the sorter of tree siblings and custom lists.
 #include "client/unx/motif/lists/dsort.h"
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include "common/nls/nlsinfo.h"
@@ -52,29 +53,24 @@ void dsortParentPath(DcgBaseTree *tree, void *element, char *out)
 }
 
 SortBaseClass::SortBaseClass(unsigned int cap)
-    : elementCompare(0), mode(nullptr), tree(nullptr), count(0), capacity(0), readPosition(0), elements(nullptr)
 {
     unsigned int slots = cap > 2 ? cap : 2;
-    elements = new (std::nothrow) void *[slots];
+    elements.reset(new (std::nothrow) void *[slots]);
     capacity = elements ? slots : 0;
 }
 
-SortBaseClass::~SortBaseClass()
-{
-    delete[] elements;
-}
+SortBaseClass::~SortBaseClass() = default;
 
 bool SortBaseClass::grow()
 {
     if (capacity == 0 || capacity > 0x7fffffffu / 3 / sizeof(void *))
         return false;
     unsigned int larger = capacity * 3;
-    void **grown = new (std::nothrow) void *[larger];
+    std::unique_ptr<void *[]> grown(new (std::nothrow) void *[larger]);
     if (!grown)
         return false;
-    std::memcpy(grown, elements, sizeof(void *) * count);
-    delete[] elements;
-    elements = grown;
+    std::memcpy(grown.get(), elements.get(), sizeof(void *) * count);
+    elements = std::move(grown);
     capacity = larger;
     return true;
 }
@@ -108,7 +104,7 @@ void SortBaseClass::putAllSiblings(DcgBaseTree *t, void *first)
     DcgBaseNode *node = t->cgGetDataItem(first);
     // Files live in their parent's pet list, everything else in its child list.
     hvBool_t children = node && node->nodeType == DCG_NODE_FILE ? 0 : 1;
-    t->cgSortItemsFromList(elements, count, children);
+    t->cgSortItemsFromList(elements.get(), count, children);
 }
 
 void SortBaseClass::Sort(DcgBaseTree *t, SortBaseMode *m, void *first, hvBool_t recursive)
@@ -235,7 +231,7 @@ void SortBaseClass::heapsort(unsigned int low, unsigned int high)
 {
     // Children of k are 2k + 1 and 2k + 2, counted from low; every index stays inside the part
     // whatever the comparisons answer.
-    void **a = elements + low;
+    void **a = elements.get() + low;
     size_t n = size_t(high - low) + 1;
     auto sift = [&](size_t k, size_t end) {
         for (;;) {

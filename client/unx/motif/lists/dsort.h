@@ -1,6 +1,7 @@
 // SortBaseClass (collects a sibling list or custom elements and quicksorts them through virtual comparisons) and DSortNodeClass (the comparisons for tree nodes).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "client/comgui/dcgtree.h"
 #include "common/ut/hvtypes.h"
 
@@ -17,8 +18,8 @@ enum DSortNodeSortingItem {
 };
 
 struct SortBaseMode {
-    int direction;                 // 1 reverses the order
-    DSortNodeSortingItem sortItem;
+    int direction = 0;             // 1 reverses the order
+    DSortNodeSortingItem sortItem = SORT_NAME;
 };
 
 class SortBaseClass {
@@ -47,11 +48,11 @@ public:
 
     unsigned int getCount() const { return count; }
     unsigned int getCapacity() const { return capacity; }
-    int elementCompare;
+    int elementCompare = 0;
 
 protected:
-    SortBaseMode *mode;
-    DcgBaseTree *tree;
+    SortBaseMode *mode = nullptr;
+    DcgBaseTree *tree = nullptr;
 
 private:
     bool grow();
@@ -59,10 +60,10 @@ private:
     void quicksortPart(unsigned int low, unsigned int high, int budget);
     void heapsort(unsigned int low, unsigned int high);
 
-    unsigned int count;
-    unsigned int capacity;
-    unsigned int readPosition;
-    void **elements;
+    unsigned int count = 0;
+    unsigned int capacity = 0;
+    unsigned int readPosition = 0;
+    std::unique_ptr<void *[]> elements;
 };
 
 class DSortNodeClass : public SortBaseClass {

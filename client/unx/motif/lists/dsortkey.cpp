@@ -9,9 +9,9 @@
 
 namespace {
 struct Row {
-    uint64_t key;        // compared first; 0 for the name and path orders
-    uint32_t text;       // offset of the compared text in the copy of the texts
-    void *link;
+    uint64_t key = 0;    // compared first; 0 for the name and path orders
+    uint32_t text = 0;   // offset of the compared text in the copy of the texts
+    void *link = nullptr;
 };
 
 // The order of dateCmp: the seven bytes as they stand (the year is big-endian) above a leading

@@ -73,9 +73,9 @@ int viewHasVisibleChildren(DcgBaseTree *tree, void *node)
 
 namespace {
 struct SortRow {
-    int item;
-    cgColItemType_t kind;
-    const char *value;
+    int item = 0;
+    cgColItemType_t kind = {};
+    const char *value = nullptr;
 };
 const SortRow sortRows[] = {
     {SORT_NAME, CG_COL_NAME, "SortName"},

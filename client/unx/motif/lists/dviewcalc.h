@@ -7,7 +7,7 @@
 
 // A rectangle by origin and size.
 struct ViewRect {
-    int x, y, w, h;
+    int x = 0, y = 0, w = 0, h = 0;
     bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
     bool operator==(const ViewRect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
