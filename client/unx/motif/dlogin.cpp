@@ -8,7 +8,7 @@
 #include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dlogin.h"
 #include "client/unx/motif/dmsgbox.h"
-#include "client/unx/motif/motint.h"
+#include "client/unx/motif/motpswd.h"
 #include "client/unx/motif/mottext.h"
 #include "common/ut/hvwipe.h"
 #include "common/ut/switchp.h"

@@ -12,7 +12,6 @@
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motfsel.h"
-#include "client/unx/motif/motint.h"
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/motnote.h"
 #include "client/unx/motif/motradio.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "client/unx/motif/alloc/motmem.h"
-#include "client/unx/motif/motint.h"
+#include "client/unx/motif/motpswd.h"
 #include "client/unx/motif/motutil.h"
 #include "client/unx/motif/motwipe.h"
 #include "common/nls/nlsinfo.h"

@@ -6,6 +6,7 @@
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/motint.h"
+#include "client/unx/motif/motpswd.h"
 #include "client/unx/motif/motradio.h"
 #include "client/unx/motif/mottext.h"
 

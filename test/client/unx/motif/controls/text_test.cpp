@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 #include "client/unx/motif/motint.h"
+#include "client/unx/motif/motpswd.h"
 #include "client/unx/motif/mottext.h"
 #include "client/unx/motif/motwipe.h"
 #include "common/nls/nlsinfo.h"

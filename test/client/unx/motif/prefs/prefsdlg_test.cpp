@@ -15,7 +15,6 @@
 #include "client/comgui/guiseams.h"
 #include "client/unx/motif/dprefs.h"
 #include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motint.h"
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/motnote.h"

@@ -10,7 +10,6 @@
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dfind.h"
 #include "client/unx/motif/dfindres.h"
-#include "client/unx/motif/motint.h"
 #include "client/unx/motif/motlabel.h"
 #include "client/unx/motif/motmenu.h"
 #include "client/unx/motif/motsimple.h"
