@@ -17,6 +17,7 @@
 #include "client/unx/motif/dhvkapp.h"
 #include "client/comgui/dcgauthctl.h"
 #include "client/unx/motif/dprefs.h"
+#include "client/unx/motif/devpump.h"
 #include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motmsg.h"
 #include "common/ut/switchp.h"

@@ -1,6 +1,5 @@
-// Message boxes over MotifDoSimpleDialog, the message-output hooks and SwitchProcess.
+// Message boxes over MotifDoSimpleDialog and the message-output hooks.
 #include <Xm/Xm.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,8 +13,6 @@
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "dmsgbox.cpp";
-
-Widget applicationBaseWidget = nullptr;
 
 enum { MSGBOX_TEXT_MAX = 999 };
 
@@ -86,22 +83,4 @@ void msgInfoString(const char *message)
         trPrintf(trSrcFile, __LINE__, "%s%s", message, strchr(message, '\n') ? "" : "\n");
     else
         LogMsg(message);
-}
-
-void motSwitchProcess(int flag)
-{
-    // The engine calls this after every object: flag 0 repaints at most 25 times a second, so a
-    // run of small files does not wait for the display once per object; flag 1 repaints now.
-    static std::chrono::steady_clock::time_point last;
-    auto now = std::chrono::steady_clock::now();
-    if (flag == 0 && now - last < std::chrono::milliseconds(40))
-        return;
-    last = now;
-    if (!applicationBaseWidget)
-        return;
-    // Between objects the display draws while the engine goes on; a repaint asked for now waits.
-    if (flag == 0)
-        MotUtilUpdateDisplayNoWait(applicationBaseWidget);
-    else
-        XmUpdateDisplay(applicationBaseWidget);
 }

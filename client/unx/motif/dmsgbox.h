@@ -1,4 +1,4 @@
-// The GUI's message boxes, the output hooks of the catalogue messages, the display's refresh and the application they use.
+// The GUI's message boxes, the output hooks of the catalogue messages and the application they hang on.
 #pragma once
 #include <X11/Intrinsic.h>
 
@@ -6,8 +6,6 @@ class MotifApplication;
 
 // The application object of gSoup (null before it exists); message boxes and dialogs hang on it.
 MotifApplication *dApplication();
-// The application's base widget, which SwitchProcess redraws.
-extern Widget applicationBaseWidget;
 
 // A modal box: kind 1 error (OK), 2 question (OK, Cancel), 3 information (OK), 4 question (Yes,
 // No); text and title cut to 999 bytes, a null title is message 15322. 1 for the first button,
@@ -20,7 +18,3 @@ int msgAlertBoxNLS(unsigned short msgno, int kind, const char *title);
 void msgAlertString(const char *text);
 // Output hook of severities 0 to 3: a line on standard error, the text into the trace.
 void msgInfoString(const char *text);
-
-// hvk's switchProcess (common/ut/hvhost.h): redraws what is exposed below applicationBaseWidget,
-// so that windows appear while long work keeps the event loop waiting.
-void motSwitchProcess(int flag);

@@ -8,7 +8,7 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/guiseams.h"
 #include "client/unx/motif/dhvkapp.h"
-#include "client/unx/motif/dmsgbox.h"
+#include "client/unx/motif/devpump.h"
 #include "common/com/hvcore.h"
 #include "common/unx/psproc.h"
 #ifdef HV_GUI_TEST_CHANNEL
