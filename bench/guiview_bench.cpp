@@ -12,6 +12,7 @@
 #include "client/comgui/dcgctrl.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dbackwin.h"
 #include "client/unx/motif/dlistview.h"
 #include "client/unx/motif/lists/dsort.h"
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
     DcgAppState state;
     gSoup.appState = &state;
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     if (!hvGuiOpenCatalogue())
         std::fputs("guiview_bench: no message catalogue; texts show as placeholders\n", stderr);
     MotifMessageSetFunction(dUnxTextGetCB, app);
@@ -216,7 +217,7 @@ int main(int argc, char **argv)
 
     DBackupByTree::ciDestroyBackupByTree(w);
     delete tree;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
     std::string rm = std::string("rm -rf '") + templ + "'";
     if (std::system(rm.c_str()) != 0)
         std::fputs("guiview_bench: the test tree was not removed\n", stderr);

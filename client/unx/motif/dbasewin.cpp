@@ -8,6 +8,7 @@
 #include <cstring>
 #include "client/comgui/dcgdatasrv.h"
 #include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/motapp.h"
 
 int DBaseWindowToThousandths(int pixels, int screen)
 {
@@ -59,6 +60,13 @@ DBaseWindow::DBaseWindow(MotifComponent *parent, const char *name)
 {
     geometryKey[0] = '\0';
 }
+
+const MotifSettingsAccess dDataServerAccess = {
+    [](void *store, const char *key, int *value) {
+        return static_cast<DcgBaseDataServer *>(store)->getInt(key, value) != 0;
+    },
+    [](void *store, const char *key, int value) { static_cast<DcgBaseDataServer *>(store)->setInt(key, value); },
+};
 
 static DcgBaseDataServer *storeOf(MotifApplication *app)
 {

@@ -24,6 +24,10 @@ struct DBaseWindowFrame {
 void DBaseWindowFitToScreen(int *x, int *y, int *width, int *height, int screenWidth, int screenHeight,
                             const DBaseWindowFrame &frame, int minimum);
 
+struct MotifSettingsAccess;
+// How the framework reaches the GUI's settings store (a DcgBaseDataServer) through the application.
+extern const MotifSettingsAccess dDataServerAccess;
+
 class DBaseWindow : public MotifDialogShell, public GuiWindow {
 public:
     DBaseWindow(MotifComponent *parent, MotifApplication *application, const char *name);

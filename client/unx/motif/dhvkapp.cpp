@@ -42,7 +42,7 @@ DHvkApplication::DHvkApplication(int *ac, char **av)
     char path[DATA_SERVER_PATH_SIZE];
     DcgBaseDataServer::cgSettingsPath(path);
     dataServer = std::make_unique<DcgBaseDataServer>(path);
-    setBaseDataServer(dataServer.get());
+    setBaseDataServer(dataServer.get(), &dDataServerAccess);
     // The transfer estimate learns from and reads the history kept with the settings.
     DcgEstimation::cgSetDataServer(dataServer.get());
     MotifMessageSetFunction(dUnxTextGetCB, this);
@@ -54,7 +54,7 @@ DHvkApplication::~DHvkApplication()
 {
     if (dataServer)
         dataServer->saveAllData();
-    setBaseDataServer(nullptr);
+    setBaseDataServer(nullptr, nullptr);
     DcgEstimation::cgSetDataServer(nullptr);
     dataServer.reset();
 }

@@ -8,6 +8,13 @@
 // Motif gives an error dialog on this display.
 enum { MOTIF_PALETTE_FIRST = 2, MOTIF_PALETTE_LAST = 19, MOTIF_SHARED_CELLS = 20 };
 
+// How the framework reads and writes one integer of the application's settings store, which it
+// holds only as an opaque pointer.
+struct MotifSettingsAccess {
+    bool (*getInt)(void *store, const char *key, int *value);
+    void (*setInt)(void *store, const char *key, int value);
+};
+
 class MotifApplication : public MotifComponent {
 public:
     // Opens the display (class "hvk"); without one prints a framed message and exits with 1.
@@ -30,8 +37,24 @@ public:
     void addShell(MotifComponent *shell);
     void removeShell(MotifComponent *shell);
     unsigned long getPixelForIndex(int i) const;
-    void setBaseDataServer(void *server) { dataServer = server; }
+    // The application's settings store: opaque here; access says how the framework reads and
+    // writes one integer of it (the dialogs' frame offsets). Null access: nothing is kept.
+    void setBaseDataServer(void *server, const MotifSettingsAccess *access)
+    {
+        dataServer = server;
+        settingsAccess = access;
+    }
     void *getBaseDataServer() const { return dataServer; }
+    // False without a store or without the value.
+    bool getSettingInt(const char *key, int *value) const
+    {
+        return dataServer && settingsAccess && settingsAccess->getInt(dataServer, key, value);
+    }
+    void setSettingInt(const char *key, int value) const
+    {
+        if (dataServer && settingsAccess)
+            settingsAccess->setInt(dataServer, key, value);
+    }
     void printInfoNumber(const char *name, int value);
     void print();
 
@@ -82,6 +105,7 @@ private:
     int screenNumber = 0;
     MotifComponent **shellList = nullptr;
     void *dataServer = nullptr;
+    const MotifSettingsAccess *settingsAccess = nullptr;
     int averageCharWidth = 0;
     int stopFlag = 0;
     int busyDepth = 0;

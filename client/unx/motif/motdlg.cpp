@@ -10,7 +10,6 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 #include <X11/Xatom.h>
-#include "client/comgui/dcgdatasrv.h"
 #include "client/unx/motif/alloc/motmem.h"
 #include "client/unx/motif/motbubble.h"
 #include "client/unx/motif/motmsg.h"
@@ -392,11 +391,10 @@ void MotifDialogShell::manageAt(int x, int y, int width, int height)
         getOffsets(fixedDialog, &ox, &oy);
         x -= ox;
         y -= oy;
-    } else if (application && application->getBaseDataServer()) {
-        DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
+    } else if (application) {
         int ox = -1, oy = -1;
-        bool haveX = store->getInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), &ox);
-        bool haveY = store->getInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), &oy);
+        bool haveX = application->getSettingInt(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X, &ox);
+        bool haveY = application->getSettingInt(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y, &oy);
         if (haveX && haveY && ox >= 0 && oy >= 0) {
             x -= ox;
             y -= oy;
@@ -580,10 +578,9 @@ void MotifDialogShell::recordOffsets(int dx, int dy)
     if (dx >= largestOffset || dy >= largestOffset)
         return;
     (fixedDialog ? offsetSetDialog : offsetSet) = true;
-    if (application && application->getBaseDataServer()) {
-        DcgBaseDataServer *store = static_cast<DcgBaseDataServer *>(application->getBaseDataServer());
-        store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X), dx);
-        store->setInt((char *)(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y), dy);
+    if (application) {
+        application->setSettingInt(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_X : MOTIF_KEY_SHELL_OFFSET_X, dx);
+        application->setSettingInt(fixedDialog ? MOTIF_KEY_DIALOG_OFFSET_Y : MOTIF_KEY_SHELL_OFFSET_Y, dy);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/motbubble.h"
 #include "client/unx/motif/motdlg.h"
 #include "client/unx/motif/motlabel.h"
@@ -189,7 +190,7 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
 {
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     MotifDialogShell::forgetOffsets();
 
     // Without a window manager Xvfb places the window where it was asked: nothing is measured.
@@ -239,7 +240,7 @@ TEST_F(DialogShellTest, PlacementSubtractsStoredOffsetsWithoutAWindowManager)
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 100);
     delete d;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
 
 TEST_F(DialogShellTest, BubbleTableDoublesWhenFull)

@@ -11,6 +11,7 @@
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
 #include "common/com/sessobj.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dauthwin.h"
 #include "client/unx/motif/dlistbox.h"
 #include "client/unx/motif/dsetuser.h"
@@ -84,7 +85,7 @@ protected:
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
         gSoup.appState = &state;
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
         sess = new_SessionObject(nullptr);
         state.cgSetCurrentSession(sess);
         DcgAuthorisationAccess::cgSetCalls(&calls);
@@ -97,7 +98,7 @@ protected:
         state.cgSetCurrentSession(nullptr);
         delete_SessionObject(sess);
         gSoup.appState = nullptr;
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

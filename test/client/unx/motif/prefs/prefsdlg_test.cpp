@@ -13,6 +13,7 @@
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
 #include "client/comgui/guiseams.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dprefs.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motmenu.h"
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
         boxes = new PrefsRecorder;
         const char *tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hvprefsdlg.XXXXXX";
@@ -68,7 +69,7 @@ protected:
         unsetenv("HVK_DIR");
         unsetenv("HVK_CONFIG");
         std::filesystem::remove_all(dir);
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

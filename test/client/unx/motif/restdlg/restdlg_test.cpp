@@ -18,6 +18,7 @@
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgrestopt.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dfexist.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dlayout.h"
@@ -50,11 +51,11 @@ protected:
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
     }
     void TearDown() override
     {
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

@@ -8,6 +8,7 @@
 #include "client/comgui/dcgrestctl.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dfind.h"
 #include "client/unx/motif/dfindres.h"
 #include "client/unx/motif/dlistview.h"
@@ -57,7 +58,7 @@ TEST(FindRestoreTest, FindSurvivesTheSwitchOfVersionsWithANewDialog)
     MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
     gSoup.application = hvGuiApp();
     DcgBaseDataServer store;
-    hvGuiApp()->setBaseDataServer(&store);
+    hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
     NoInforms controller;
     DRestoreByTree *w = DRestoreByTree::ciCreateRestoreByTree(hvGuiApp(), nullptr);
     w->ciSetController(&controller);
@@ -100,7 +101,7 @@ TEST(FindRestoreTest, FindSurvivesTheSwitchOfVersionsWithANewDialog)
     delete tree;
     DRestoreByTree::ciDestroyRestoreByTree(w);
     EXPECT_EQ(0, DFindDialog::ciSearchEngineCount());
-    hvGuiApp()->setBaseDataServer(nullptr);
+    hvGuiApp()->setBaseDataServer(nullptr, nullptr);
     MotifMessageSetFunction(nullptr, nullptr);
     hvGuiCloseCatalogue();
     hvGuiSettle();

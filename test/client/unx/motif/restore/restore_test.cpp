@@ -15,6 +15,7 @@
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgsrvtree.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/darrview.h"
 #include "client/unx/motif/dguiseams.h"
 #include "client/unx/motif/dlistview.h"
@@ -116,12 +117,12 @@ protected:
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
     }
     void TearDown() override
     {
         app.run();
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

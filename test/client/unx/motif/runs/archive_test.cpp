@@ -12,6 +12,7 @@
 #include "client/comgui/dcgbaopt.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/darchopt.h"
 #include "client/unx/motif/darchwin.h"
 #include "client/unx/motif/dbackopt.h"
@@ -64,7 +65,7 @@ protected:
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
         pool = mpCreate(1);
         descriptions = new_LinkedList(nullptr);
         classes = new_LinkedList(nullptr);
@@ -85,7 +86,7 @@ protected:
         delete_LinkedList(descriptions);
         delete_LinkedList(classes);
         mpDestroy(pool);
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

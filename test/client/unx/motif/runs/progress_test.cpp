@@ -9,6 +9,7 @@
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgdatasrv.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/dactivity.h"
 #include "client/comgui/dcgbaopt.h"
 #include "client/unx/motif/dbackopt.h"
@@ -65,14 +66,14 @@ protected:
         ASSERT_TRUE(hvGuiOpenCatalogue());
         MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
         gSoup.application = hvGuiApp();
-        hvGuiApp()->setBaseDataServer(&store);
+        hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
         // Every update drawn, so that each step's labels can be read; the coalescing has its own test.
         DActivityWindow::ciSetDrawInterval(0);
     }
     void TearDown() override
     {
         DActivityWindow::ciSetDrawInterval(40);
-        hvGuiApp()->setBaseDataServer(nullptr);
+        hvGuiApp()->setBaseDataServer(nullptr, nullptr);
         MotifMessageSetFunction(nullptr, nullptr);
         hvGuiCloseCatalogue();
         GuiTest::TearDown();

@@ -278,7 +278,7 @@ TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
 
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     hvDataStoreSetLines(&store, {"Win.Width=500", "Win.Height=300", "Win.PositionX=100", "Win.PositionY=50",
                                  "Half.Width=0", "Half.Height=0", "Half.PositionX=0", "Half.PositionY=2000",
                                  "Only.Width=400"});
@@ -308,7 +308,7 @@ TEST_F(SpineTest, WindowGeometryInThousandthsOfTheScreen)
     EXPECT_EQ(store.getInt("Win.PositionX", &stored), 1);
     EXPECT_EQ(stored, 100);
     delete w;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
 
 // A remembered geometry that does not fit the screen (a maximised window, a smaller screen, a
@@ -745,7 +745,7 @@ TEST_F(SpineTest, HubFormsSendTheirInforms)
 {
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     int appObject = 0;
     DHubNormalView *large = DHubNormalView::ciCreateHubNormalView(&appObject);
     Recorder rec;
@@ -788,6 +788,6 @@ TEST_F(SpineTest, HubFormsSendTheirInforms)
     EXPECT_EQ(store.getInt("HubWindow.PositionX", &x), 1);
     delete small;
     delete large;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dunxtext.h"
+#include "client/unx/motif/dbasewin.h"
 #include "client/unx/motif/motmsg.h"
 #include "client/unx/motif/dlistdraw.h"
 #include "client/unx/motif/lists/dcgcolhd.h"
@@ -17,7 +18,7 @@ void ViewTest::SetUp()
     ASSERT_TRUE(hvGuiOpenCatalogue());
     MotifMessageSetFunction(dUnxTextGetCB, hvGuiApp());
     gSoup.application = hvGuiApp();
-    hvGuiApp()->setBaseDataServer(&store);
+    hvGuiApp()->setBaseDataServer(&store, &dDataServerAccess);
     makeTree();
 }
 
@@ -26,7 +27,7 @@ void ViewTest::TearDown()
     closeWindow();
     delete tree;
     tree = nullptr;
-    hvGuiApp()->setBaseDataServer(nullptr);
+    hvGuiApp()->setBaseDataServer(nullptr, nullptr);
     MotifMessageSetFunction(nullptr, nullptr);
     hvGuiCloseCatalogue();
     GuiTest::TearDown();

@@ -91,7 +91,7 @@ TEST_F(FrameOffsetTest, FirstPlacementOfAKindMeasuresAndLaterOnesCorrect)
 {
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     MotifDialogShell::forgetOffsets();
 
     MotifDialogShell *first = window("first", false);
@@ -151,14 +151,14 @@ TEST_F(FrameOffsetTest, FirstPlacementOfAKindMeasuresAndLaterOnesCorrect)
     delete first;
     delete second;
     delete fixed;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
 
 TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
 {
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     MotifDialogShell::forgetOffsets();
     // Learn the real frame once, then start over as a new process would, from the store alone.
     MotifDialogShell *probe = window("probe", false);
@@ -174,7 +174,7 @@ TEST_F(FrameOffsetTest, StoredOffsetsServeTheFirstPlacementOfAProcess)
     EXPECT_EQ(p.clientX, 400);
     EXPECT_EQ(p.clientY, 300);
     delete placed;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
 
 // A window the window manager placed (nothing remembered) and then closed comes back where it
@@ -185,7 +185,7 @@ TEST_F(FrameOffsetTest, AWindowComesBackWhereItWasLeftAndOnTheScreen)
 {
     MotifApplication *app = hvGuiApp();
     DcgBaseDataServer store;
-    app->setBaseDataServer(&store);
+    app->setBaseDataServer(&store, &dDataServerAccess);
     MotifDialogShell::forgetOffsets();
     DBaseWindow *w = new DBaseWindow(app, app, "left");
     *w->getForm() += new MotifLabel(w->getForm(), "content", "Placed by the window manager");
@@ -227,5 +227,5 @@ TEST_F(FrameOffsetTest, AWindowComesBackWhereItWasLeftAndOnTheScreen)
     EXPECT_LE(big.clientX + width + ox, sw);
     EXPECT_LE(big.clientY + height + ox, sh);
     delete w;
-    app->setBaseDataServer(nullptr);
+    app->setBaseDataServer(nullptr, nullptr);
 }
