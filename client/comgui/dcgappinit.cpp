@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgappinit.h"
@@ -319,7 +320,7 @@ uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char
             nls->outputRoutines[s] = s <= 3 ? infoHook : alertHook;
 
     GuiWindows *windows = guiWindows();
-    GuiStartupBox *box = windows ? windows->createStartupBox() : nullptr;
+    std::unique_ptr<GuiStartupBox> box(windows ? windows->createStartupBox() : nullptr);
     if (GuiApp *app = guiApp())
         app->switchProcess();
     if (box)
@@ -358,7 +359,7 @@ uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
     soupAppState()->cgSetFromNodeOwner(session->sessGetString(session, SATTR_NODENAME),
                                        session->sessGetString(session, SATTR_OWNER));
-    delete box;
+    box.reset();
     cursor(0);
     return rc;
 }
