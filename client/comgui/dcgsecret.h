@@ -21,7 +21,7 @@ public:
     char *get() { return buffer; }
 
 private:
-    char buffer[N];
+    char buffer[N] = {};
 };
 
 // Wipes the characters of a string the caller keeps, when the scope ends: a heap copy of a

@@ -8,9 +8,9 @@
 namespace {
 // The box of a status sub-code: its message and box kind; 0 shows nothing.
 struct NoticeRow {
-    uint16 subCode;
-    unsigned msg;
-    int kind;
+    uint16 subCode = 0;
+    unsigned msg = 0;
+    int kind = 0;
 };
 const NoticeRow notices[] = {
     {LOGIN_SC_NO_REGISTER, 5001, 1}, {LOGIN_SC_REGISTER_FAILED, 5002, 1}, {LOGIN_SC_NOT_CHANGED, 5000, 1},
