@@ -53,7 +53,8 @@ int DcgAppState::cgGetDeleteState(deleteState_t kind)
     Sess_o *s = currentSession;
     if (!s || !s->sessIsSignedOn(s))
         return 0;
-    if (!sameText(cgFromNode(), s->sessGetString(s, SATTR_NODENAME)) || !sameText(cgFromOwner(), s->sessGetString(s, SATTR_OWNER)))
+    if (!sameText(cgFromNode(), s->sessGetString(s, SATTR_NODENAME)) ||
+        !sameText(cgFromOwner(), s->sessGetString(s, SATTR_OWNER)))
         return 0;
     bool archive = s->sessGetUint8(s, SATTR_ARCHDELETE) == 1;
     bool backup = s->sessGetUint8(s, SATTR_BACKDELETE) == 1;
