@@ -3,11 +3,7 @@
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/guiseams.h"
 
-DcgActivityController::DcgActivityController(DcgBaseController *p)
-    : parent(p), backupWindow(nullptr), restoreWindow(nullptr), level(ACTIVITY_LEVEL_NONE), type(ACTIVITY_NONE),
-      owner(nullptr), operation(STAT_OP_BACKUP)
-{
-}
+DcgActivityController::DcgActivityController(DcgBaseController *p) : parent(p) {}
 
 DcgActivityController::~DcgActivityController()
 {

@@ -56,11 +56,13 @@ private:
     // The window of the current type, or none.
     GuiWindow *current();
 
-    DcgBaseController *parent;
-    ActivityWindowIf *backupWindow;
-    RestActivityWindowIf *restoreWindow;
-    int level;
-    cgActivityWindowType type;
-    GuiWindow *owner;
-    cliFuncState_t operation;
+    DcgBaseController *parent = nullptr;
+    // Made and destroyed through the window factory; a closing window goes only once its own
+    // callback has returned, so these stay plain pointers handed to the deferred destruction.
+    ActivityWindowIf *backupWindow = nullptr;
+    RestActivityWindowIf *restoreWindow = nullptr;
+    int level = ACTIVITY_LEVEL_NONE;
+    cgActivityWindowType type = ACTIVITY_NONE;
+    GuiWindow *owner = nullptr;
+    cliFuncState_t operation = STAT_OP_BACKUP;
 };

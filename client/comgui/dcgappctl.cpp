@@ -24,12 +24,12 @@ enum HubRule { HUB_AFTER, HUB_IF_ZERO, HUB_FIRST, HUB_FIRST_BACK_ON_FAIL, HUB_UN
 enum NodeRule { NODE_NONE, NODE_OWN, NODE_OTHER };
 
 struct OpenRow {
-    unsigned short code;
-    DcgFunction function;
-    bool check;              // session check first
-    NodeRule node;
-    unsigned short inform;   // sent to the function's controller
-    HubRule hub;
+    unsigned short code = 0;
+    DcgFunction function = DCG_FN_BACKUP;
+    bool check = false;          // session check first
+    NodeRule node = NODE_NONE;
+    unsigned short inform = 0;   // sent to the function's controller
+    HubRule hub = HUB_UNCHANGED;
 };
 
 const OpenRow openTable[] = {
@@ -48,9 +48,9 @@ const OpenRow openTable[] = {
 };
 
 struct CloseRow {
-    unsigned short code;
-    DcgFunction function;
-    bool showHub;
+    unsigned short code = 0;
+    DcgFunction function = DCG_FN_BACKUP;
+    bool showHub = false;
 };
 
 const CloseRow closeTable[] = {
@@ -91,20 +91,19 @@ int DcgApplicationController::cgIsCodeAvailable(unsigned short code)
 
 void DcgApplicationController::cgSetSessionCalls(const DcgSessionCalls *c) { calls = c ? *c : libraryCalls; }
 
-DcgApplicationController::DcgApplicationController(GuiApp *app) : application(app), hub(nullptr), controllers(), busy(0) {}
+DcgApplicationController::DcgApplicationController(GuiApp *app) : application(app) {}
 
 DcgApplicationController::~DcgApplicationController()
 {
-    delete hub;
-    for (DcgBaseController *&c : controllers) {
-        delete c;
-        c = nullptr;
-    }
+    // The hub goes first, as it always has; a controller going sees its own slot empty already.
+    hub.reset();
+    for (std::unique_ptr<DcgBaseController> &c : controllers)
+        c.reset();
 }
 
 DcgBaseController *DcgApplicationController::cgGetController(DcgFunction function)
 {
-    return function >= 0 && function < DCG_FN_COUNT ? controllers[function] : nullptr;
+    return function >= 0 && function < DCG_FN_COUNT ? controllers[function].get() : nullptr;
 }
 
 Sess_o *DcgApplicationController::session()
@@ -165,17 +164,16 @@ int DcgApplicationController::openFunction(unsigned short code, DcgFunction func
     }
     GuiWindow *hubView = hub ? hub->cgGetCurrentHubView() : nullptr;
     Sess_o *s = function == DCG_FN_AUTHORISATION ? nullptr : session();
-    DcgBaseController *&slot = controllers[function];
+    std::unique_ptr<DcgBaseController> &slot = controllers[function];
     if (function == DCG_FN_FILESPACE_DELETE) {
         // Lives only while its inform runs.
-        DcgBaseController *once = factories[function](this, application, hubView, s);
+        std::unique_ptr<DcgBaseController> once(factories[function](this, application, hubView, s));
         if (once)
             once->cgListenToInforms(inform, nullptr);
-        delete once;
         return 0;
     }
     if (!slot)
-        slot = factories[function](this, application, hubView, s);
+        slot.reset(factories[function](this, application, hubView, s));
     if (!slot)
         return 0;
     if (row->hub == HUB_FIRST || row->hub == HUB_FIRST_BACK_ON_FAIL)
@@ -192,8 +190,7 @@ int DcgApplicationController::openFunction(unsigned short code, DcgFunction func
     case HUB_FIRST_BACK_ON_FAIL:
         if (answer == -1) {
             // Nothing ran: the controller has no window that would ever close it.
-            delete slot;
-            slot = nullptr;
+            slot.reset();
             showHub();
         }
         break;
@@ -206,8 +203,7 @@ int DcgApplicationController::openFunction(unsigned short code, DcgFunction func
 
 void DcgApplicationController::closeFunction(DcgFunction function, bool toHub)
 {
-    delete controllers[function];
-    controllers[function] = nullptr;
+    controllers[function].reset();
     if (toHub)
         showHub();
 }
@@ -236,8 +232,7 @@ int DcgApplicationController::cgListenToInforms(unsigned short code, void *data)
             return 0;
         }
     if (code == APP_CLOSE_HUB) {
-        delete hub;
-        hub = nullptr;
+        hub.reset();
         return 0;
     }
     if (code == APP_GETTING_STARTED) {
@@ -268,7 +263,7 @@ int DcgApplicationController::cgListenToInforms(unsigned short code, void *data)
     busy = 1;
     if (code == APP_OPEN_HUB) {
         if (!hub)
-            hub = new DcgHubController(this);
+            hub = std::make_unique<DcgHubController>(this);
         void *appData = data ? data : (application ? application->applicationData() : nullptr);
         hub->cgListenToInforms(HUB_SHOW_LARGE, appData);
     } else if (code == APP_CONNECTION_INFO) {

@@ -1,5 +1,6 @@
 // DcgApplicationController: opens and closes the hub and one controller per function of the client.
 #pragma once
+#include <memory>
 #include "client/comgui/dcgctrl.h"
 #include "common/ut/hvtypes.h"
 
@@ -28,9 +29,9 @@ typedef DcgBaseController *(*DcgControllerFactory)(DcgBaseController *parent, Gu
 
 // The session calls the controller makes; tests put their own in place.
 struct DcgSessionCalls {
-    RetCode (*checkSession)(Sess_o *session, uint32 full);
-    RetCode (*newPassword)(Sess_o *session, const char *current, const char *newPassword);
-    void (*connectionInfo)(Sess_o *session);
+    RetCode (*checkSession)(Sess_o *session, uint32 full) = nullptr;
+    RetCode (*newPassword)(Sess_o *session, const char *current, const char *newPassword) = nullptr;
+    void (*connectionInfo)(Sess_o *session) = nullptr;
 };
 
 // The application controller's codes.
@@ -61,7 +62,7 @@ public:
     // 0 to go on, -1 not to open: with otherAllowed the chosen node and owner go to the session;
     // without, another node than the session's own asks question 5146 first.
     int cgSetUpFromNodeOwner(hvBool_t otherAllowed);
-    DcgHubController *cgGetHubController() { return hub; }
+    DcgHubController *cgGetHubController() { return hub.get(); }
     DcgBaseController *cgGetController(DcgFunction function);
     int cgIsBusy() const { return busy; }
 
@@ -82,8 +83,8 @@ private:
     void changePassword();
     Sess_o *session();
 
-    GuiApp *application;
-    DcgHubController *hub;
-    DcgBaseController *controllers[DCG_FN_COUNT];
-    int busy;
+    GuiApp *application = nullptr;
+    std::unique_ptr<DcgHubController> hub;
+    std::unique_ptr<DcgBaseController> controllers[DCG_FN_COUNT];
+    int busy = 0;
 };

@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgappinit.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcghelp.h"
 #include "client/comgui/dcgrcmap.h"
+#include "client/comgui/dcgsecret.h"
 #include "client/comgui/dcgtrace.h"
 #include "client/comgui/dcursor.h"
 #include "client/comgui/dunxtext.h"
@@ -24,6 +26,7 @@
 #include "common/unx/psident.h"
 #include "common/unx/psproc.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
 
@@ -138,7 +141,7 @@ RetCode validate(const std::string &keyword, std::string &value)
     char buffer[OPT_KEYWORD_BUF_SIZE];
     snprintf(buffer, sizeof buffer, "%s", keyword.c_str());
     RetCode rc = optionObjectP->optValidateOption(optionObjectP, value.data(), buffer, 0, 1, OPT_SRC_CMDLINE);
-    explicit_bzero(buffer, sizeof buffer);
+    hvWipe(buffer, sizeof buffer);
     return rc;
 }
 }  // namespace
@@ -148,6 +151,8 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
     std::vector<bool> taken(size_t(argc > 0 ? argc : 0), false);
     for (int i = 1; i < argc && optionObjectP; i++) {
         std::string arg = argv[i] ? argv[i] : "";
+        // Any argument may be a password: no copy goes back to the heap unwiped.
+        DcgWipeOnExit wipeArg(arg);
         if (arg.size() < 2 || arg[0] != '-')
             continue;
         size_t eq = arg.find('=');
@@ -156,6 +161,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         if (!isTraceOption(keyword))
             continue;
         std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        DcgWipeOnExit wipeValue(value);
         RetCode rc = validate(keyword, value);
         if (rc == 0 || rc == RC_OPT_NODENAME_HOST)
             taken[size_t(i)] = true;
@@ -166,6 +172,7 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         size_t eq = arg.find('=');
         std::string name = eq == std::string::npos ? arg : arg.substr(0, eq);
         std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        DcgWipeOnExit wipeArg(arg), wipeValue(value);
         StrUpper(name.data());
         bool isPassword = name.size() > 1 && Abbrev(name.c_str() + 1, "PASSWORD", 3) != 0;
         if (Trace[TR_GENERAL]) {
@@ -188,13 +195,11 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         if (isPassword && !value.empty()) {
             // The process's argument list must not show it.
             char *v = argv[i] + eq + 1;
-            memset(v, 0, strlen(v));
+            hvWipe(v, strlen(v));
         }
         if (taken[size_t(i)])
             continue;
         RetCode rc = validate(keyword, value);
-        if (isPassword)
-            explicit_bzero(value.data(), value.size());
         if (rc == RC_OPT_OPTFILE) {
             is_Opt_File_Specified = 1;
             User_Opt_File_Path = value;
@@ -315,7 +320,7 @@ uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char
             nls->outputRoutines[s] = s <= 3 ? infoHook : alertHook;
 
     GuiWindows *windows = guiWindows();
-    GuiStartupBox *box = windows ? windows->createStartupBox() : nullptr;
+    std::unique_ptr<GuiStartupBox> box(windows ? windows->createStartupBox() : nullptr);
     if (GuiApp *app = guiApp())
         app->switchProcess();
     if (box)
@@ -354,7 +359,7 @@ uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
     soupAppState()->cgSetFromNodeOwner(session->sessGetString(session, SATTR_NODENAME),
                                        session->sessGetString(session, SATTR_OWNER));
-    delete box;
+    box.reset();
     cursor(0);
     return rc;
 }

@@ -12,39 +12,35 @@ DCursor *soupCursor() { return gSoup.cursor; }
 DcgTraceController *soupTrace() { return gSoup.trace; }
 DcgHelp *soupHelp() { return gSoup.help; }
 
-static char *copyOf(const char *text)
+static std::unique_ptr<char[]> copyOf(const char *text)
 {
+    if (!text)
+        return nullptr;
     size_t n = strlen(text);
-    char *p = new char[n + 1];
-    memcpy(p, text, n + 1);
+    std::unique_ptr<char[]> p(new char[n + 1]);
+    memcpy(p.get(), text, n + 1);
     return p;
 }
 
-DcgAppState::DcgAppState() : currentSession(nullptr), fromNode(nullptr), fromOwner(nullptr) {}
+DcgAppState::DcgAppState() = default;
 
-DcgAppState::~DcgAppState()
-{
-    delete[] fromNode;
-    delete[] fromOwner;
-}
+DcgAppState::~DcgAppState() = default;
 
 void DcgAppState::cgSetFromNodeOwner(const char *node, const char *owner)
 {
     // Copies first: the arguments may be the names held now.
-    char *n = node ? copyOf(node) : nullptr;
-    char *o = owner ? copyOf(owner) : nullptr;
-    delete[] fromNode;
-    delete[] fromOwner;
-    fromNode = n;
-    fromOwner = o;
+    std::unique_ptr<char[]> n = copyOf(node);
+    std::unique_ptr<char[]> o = copyOf(owner);
+    fromNode = std::move(n);
+    fromOwner = std::move(o);
 }
 
 void DcgAppState::cgGetFromNodeOwner(char *nodeBuf, char *ownerBuf)
 {
     if (nodeBuf)
-        snprintf(nodeBuf, 65, "%s", fromNode ? fromNode : "");
+        snprintf(nodeBuf, 65, "%s", fromNode ? fromNode.get() : "");
     if (ownerBuf)
-        snprintf(ownerBuf, 65, "%s", fromOwner ? fromOwner : "");
+        snprintf(ownerBuf, 65, "%s", fromOwner ? fromOwner.get() : "");
 }
 
 static bool sameText(const char *a, const char *b)
@@ -57,7 +53,8 @@ int DcgAppState::cgGetDeleteState(deleteState_t kind)
     Sess_o *s = currentSession;
     if (!s || !s->sessIsSignedOn(s))
         return 0;
-    if (!sameText(fromNode, s->sessGetString(s, SATTR_NODENAME)) || !sameText(fromOwner, s->sessGetString(s, SATTR_OWNER)))
+    if (!sameText(cgFromNode(), s->sessGetString(s, SATTR_NODENAME)) ||
+        !sameText(cgFromOwner(), s->sessGetString(s, SATTR_OWNER)))
         return 0;
     bool archive = s->sessGetUint8(s, SATTR_ARCHDELETE) == 1;
     bool backup = s->sessGetUint8(s, SATTR_BACKDELETE) == 1;

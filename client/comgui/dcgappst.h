@@ -1,5 +1,6 @@
 // gSoup, the five process-wide GUI objects, and DcgAppState, the session and the node and owner whose data the user works on.
 #pragma once
+#include <memory>
 #include "common/ut/hvtypes.h"
 
 struct Sess_o;
@@ -11,11 +12,11 @@ class DcgAppState;
 // The process-wide GUI objects; filled during start-up, each null before its object exists.
 struct GuiSoup {
     // The window framework's application object: opaque here, the windows cast it back.
-    void *application;
-    DcgAppState *appState;
-    DCursor *cursor;
-    DcgTraceController *trace;
-    DcgHelp *help;
+    void *application = nullptr;
+    DcgAppState *appState = nullptr;
+    DCursor *cursor = nullptr;
+    DcgTraceController *trace = nullptr;
+    DcgHelp *help = nullptr;
 };
 extern GuiSoup gSoup;
 
@@ -35,8 +36,8 @@ public:
     void cgSetFromNodeOwner(const char *node, const char *owner);
     // Copies the names into buffers of 65 bytes; an unset name gives an empty string.
     void cgGetFromNodeOwner(char *nodeBuf, char *ownerBuf);
-    const char *cgFromNode() const { return fromNode; }
-    const char *cgFromOwner() const { return fromOwner; }
+    const char *cgFromNode() const { return fromNode.get(); }
+    const char *cgFromOwner() const { return fromOwner.get(); }
     // 1 only while signed on as the session's own node and owner and the server allows the kind
     // of deletion (attribute 13 archive, 14 backup, either for DELETE_ANY).
     int cgGetDeleteState(deleteState_t kind);
@@ -44,9 +45,9 @@ public:
     int cgGetRestartableState();
 
 private:
-    Sess_o *currentSession;
-    char *fromNode;
-    char *fromOwner;
+    Sess_o *currentSession = nullptr;
+    std::unique_ptr<char[]> fromNode;
+    std::unique_ptr<char[]> fromOwner;
 };
 
 // Typed views of the slots (null while empty).

@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    Sess_o *sess;
+    Sess_o *sess = nullptr;
     std::string node, owner;
 };
 
@@ -118,13 +118,7 @@ void DcgAuthorisationAccessEntry::cgSetDrive(const char *t) { setText(drive, t, 
 void DcgAuthorisationAccessEntry::cgSetLabel(const char *t) { setText(label, t, false); }
 
 DcgAuthorisationAccess::DcgAuthorisationAccess()
-    : removed(nullptr), rules(nullptr), count(0), capacity(0), removedCount(0), removedCapacity(0), session(nullptr),
-      table(nullptr)
 {
-    rules = new DcgAuthorisationAccessEntry *[10]();
-    capacity = 10;
-    removed = new DcgAuthorisationAccessEntry *[10]();
-    removedCapacity = 10;
     DcgAppState *state = soupAppState();
     session = state ? state->cgGetCurrentSession() : nullptr;
     if (session)
@@ -133,33 +127,13 @@ DcgAuthorisationAccess::DcgAuthorisationAccess()
 
 DcgAuthorisationAccess::~DcgAuthorisationAccess()
 {
-    for (int i = 0; i < count; i++)
-        delete rules[i];
-    for (int i = 0; i < removedCount; i++)
-        delete removed[i];
-    delete[] rules;
-    delete[] removed;
     if (table)
         delete_CorrSTable(table);
 }
 
-bool DcgAuthorisationAccess::grow(DcgAuthorisationAccessEntry **&array, int &cap, int used)
-{
-    if (used + 1 < cap)
-        return true;
-    DcgAuthorisationAccessEntry **bigger = new DcgAuthorisationAccessEntry *[size_t(cap) + 10]();
-    for (int i = 0; i < used; i++)
-        bigger[i] = array[i];
-    delete[] array;
-    array = bigger;
-    cap += 10;
-    return true;
-}
-
 bool DcgAuthorisationAccess::isDuplicate(const DcgAuthorisationAccessEntry *e) const
 {
-    for (int i = 0; i < count; i++) {
-        const DcgAuthorisationAccessEntry *r = rules[i];
+    for (const std::unique_ptr<DcgAuthorisationAccessEntry> &r : rules) {
         if (r->type == e->type && sameText(r->node, e->node) && sameText(r->user, e->user) && sameText(r->path, e->path) &&
             sameText(r->fileName, e->fileName) && sameText(r->drive, e->drive) && sameText(r->label, e->label))
             return true;
@@ -169,61 +143,49 @@ bool DcgAuthorisationAccess::isDuplicate(const DcgAuthorisationAccessEntry *e) c
 
 int DcgAuthorisationAccess::cgAddEntry(DcgAuthorisationAccessEntry *entry, hvBool_t check)
 {
-    if (!entry)
+    std::unique_ptr<DcgAuthorisationAccessEntry> owned(entry);
+    if (!owned)
         return 0;
     if (isDuplicate(entry)) {
         alert(15790);
-        delete entry;
         return 0;
     }
-    if ((check && CheckEntry(entry) != 0) || !grow(rules, capacity, count)) {
-        delete entry;
+    if (check && CheckEntry(entry) != 0)
         return 0;
-    }
-    rules[count++] = entry;
+    rules.push_back(std::move(owned));
     return 1;
 }
 
 int DcgAuthorisationAccess::cgAddToDeleted(DcgAuthorisationAccessEntry *entry)
 {
-    if (!grow(removed, removedCapacity, removedCount))
-        return 0;
-    removed[removedCount++] = entry;
+    removed.emplace_back(entry);
     return 1;
 }
 
 int DcgAuthorisationAccess::cgChangeEntry(int i, DcgAuthorisationAccessEntry *entry)
 {
-    if (!entry)
+    std::unique_ptr<DcgAuthorisationAccessEntry> owned(entry);
+    if (!owned)
         return 0;
-    if (i < 0 || i >= count || CheckEntry(entry) != 0) {
-        delete entry;
+    if (i < 0 || i >= cgGetEntryCount() || CheckEntry(entry) != 0)
         return 0;
-    }
-    DcgAuthorisationAccessEntry *old = rules[i];
-    if (old->stored) {
-        if (!cgAddToDeleted(old)) {
-            delete entry;
-            return 0;
-        }
-    } else {
-        delete old;
-    }
-    entry->stored = 0;
-    rules[i] = entry;
+    std::unique_ptr<DcgAuthorisationAccessEntry> &slot = rules[size_t(i)];
+    // A rule the server holds is revoked at the next write; one never written just goes.
+    if (slot->stored)
+        removed.push_back(std::move(slot));
+    owned->stored = 0;
+    slot = std::move(owned);
     return 1;
 }
 
 int DcgAuthorisationAccess::cgDeleteEntry(int i)
 {
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= cgGetEntryCount())
         return 0;
-    DcgAuthorisationAccessEntry *old = rules[i];
-    if (!old->stored || !cgAddToDeleted(old))
-        delete old;
-    for (int j = i; j + 1 < count; j++)
-        rules[j] = rules[j + 1];
-    rules[--count] = nullptr;
+    std::unique_ptr<DcgAuthorisationAccessEntry> old = std::move(rules[size_t(i)]);
+    rules.erase(rules.begin() + i);
+    if (old->stored)
+        removed.push_back(std::move(old));
     return 0;
 }
 
@@ -275,7 +237,7 @@ int DcgAuthorisationAccess::CheckEntry(DcgAuthorisationAccessEntry *e)
 
 void DcgAuthorisationAccess::addRead(uint32 ruleId, uint8 kind, const char *node, const char *user, fileSpec_t *spec)
 {
-    auto *e = new DcgAuthorisationAccessEntry;
+    auto e = std::make_unique<DcgAuthorisationAccessEntry>();
     std::string fsName, hl = spec->hl ? spec->hl : "", ll = spec->ll ? spec->ll : "";
     const std::string any = gStrOSAnyMatch, delim = gStrDirDelimiter;
     if (spec->fsID == 0) {
@@ -305,7 +267,7 @@ void DcgAuthorisationAccess::addRead(uint32 ruleId, uint8 kind, const char *node
     e->type = kind == CU_RULE_ARCHIVE ? 1 : 0;
     e->ruleId = ruleId;
     e->stored = 1;
-    cgAddEntry(e, 0);
+    cgAddEntry(e.release(), 0);
 }
 
 int DcgAuthorisationAccess::cgReadEntries()
@@ -340,22 +302,21 @@ void DcgAuthorisationAccess::show(int rc)
 
 int DcgAuthorisationAccess::deleteRemoved(int *firstFailure)
 {
-    int kept = 0;
-    for (int i = 0; i < removedCount; i++) {
-        DcgAuthorisationAccessEntry *e = removed[i];
-        RetCode rc = calls.authDel(session, e->ruleId);
+    size_t kept = 0;
+    for (size_t i = 0; i < removed.size(); i++) {
+        RetCode rc = calls.authDel(session, removed[i]->ruleId);
         if (rc == 0) {
-            delete e;
+            removed[i].reset();
             continue;
         }
         show(int(rc));
         if (!*firstFailure)
             *firstFailure = int(rc);
-        removed[kept++] = e;
+        if (kept != i)
+            removed[kept] = std::move(removed[i]);
+        kept++;
     }
-    for (int i = kept; i < removedCount; i++)
-        removed[i] = nullptr;
-    removedCount = kept;
+    removed.resize(kept);
     return *firstFailure;
 }
 
@@ -384,8 +345,8 @@ int DcgAuthorisationAccess::cgWriteEntries()
     // Revocations first: a rule deleted and added again unchanged is then granted anew instead of
     // being removed with the old rule's id.
     deleteRemoved(&first);
-    for (int i = 0; i < count; i++) {
-        DcgAuthorisationAccessEntry *e = rules[i];
+    for (size_t i = 0; i < rules.size(); i++) {
+        DcgAuthorisationAccessEntry *e = rules[i].get();
         if (e->stored)
             continue;
         char pattern[FM_PATH_SIZE * 2];

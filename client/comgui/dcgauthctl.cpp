@@ -17,7 +17,7 @@ void destroyLater(void *w)
 }  // namespace
 
 DcgAuthorisationController::DcgAuthorisationController(DcgBaseController *p, GuiApp *app, GuiWindow *hub)
-    : window(nullptr), parent(p), application(app), hubView(hub)
+    : parent(p), application(app), hubView(hub)
 {
 }
 

@@ -23,8 +23,8 @@ public:
     static DcgBaseController *cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub, Sess_o *session);
 
 private:
-    GuiWindow *window;
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *hubView;
+    GuiWindow *window = nullptr;
+    DcgBaseController *parent = nullptr;
+    GuiApp *application = nullptr;
+    GuiWindow *hubView = nullptr;
 };

@@ -16,17 +16,17 @@ enum {
 };
 
 struct DcgBaKind {
-    uint32_t msgNumber;
-    hvBackType_t kind;
+    uint32_t msgNumber = 0;
+    hvBackType_t kind = 0;
 };
 
 struct DcgBaOptions {
-    uint32_t forcedMask;
-    uint32_t compression;
-    uint32_t compressAlways;
-    uint32_t memoryEfficient;
-    uint8_t kindIndex;        // of the kind chosen in the window
-    DcgBaKind kinds[3];
-    uint32_t skipPermissions;
-    uint32_t skipSecurityCrc;
+    uint32_t forcedMask = 0;
+    uint32_t compression = 0;
+    uint32_t compressAlways = 0;
+    uint32_t memoryEfficient = 0;
+    uint8_t kindIndex = 0;        // of the kind chosen in the window
+    DcgBaKind kinds[3] = {};
+    uint32_t skipPermissions = 0;
+    uint32_t skipSecurityCrc = 0;
 };

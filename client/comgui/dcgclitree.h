@@ -23,5 +23,5 @@ public:
     virtual DcgBaseNode *cgCreateVolNode(CorrCInfo_t *entry, hvSelState_t state);
 
 private:
-    CorrCTable *corrTable;
+    CorrCTable *corrTable = nullptr;
 };

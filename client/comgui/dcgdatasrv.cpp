@@ -9,24 +9,20 @@
 
 static const char trSrcFile[] = "dcgdatasrv.cpp";
 
-DcgBaseDataServer::DcgBaseDataServer(const char *name) : store(nullptr), loaded(0), modified(0), fileName(nullptr)
+DcgBaseDataServer::DcgBaseDataServer(const char *name)
 {
     if (name) {
         size_t n = strlen(name);
-        fileName = new char[n + 1];
-        memcpy(fileName, name, n + 1);
-        store = new TextStoreClass(fileName);
+        fileName.reset(new char[n + 1]);
+        memcpy(fileName.get(), name, n + 1);
+        store = std::make_unique<TextStoreClass>(fileName.get());
         loaded = store->getNumberOfLines() > 0;
     } else {
-        store = new TextStoreClass();
+        store = std::make_unique<TextStoreClass>();
     }
 }
 
-DcgBaseDataServer::~DcgBaseDataServer()
-{
-    delete store;
-    delete[] fileName;
-}
+DcgBaseDataServer::~DcgBaseDataServer() = default;
 
 char *DcgBaseDataServer::locateLine(const char *key, int *index)
 {
@@ -183,7 +179,7 @@ int DcgBaseDataServer::saveAllData()
 {
     if (!modified || !fileName)
         return 0;
-    return saveAllData(fileName);
+    return saveAllData(fileName.get());
 }
 
 int DcgBaseDataServer::saveAllData(const char *name)

@@ -1,5 +1,6 @@
 // DcgBaseDataServer: the GUI's settings store of key=value lines, kept in ".holvrc".
 #pragma once
+#include <memory>
 #include "client/comgui/dcgtxtstore.h"
 
 // A line holds at most this many characters: setString refuses key and value of 490 or more.
@@ -53,14 +54,14 @@ public:
 
     int isLoaded() const { return loaded; }
     int isModified() const { return modified; }
-    const char *getFileName() const { return fileName; }
-    TextStoreClass *getStore() { return store; }
+    const char *getFileName() const { return fileName.get(); }
+    TextStoreClass *getStore() { return store.get(); }
 
 private:
     int putLine(const char *key, const char *line);
 
-    TextStoreClass *store;
-    int loaded;
-    int modified;
-    char *fileName;
+    std::unique_ptr<TextStoreClass> store;
+    int loaded = 0;
+    int modified = 0;
+    std::unique_ptr<char[]> fileName;
 };

@@ -11,12 +11,12 @@ enum { DATELINE_AM = 1, DATELINE_PM = 2 };
 enum { DATELINE_SECOND_START = 0, DATELINE_SECOND_END = 59 };
 
 struct DcgDateLineFields {
-    int day;       // 1-31
-    int month;     // 1-12
-    int year;      // 1970-2089
-    int hour;      // 0-23, or 0-12 with amPm on the 12-hour clock
-    int minute;    // 0-59
-    int amPm;      // DATELINE_AM or DATELINE_PM (12-hour clock only)
+    int day = 0;       // 1-31
+    int month = 0;     // 1-12
+    int year = 0;      // 1970-2089
+    int hour = 0;      // 0-23, or 0-12 with amPm on the 12-hour clock
+    int minute = 0;    // 0-59
+    int amPm = 0;      // DATELINE_AM or DATELINE_PM (12-hour clock only)
 };
 
 // 29 days in February of a year divisible by 4 (exact within the line's years).

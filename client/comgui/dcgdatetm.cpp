@@ -6,9 +6,9 @@
 
 static const char trSrcFile[] = "dcgdatetm.cpp";
 
-DcgDateTime::DcgDateTime() : value{}, text(nullptr) {}
+DcgDateTime::DcgDateTime() = default;
 
-DcgDateTime::DcgDateTime(hvDate_t v) : value{}, text(nullptr) { cgSetDateTime(v); }
+DcgDateTime::DcgDateTime(hvDate_t v) { cgSetDateTime(v); }
 
 DcgDateTime::~DcgDateTime()
 {

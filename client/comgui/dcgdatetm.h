@@ -17,6 +17,6 @@ public:
     virtual char *cgGetDateTimeString();
 
 private:
-    hvDate_t value;
-    char *text;
+    hvDate_t value = {};
+    char *text = nullptr;
 };

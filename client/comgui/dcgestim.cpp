@@ -32,7 +32,7 @@ const char kTransfer[] = ".transferRate", kReadWrite[] = ".readWriteRate", kData
            kCompression[] = ".compressionRatio";
 }  // namespace
 
-DcgEstimation::DcgEstimation(DcgFileSystemTree *t) : tree(t), count(0), totalBytes(0), progress(nullptr), progressData(nullptr) {}
+DcgEstimation::DcgEstimation(DcgFileSystemTree *t) : tree(t) {}
 
 void DcgEstimation::cgSetDataServer(DcgBaseDataServer *store) { historyStore = store; }
 

@@ -36,9 +36,9 @@ private:
     int cgTraverseTree(void *node);
     int cgFoundSelected(void *node);
 
-    DcgFileSystemTree *tree;
-    unsigned int count;
-    uint64_t totalBytes;
-    DcgEstimationProgress_t progress;
-    void *progressData;
+    DcgFileSystemTree *tree = nullptr;
+    unsigned int count = 0;
+    uint64_t totalBytes = 0;
+    DcgEstimationProgress_t progress = nullptr;
+    void *progressData = nullptr;
 };

@@ -44,11 +44,7 @@ void appendBounded(char *buf, size_t size, const char *text)
 }  // namespace
 
 DcgFilterEngine::DcgFilterEngine(DcgFileSystemTree *t)
-    : DFilterExtension(t), operationType(t ? t->cgGetOperationType() : FUNC_BACKUP), pattern{}, maskText{},
-      nameMode(NAME_MODE_ANY), specSize(0), sizeMode(SIZE_MODE_AT_LEAST), specType(TYPE_ALL),
-      insDateMode(DATE_MODE_ANY), fsTree(t), startNode(nullptr), filteredNode(nullptr), searchMode(0),
-      nameWildcarded(1), lastFilterAllMatch(1), allMatch(1), activityCallback(nullptr), activityData(nullptr),
-      pathBuf{}, examined(0), matched(0), goOn(1)
+    : DFilterExtension(t), operationType(t ? t->cgGetOperationType() : FUNC_BACKUP), fsTree(t)
 {
     std::snprintf(pattern, sizeof pattern, "%c", 42);
     dateLocal(&insDateFrom);

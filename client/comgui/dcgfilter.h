@@ -17,12 +17,12 @@ enum { FILTER_PATTERN_SIZE = 256, FILTER_PATH_SIZE = 1024 };
 
 // One row of a criteria table: the message the find dialog shows and its code.
 struct DcgCriteriaRow {
-    uint32_t msgNumber;
-    uint16_t code;
+    uint32_t msgNumber = 0;
+    uint16_t code = 0;
 };
 struct DcgCriteriaTable {
-    const DcgCriteriaRow *rows;
-    unsigned int count;
+    const DcgCriteriaRow *rows = nullptr;
+    unsigned int count = 0;
 };
 
 // A search's progress: the path examined, the counts; 0 stops the search.
@@ -83,25 +83,25 @@ private:
     bool inSubtree(void *node, void *top);
     bool criteriaRestrictNothing();
 
-    cliFuncState_t operationType;
-    char pattern[FILTER_PATTERN_SIZE];
-    char maskText[FILTER_PATTERN_SIZE];
-    uint8_t nameMode;
-    uint64 specSize;
-    uint8_t sizeMode;
-    uint16_t specType;
-    nfDate insDateFrom, insDateTo;
-    uint8_t insDateMode;
-    DcgFileSystemTree *fsTree;
-    void *startNode;
-    void *filteredNode;
-    int searchMode;
-    int nameWildcarded;
-    int lastFilterAllMatch;
-    int allMatch;
-    DcgActivityCallback_t activityCallback;
-    void *activityData;
-    char pathBuf[FILTER_PATH_SIZE];
-    unsigned int examined, matched;
-    int goOn;
+    cliFuncState_t operationType = FUNC_BACKUP;
+    char pattern[FILTER_PATTERN_SIZE] = {};
+    char maskText[FILTER_PATTERN_SIZE] = {};
+    uint8_t nameMode = NAME_MODE_ANY;
+    uint64 specSize = 0;
+    uint8_t sizeMode = SIZE_MODE_AT_LEAST;
+    uint16_t specType = TYPE_ALL;
+    nfDate insDateFrom = {}, insDateTo = {};
+    uint8_t insDateMode = DATE_MODE_ANY;
+    DcgFileSystemTree *fsTree = nullptr;
+    void *startNode = nullptr;
+    void *filteredNode = nullptr;
+    int searchMode = 0;
+    int nameWildcarded = 1;
+    int lastFilterAllMatch = 1;
+    int allMatch = 1;
+    DcgActivityCallback_t activityCallback = nullptr;
+    void *activityData = nullptr;
+    char pathBuf[FILTER_PATH_SIZE] = {};
+    unsigned int examined = 0, matched = 0;
+    int goOn = 1;
 };

@@ -44,15 +44,11 @@ int alertText(unsigned msgno, const char *insert, int kind)
 void DcgFilespaceDeleteController::cgSetCalls(const DcgFsDelCalls *c) { calls = c ? *c : libraryCalls; }
 
 DcgFilespaceDeleteController::DcgFilespaceDeleteController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
-    : parent(p), application(app), hubView(hub), session(s), tree(nullptr)
+    : parent(p), application(app), hubView(hub), session(s)
 {
 }
 
-DcgFilespaceDeleteController::~DcgFilespaceDeleteController()
-{
-    delete tree;
-    tree = nullptr;
-}
+DcgFilespaceDeleteController::~DcgFilespaceDeleteController() = default;
 
 int DcgFilespaceDeleteController::cgListenToInforms(unsigned short code, void *)
 {
@@ -74,16 +70,16 @@ void DcgFilespaceDeleteController::cgDoFilespaceDelete()
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
         return;
     }
-    delete tree;
-    tree = new DcgServerFileSystemTree(session, FUNC_FS_DELETE);
+    tree.reset();
+    tree = std::make_unique<DcgServerFileSystemTree>(session, FUNC_FS_DELETE);
     tree->cgSetController(this);
     // File spaces are deleted whole: nothing below them is shown.
-    if (void *root = dcgRootMachine(tree, session, SATTR_NODENAME, 0))
+    if (void *root = dcgRootMachine(tree.get(), session, SATTR_NODENAME, 0))
         for (void *c = tree->cgGetChild(root); c; c = tree->cgGetSibling(c))
             tree->cgSetCollapsable(c, 0);
     dcgSpinCursor(0);
     if (GuiPrompts *p = guiPrompts())
-        p->ciDoFilespaceDelete(this, tree);
+        p->ciDoFilespaceDelete(this, tree.get());
 }
 
 void DcgFilespaceDeleteController::cgPerformDelete()

@@ -1,5 +1,6 @@
 // DcgFilespaceDeleteController: deletes whole file spaces of this node on the server, one confirmation per file space, over a one-level tree of them.
 #pragma once
+#include <memory>
 #include "client/comgui/dcgctrl.h"
 #include "common/ut/hvtypes.h"
 
@@ -13,10 +14,10 @@ enum { FSDEL_OPEN = 3600, FSDEL_DELETE = 3601 };
 
 // The session calls the controller makes; tests put their own in place.
 struct DcgFsDelCalls {
-    RetCode (*checkSession)(Sess_o *session, uint32 full);
-    RetCode (*fsDel)(Sess_o *session, uint32 fsID, uint8 kind);
+    RetCode (*checkSession)(Sess_o *session, uint32 full) = nullptr;
+    RetCode (*fsDel)(Sess_o *session, uint32 fsID, uint8 kind) = nullptr;
     // Whether this process runs for the user the node's password belongs to.
-    int (*authorised)();
+    int (*authorised)() = nullptr;
 };
 
 class DcgFilespaceDeleteController : public DcgBaseController {
@@ -29,7 +30,7 @@ public:
     void cgDoFilespaceDelete();
     void cgPerformDelete();
 
-    DcgServerFileSystemTree *cgGetTree() const { return tree; }
+    DcgServerFileSystemTree *cgGetTree() const { return tree.get(); }
 
     static DcgBaseController *cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub, Sess_o *session);
     static void cgRegister();
@@ -37,9 +38,9 @@ public:
     static void cgSetCalls(const DcgFsDelCalls *calls);
 
 private:
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *hubView;
-    Sess_o *session;
-    DcgServerFileSystemTree *tree;
+    DcgBaseController *parent = nullptr;
+    GuiApp *application = nullptr;
+    GuiWindow *hubView = nullptr;
+    Sess_o *session = nullptr;
+    std::unique_ptr<DcgServerFileSystemTree> tree;
 };

@@ -13,16 +13,14 @@
 #include "common/unx/psattrib.h"
 
 DcgFileSystemTree::DcgFileSystemTree(cliFuncState_t fs)
-    : DcgBaseTree(fs), funcState(fs), pool(mpCreate(TREE_POOL_KB)), busy(0), loadCallback(nullptr),
-      loadCallbackData(nullptr), controller(nullptr)
+    : DcgBaseTree(fs), funcState(fs), pool(mpCreate(TREE_POOL_KB))
 {
-    filterEngine = new DcgFilterEngine(this);
+    filterEngine = std::make_unique<DcgFilterEngine>(this);
 }
 
 DcgFileSystemTree::~DcgFileSystemTree()
 {
-    delete filterEngine;
-    filterEngine = nullptr;
+    filterEngine.reset();
     // Every record lives in the pool: the base's walk must not read them after this.
     cgFreeAllData();
     if (pool >= 0)

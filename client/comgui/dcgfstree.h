@@ -8,16 +8,16 @@ class DcgBaseController;
 
 // Volumes: the file space's correlation entry (client or server table), owned by the table.
 struct DcgVolNode : DcgFileNode {
-    void *volIdentifier;
+    void *volIdentifier = nullptr;
 };
 
 struct DcgMachineNode : DcgBaseNode {
-    fsMountEntry_t *mountList;     // in the tree's pool
+    fsMountEntry_t *mountList = nullptr;     // in the tree's pool
 };
 
 struct DcgDescrNode : DcgBaseNode {
-    uint8_t descrKind;
-    nfDate descrDate;              // all zero when none was given
+    uint8_t descrKind = 0;
+    nfDate descrDate = {};              // all zero when none was given
 };
 
 // Buffer sizes of the name building; a name that does not fit answers RC_PATH_TOO_LONG.
@@ -107,12 +107,12 @@ protected:
     // A loader's answer for "nothing read, leave the node unloaded, no error".
     static const unsigned int TREE_NOTHING_READ = 0xFFFFFFFFu;
 
-    cliFuncState_t funcState;
-    int pool;
-    int busy;
-    DcgLoadCallback_t loadCallback;
-    void *loadCallbackData;
-    DcgBaseController *controller;
+    cliFuncState_t funcState = FUNC_BACKUP;
+    int pool = -1;
+    int busy = 0;
+    DcgLoadCallback_t loadCallback = nullptr;
+    void *loadCallbackData = nullptr;
+    DcgBaseController *controller = nullptr;
 
 private:
     bool fullyWildcarded(hvBool_t bForce);

@@ -47,8 +47,8 @@ public:
     static void cgLocateVolume(const char *pathPattern, const char *language, char *out);
 
 protected:
-    char volumePattern[HELP_PATTERN_SIZE];
-    char gettingStartedPattern[HELP_PATTERN_SIZE];
-    char helpPath[HELP_PATH_SIZE];
-    char gettingStartedPath[HELP_PATH_SIZE];
+    char volumePattern[HELP_PATTERN_SIZE] = {};
+    char gettingStartedPattern[HELP_PATTERN_SIZE] = {};
+    char helpPath[HELP_PATH_SIZE] = {};
+    char gettingStartedPath[HELP_PATH_SIZE] = {};
 };

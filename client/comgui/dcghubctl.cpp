@@ -2,7 +2,7 @@
 #include "client/comgui/dcghubctl.h"
 #include "client/comgui/guiseams.h"
 
-DcgHubController::DcgHubController(DcgBaseController *p) : parent(p), current(nullptr), large(nullptr), small(nullptr) {}
+DcgHubController::DcgHubController(DcgBaseController *p) : parent(p) {}
 
 int DcgHubController::cgListenToInforms(unsigned short code, void *data)
 {

@@ -19,8 +19,8 @@ public:
     GuiWindow *cgGetSmallView() { return small; }
 
 private:
-    DcgBaseController *parent;
-    GuiWindow *current;
-    GuiWindow *large;
-    GuiWindow *small;
+    DcgBaseController *parent = nullptr;
+    GuiWindow *current = nullptr;
+    GuiWindow *large = nullptr;
+    GuiWindow *small = nullptr;
 };

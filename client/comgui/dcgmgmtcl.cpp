@@ -64,9 +64,7 @@ unsigned modeMsg(uint8 v)
 void DcgMgmtClassController::cgSetFormatter(DcgMgmtFormat_t f) { formatFn = f ? f : catalogueFormat; }
 
 DcgMgmtClassController::DcgMgmtClassController(DcgBaseController *p, GuiApp *app, GuiWindow *h, Sess_o *s)
-    : parent(p), application(app), hub(h), session(s), textPool(-1), serverLine(nullptr), domainName(nullptr),
-      policySetName(nullptr), activationLine(nullptr), defaultClassName(nullptr), classList(nullptr),
-      defaultClassIndex(0), detailLines(nullptr), detailPool(-1), window(nullptr)
+    : parent(p), application(app), hub(h), session(s)
 {
 }
 

@@ -14,8 +14,8 @@ enum { MGMT_OPEN = 3600, MGMT_WINDOW_CLOSED = 3602 };
 
 // One line of the class details: its label and its value.
 struct DcgPolicyLine {
-    char *label;
-    char *value;
+    char *label = nullptr;
+    char *value = nullptr;
 };
 
 // Room of one formatted label or value: longer texts are cut to fit.
@@ -62,19 +62,19 @@ private:
     void freeDetails();
     void error(int rc);
 
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *hub;
-    Sess_o *session;
-    int textPool;
-    char *serverLine;
-    char *domainName;
-    char *policySetName;
-    char *activationLine;
-    char *defaultClassName;
-    LinkedList_t *classList;
-    unsigned short defaultClassIndex;
-    LinkedList_t *detailLines;
-    int detailPool;
-    PolicyWindowIf *window;
+    DcgBaseController *parent = nullptr;
+    GuiApp *application = nullptr;
+    GuiWindow *hub = nullptr;
+    Sess_o *session = nullptr;
+    int textPool = -1;
+    char *serverLine = nullptr;
+    char *domainName = nullptr;
+    char *policySetName = nullptr;
+    char *activationLine = nullptr;
+    char *defaultClassName = nullptr;
+    LinkedList_t *classList = nullptr;
+    unsigned short defaultClassIndex = 0;
+    LinkedList_t *detailLines = nullptr;
+    int detailPool = -1;
+    PolicyWindowIf *window = nullptr;
 };

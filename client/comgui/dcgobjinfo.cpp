@@ -42,8 +42,7 @@ void dateOf(const Attrib *a, int kind, char *out)
 }  // namespace
 
 DcgObjectInformation::DcgObjectInformation(DcgBaseNode *data, void *node, DcgFileSystemTree *tree)
-    : operationType(10), name(nullptr), pathText{}, kindText{}, sizeText{}, mgmtClass(nullptr), createText{}, modText{},
-      accText{}, dateText{}, classBuffer{}
+    : operationType(10)
 {
     cgFillObjectInfo(data, node, tree);
 }

@@ -16,19 +16,19 @@ public:
     virtual ~DcgObjectInformation() = default;
     void cgFillObjectInfo(DcgBaseNode *data, void *node, DcgFileSystemTree *tree);
 
-    cliFuncState_t operationType;
-    const char *name;
-    char pathText[OBJINFO_PATH_SIZE];
-    char kindText[OBJINFO_KIND_SIZE];
-    char sizeText[OBJINFO_SIZE_SIZE];
-    const char *mgmtClass;
-    char createText[OBJINFO_DATE_SIZE];
-    char modText[OBJINFO_DATE_SIZE];
-    char accText[OBJINFO_DATE_SIZE];
-    char dateText[OBJINFO_DATE_SIZE];
+    cliFuncState_t operationType = 0;
+    const char *name = nullptr;
+    char pathText[OBJINFO_PATH_SIZE] = {};
+    char kindText[OBJINFO_KIND_SIZE] = {};
+    char sizeText[OBJINFO_SIZE_SIZE] = {};
+    const char *mgmtClass = nullptr;
+    char createText[OBJINFO_DATE_SIZE] = {};
+    char modText[OBJINFO_DATE_SIZE] = {};
+    char accText[OBJINFO_DATE_SIZE] = {};
+    char dateText[OBJINFO_DATE_SIZE] = {};
 
 private:
     void cgFillVolInfo(DcgBaseNode *data, DcgFileSystemTree *tree);
     // The class name, kept here so that it outlives the policy set's next change.
-    char classBuffer[OBJINFO_CLASS_SIZE];
+    char classBuffer[OBJINFO_CLASS_SIZE] = {};
 };

@@ -1,6 +1,7 @@
 // The option file editor: reading whole lines, finding an option's line (in the file or in a server's stanza), replacing it and writing the file back safely.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include "client/comgui/dcgoptfile.h"
 #include "common/opt/optkeyw.h"
@@ -16,11 +17,7 @@ const char deleteNodeLine[] = "NODENAME ";
 
 void optionFileClass::ciSetAllocator(void *(*allocate)(size_t)) { allocateText = allocate ? allocate : std::malloc; }
 
-optionFileClass::optionFileClass(optionObject *o)
-    : stream(nullptr), first(nullptr), last(nullptr), lineCount(0), path(), cursor(nullptr), obj(o), modified(0),
-      saveError(0)
-{
-}
+optionFileClass::optionFileClass(optionObject *o) : obj(o) {}
 
 optionFileClass::~optionFileClass() { freeResources(); }
 
@@ -35,10 +32,10 @@ char *optionFileClass::copyText(const char *text)
 
 optLineElement *optionFileClass::newElement(const char *text)
 {
-    optLineElement *e = static_cast<optLineElement *>(std::malloc(sizeof(optLineElement)));
-    if (!e)
+    void *block = std::malloc(sizeof(optLineElement));
+    if (!block)
         return nullptr;
-    e->next = nullptr;
+    optLineElement *e = new (block) optLineElement{};
     e->text = copyText(text ? text : "");
     if (!e->text) {
         std::free(e);

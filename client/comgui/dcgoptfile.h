@@ -9,8 +9,8 @@ struct optionObject;
 // One line of the file without its line end; a null text is a deleted line, skipped when
 // searching and when writing.
 struct optLineElement {
-    optLineElement *next;
-    char *text;
+    optLineElement *next = nullptr;
+    char *text = nullptr;
 };
 
 enum { OPTFILE_PATH_SIZE = 1280, OPTFILE_WORD_SIZE = 1024, OPTFILE_HEADER_SIZE = 256 };
@@ -83,15 +83,15 @@ protected:
     char *copyText(const char *text);
     int openInto(FILE *f, const char *name);
 
-    FILE *stream;
-    optLineElement *first;
-    optLineElement *last;
-    int lineCount;
-    char path[OPTFILE_PATH_SIZE];
-    optLineElement *cursor;
-    optionObject *obj;
-    int modified;
-    int saveError;
+    FILE *stream = nullptr;
+    optLineElement *first = nullptr;
+    optLineElement *last = nullptr;
+    int lineCount = 0;
+    char path[OPTFILE_PATH_SIZE] = {};
+    optLineElement *cursor = nullptr;
+    optionObject *obj = nullptr;
+    int modified = 0;
+    int saveError = 0;
 };
 
 class optionUserFileClass : public optionFileClass {

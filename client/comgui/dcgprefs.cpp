@@ -87,21 +87,21 @@ const optOffsetEntry optOffsetTable[] = {
 };
 
 optionCommonClass::optionCommonClass(hvBool_t withSystemFile, optionObject *runningObject)
-    : userFile(nullptr), systemFile(nullptr), obj(nullptr), running(runningObject), stored(), withSystem(withSystemFile),
-      failure(PREFS_OK), failureText()
+    : running(runningObject), withSystem(withSystemFile)
 {
     obj = new_optionObject(ctGUIBackup, nullptr);
     if (obj)
         obj->optSetClientTypeAny(obj);
-    userFile = new optionUserFileClass(obj);
+    userFile = std::make_unique<optionUserFileClass>(obj);
     if (withSystem)
-        systemFile = new optionSystemFileClass(obj);
+        systemFile = std::make_unique<optionSystemFileClass>(obj);
 }
 
 optionCommonClass::~optionCommonClass()
 {
-    delete userFile;
-    delete systemFile;
+    // The editors go before the option object they were made over.
+    userFile.reset();
+    systemFile.reset();
     if (obj)
         obj->delete_optionObject(obj);
 }
@@ -197,7 +197,7 @@ int optionCommonClass::deriveGuiData(clientOptions *v, optCommonGuiData *r)
 {
     if (!v || !r || !optObjectComplete(obj))
         return 0;
-    memset(r, 0, sizeof *r);
+    *r = optCommonGuiData{};
     copyText(r->serverName, 65, v->servername);
     copyText(r->nodeName, 65, v->nodeName);
     r->nodeNameSize = 65;

@@ -82,10 +82,10 @@ public:
         return true;
     }
 
-    optionCommonClass *model;
-    optCommonGuiData *data;
-    optCommonGuiData *pending;
-    optionObject *obj;
+    optionCommonClass *model = nullptr;
+    optCommonGuiData *data = nullptr;
+    optCommonGuiData *pending = nullptr;
+    optionObject *obj = nullptr;
     const char *refused = nullptr;
     bool badValue = false;
 };
@@ -208,11 +208,11 @@ bool runRows(Pass &p)
         s.language = d.language;
     }
     struct Format {
-        uint16 id;
-        int32 now;
-        int32 *was;
-        int32 count;
-        uint8 mask;
+        uint16 id = 0;
+        int32 now = 0;
+        int32 *was = nullptr;
+        int32 count = 0;
+        uint8 mask = 0;
     } formats[] = {{OPT_DATEFORMAT, d.dateFormat, &s.dateFormat, 5, d.dateFormatMask},
                    {OPT_TIMEFORMAT, d.timeFormat, &s.timeFormat, 4, d.timeFormatMask},
                    {OPT_NUMBERFORMAT, d.numberFormat, &s.numberFormat, 6, d.numberFormatMask}};

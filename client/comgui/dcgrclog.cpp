@@ -10,9 +10,9 @@ static const char trSrcFile[] = "dcgrclog.cpp";
 
 namespace {
 struct EventRow {
-    unsigned msg;
-    unsigned event;
-    DcgRCLogForm form;
+    unsigned msg = 0;
+    unsigned event = 0;
+    DcgRCLogForm form = RCLOG_LOCAL;
 };
 
 const EventRow eventTable[] = {

@@ -8,10 +8,10 @@ struct Sess_o;
 enum DcgRCLogForm { RCLOG_LOCAL = 0, RCLOG_SHORT = 1, RCLOG_FULL = 2, RCLOG_FLAGBYTE = 3 };
 
 struct DcgRCLogPlan {
-    unsigned event;      // the event number; the message itself for RCLOG_LOCAL
-    DcgRCLogForm form;
-    uint8 flags;         // cuLogEvent's output bits
-    int byte;            // the flag's low byte, passed with RCLOG_FLAGBYTE; -1 when none
+    unsigned event = 0;      // the event number; the message itself for RCLOG_LOCAL
+    DcgRCLogForm form = RCLOG_LOCAL;
+    uint8 flags = 0;         // cuLogEvent's output bits
+    int byte = 0;            // the flag's low byte, passed with RCLOG_FLAGBYTE; -1 when none
 };
 
 class DcgRCLog {

@@ -9,8 +9,8 @@ static const char trSrcFile[] = "dcgrcmap.cpp";
 
 namespace {
 struct RcPair {
-    int rc;
-    int msg;
+    int rc = 0;
+    int msg = 0;
 };
 
 #include "client/comgui/dcgrcmap.inc"

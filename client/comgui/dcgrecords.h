@@ -5,17 +5,17 @@
 
 // One failed object of a backup, archive, restore or retrieve.
 struct FailedObjInfo {
-    uint32_t messageNumber;   // message number of the failure
-    char *messageText;        // the catalogue text of that message
-    char *objectName;         // file space, high-level and low-level name joined
+    uint32_t messageNumber = 0;   // message number of the failure
+    char *messageText = nullptr;  // the catalogue text of that message
+    char *objectName = nullptr;   // file space, high-level and low-level name joined
 };
 
 // One restartable restore session.
 struct RestartSessionRow {
-    uint32_t index;
-    char *firstText;          // pointers into the session's restart entry
-    uint32_t messageNumbers[3];
-    char *secondText;
-    char *thirdText;
-    nfDate date;              // the session's date, inline
+    uint32_t index = 0;
+    char *firstText = nullptr;     // pointers into the session's restart entry
+    uint32_t messageNumbers[3] = {};
+    char *secondText = nullptr;
+    char *thirdText = nullptr;
+    nfDate date = {};              // the session's date, inline
 };

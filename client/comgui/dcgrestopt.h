@@ -17,18 +17,18 @@ enum { RESTOPT_OP_RESTORE = 5, RESTOPT_OP_RETRIEVE = 6 };
 
 // Twelve 32-bit words.
 struct DcgRestOptions {
-    uint32_t operation;          // 5 restore, 6 retrieve
-    uint32_t forcedMask;         // RESTOPT_FORCED_* bits
-    uint32_t filesOnly;          // the three object kinds: exactly one is 1
-    uint32_t dirsOnly;
-    uint32_t filesAndDirs;
-    uint32_t replace;            // overwrite existing files
-    uint32_t replacePrompt;      // ask for each existing file (replace is then 1 as well after the dialog)
-    uint32_t replaceAll;         // replace read-only files too (REPLACE all rather than yes)
-    uint32_t ifNewer;            // replace only when the server's version is newer
-    uint32_t reserved2;
-    uint32_t skipNtPermissions;
-    uint32_t skipNtSecurityCrc;
+    uint32_t operation = 0;          // 5 restore, 6 retrieve
+    uint32_t forcedMask = 0;         // RESTOPT_FORCED_* bits
+    uint32_t filesOnly = 0;          // the three object kinds: exactly one is 1
+    uint32_t dirsOnly = 0;
+    uint32_t filesAndDirs = 0;
+    uint32_t replace = 0;            // overwrite existing files
+    uint32_t replacePrompt = 0;      // ask for each existing file (replace is then 1 as well after the dialog)
+    uint32_t replaceAll = 0;         // replace read-only files too (REPLACE all rather than yes)
+    uint32_t ifNewer = 0;            // replace only when the server's version is newer
+    uint32_t reserved2 = 0;
+    uint32_t skipNtPermissions = 0;
+    uint32_t skipNtSecurityCrc = 0;
 };
 static_assert(sizeof(DcgRestOptions) == 48, "twelve words");
 
@@ -37,12 +37,12 @@ enum { RESTDEST_PATH_SIZE = 1024 };
 // Where the objects go. Exactly one of the four path fields is 1 after the destination dialog's OK:
 // completePath (preserve-path 2), subtreePath (1), noBase (3 for one directory, else 1), choice3 (0).
 struct DcgRestoreDestOptions {
-    int32_t operation;                 // 5 restore, 6 retrieve
-    int32_t toOriginal;                // 1: each object back to where it came from; 0: below destPath
-    char destPath[RESTDEST_PATH_SIZE]; // no trailing "/" unless it is "/" itself; empty until chosen
-    int32_t completePath;              // keep the complete path below destPath
-    int32_t subtreePath;               // keep the path from the selected directory down
-    int32_t choice3;                   // keep no path: every object straight into destPath
-    int32_t noBase;                    // like subtreePath, without the selected directory itself
-    int32_t choice5;                   // not used
+    int32_t operation = 0;                  // 5 restore, 6 retrieve
+    int32_t toOriginal = 0;                 // 1: each object back to where it came from; 0: below destPath
+    char destPath[RESTDEST_PATH_SIZE] = {}; // no trailing "/" unless it is "/" itself; empty until chosen
+    int32_t completePath = 0;               // keep the complete path below destPath
+    int32_t subtreePath = 0;                // keep the path from the selected directory down
+    int32_t choice3 = 0;                    // keep no path: every object straight into destPath
+    int32_t noBase = 0;                     // like subtreePath, without the selected directory itself
+    int32_t choice5 = 0;                    // not used
 };

@@ -9,9 +9,9 @@ struct RestartEntry_t;
 
 // What the run's selection looks like, for the choice of path.
 struct DRestoreSelection {
-    int count;              // selected nodes, counted up to 2
-    int firstType;          // node kind of the first selected node
-    hvBool_t firstFiltered; // the first node's children are filtered
+    int count = 0;              // selected nodes, counted up to 2
+    int firstType = 0;          // node kind of the first selected node
+    hvBool_t firstFiltered = 0; // the first node's children are filtered
 };
 
 class DRestoreUtil {

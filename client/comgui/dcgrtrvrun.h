@@ -9,15 +9,15 @@ struct restSpec_t;
 
 // What one function makes of the marked nodes: a table filled by the function's controller.
 struct DcgRtrvRun {
-    uint32 specKind;           // the engine's kind of specification (retrieve or archive delete)
-    fileSpec_t *destination;   // null: back where the copies came from
+    uint32 specKind = 0;               // the engine's kind of specification (retrieve or archive delete)
+    fileSpec_t *destination = nullptr; // null: back where the copies came from
     // A description node stands for its whole file space, else for a directory.
-    bool descriptionWholeFs;
+    bool descriptionWholeFs = false;
     // The function's own fields of a node's specification, over the engine's defaults.
-    void (*fill)(restSpec_t *spec, void *context);
+    void (*fill)(restSpec_t *spec, void *context) = nullptr;
     // The engine's run of the list built, its final figures included: its code.
-    RetCode (*run)(RestoreObj *restoreObj, restSpec_t *spec, void *context);
-    void *context;
+    RetCode (*run)(RestoreObj *restoreObj, restSpec_t *spec, void *context) = nullptr;
+    void *context = nullptr;
 };
 
 // The marked nodes of tree into restoreObj's list through source (the caller's scratch name),

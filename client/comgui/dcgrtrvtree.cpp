@@ -45,8 +45,8 @@ struct Scratch {
 };
 
 struct TwoTexts {
-    const char *first;
-    const char *second;
+    const char *first = nullptr;
+    const char *second = nullptr;
 };
 
 // The list sorts its nodes; the records are their data.
@@ -109,7 +109,7 @@ public:
 private:
     // Interned texts: equal texts are one pointer.
     struct Key {
-        const char *description, *path;
+        const char *description = nullptr, *path = nullptr;
         bool operator==(const Key &o) const { return description == o.description && path == o.path; }
     };
     struct KeyHash {
@@ -118,7 +118,7 @@ private:
             return std::hash<const void *>()(k.description) * 31u + std::hash<const void *>()(k.path);
         }
     };
-    int pool;
+    int pool = -1;
     DcgArchiveItem *last = nullptr;
     std::unordered_map<Key, DcgArchiveItem *, KeyHash> known;
     std::vector<DcgArchiveItem *> records;
@@ -145,8 +145,7 @@ DcgFileNode *scratchDirectory(int pool, const char *name, const Attrib *a, const
 }  // namespace
 
 DcgServerRtrvFileSystemTree::DcgServerRtrvFileSystemTree(Sess_o *s, cliFuncState_t fs)
-    : DcgServerFileSystemTree(s, fs), descrPattern{}, useV2(s && s->sessTestFuncMap(s, LIST_FUNC_ARCHDESC) ? 1 : 0),
-      buildRecords(0), buildBytes(0)
+    : DcgServerFileSystemTree(s, fs), useV2(s && s->sessTestFuncMap(s, LIST_FUNC_ARCHDESC) ? 1 : 0)
 {
     dateSetMinusInfinite(&insDateLow);
     dateSetPlusInfinite(&insDateHigh);

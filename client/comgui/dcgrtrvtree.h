@@ -9,16 +9,16 @@ enum { RTRV_DESCR_SIZE = 256 };
 
 // The date ranges of the archive queries (they stay open: nothing sets them).
 struct serverRtrvTreeQueryAttr_t {
-    nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
+    nfDate insDateLow = {}, insDateHigh = {}, expDateLow = {}, expDateHigh = {};
 };
 
 // A run of copies of one description and path; blocks of one size keep the waste to one
 // partial block a pair.
 enum { ARCHIVE_BLOCK_NODES = 30 };
 struct DcgArchiveBlock {
-    DcgArchiveBlock *next;
-    uint32_t count;
-    DcgFileNode *nodes[ARCHIVE_BLOCK_NODES];
+    DcgArchiveBlock *next = nullptr;
+    uint32_t count = 0;
+    DcgFileNode *nodes[ARCHIVE_BLOCK_NODES] = {};
 };
 
 // The archive copies of one description and path read by the whole-file-space build, in the
@@ -26,10 +26,10 @@ struct DcgArchiveBlock {
 // is placed); a directory's copy is a directory record in the build's own pool. Description and
 // path are interned, and lead as cgArchiveItemCmp expects.
 struct DcgArchiveItem {
-    const char *description;
-    const char *path;
-    DcgArchiveBlock *first;
-    DcgArchiveBlock *last;
+    const char *description = nullptr;
+    const char *path = nullptr;
+    DcgArchiveBlock *first = nullptr;
+    DcgArchiveBlock *last = nullptr;
 };
 
 class DcgServerRtrvFileSystemTree : public DcgServerFileSystemTree {
@@ -69,9 +69,9 @@ private:
     static RetCode archiveNext(DcgServerFileSystemTree *t, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr);
     static const DcgEntryVerbs archiveVerbs;
 
-    nfDate insDateLow, insDateHigh, expDateLow, expDateHigh;
-    char descrPattern[RTRV_DESCR_SIZE];
-    hvBool_t useV2;
-    unsigned int buildRecords;
-    size_t buildBytes;
+    nfDate insDateLow = {}, insDateHigh = {}, expDateLow = {}, expDateHigh = {};
+    char descrPattern[RTRV_DESCR_SIZE] = {};
+    hvBool_t useV2 = 0;
+    unsigned int buildRecords = 0;
+    size_t buildBytes = 0;
 };

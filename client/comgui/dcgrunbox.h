@@ -10,12 +10,12 @@ void dcgErrorBox(int rc, unsigned short title = 0);
 
 // One function's outcome boxes; engineError 0 lets that code take its error box as any other.
 struct DcgRunBoxes {
-    unsigned short done;
-    unsigned short stopped;
-    unsigned short noMemory;
-    unsigned short engineError;
+    unsigned short done = 0;
+    unsigned short stopped = 0;
+    unsigned short noMemory = 0;
+    unsigned short engineError = 0;
     // The function's own title (its window's), so that the box says which function ended.
-    unsigned short title;
+    unsigned short title = 0;
 };
 
 // The box of a finished run's code: done (information) for 0, stopped for the user's quit, no

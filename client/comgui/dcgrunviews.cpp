@@ -5,8 +5,8 @@
 
 namespace {
 struct Closed {
-    GuiWindow *window;
-    DcgBaseTree *tree;
+    GuiWindow *window = nullptr;
+    DcgBaseTree *tree = nullptr;
 };
 
 void destroyClosed(void *data)

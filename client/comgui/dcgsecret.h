@@ -1,7 +1,8 @@
-// A work copy of a secret (a password handed on to the session) that wipes itself when it goes out of scope.
+// Work copies of a secret (a password handed on to the session, an argument that may hold one) wiped when they go out of scope.
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include "common/ut/hvwipe.h"
 
 template <size_t N> class DcgSecretCopy {
@@ -20,5 +21,18 @@ public:
     char *get() { return buffer; }
 
 private:
-    char buffer[N];
+    char buffer[N] = {};
+};
+
+// Wipes the characters of a string the caller keeps, when the scope ends: a heap copy of a
+// secret would otherwise go back to the allocator as it is.
+class DcgWipeOnExit {
+public:
+    explicit DcgWipeOnExit(std::string &text) : text(text) {}
+    ~DcgWipeOnExit() { hvWipe(text.data(), text.size()); }
+    DcgWipeOnExit(const DcgWipeOnExit &) = delete;
+    DcgWipeOnExit &operator=(const DcgWipeOnExit &) = delete;
+
+private:
+    std::string &text;
 };

@@ -36,9 +36,7 @@ const char *DcgServerFileSystemTree::sessionText(Sess_o *s, uint8 id)
 }
 
 DcgServerFileSystemTree::DcgServerFileSystemTree(Sess_o *s, cliFuncState_t fs)
-    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}},
-      corrTable(new_CorrSTable(s, sessionText(s, SATTR_ACCESSNODE))),
-      queries(0), answered(false), lastAnswer{0, 0}
+    : DcgFileSystemTree(fs), session(s), queryAttr{1, {}}, corrTable(new_CorrSTable(s, sessionText(s, SATTR_ACCESSNODE)))
 {
 }
 
@@ -354,9 +352,9 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
     // node's level, else the directory its high-level name names.
     struct Answer {
         std::string hl, ll;
-        Attrib a;
-        ServerAttrib s;
-        bool atTop;
+        Attrib a = {};
+        ServerAttrib s = {};
+        bool atTop = false;
     };
     // deep: below node's level, else at it. take gets each answer and false to stop, after
     // which the rest is read, so that the session stays in step.
@@ -395,9 +393,9 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
 
     // A directory's path is its parent's path and its own name, as its own load asks for it.
     struct Slot {
-        void *node;
-        void *lastChild;
-        void *lastPet;
+        void *node = nullptr;
+        void *lastChild = nullptr;
+        void *lastPet = nullptr;
     };
     std::unordered_map<std::string, Slot> byPath;
     byPath.emplace(top, Slot{node, nullptr, nullptr});

@@ -14,15 +14,15 @@ class DcgServerFileSystemTree;
 // transaction just begun; next reads one answer into path and name (LIST_PATH_SIZE bytes each)
 // and the records: 0, or the end of the answers (121 or 2) or a failure.
 struct DcgEntryVerbs {
-    RetCode (*query)(DcgServerFileSystemTree *tree, fileSpec_t *spec, uint8 objType, const char *owner);
-    RetCode (*next)(DcgServerFileSystemTree *tree, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr);
+    RetCode (*query)(DcgServerFileSystemTree *tree, fileSpec_t *spec, uint8 objType, const char *owner) = nullptr;
+    RetCode (*next)(DcgServerFileSystemTree *tree, char *path, char *name, Attrib *attrib, ServerAttrib *sAttr) = nullptr;
 };
 
 // objState: 1 active versions only, 255 active and inactive. A point-in-time date whose
 // fields are all 0 (the lowest date) asks for none.
 struct serverTreeQueryAttr_t {
-    uint8_t objState;
-    hvDate_t pitDate;
+    uint8_t objState = 0;
+    hvDate_t pitDate = {};
 };
 
 class DcgServerFileSystemTree : public DcgFileSystemTree {
@@ -76,13 +76,13 @@ protected:
     // The session answered a load within the last moment: it is alive, no check is needed.
     bool sessionJustUsed();
 
-    Sess_o *session;
-    serverTreeQueryAttr_t queryAttr;
+    Sess_o *session = nullptr;
+    serverTreeQueryAttr_t queryAttr = {};
     static const DcgEntryVerbs backupVerbs;
-    CorrSTable *corrTable;
-    unsigned int queries;
-    bool answered;          // the last load was answered whole, at lastAnswer
-    timeValue lastAnswer;
+    CorrSTable *corrTable = nullptr;
+    unsigned int queries = 0;
+    bool answered = false;          // the last load was answered whole, at lastAnswer
+    timeValue lastAnswer = {};
 
 private:
     static RetCode backupQuery(DcgServerFileSystemTree *t, fileSpec_t *spec, uint8 objType, const char *owner);

@@ -14,10 +14,10 @@ typedef int MessageType_t;
 enum { MSG_READY = 0, MSG_AFTER_OPEN = 1, MSG_LOADING = 2, MSG_LOADED = 3, MSG_READING = 4 };
 
 struct MessageSpec_t {
-    uint16_t msgNumber;
-    void *arg;       // the tree for kind 1; the path for kinds 2 to 4, shortened in place
-    void *node;      // kind 1
-    int count;       // kind 2
+    uint16_t msgNumber = 0;
+    void *arg = nullptr;  // the tree for kind 1; the path for kinds 2 to 4, shortened in place
+    void *node = nullptr; // kind 1
+    int count = 0;        // kind 2
 };
 
 // Status texts of at most this many bytes; paths are shortened to 60 characters.

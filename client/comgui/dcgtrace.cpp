@@ -6,16 +6,16 @@
 #include "client/comgui/guiseams.h"
 #include "common/ut/hvrc.h"
 
-DcgTraceController::DcgTraceController(DcgBaseController *p)
-    : parent(p), store(new TextStoreClass()), window(nullptr), initialised(0), tracing(1)
+DcgTraceController::DcgTraceController(DcgBaseController *p) : parent(p), store(std::make_unique<TextStoreClass>())
 {
     store->addLine("");
 }
 
 DcgTraceController::~DcgTraceController()
 {
-    delete store;
-    delete window;
+    // The store goes before the window, as it always has.
+    store.reset();
+    window.reset();
 }
 
 int DcgTraceController::cgTraceCallbackInterface(trConsoleMsg_t kind, char *text, void *controller)
@@ -40,7 +40,7 @@ int DcgTraceController::cgMsgInit(trConsoleMsg_t, char *)
     if (initialised)
         return 0;
     GuiWindows *windows = guiWindows();
-    window = windows ? windows->createTraceWindow() : nullptr;
+    window.reset(windows ? windows->createTraceWindow() : nullptr);
     if (!window)
         return RC_NO_MEMORY;
     window->ciSetController(this);

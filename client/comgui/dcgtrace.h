@@ -1,5 +1,6 @@
 // DcgTraceController: trace output sent to the console goes to the trace window and a line store that can be saved.
 #pragma once
+#include <memory>
 #include "client/comgui/dcgctrl.h"
 #include "common/ut/trace.h"
 
@@ -29,13 +30,13 @@ public:
     virtual int cgSaveTraceMessages(const char *fileName);
 
     int cgGetTracingState() const { return tracing; }
-    TextStoreClass *cgGetStore() { return store; }
-    GuiTraceWindow *cgGetWindow() { return window; }
+    TextStoreClass *cgGetStore() { return store.get(); }
+    GuiTraceWindow *cgGetWindow() { return window.get(); }
 
 private:
-    DcgBaseController *parent;
-    TextStoreClass *store;     // ends with the line being filled
-    GuiTraceWindow *window;
-    int initialised;
-    int tracing;
+    DcgBaseController *parent = nullptr;
+    std::unique_ptr<TextStoreClass> store; // ends with the line being filled
+    std::unique_ptr<GuiTraceWindow> window;
+    int initialised = 0;
+    int tracing = 1;
 };

@@ -1,7 +1,8 @@
 // DcgHierTreeLinks and DcgBaseTree: link records in a pool, flags, selection states, recursive load, expand and collapse.
 #include "client/comgui/dcgtree.h"
 #include <cassert>
-#include <cstring>
+#include "client/comgui/dcgfilter.h"
+#include <new>
 #include "common/mem/mempool.h"
 
 namespace {
@@ -10,7 +11,7 @@ void (*engineDeleter)(DListDrawingEngineBase *) = nullptr;
 
 // ---------------------------------------------------------------- links
 
-DcgHierTreeLinks::DcgHierTreeLinks() : root(nullptr), pool(mpCreate(TREE_POOL_KB)) {}
+DcgHierTreeLinks::DcgHierTreeLinks() : pool(mpCreate(TREE_POOL_KB)) {}
 
 DcgHierTreeLinks::~DcgHierTreeLinks()
 {
@@ -22,10 +23,10 @@ S_TreeLink *DcgHierTreeLinks::newLink(void *data)
 {
     if (pool < 0)
         return nullptr;
-    S_TreeLink *l = static_cast<S_TreeLink *>(mpAlloc(pool, sizeof(S_TreeLink)));
-    if (!l)
+    void *block = mpAlloc(pool, sizeof(S_TreeLink));
+    if (!block)
         return nullptr;
-    std::memset(l, 0, sizeof *l);
+    S_TreeLink *l = new (block) S_TreeLink{};
     l->dataItem = data;
     return l;
 }
@@ -108,16 +109,14 @@ void DcgHierTreeLinks::cgSortItemsFromList(S_TreeLink **items, unsigned int coun
 
 // ---------------------------------------------------------------- base tree
 
-DcgBaseTree::DcgBaseTree(cliFuncState_t operation)
-    : links(new DcgHierTreeLinks), filterEngine(nullptr), drawingEngines{}, styleFlags(0),
-      operationType(operation), mutexLocked(0)
+DcgBaseTree::DcgBaseTree(cliFuncState_t operation) : links(std::make_unique<DcgHierTreeLinks>()), operationType(operation)
 {
 }
 
 DcgBaseTree::~DcgBaseTree()
 {
     cgFreeAllData();
-    delete links;
+    links.reset();
     for (DListDrawingEngineBase *&e : drawingEngines) {
         if (e && engineDeleter)
             engineDeleter(e);
@@ -139,7 +138,7 @@ DListDrawingEngineBase *DcgBaseTree::cgGetDrawingEngineForType(unsigned char typ
     return type < MAX_DRAWING_ENGINES ? drawingEngines[type] : nullptr;
 }
 
-DcgFilterEngine *DcgBaseTree::cgGetFilterEngine() { return filterEngine; }
+DcgFilterEngine *DcgBaseTree::cgGetFilterEngine() { return filterEngine.get(); }
 
 void DcgBaseTree::cgAddDrawingEngine(unsigned char nodeType, DListDrawingEngineBase *engine)
 {

@@ -2,6 +2,7 @@
 #pragma once
 #include "common/ut/hvrc.h"
 #include <cstdint>
+#include <memory>
 #include "common/ut/hvtypes.h"
 #include "common/ut/dates.h"
 
@@ -43,21 +44,21 @@ enum : uint16_t {
 
 // One per node, from the links' pool, never freed singly.
 struct S_TreeLink {
-    S_TreeLink *parent;      // none for a top-level node
-    S_TreeLink *sibling;     // next of the same children or pets list
-    S_TreeLink *child;
-    S_TreeLink *pet;
-    uint16_t nestingLevel;   // 1 at the top
-    void *dataItem;          // the node's DcgBaseNode
+    S_TreeLink *parent = nullptr;  // none for a top-level node
+    S_TreeLink *sibling = nullptr; // next of the same children or pets list
+    S_TreeLink *child = nullptr;
+    S_TreeLink *pet = nullptr;
+    uint16_t nestingLevel = 0;     // 1 at the top
+    void *dataItem = nullptr;      // the node's DcgBaseNode
 };
 
 // The common head of every node's data record; concrete trees append their own fields. The
 // small fields share the first word, so that the head takes 16 bytes, not 24.
 struct DcgBaseNode {
-    uint8_t nodeType;
-    uint16_t flags;
-    hvSelState_t selState;
-    char *name;              // in the owning tree's pool
+    uint8_t nodeType = 0;
+    uint16_t flags = 0;
+    hvSelState_t selState = 0;
+    char *name = nullptr;              // in the owning tree's pool
 };
 static_assert(sizeof(DcgBaseNode) == 16, "a node head is two words");
 
@@ -67,8 +68,8 @@ enum { TREE_POOL_KB = 16 };
 
 // Directories and files: copies of their attribute records in the tree's pool, or none.
 struct DcgFileNode : DcgBaseNode {
-    Attrib *attrib;
-    ServerAttrib *serverAttrib;
+    Attrib *attrib = nullptr;
+    ServerAttrib *serverAttrib = nullptr;
 };
 
 class DcgHierTreeLinks {
@@ -93,8 +94,8 @@ public:
     // items: the links of one list (same parent) in the wanted order; relinks that list.
     virtual void cgSortItemsFromList(S_TreeLink **items, unsigned int count, hvBool_t bChildren);
 
-    S_TreeLink *root;
-    int pool;
+    S_TreeLink *root = nullptr;
+    int pool = -1;
 
 private:
     S_TreeLink *newLink(void *data);
@@ -173,10 +174,12 @@ protected:
     void setFlag(void *link, uint16_t flag, hvBool_t on);
     bool hasFlag(void *link, uint16_t flag);
 
-    DcgHierTreeLinks *links;
-    DcgFilterEngine *filterEngine;
-    DListDrawingEngineBase *drawingEngines[MAX_DRAWING_ENGINES];
-    unsigned int styleFlags;
-    cliFuncState_t operationType;
-    int mutexLocked;
+    std::unique_ptr<DcgHierTreeLinks> links;
+    // Made by the concrete trees.
+    std::unique_ptr<DcgFilterEngine> filterEngine;
+    // Freed through the deleter the windows' layer names, which owns their type.
+    DListDrawingEngineBase *drawingEngines[MAX_DRAWING_ENGINES] = {};
+    unsigned int styleFlags = 0;
+    cliFuncState_t operationType = FUNC_BACKUP;
+    int mutexLocked = 0;
 };

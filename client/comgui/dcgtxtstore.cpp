@@ -16,7 +16,7 @@ static char *copyText(const char *text)
     return p;
 }
 
-TextLineClass::TextLineClass(const char *t) : text(copyText(t)), next(nullptr) {}
+TextLineClass::TextLineClass(const char *t) : text(copyText(t)) {}
 
 TextLineClass::~TextLineClass() { delete[] text; }
 
@@ -27,7 +27,7 @@ void TextLineClass::setText(const char *t)
     text = copy;
 }
 
-TextStoreClass::TextStoreClass() : first(nullptr), last(nullptr), accessLine(nullptr), accessIndex(-1), count(0) {}
+TextStoreClass::TextStoreClass() = default;
 
 TextStoreClass::TextStoreClass(const char *fileName) : TextStoreClass() { loadFromFile(fileName); }
 

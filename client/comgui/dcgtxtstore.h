@@ -7,8 +7,8 @@ public:
     explicit TextLineClass(const char *text);
     ~TextLineClass();
     void setText(const char *text);
-    char *text;
-    TextLineClass *next;
+    char *text = nullptr;
+    TextLineClass *next = nullptr;
 };
 
 // Lines read from a file: one stored line per read of at most this many bytes (a longer
@@ -49,9 +49,9 @@ public:
 private:
     TextLineClass *lineAt(int i);
 
-    TextLineClass *first;
-    TextLineClass *last;
-    TextLineClass *accessLine;   // the line last reached, for walks in ascending order
-    int accessIndex;             // -1: no cached line
-    int count;
+    TextLineClass *first = nullptr;
+    TextLineClass *last = nullptr;
+    TextLineClass *accessLine = nullptr; // the line last reached, for walks in ascending order
+    int accessIndex = -1;                // -1: no cached line
+    int count = 0;
 };

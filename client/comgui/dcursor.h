@@ -4,7 +4,7 @@
 
 class DCursor {
 public:
-    DCursor() : busy(0) {}
+    DCursor() = default;
     virtual ~DCursor() = default;
     // 1 while normal: the busy cursor on the application's windows; 0 while busy: off. Nested
     // "on" calls do not stack, and any other value does nothing.
@@ -15,7 +15,7 @@ public:
     void ciSpinCursorIfSpun() { ciSpinCursor(busy); }
 
 private:
-    hvBool_t busy;
+    hvBool_t busy = 0;
 };
 
 // The process's busy cursor (gSoup's) switched as ciSpinCursor does; nothing before start-up made it.

@@ -59,8 +59,7 @@ const Attrib *attribOf(DcgBaseNode *data)
 }  // namespace
 
 DFilterExtension::DFilterExtension(DcgBaseTree *t)
-    : uid(psGetRealUid()), tree(t), operationType(t ? t->cgGetOperationType() : FUNC_BACKUP), ownerCrit(CRIT_ANY),
-      groupCrit(CRIT_ANY), modDateMode(DATE_MODE_ANY), accDateMode(DATE_MODE_ANY), ownerText{}, groupText{}
+    : uid(psGetRealUid()), tree(t), operationType(t ? t->cgGetOperationType() : FUNC_BACKUP)
 {
     // Without password authorization the local backup tree shows the user's own files: a display
     // filter only, the system's permissions still guard the files.

@@ -41,17 +41,17 @@ public:
     int32_t cgGetGroupCrit() const { return groupCrit; }
 
 protected:
-    uint32_t uid;
-    DcgBaseTree *tree;
-    cliFuncState_t operationType;
-    int32_t ownerCrit;
-    int32_t groupCrit;
-    nfDate modDateFrom, modDateTo;
-    uint8_t modDateMode;
-    nfDate accDateFrom, accDateTo;
-    uint8_t accDateMode;
-    char ownerText[FILTER_TEXT_SIZE];
-    char groupText[FILTER_TEXT_SIZE];
+    uint32_t uid = 0;
+    DcgBaseTree *tree = nullptr;
+    cliFuncState_t operationType = FUNC_BACKUP;
+    int32_t ownerCrit = CRIT_ANY;
+    int32_t groupCrit = CRIT_ANY;
+    nfDate modDateFrom = {}, modDateTo = {};
+    uint8_t modDateMode = DATE_MODE_ANY;
+    nfDate accDateFrom = {}, accDateTo = {};
+    uint8_t accDateMode = DATE_MODE_ANY;
+    char ownerText[FILTER_TEXT_SIZE] = {};
+    char groupText[FILTER_TEXT_SIZE] = {};
 
 private:
     hvBool_t matchesTime(DcgBaseNode *data, bool access);

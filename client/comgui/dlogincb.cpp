@@ -1,16 +1,16 @@
 // hvk's host record: the session's login, password, registration and connection requests answered through the prompts.
-#include <cstring>
 #include "client/comgui/guiseams.h"
 #include "common/com/loginhook.h"
 #include "common/nls/nlmsg.h"
 #include "common/ut/hvhost.h"
+#include "common/ut/hvwipe.h"
 
 namespace {
 // The box of a status sub-code: its message and box kind; 0 shows nothing.
 struct NoticeRow {
-    uint16 subCode;
-    unsigned msg;
-    int kind;
+    uint16 subCode = 0;
+    unsigned msg = 0;
+    int kind = 0;
 };
 const NoticeRow notices[] = {
     {LOGIN_SC_NO_REGISTER, 5001, 1}, {LOGIN_SC_REGISTER_FAILED, 5002, 1}, {LOGIN_SC_NOT_CHANGED, 5000, 1},
@@ -49,7 +49,7 @@ uint32 answer(uint16 request, loginStruct_t *block, GuiPrompts *prompts)
                                                   l.askPassword ? 1 : 0));
         // Nothing typed is handed on after Cancel.
         if (rc != 0 && l.password)
-            explicit_bzero(l.password, l.passwordSize);
+            hvWipe(l.password, l.passwordSize);
         return rc;
     }
     case LOGIN_REQ_EXPIRED: {
@@ -60,7 +60,7 @@ uint32 answer(uint16 request, loginStruct_t *block, GuiPrompts *prompts)
         auto &p = block->u.needPassword;
         uint32 rc = uint32(prompts->doPassword(p.nodeName, p.password, p.passwordSize));
         if (rc != 0 && p.password)
-            explicit_bzero(p.password, p.passwordSize);
+            hvWipe(p.password, p.passwordSize);
         return rc;
     }
     case LOGIN_REQ_CHANGE: {

@@ -99,9 +99,9 @@ public:
 
 // A progress window's button state, carried over when the compact and detailed forms switch.
 struct DActivStatusVariables {
-    uint32_t stopRequested;
-    uint32_t complete;
-    uint32_t skipPending;
+    uint32_t stopRequested = 0;
+    uint32_t complete = 0;
+    uint32_t skipPending = 0;
 };
 
 // What the activity controller sees of a backup-kind progress window (compact or detailed).

@@ -16,6 +16,8 @@ struct FakeController : DcgBaseController {
     std::vector<unsigned short> informs;
     int answer = 0;
     std::function<void()> during;
+    // Runs while the controller is destroyed, as a window that reports its closing would.
+    std::function<void()> whenDestroyed;
     explicit FakeController(DcgFunction f) : function(f) {}
     ~FakeController() override;
     int cgListenToInforms(unsigned short code, void *data) override
@@ -38,6 +40,8 @@ struct Registry {
 
 FakeController::~FakeController()
 {
+    if (whenDestroyed)
+        whenDestroyed();
     reg.destroyed.push_back(function);
     std::erase(reg.alive, this);
 }
@@ -154,6 +158,26 @@ TEST_F(AppControllerTest, OpeningChecksTheSessionSendsTheInformAndHidesTheHub)
     EXPECT_EQ(reg.destroyed, std::vector<DcgFunction>{DCG_FN_BACKUP});
     EXPECT_TRUE(hub()->visible);
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(AppControllerTest, ControllerClosedAgainWhileItGoesIsFreedOnce)
+{
+    // The close that arrives from inside the controller's own destruction finds no controller,
+    // whether it is going on a close of its own or with the application controller.
+    for (DcgFunction f : {DCG_FN_BACKUP, DCG_FN_ARCHIVE}) {
+        ctl->cgListenToInforms(f == DCG_FN_BACKUP ? APP_OPEN_BACKUP : APP_OPEN_ARCHIVE, nullptr);
+        ASSERT_NE(controller(f), nullptr) << f;
+        controller(f)->whenDestroyed = [this, f] {
+            EXPECT_EQ(controller(f), nullptr) << f;
+            ctl->cgListenToInforms(f == DCG_FN_BACKUP ? APP_CLOSE_BACKUP : APP_CLOSE_ARCHIVE, nullptr);
+        };
+    }
+    ctl->cgListenToInforms(APP_CLOSE_BACKUP, nullptr);
+    EXPECT_EQ(reg.destroyed, std::vector<DcgFunction>{DCG_FN_BACKUP});
+    delete ctl;
+    ctl = nullptr;
+    EXPECT_EQ(reg.destroyed, (std::vector<DcgFunction>{DCG_FN_BACKUP, DCG_FN_ARCHIVE}));
+    EXPECT_TRUE(reg.alive.empty());
 }
 
 TEST_F(AppControllerTest, FailedSessionCheckShowsTheMappedMessageAndOpensNothing)

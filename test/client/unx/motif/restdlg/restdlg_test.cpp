@@ -260,7 +260,7 @@ TEST_F(RestDlgTest, FileExistsAnswersByButtonAndToggleInBothForms)
 TEST_F(RestDlgTest, DestinationCancelKeepsTheRecordByteForByte)
 {
     DcgRestoreDestOptions o;
-    memset(&o, 0xA5, sizeof o);
+    memset(static_cast<void *>(&o), 0xA5, sizeof o);
     o.operation = RESTOPT_OP_RESTORE;
     o.toOriginal = 0;
     strcpy(o.destPath, "/restore/target");
