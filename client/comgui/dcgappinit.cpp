@@ -207,7 +207,10 @@ uint32 DcgAppInitAndCleanup::cgParseCommandLine(int argc, char **argv)
         }
         if (rc == 0 || rc == RC_OPT_NODENAME_HOST)
             continue;
-        nlfprintf(stderr, 11314, arg.c_str());
+        // A refused password is shown masked, as the trace shows it.
+        std::string shown = isPassword && !value.empty() ? arg.substr(0, eq + 1) + "****" : arg;
+        DcgWipeOnExit wipeShown(shown);
+        nlfprintf(stderr, 11314, shown.c_str());
         return rc;
     }
     return 0;

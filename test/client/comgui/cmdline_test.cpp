@@ -92,6 +92,14 @@ TEST_F(CommandLineTest, PasswordIsBlankedInTheArgumentsAndMaskedInTheTrace)
     EXPECT_NE(std::string(argv[1]), "");
 }
 
+TEST_F(CommandLineTest, RefusedPasswordIsMaskedInTheMessage)
+{
+    std::string secret(300, 'S');
+    std::string err = stderrOf([&] { EXPECT_NE(parse({"-password=" + secret}), 0u); });
+    EXPECT_NE(err.find("'-password=****'"), std::string::npos) << err;
+    EXPECT_EQ(err.find("SSSS"), std::string::npos) << err;
+}
+
 TEST_F(CommandLineTest, NotraceAbbreviationsAndOptfile)
 {
     ASSERT_EQ(trEnable("general"), 0);
