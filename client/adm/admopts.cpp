@@ -54,6 +54,22 @@ static const char *valueOf(const char *text)
     return eq != nullptr ? eq + 1 : "";
 }
 
+// The argument as a message may show it: a password's value masked. Any keyword that may stand
+// for PASSWORD counts, so an unknown abbreviation is masked too.
+static std::string shownArg(const char *arg)
+{
+    const char *eq = strchr(arg, '=');
+    if (eq == nullptr)
+        return arg;
+    std::string keyword(arg, (size_t)(eq - arg));
+    UpperCase(keyword.data());
+    size_t start = !keyword.empty() && (keyword[0] == '-' || keyword[0] == '/') ? 1 : 0;
+    size_t len = keyword.size() - start;
+    if (len >= 2 && len <= 8 && strncmp(keyword.c_str() + start, "PASSWORD", len) == 0)
+        return std::string(arg, (size_t)(eq - arg) + 1) + "****";
+    return arg;
+}
+
 // A client option: keyword up to "=" upper-cased outside quotes, the value as typed.
 static int clientOption(int index, char *arg)
 {
@@ -72,7 +88,7 @@ static int clientOption(int index, char *arg)
     bool language = upper.size() >= 5 && upper[0] == '-' &&
                     strncmp(upper.c_str() + 1, "LANGUAGE", upper.size() - 1) == 0;
     if (upper.empty() || upper[0] != '-' || language) {
-        OutMsg(8017, 0, index, arg + 1);
+        OutMsg(8017, 0, index, shownArg(arg + 1).c_str());
         rc = ADM_RC_BADOPT;
     }
     char kw[1024];
@@ -81,7 +97,7 @@ static int clientOption(int index, char *arg)
     snprintf(val, sizeof(val), "%s", value.c_str());
     if (optionObjectP == nullptr ||
         optionObjectP->optValidateOption(optionObjectP, val, kw, 0, 1, OPT_SRC_CMDLINE) != 0) {
-        OutMsg(8017, 0, index, arg + 1);
+        OutMsg(8017, 0, index, shownArg(arg + 1).c_str());
         rc = ADM_RC_BADOPT;
     }
     memset(val, 0, sizeof(val));
@@ -99,7 +115,7 @@ int admParseCommandLine(int argc, char **argv)
         char *arg = argv[i];
         size_t alen = strlen(arg);
         if (alen > ADM_ARG_LIMIT) {
-            OutMsg(8016, 0, i, arg);
+            OutMsg(8016, 0, i, shownArg(arg).c_str());
             return ADM_RC_OPTION;
         }
         if (inCommand) {

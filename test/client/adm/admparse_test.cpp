@@ -182,4 +182,17 @@ TEST_F(AdmCommandLineTest, CommandAssemblyAndItsLimits)
     }
 }
 
+// A password the options refuse is never echoed: the messages mask its value.
+TEST_F(AdmCommandLineTest, RefusedPasswordsAreMasked)
+{
+    const std::string secret(300, 'S');
+    for (const std::string &arg : {"-password=" + secret, "-pa=" + secret, std::string(1001, 'S').replace(0, 4, "-pa=")}) {
+        std::string out;
+        admInitSettings();
+        EXPECT_NE(0, parse({"-id=a", arg}, &out)) << out;
+        EXPECT_NE(std::string::npos, out.find("****")) << out;
+        EXPECT_EQ(std::string::npos, out.find("SSSS")) << out;
+    }
+}
+
 }  // namespace
