@@ -7,6 +7,7 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
@@ -23,7 +24,6 @@
 #include "common/opt/optdflt.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
 #include "common/pol/polobj.h"
 #include "common/ut/clntmisc.h"
 #include "common/ut/hvlnklst.h"
@@ -105,15 +105,11 @@ void DcgArchiveController::cgSetDefaultOptions()
     options.compression = values && values->compression == 1 ? 1 : 0;
     options.compressAlways = values ? values->compressalways : 0;
     uint8 serverCompression = session ? session->sessGetUint8(session, SATTR_COMPRESSION) : COMPRESSION_CLIENT_DECIDES;
-    int forcedCompression = 0, forcedAlways = 0;
-    RetCode rc1 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSION, &forcedCompression) : 0;
-    RetCode rc2 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSALWAYS, &forcedAlways) : 0;
-    if ((rc1 == 0 && forcedCompression) || serverCompression != COMPRESSION_CLIENT_DECIDES)
+    static const DcgForcedOption forcedOptions[] = {{OPT_COMPRESSION, AROPT_FORCED_COMPRESSION},
+                                                    {OPT_COMPRESSALWAYS, AROPT_FORCED_COMPRESSALWAYS}};
+    dcgReadForcedOptions(forcedOptions, options.forcedMask, trSrcFile);
+    if (serverCompression != COMPRESSION_CLIENT_DECIDES)
         options.forcedMask |= AROPT_FORCED_COMPRESSION;
-    if (rc2 == 0 && forcedAlways)
-        options.forcedMask |= AROPT_FORCED_COMPRESSALWAYS;
-    if (rc1 + rc2 != 0)
-        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(rc1 + rc2));
     options.descriptionPool = mpCreate(1);
     options.descriptions = new_LinkedList(nullptr);
     if (options.descriptionPool >= 0 && options.descriptions) {

@@ -6,6 +6,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrtrvrun.h"
@@ -24,12 +25,11 @@
 #include "common/filem/fmspec.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "dcgrtrvctl.cpp";
+static const char trSrcFile[] = "rtrvcont";
 
 namespace {
 // The status text a run starts with, and the outcome boxes.
@@ -102,20 +102,9 @@ void DcgRetrieveController::cgSetDefaultOptions()
     restOptions.replacePrompt = replace == RM_REPLACE_PROMPT ? 1 : 0;
     restOptions.replace = replace == RM_REPLACE_YES || replace == RM_REPLACE_ALL ? 1 : 0;
     restOptions.replaceAll = replace == RM_REPLACE_ALL ? 1 : 0;
-    long sum = 0;
-    struct Forced {
-        uint16 id;
-        uint32_t bit;
-    } const forcedOptions[] = {{OPT_REPLACE, RESTOPT_FORCED_REPLACE}, {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER}};
-    for (const Forced &f : forcedOptions) {
-        int forced = 0;
-        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &forced) : 0;
-        sum += long(rc);
-        if (rc == 0 && forced)
-            restOptions.forcedMask |= f.bit;
-    }
-    if (sum != 0)
-        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(sum));
+    static const DcgForcedOption forcedOptions[] = {{OPT_REPLACE, RESTOPT_FORCED_REPLACE},
+                                                    {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER}};
+    dcgReadForcedOptions(forcedOptions, restOptions.forcedMask, trSrcFile);
     destOptions = DcgRestoreDestOptions();
     destOptions.operation = FUNC_RETRIEVE;
     destOptions.toOriginal = 1;
