@@ -60,19 +60,10 @@ static const clLoginProgram_t program = {
     .statusCount = sizeof statusLines / sizeof statusLines[0],
 };
 
-static uint32 admLoginCallback(uint16 request, loginStruct_t *login)
-{
-    return clLoginCallback(program, request, login);
-}
-
-static uint32 DoPassword(const char *node, char *password, uint16 size)
-{
-    return clAskPassword(program, node, password, size);
-}
-
 void admInstallHook()
 {
     // hvkadmc has nothing to refresh inside the library's long loops: no switchProcess.
-    static const hvHost_t host = {nullptr, admLoginCallback, interrupted, admCheckInterrupt, DoPassword};
+    static const hvHost_t host = {nullptr, clLoginHook<program>, interrupted, admCheckInterrupt,
+                                   clPasswordHook<program>};
     hvSetHost(&host);
 }

@@ -135,19 +135,10 @@ static const clLoginProgram_t program = {
     .statusCount = sizeof statusLines / sizeof statusLines[0],
 };
 
-static uint32 clcLoginCallback(uint16 request, loginStruct_t *login)
-{
-    return clLoginCallback(program, request, login);
-}
-
-static uint32 DoPassword(const char *nodeName, char *password, uint16 size)
-{
-    return clAskPassword(program, nodeName, password, size);
-}
-
 void clcInstallHook()
 {
     // hvkc has nothing to refresh inside the library's long loops: no switchProcess.
-    static const hvHost_t host = {nullptr, clcLoginCallback, interrupted, clcCheckInterrupt, DoPassword};
+    static const hvHost_t host = {nullptr, clLoginHook<program>, interrupted, clcCheckInterrupt,
+                                   clPasswordHook<program>};
     hvSetHost(&host);
 }

@@ -39,3 +39,15 @@ uint32 clLoginCallback(const clLoginProgram_t &program, uint16 request, loginStr
 // The password with echo off after the program's prompt: 0; 137 when the process may not prompt
 // or the entry is empty; 173 when the terminal cannot be read (the buffer is then wiped).
 uint32 clAskPassword(const clLoginProgram_t &program, const char *node, char *password, uint16 size);
+
+// The host record's slots (common/ut/hvhost.h) for a program's record with static storage.
+template <const clLoginProgram_t &program>
+uint32 clLoginHook(uint16 request, loginStruct_t *login)
+{
+    return clLoginCallback(program, request, login);
+}
+template <const clLoginProgram_t &program>
+uint32 clPasswordHook(const char *node, char *password, uint16 size)
+{
+    return clAskPassword(program, node, password, size);
+}
