@@ -45,9 +45,7 @@ const char *sessText(Sess_o *s, int attr)
 }  // namespace
 
 DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
-    : parent(p), application(app), owner(o), window(nullptr), activity(nullptr), failedList(nullptr), options(),
-      tree(nullptr), stats(nullptr), session(s), mcNames(nullptr), mcMap(nullptr), mcCount(0), mcMenu(nullptr),
-      mcPool(-1), showTreeAfterRun(0)
+    : DcgSelectionController(p, app, o, s, {ARCHIVE_CLOSE, APP_CLOSE_ARCHIVE})
 {
     options.descriptionPool = -1;
     showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
@@ -56,8 +54,8 @@ DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, Gu
 
 DcgArchiveController::~DcgArchiveController()
 {
-    dcgDestroyRunViews(failedList, stats, activity);
-    dcgDestroySelection(window, tree);
+    // The window shows the descriptions and the class menu: it goes first.
+    destroyViews();
     if (options.descriptions)
         delete_LinkedList(options.descriptions);
     if (options.descriptionPool >= 0)
@@ -262,41 +260,14 @@ int DcgArchiveController::open()
     return rc;
 }
 
-void DcgArchiveController::close()
-{
-    // Nothing the window still delivers may reach this controller, which its parent deletes.
-    dcgCloseSelection(application, window, tree);
-    if (parent)
-        parent->cgListenToInforms(APP_CLOSE_ARCHIVE, this);
-}
-
-void DcgArchiveController::runClosed()
-{
-    dcgEndRunViews(failedList, stats, activity);
-    if (dcgReshowAfterRun(showTreeAfterRun, window))
-        return;
-    cgListenToInforms(ARCHIVE_CLOSE, nullptr);
-}
-
 int DcgArchiveController::cgListenToInforms(unsigned short code, void *data)
 {
     switch (code) {
     case ARCHIVE_OPEN: return open();
     case ARCHIVE_RUN: cgPerformArchiveBasedOnTree(); break;
-    case ARCHIVE_CLOSE: close(); break;
-    case BACKUP_ESTIMATE:
-        if (tree && tree->cgIsSelMatching())
-            if (GuiPrompts *p = guiPrompts())
-                p->doEstimation(window, tree);
-        break;
-    case ACTIVITY_CLOSE: runClosed(); break;
+    case ARCHIVE_CLOSE: closeSelection(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
-    case ACTIVITY_VIEW_FAILED:
-    case ACTIVITY_REDISPLAY:
-    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
-    case INFORM_STATUS_TEXT:
-    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
-    default: break;
+    default: sharedInform(code, data, true, showTreeAfterRun); break;
     }
     return 0;
 }
