@@ -50,11 +50,11 @@ void mapReplaceOption(const DcgRestOptions &o, uint8 &replace, uint8 &overwrite)
 
 // What the user chose for a retrieve, as each node's specification takes it.
 struct RetrieveRun {
-    DcgRestOptions options;
-    int preservePath;
-    uint8 replace;
-    uint8 overwrite;
-    DcgRestoreStats *stats;
+    DcgRestOptions options{};
+    int preservePath = 0;
+    uint8 replace = 0;
+    uint8 overwrite = 0;
+    DcgRestoreStats *stats = nullptr;
 };
 
 void fillRetrieve(restSpec_t *spec, void *context)

@@ -22,9 +22,9 @@ static const char trSrcFile[] = "dcgrunstat.cpp";
 namespace {
 // What each re-open step shows; the wait step's status text takes the engine's figure.
 struct ReopenTexts {
-    unsigned status;
-    unsigned lastError;
-    bool clearsError;
+    unsigned status = 0;
+    unsigned lastError = 0;
+    bool clearsError = false;
 };
 const ReopenTexts REOPEN_TEXTS[] = {
     {15187, 15188, false},     // started
