@@ -242,10 +242,9 @@ int DcgBackupStats::msgFailed(TxnBlock *b)
         trPrintf(trSrcFile, __LINE__, "cgMsgFailed: lastErrMsg = %s, messageID = %d\n", model.status.lastError, msgno);
     SetMsgLoggingMode(1);
     if (rc != RC_EXCLUDED) {
-        const char *fsName = fs && fs->fs ? fs->fs : "";
         const char *hl = fs && fs->hl ? fs->hl : "";
-        bool rootFs = strcmp(fsName, "/") == 0 && (hl[0] == '\0' || hl[0] == '/');
-        DcgRCLog::cgLog(unsigned(msgno), model.session, rc, rootFs ? "" : fsName, hl, fs && fs->ll ? fs->ll : "", 0);
+        DcgRCLog::cgLog(unsigned(msgno), model.session, rc, dcgShownFs(fs ? fs->fs : nullptr, hl), hl,
+                        fs && fs->ll ? fs->ll : "", 0);
     }
     return model.update(rc == RC_EXCLUDED ? BSTAT_INSPECTED : BSTAT_LASTERROR | BSTAT_FAILED | BSTAT_INSPECTED);
 }
@@ -302,10 +301,8 @@ int DcgBackupStats::msgMediaWait(TxnBlock *b)
     }
     const fileSpec_t *fs = b->fileSpec;
     char name[BSTAT_DIR_SIZE + BSTAT_PATH_SIZE + BSTAT_FILE_SIZE];
-    const char *fsName = fs && fs->fs ? fs->fs : "";
     const char *hl = fs && fs->hl ? fs->hl : "";
-    bool rootFs = strcmp(fsName, "/") == 0 && (hl[0] == '\0' || hl[0] == '/');
-    snprintf(name, sizeof name, "%s%s%s", rootFs ? "" : fsName, hl, fs && fs->ll ? fs->ll : "");
+    snprintf(name, sizeof name, "%s%s%s", dcgShownFs(fs ? fs->fs : nullptr, hl), hl, fs && fs->ll ? fs->ll : "");
     char text[NL_MSGTEXT_SIZE];
     nlsprintf(text, 15662, "");
     GuiPrompts *prompts = guiPrompts();

@@ -35,6 +35,14 @@ const ReopenTexts REOPEN_TEXTS[] = {
 };
 }  // namespace
 
+const char *dcgShownFs(const char *fs, const char *path)
+{
+    fs = fs ? fs : "";
+    path = path ? path : "";
+    bool rootFs = fs[0] == '/' && fs[1] == '\0' && (path[0] == '\0' || path[0] == '/');
+    return rootFs ? "" : fs;
+}
+
 void dcgCopyText(char *out, size_t size, const char *text)
 {
     if (size == 0)
@@ -224,10 +232,7 @@ void DcgRunStatsModel<Record>::setStatusText(unsigned msgno)
 template <typename Record>
 void DcgRunStatsModel<Record>::objectTexts(const char *fs, const char *path, const char *name)
 {
-    fs = fs ? fs : "";
-    path = path ? path : "";
-    bool rootFs = fs[0] == '/' && fs[1] == '\0' && (path[0] == '\0' || path[0] == '/');
-    dcgCopyText(status.dirText, sizeof status.dirText, rootFs ? "" : fs);
+    dcgCopyText(status.dirText, sizeof status.dirText, dcgShownFs(fs, path));
     dcgCopyText(status.pathText, sizeof status.pathText, path);
     dcgCopyText(status.fileText, sizeof status.fileText, name);
 }

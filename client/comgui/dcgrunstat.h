@@ -30,6 +30,9 @@ struct DcgReopenId {
     int step = 0;
 };
 
+// The file-space name as the progress window and the logs show it before path: empty for the
+// root file system where the path already begins with its delimiter.
+const char *dcgShownFs(const char *fs, const char *path);
 // Copies text (null: empty) into out, cut to size - 1 bytes.
 void dcgCopyText(char *out, size_t size, const char *text);
 // Sets the status and last-error texts of a re-open step, figure being the time or attempt the
@@ -83,8 +86,7 @@ public:
     void now();
     void setStatusText(unsigned msgno);
     void setLastError(const char *text) { dcgCopyText(status.lastError, sizeof status.lastError, text); }
-    // The current object's names; the root file system's name is left out where the path already
-    // begins with its delimiter.
+    // The current object's names, its file space as dcgShownFs gives it.
     void objectTexts(const char *fs, const char *path, const char *name);
     bool ensureFailedList() { return dcgEnsureFailedList(&status.failedList, &status.failedPool); }
     int appendFailed(int msgno, const char *text, const char *objectName)
