@@ -11,6 +11,7 @@
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"
 #include "common/opt/optobj.h"
+#include "common/unx/psident.h"
 #include "common/ut/hvrc.h"
 
 namespace {
@@ -178,5 +179,22 @@ TEST_F(LoginHookTest, StatusLinesWithTheirInsertsAndTheProgramsOwnFirst)
         EXPECT_EQ(k.shown, err) << k.subCode;
     }
     EXPECT_NE(std::string::npos, text(1503, "SRVONE").find("SRVONE"));
+}
+TEST_F(LoginHookTest, APasswordIsNeverAskedForFromTheBackground)
+{
+    // The tests run without a controlling terminal in their foreground: as a scheduled run would.
+    if (psCanPrompt() == 0)
+        GTEST_SKIP() << "run from a terminal's foreground";
+    const clLoginProgram_t program = {.passwordPrompt = 11085};
+    char password[LOGIN_PASSWORD_SIZE] = "KEPT";
+    loginStruct_t block{};
+    block.u.needPassword.nodeName = const_cast<char *>("NODE1");
+    block.u.needPassword.password = password;
+    block.u.needPassword.passwordSize = sizeof password;
+    uint32 answer = 0;
+    std::string err = stderrOf([&] { answer = clLoginCallback(program, LOGIN_REQ_PASSWORD, &block); });
+    EXPECT_EQ(uint32(RC_AUTH_FAILURE), answer);
+    EXPECT_EQ("", err);
+    EXPECT_STREQ("KEPT", password);
 }
 }  // namespace
