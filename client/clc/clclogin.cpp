@@ -4,19 +4,17 @@
 #include "client/clc/clclogin.h"
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
+#include "client/comclc/cllogin.h"
 #include "client/comclc/clsignon.h"
 #include "client/comclc/clnewpw.h"
+#include "client/comclc/clterm.h"
 #include "common/com/loginhook.h"
 #include "common/com/sessobj.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
-#include "common/unx/psident.h"
 #include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
-#include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
-
-static const char trSrcFile[] = "clclogin.cpp";
 
 // A line of at most max characters from standard input into buffer; its newline dropped.
 // 0, or -1 at end of input.
@@ -54,37 +52,12 @@ static uint32 DoLoginDialog(char *nodeName, uint16 size)
     return 0;
 }
 
-static uint32 DoPassword(const char *nodeName, char *password, uint16 size)
+// PASSWORDACCESS GENERATE: the server's name tells the user which password has expired.
+static void expiredNotice()
 {
-    fflush(stdout);
-    fflush(stderr);
-    if (psCanPrompt() != 0)
-        return RC_AUTH_FAILURE;
-    memset(password, 0, size);
-    nlfprintf(stderr, 11085, nodeName != nullptr ? nodeName : "");
-    fflush(stderr);
-    int r = clUtReadPassword(password, size);
-    fputs("\n\n", stderr);
-    clcCheckInterrupt();
-    // End of input on the terminal would only be met again by another prompt.
-    if (r != 0 || clcPasswordEof()) {
-        fputc('\n', stdout);
-        nlfprintf(stderr, 1839);
-        return RC_NO_TERMINAL;
-    }
-    return password[0] == '\0' ? (uint32)RC_AUTH_FAILURE : 0u;
-}
-
-static uint32 DoPasswordExpDialog(const char *nodeName, char *current, char *fresh, uint16 size)
-{
-    nlfprintf(stderr, 11344);
     clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
     if (o != nullptr && o->passwordaccess == SESS_PASSWORD_GENERATE && !o->virtualMachine)
         nlfprintf(stderr, 1835, o->servername);
-    uint32 rc = DoPassword(nodeName, current, 65);
-    if (rc == 0)
-        rc = GetNewPassword(fresh, size, 11345);
-    return rc;
 }
 
 static uint32 DoOpenRegDialog(const char *nodeName, char *password, uint16 size, char *contact,
@@ -99,26 +72,6 @@ static uint32 DoOpenRegDialog(const char *nodeName, char *password, uint16 size,
     readLine(contact, contactSize, 255);
     fputc('\n', stderr);
     return 0;
-}
-
-static void DoStatus(uint16 subCode, const char *insert)
-{
-    switch (subCode) {
-    case 1: nlfprintf(stderr, 1801); nlfprintf(stderr, 1507); break;
-    case 2: nlfprintf(stderr, 1801); break;
-    case 4: nlfprintf(stderr, 11312); break;
-    case 5: nlfprintf(stderr, 11313); break;
-    case 6: nlfprintf(stderr, 1144); break;
-    case 10:
-        if (psCanPrompt() == 0)
-            nlfprintf(stderr, 1051);
-        break;
-    case 11: nlfprintf(stderr, 1502); break;
-    case 12: nlfprintf(stderr, 1503); break;
-    case 13: nlfprintf(stderr, 1507); break;
-    case 14: nlfprintf(stderr, 1834, insert != nullptr ? insert : ""); break;
-    default: break;
-    }
 }
 
 static const char *orEmpty(const char *s)
@@ -162,43 +115,30 @@ static int interrupted()
     return clcInterrupted != 0;
 }
 
-static uint32 clcLoginCallback(uint16 request, loginStruct_t *login)
-{
-    TRACE(TR_SESSION, "gsLoginCallback: request %u\n", (unsigned)request);
-    switch (request) {
-    case LOGIN_REQ_LOGIN:
-        return DoLoginDialog(login->u.login.nodeName, login->u.login.nodeNameSize);
-    case LOGIN_REQ_EXPIRED:
-        return DoPasswordExpDialog(login->u.expired.nodeName, login->u.expired.currentPassword,
-                                   login->u.expired.newPassword, login->u.expired.newPasswordSize);
-    case LOGIN_REQ_PASSWORD:
-        if (givenPassword(login->u.needPassword.password, login->u.needPassword.passwordSize))
-            return 0;
-        return DoPassword(login->u.needPassword.nodeName, login->u.needPassword.password,
-                          login->u.needPassword.passwordSize);
-    case LOGIN_REQ_CHANGE:
-        return DoNewPassword(login->u.change.nodeName, login->u.change.currentPassword,
-                             login->u.change.newPassword, login->u.change.newPasswordSize);
-    case LOGIN_REQ_REGISTER:
-        return DoOpenRegDialog(login->u.registration.nodeName, login->u.registration.password,
-                               login->u.registration.passwordSize, login->u.registration.contact,
-                               login->u.registration.contactSize);
-    case LOGIN_REQ_STATUS:
-        DoStatus(login->u.status.subCode, login->u.status.insert);
-        return 0;
-    case LOGIN_REQ_SUCCESS:
-        return clPrintSignOnReport(login);
-    case LOGIN_REQ_CONNINFO:
-        DoConnectionInfo(login);
-        return 0;
-    default:
-        return 0;
-    }
-}
+// The lines only a node's own client shows, besides the shared ones.
+static const clStatusLine_t statusLines[] = {
+    // A background process was never asked: no word of a refused entry.
+    {LOGIN_SC_REFUSED, 1051, 0, clStatusLine_t::NO_INSERT, true},
+    {LOGIN_SC_NOT_ALLOWED, 1507, 0},
+    {LOGIN_SC_FILE_WRITE, 1834, 0, clStatusLine_t::REQUEST_TEXT},
+};
+
+static const clLoginProgram_t program = {
+    .passwordPrompt = 11085,
+    .checkInterrupt = clcCheckInterrupt,
+    .login = DoLoginDialog,
+    .expiredNotice = expiredNotice,
+    .givenPassword = givenPassword,
+    .registration = DoOpenRegDialog,
+    .connectionInfo = DoConnectionInfo,
+    .status = statusLines,
+    .statusCount = sizeof statusLines / sizeof statusLines[0],
+};
 
 void clcInstallHook()
 {
     // hvkc has nothing to refresh inside the library's long loops: no switchProcess.
-    static const hvHost_t host = {nullptr, clcLoginCallback, interrupted, clcCheckInterrupt, DoPassword};
+    static const hvHost_t host = {nullptr, clLoginHook<program>, interrupted, clcCheckInterrupt,
+                                   clPasswordHook<program>};
     hvSetHost(&host);
 }

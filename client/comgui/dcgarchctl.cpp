@@ -8,6 +8,7 @@
 #include "client/comgui/dcgbackctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgrunbox.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
@@ -23,7 +24,6 @@
 #include "common/opt/optdflt.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
 #include "common/pol/polobj.h"
 #include "common/ut/dates.h"
 #include "common/ut/hvlnklst.h"
@@ -45,9 +45,7 @@ const char *sessText(Sess_o *s, int attr)
 }  // namespace
 
 DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, GuiWindow *o, Sess_o *s)
-    : parent(p), application(app), owner(o), window(nullptr), activity(nullptr), failedList(nullptr), options(),
-      tree(nullptr), stats(nullptr), session(s), mcNames(nullptr), mcMap(nullptr), mcCount(0), mcMenu(nullptr),
-      mcPool(-1), showTreeAfterRun(0)
+    : DcgSelectionController(p, app, o, s, {ARCHIVE_CLOSE, APP_CLOSE_ARCHIVE})
 {
     options.descriptionPool = -1;
     showTreeAfterRun = hvBool_t(dcgTreeViewAfterRun());
@@ -56,8 +54,8 @@ DcgArchiveController::DcgArchiveController(DcgBaseController *p, GuiApp *app, Gu
 
 DcgArchiveController::~DcgArchiveController()
 {
-    dcgDestroyRunViews(failedList, stats, activity);
-    dcgDestroySelection(window, tree);
+    // The window shows the descriptions and the class menu: it goes first.
+    destroyViews();
     if (options.descriptions)
         delete_LinkedList(options.descriptions);
     if (options.descriptionPool >= 0)
@@ -105,15 +103,11 @@ void DcgArchiveController::cgSetDefaultOptions()
     options.compression = values && values->compression == 1 ? 1 : 0;
     options.compressAlways = values ? values->compressalways : 0;
     uint8 serverCompression = session ? session->sessGetUint8(session, SATTR_COMPRESSION) : COMPRESSION_CLIENT_DECIDES;
-    int forcedCompression = 0, forcedAlways = 0;
-    RetCode rc1 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSION, &forcedCompression) : 0;
-    RetCode rc2 = optionObjectP ? optIsOptServerForced(optionObjectP, OPT_COMPRESSALWAYS, &forcedAlways) : 0;
-    if ((rc1 == 0 && forcedCompression) || serverCompression != COMPRESSION_CLIENT_DECIDES)
+    static const DcgForcedOption forcedOptions[] = {{OPT_COMPRESSION, AROPT_FORCED_COMPRESSION},
+                                                    {OPT_COMPRESSALWAYS, AROPT_FORCED_COMPRESSALWAYS}};
+    dcgReadForcedOptions(forcedOptions, options.forcedMask, trSrcFile);
+    if (serverCompression != COMPRESSION_CLIENT_DECIDES)
         options.forcedMask |= AROPT_FORCED_COMPRESSION;
-    if (rc2 == 0 && forcedAlways)
-        options.forcedMask |= AROPT_FORCED_COMPRESSALWAYS;
-    if (rc1 + rc2 != 0)
-        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(rc1 + rc2));
     options.descriptionPool = mpCreate(1);
     options.descriptions = new_LinkedList(nullptr);
     if (options.descriptionPool >= 0 && options.descriptions) {
@@ -266,41 +260,14 @@ int DcgArchiveController::open()
     return rc;
 }
 
-void DcgArchiveController::close()
-{
-    // Nothing the window still delivers may reach this controller, which its parent deletes.
-    dcgCloseSelection(application, window, tree);
-    if (parent)
-        parent->cgListenToInforms(APP_CLOSE_ARCHIVE, this);
-}
-
-void DcgArchiveController::runClosed()
-{
-    dcgEndRunViews(failedList, stats, activity);
-    if (dcgReshowAfterRun(showTreeAfterRun, window))
-        return;
-    cgListenToInforms(ARCHIVE_CLOSE, nullptr);
-}
-
 int DcgArchiveController::cgListenToInforms(unsigned short code, void *data)
 {
     switch (code) {
     case ARCHIVE_OPEN: return open();
     case ARCHIVE_RUN: cgPerformArchiveBasedOnTree(); break;
-    case ARCHIVE_CLOSE: close(); break;
-    case BACKUP_ESTIMATE:
-        if (tree && tree->cgIsSelMatching())
-            if (GuiPrompts *p = guiPrompts())
-                p->doEstimation(window, tree);
-        break;
-    case ACTIVITY_CLOSE: runClosed(); break;
+    case ARCHIVE_CLOSE: closeSelection(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
-    case ACTIVITY_VIEW_FAILED:
-    case ACTIVITY_REDISPLAY:
-    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
-    case INFORM_STATUS_TEXT:
-    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
-    default: break;
+    default: sharedInform(code, data, true, showTreeAfterRun); break;
     }
     return 0;
 }

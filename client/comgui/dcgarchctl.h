@@ -1,25 +1,21 @@
 // DcgArchiveController: the archive function: its options and descriptions, the class menu, its selection window over the client tree, and the run.
 #pragma once
 #include "client/comgui/dcgaropt.h"
-#include "client/comgui/dcgctrl.h"
+#include "client/comgui/dcgselctl.h"
 #include "common/ut/hvtypes.h"
 
 class ArchiveWindowIf;
-class DcgActivityController;
 class DcgBackupStats;
 class DcgClientFileSystemTree;
-class FailedListIf;
-class GuiApp;
-class GuiWindow;
 struct LinkedList_t;
-struct Sess_o;
 
 // The archive controller's codes.
 enum { ARCHIVE_OPEN = 3400, ARCHIVE_RUN = 3401, ARCHIVE_CLOSE = 3402 };
 // The menu's entry of the default class in mcMap.
 enum { ARCHIVE_MC_DEFAULT = 9999 };
 
-class DcgArchiveController : public DcgBaseController {
+class DcgArchiveController
+    : public DcgSelectionController<ArchiveWindowIf, DcgClientFileSystemTree, DcgBackupStats> {
 public:
     DcgArchiveController(DcgBaseController *parent, GuiApp *application, GuiWindow *owner, Sess_o *session);
     // Destroys the window, the tree, the description list and the class menu.
@@ -37,39 +33,23 @@ public:
     // The class name of menu entry m ("DEFAULT" for the default class); null past the menu.
     const char *cgClassOfEntry(unsigned m);
 
-    ArchiveWindowIf *cgGetWindow() const { return window; }
-    DcgClientFileSystemTree *cgGetTree() const { return tree; }
     const DcgArOptions &cgGetOptions() const { return options; }
     hvBool_t cgGetShowTreeAfterRun() const { return showTreeAfterRun; }
-    DcgActivityController *cgGetActivity() const { return activity; }
-    DcgBackupStats *cgGetStats() const { return stats; }
-    FailedListIf *cgGetFailedList() const { return failedList; }
 
     static DcgBaseController *cgCreate(DcgBaseController *parent, GuiApp *application, GuiWindow *hub, Sess_o *session);
     static void cgRegister();
 
 private:
     int open();
-    void close();
-    void runClosed();
     void freeClassMenu();
     // Clears the process-wide override class of archive runs.
     void clearOverride();
 
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *owner;
-    ArchiveWindowIf *window;
-    DcgActivityController *activity;
-    FailedListIf *failedList;
-    DcgArOptions options;
-    DcgClientFileSystemTree *tree;
-    DcgBackupStats *stats;
-    Sess_o *session;
-    char **mcNames;
-    uint16 *mcMap;
-    unsigned mcCount;                  // entries of the menu
-    LinkedList_t *mcMenu;
-    int32 mcPool;
-    hvBool_t showTreeAfterRun;
+    DcgArOptions options{};
+    char **mcNames = nullptr;
+    uint16 *mcMap = nullptr;
+    unsigned mcCount = 0;              // entries of the menu
+    LinkedList_t *mcMenu = nullptr;
+    int32 mcPool = -1;
+    hvBool_t showTreeAfterRun = 0;
 };

@@ -47,15 +47,9 @@ RetCode runArDel(RestoreObj *restoreObj, restSpec_t *spec, void *context)
 }  // namespace
 
 DcgArchiveDeleteController::DcgArchiveDeleteController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
-    : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
-      tree(nullptr), stats(nullptr), session(s), operation(FUNC_ARCHIVE_DELETE), treeAfterRun(dcgTreeViewAfterRun())
+    : DcgSelectionController(p, app, hub, s, {ARDEL_CLOSE, APP_CLOSE_ARCHIVE_DELETE}), operation(FUNC_ARCHIVE_DELETE),
+      treeAfterRun(dcgTreeViewAfterRun())
 {
-}
-
-DcgArchiveDeleteController::~DcgArchiveDeleteController()
-{
-    dcgDestroyRunViews(failedList, stats, activity);
-    dcgDestroySelection(window, tree);
 }
 
 void DcgArchiveDeleteController::cgPrepareArchiveDeleteTree()
@@ -76,14 +70,6 @@ void DcgArchiveDeleteController::open()
         cgPrepareArchiveDeleteTree();
 }
 
-void DcgArchiveDeleteController::close()
-{
-    // Nothing the window still delivers may reach this controller, which its parent deletes.
-    dcgCloseSelection(application, window, tree);
-    if (parent)
-        parent->cgListenToInforms(APP_CLOSE_ARCHIVE_DELETE, this);
-}
-
 void DcgArchiveDeleteController::cgPerformArchiveDeleteBasedOnTree()
 {
     // Nothing marked: no question and no run.
@@ -94,52 +80,26 @@ void DcgArchiveDeleteController::cgPerformArchiveDeleteBasedOnTree()
         return;
     }
     dcgSpinCursor(1);
-    RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    if (check != 0) {
-        dcgErrorBox(int(check));
-        cgListenToInforms(ARDEL_CLOSE, nullptr);
-        dcgSpinCursor(0);
+    if (!runSessionReady())
         return;
-    }
     dcgSpinCursor(1);
-    window->ciHideWindow();
+    startRunViews(ACTIVITY_BACKUP_KIND, new DcgBackupStats(this, session, STAT_OP_ARCHDEL, 1));
     fileSpec_t *source = fmNewFileSpec("", "", "");
-    if (!activity)
-        activity = new DcgActivityController(this);
-    activity->cgCreateActivityWindow(ACTIVITY_BACKUP_KIND, window);
-    delete stats;
-    stats = new DcgBackupStats(this, session, STAT_OP_ARCHDEL, 1);
     RestoreObj *restoreObj = new_RestoreObj(session, RM_COPY_ARCHIVE, nullptr, nullptr);
     if (!source || !restoreObj) {
-        dcgErrorBox(RC_NO_MEMORY);
         if (restoreObj)
             delete_RestoreObj(restoreObj);
         if (source)
             fmDeleteFileSpec(source);
-        cgListenToInforms(ARDEL_CLOSE, nullptr);
-        dcgSpinCursor(0);
+        runWithoutMemory();
         return;
     }
     stats->cgInitBackupStatus();
     stats->cgSetActivityView(activity);
     const DcgRtrvRun run = {RM_KIND_ARCHDEL, nullptr, false, fillArDel, runArDel, stats};
-    int rc = dcgRunArchiveSelection(tree, restoreObj, source, run);
-    if (activity)
-        activity->cgActionComplete();
-    SwitchProcess(1);
-    dcgRunOutcomeBox(rc, OUTCOME);
-    if (rc == RC_USER_QUIT)
-        treeAfterRun = 1;
+    runEnded(dcgRunArchiveSelection(tree, restoreObj, source, run), OUTCOME, treeAfterRun);
     delete_RestoreObj(restoreObj);
     fmDeleteFileSpec(source);
-}
-
-void DcgArchiveDeleteController::runClosed()
-{
-    dcgEndRunViews(failedList, stats, activity);
-    if (dcgReshowAfterRun(treeAfterRun, window))
-        return;
-    cgListenToInforms(ARDEL_CLOSE, nullptr);
 }
 
 int DcgArchiveDeleteController::cgListenToInforms(unsigned short code, void *data)
@@ -147,20 +107,10 @@ int DcgArchiveDeleteController::cgListenToInforms(unsigned short code, void *dat
     switch (code) {
     case ARDEL_OPEN: open(); break;
     case ARDEL_RUN: cgPerformArchiveDeleteBasedOnTree(); break;
-    case ARDEL_CLOSE: close(); break;
-    case INFORM_STATUS_TEXT:
-    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
-    case BACKUP_ESTIMATE:
-        if (tree)
-            if (GuiPrompts *p = guiPrompts())
-                p->doEstimation(window, tree);
-        break;
-    case ACTIVITY_CLOSE: runClosed(); break;
+    case ARDEL_CLOSE: closeSelection(); break;
     case ACTIVITY_SKIP: return stats ? stats->cgHandleSkipButton(static_cast<char *>(data)) : 0;
-    case ACTIVITY_VIEW_FAILED:
-    case ACTIVITY_REDISPLAY:
-    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
-    default: break;
+    // Every copy below a node goes, so the estimate takes the tree as it stands.
+    default: sharedInform(code, data, false, treeAfterRun); break;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgbackstat.h"
 #include "client/comgui/dcgclitree.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgrunviews.h"
 #include "client/comgui/dcgstatus.h"
 #include "client/comgui/dcgtreeroot.h"
@@ -11,8 +12,6 @@
 #include "common/com/sessobj.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
-#include "common/ut/trace.h"
 
 static const char trSrcFile[] = "dcgbackctl.cpp";
 
@@ -49,10 +48,7 @@ void DcgBackupController::cgSetDefaultOptions()
     options.kinds[1] = {15005, BACK_INCR_BY_DATE};
     options.kinds[2] = {15006, BACK_SELECTIVE};
 
-    struct Forced {
-        uint16 id;
-        uint32_t bit;
-    } const forcedOptions[] = {
+    static const DcgForcedOption forcedOptions[] = {
         {OPT_COMPRESSION, BAOPT_FORCED_COMPRESSION},
         {OPT_COMPRESSALWAYS, BAOPT_FORCED_COMPRESSALWAYS},
         {OPT_MEMORYEFFICIENTBACKUP, BAOPT_FORCED_MEMORYEFFICIENT},
@@ -61,19 +57,10 @@ void DcgBackupController::cgSetDefaultOptions()
         {OPT_SKIPNTSECURITYCRC, BAOPT_FORCED_SKIPSECURITYCRC},
     };
     uint8 serverCompression = session ? session->sessGetUint8(session, SATTR_COMPRESSION) : COMPRESSION_CLIENT_DECIDES;
-    long sum = 0;
-    for (const Forced &f : forcedOptions) {
-        int forced = 0;
-        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &forced) : 0;
-        sum += long(rc);
-        if (rc == 0 && forced)
-            options.forcedMask |= f.bit;
-    }
+    dcgReadForcedOptions(forcedOptions, options.forcedMask, trSrcFile);
     // The compression choice is the client's only when the server leaves it and does not force it.
     if (serverCompression != COMPRESSION_CLIENT_DECIDES)
         options.forcedMask |= BAOPT_FORCED_COMPRESSION;
-    if (sum != 0)
-        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(sum));
 }
 
 void DcgBackupController::open()

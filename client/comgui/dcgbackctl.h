@@ -51,15 +51,15 @@ private:
     // Makes the activity controller when there is none, and the sink of a new run.
     void startRun(GuiWindow *over);
 
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *owner;
-    BackupWindowIf *window;
-    DcgActivityController *activity;
-    FailedListIf *failedList;
-    DcgBaOptions options;
-    DcgClientFileSystemTree *tree;
-    DcgBackupStats *stats;
-    Sess_o *session;
-    hvBool_t showTreeAfterRun;
+    DcgBaseController *parent = nullptr;
+    GuiApp *application = nullptr;
+    GuiWindow *owner = nullptr;
+    BackupWindowIf *window = nullptr;
+    DcgActivityController *activity = nullptr;
+    FailedListIf *failedList = nullptr;
+    DcgBaOptions options{};
+    DcgClientFileSystemTree *tree = nullptr;
+    DcgBackupStats *stats = nullptr;
+    Sess_o *session = nullptr;
+    hvBool_t showTreeAfterRun = 0;
 };

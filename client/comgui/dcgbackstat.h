@@ -1,16 +1,10 @@
 // DcgBackupStatus and DcgBackupStats: the figures of a backup, archive or archive-delete run and the engine's notify sink that keeps them and shows them.
 #pragma once
 #include <cstdint>
-#include "client/comgui/dcgtree.h"
-#include "common/ut/dates.h"
-#include "common/ut/hvtypes.h"
-#include "common/ut/timer.h"
+// The model declares what both sinks take: the view, the failed-objects window, the session.
+#include "client/comgui/dcgrunstat.h"
 
-class DcgActivityController;
 class DcgBaseController;
-class FailedListIf;
-struct LinkedList_t;
-struct Sess_o;
 struct TxnBlock;
 
 // What changed since the last update of the progress window.
@@ -32,31 +26,31 @@ enum { BSTAT_DIR_SIZE = 1024, BSTAT_PATH_SIZE = 1024, BSTAT_FILE_SIZE = 257, BST
 
 // The run's figures; only the sink writes them, the windows get copies.
 struct DcgBackupStatus {
-    cliFuncState_t operation;
-    uint32_t inspected;
-    uint32_t expired;
-    uint32_t backedUp;
-    uint32_t failed;
-    LinkedList_t *failedList;     // FailedObjInfo rows; made at the first failure
-    int32_t failedPool;           // holds the rows; -1 until then
-    uint32_t deleted;
-    uint32_t rebound;
-    uint32_t updated;
-    nfDate elapsedTime;           // hours, minutes, seconds
-    double elapsedMicros;
-    double transferMicros;
-    double reserved;
-    uint64_t transferred;
-    uint64_t objectSize;
-    uint64_t sentBytes;
-    uint64_t objectBytes;
-    char dirText[BSTAT_DIR_SIZE];
-    char pathText[BSTAT_PATH_SIZE];
-    char fileText[BSTAT_FILE_SIZE];
-    char lastError[BSTAT_ERROR_SIZE];
-    char statusText[BSTAT_STATUS_SIZE];
-    int percent;
-    int compression;
+    cliFuncState_t operation = 0;
+    uint32_t inspected = 0;
+    uint32_t expired = 0;
+    uint32_t backedUp = 0;
+    uint32_t failed = 0;
+    LinkedList_t *failedList = nullptr;   // FailedObjInfo rows; made at the first failure
+    int32_t failedPool = -1;              // holds the rows; -1 until then
+    uint32_t deleted = 0;
+    uint32_t rebound = 0;
+    uint32_t updated = 0;
+    nfDate elapsedTime{};                 // hours, minutes, seconds
+    double elapsedMicros = 0;
+    double transferMicros = 0;
+    double reserved = 0;
+    uint64_t transferred = 0;
+    uint64_t objectSize = 0;
+    uint64_t sentBytes = 0;
+    uint64_t objectBytes = 0;
+    char dirText[BSTAT_DIR_SIZE] = {};
+    char pathText[BSTAT_PATH_SIZE] = {};
+    char fileText[BSTAT_FILE_SIZE] = {};
+    char lastError[BSTAT_ERROR_SIZE] = {};
+    char statusText[BSTAT_STATUS_SIZE] = {};
+    int percent = 0;
+    int compression = 0;
 };
 
 // Phases of a run; a change of phase shows a new status text.
@@ -80,18 +74,14 @@ public:
     static int cgBackStatusCallbackInterface(int msgId, void *record, void *user);
     int cgBackStatusCallbackRoutine(unsigned short msgId, void *record);
 
-    const DcgBackupStatus &cgGetStatus() const { return status; }
-    LinkedList_t *cgGetFailedList() const { return status.failedList; }
+    const DcgBackupStatus &cgGetStatus() const { return model.status; }
+    LinkedList_t *cgGetFailedList() const { return model.status.failedList; }
     hvBool_t cgStoppedByUser() const { return stoppedByUser; }
     int cgGetPhase() const { return phase; }
     int cgGetLastMountAnswer() const { return lastMountAnswer; }
 
 private:
-    int update(unsigned int flags);
-    void elapsed();
     void objectTexts(const TxnBlock *block);
-    void setStatusText(unsigned msgno);
-    void setLastError(const char *text);
     // Appends a failed-list row for msgno and object name; 0 or 102.
     int addFailed(int msgno, const char *objectName);
     int msgStart(TxnBlock *b);
@@ -100,28 +90,23 @@ private:
     int msgTimer(void *record);
     int msgInspected(TxnBlock *b);
     int msgMediaWait(TxnBlock *b);
-    int msgReopen(unsigned short id, TxnBlock *b);
+    int msgReopen(int step, TxnBlock *b);
     int msgStatus(void *record);
     // The archived local file is removed when it is unchanged; otherwise it is listed.
     unsigned int deleteArchived(TxnBlock *b);
 
-    DcgBackupStatus status;
-    DcgBaseController *controller;
-    DcgActivityController *view;
-    FailedListIf *failedView;
-    uint64_t threshold;           // objects from this size on show their percent
-    timeValue startTime;
-    timeValue currentTime;
-    uint32_t lastRefresh;         // inspected count at the last path refresh
-    hvBool_t flag;
-    hvBool_t waitMessage;
-    int lastMountAnswer;
-    int phase;
-    uint64_t objectSoFar;
-    unsigned short lastId;
-    void *lastRecord;
-    hvBool_t showPercent;
-    hvBool_t stoppedByUser;
-    hvBool_t skipConfirmed;
-    Sess_o *session;
+    DcgRunStatsModel<DcgBackupStatus> model;
+    DcgBaseController *controller = nullptr;
+    uint64_t threshold = 0;       // objects from this size on show their percent
+    uint32_t lastRefresh = 0;     // inspected count at the last path refresh
+    hvBool_t flag = 0;
+    hvBool_t waitMessage = 0;
+    int lastMountAnswer = 0;
+    int phase = 0;
+    uint64_t objectSoFar = 0;
+    unsigned short lastId = 0;
+    void *lastRecord = nullptr;
+    hvBool_t showPercent = 0;
+    hvBool_t stoppedByUser = 0;
+    hvBool_t skipConfirmed = 0;
 };

@@ -4,6 +4,7 @@
 #include "client/comgui/dcgactivity.h"
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgdatetm.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrestutil.h"
 #include "client/comgui/dcgrunviews.h"
@@ -16,7 +17,6 @@
 #include "common/com/sessobj.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
 #include "common/ut/dates.h"
 #include "common/ut/trace.h"
 
@@ -84,25 +84,13 @@ void DcgRestoreController::cgSetDefaultOptions()
     destOptions.operation = RESTOPT_OP_RESTORE;
     destOptions.toOriginal = 1;
     destOptions.subtreePath = 1;
-    struct Forced {
-        uint16 id;
-        uint32_t bit;
-    } const forced[] = {
+    static const DcgForcedOption forced[] = {
         {OPT_SKIPNTPERMISSIONS, RESTOPT_FORCED_SKIPNTPERMISSIONS},
         {OPT_SKIPNTSECURITYCRC, RESTOPT_FORCED_SKIPNTSECURITYCRC},
         {OPT_REPLACE, RESTOPT_FORCED_REPLACE},
         {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER},
     };
-    long sum = 0;
-    for (const Forced &f : forced) {
-        int isForced = 0;
-        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &isForced) : 0;
-        sum += long(rc);
-        if (rc == 0 && isForced)
-            restOptions.forcedMask |= f.bit;
-    }
-    if (sum != 0)
-        trLogPrintf(trSrcFile, __LINE__, TR_GENERAL, "Error %d obtaining server force setting for options.\n", int(sum));
+    dcgReadForcedOptions(forced, restOptions.forcedMask, trSrcFile);
 }
 
 void DcgRestoreController::cgPrepareRestoreTree()

@@ -33,7 +33,7 @@ static const char trSrcFile[] = "dcgreststat.cpp";
 namespace {
 // Objects from this size on show how much of them has arrived.
 const uint64_t LARGE_OBJECT = 32767;
-// Events of a failed object: the error log and the server, sent with the session's cache.
+// Events of a failed object: the error log and the server, sent with the model.session's cache.
 const uint8 EVENT_KIND = CU_EV_ERRLOG | CU_EV_SERVER | CU_EV_CACHE;
 // Report kinds of data received: 1 plain and 3 compressed data from the server, 2 expanded
 // bytes written (they move the object's percent, not the transfer figures).
@@ -43,16 +43,14 @@ enum { LIST_DISK_FULL = 111, LIST_UNAVAILABLE = 14, LIST_ACCESS = 106, LIST_TOO_
 const int ANSWER_DISK_FULL = 111;
 // The display catches up at most this often (25 times a second) between the window's draws.
 const double SWITCH_MICROS = 40000;
-
-void copyText(char *out, size_t size, const char *text)
-{
-    if (size == 0)
-        return;
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n)
-        memcpy(out, text, n);
-    out[n] = '\0';
-}
+const DcgStatusFlags FLAGS = {RSTAT_ALL, RSTAT_STATUS, RSTAT_LASTERROR, RSTAT_ELAPSED};
+// The engine's re-open phases of a restore, one id each from the first.
+const DcgReopenId REOPEN_IDS[] = {
+    {RN_REOPEN_FIRST, DCG_REOPEN_START}, {RN_REOPEN_FIRST + 1, DCG_REOPEN_WAIT},
+    {RN_REOPEN_FIRST + 2, DCG_REOPEN_NOTICE}, {RN_REOPEN_FIRST + 3, DCG_REOPEN_DONE},
+    // The last phase changes nothing the one before it has not.
+    {RN_REOPEN_FIRST + 4, DCG_REOPEN_GAVEUP}, {RN_REOPEN_LAST, DCG_REOPEN_GAVEUP},
+};
 
 const char *safe(const char *s) { return s ? s : ""; }
 
@@ -76,86 +74,36 @@ std::string megKB(uint64_t value)
 
 DcgRestoreStats::DcgRestoreStats(DcgBaseController *c, Sess_o *s, cliFuncState_t operation, hvBool_t f,
                                  CorrSTable *table)
-    : status(), controller(c), view(nullptr), failedView(nullptr), corrTable(table), threshold(LARGE_OBJECT),
-      startTime(), currentTime(), lastSwitch(), callbackMicros(0), waitMessage(0), phase(RSTAT_PHASE_NONE), objectSoFar(0),
-      showPercent(0), diskFullReported(0), stopped(0), skipConfirmed(0), lastId(0), promptShown(0), flag(f),
-      session(s)
+    : model(s, operation, FLAGS), controller(c), corrTable(table), threshold(LARGE_OBJECT), phase(RSTAT_PHASE_NONE),
+      flag(f)
 {
-    status.operation = operation;
-    status.failedPool = -1;
-    GetTod(&startTime);
-    currentTime = startTime;
+    model.startClock();
 }
 
-DcgRestoreStats::~DcgRestoreStats()
-{
-    // The rows live in the pool; the list only links them.
-    if (status.failedPool != -1)
-        mpDestroy(status.failedPool);
-    if (status.failedList)
-        delete_LinkedList(status.failedList);
-}
+DcgRestoreStats::~DcgRestoreStats() = default;
 
 void DcgRestoreStats::cgInitRestoreStatus(int msg)
 {
-    cliFuncState_t op = status.operation;
-    LinkedList_t *list = status.failedList;
-    int32_t pool = status.failedPool;
-    status = DcgRestoreStatus();
-    status.operation = op;
     // A sink serves one run; rows already listed stay with the sink that owns them.
-    status.failedList = list;
-    status.failedPool = pool;
+    model.reset();
     if (msg > 0)
-        setStatusText(unsigned(msg));
+        model.setStatusText(unsigned(msg));
     // The first object shows the restoring text whatever came before it.
     phase = RSTAT_PHASE_NONE;
     waitMessage = stopped = skipConfirmed = promptShown = diskFullReported = showPercent = 0;
     objectSoFar = 0;
     lastId = 0;
     callbackMicros = 0;
-    GetTod(&startTime);
-    currentTime = startTime;
+    model.startClock();
 }
 
-void DcgRestoreStats::cgSetActivityView(DcgActivityController *v)
-{
-    view = v;
-    if (session && session->sessSetFeedBackRtn)
-        session->sessSetFeedBackRtn(session, DcgActivityController::cgSessionFeedBack, v);
-    if (view)
-        view->cgAdjustNLS(status.operation);
-    update(RSTAT_ALL);
-    SwitchProcess(1);
-}
+void DcgRestoreStats::cgSetActivityView(DcgActivityController *v) { model.attachView(v); }
 
-void DcgRestoreStats::cgRedisplayStats()
-{
-    update(RSTAT_ALL);
-    SwitchProcess(1);
-}
+void DcgRestoreStats::cgRedisplayStats() { model.redisplay(); }
 
-void DcgRestoreStats::cgDestroyActivityView()
-{
-    if (session && session->sessSetFeedBackRtn)
-        session->sessSetFeedBackRtn(session, nullptr, nullptr);
-    if (view)
-        view->cgDestroyActivityWindow();
-}
+void DcgRestoreStats::cgDestroyActivityView() { model.detachView(); }
 
-void DcgRestoreStats::cgSetFailedListView(FailedListIf *v) { failedView = v; }
-
-int DcgRestoreStats::update(unsigned int flags) { return view ? view->cgUpdateStatus(status, flags) : 0; }
-
-void DcgRestoreStats::elapsed()
-{
-    numCalcElapsedTime(&status.elapsedTime, &currentTime, &startTime);
-    status.elapsedMicros = SubTod(&currentTime, &startTime);
-}
-
-void DcgRestoreStats::setStatusText(unsigned msgno) { copyText(status.statusText, sizeof status.statusText, nlmessage(msgno)); }
-
-void DcgRestoreStats::setLastError(const char *text) { copyText(status.lastError, sizeof status.lastError, text); }
+void DcgRestoreStats::cgSetFailedListView(FailedListIf *v) { model.failedView = v; }
 
 void DcgRestoreStats::lastErrorFromRc(int rc)
 {
@@ -163,21 +111,14 @@ void DcgRestoreStats::lastErrorFromRc(int rc)
     SetMsgLoggingMode(0);
     nlsprintf(text, unsigned(DpsRCMap::ciMap(rc)), "");
     SetMsgLoggingMode(1);
-    setLastError(text);
+    model.setLastError(text);
 }
 
 // The local names: where the object is written. A run to the original place has them equal to
 // the server's names.
 void DcgRestoreStats::objectTexts(const rCallBackData *d)
 {
-    // Straight into the record: this runs for every object. copyText bounds each name.
-    const char *fs = safe(d ? d->destFs : nullptr);
-    const char *path = safe(d ? d->destPath : nullptr);
-    // The root file system's name is left out where the path already begins with its delimiter.
-    bool rootFs = fs[0] == '/' && fs[1] == '\0' && (path[0] == '\0' || path[0] == '/');
-    copyText(status.dirText, sizeof status.dirText, rootFs ? "" : fs);
-    copyText(status.pathText, sizeof status.pathText, path);
-    copyText(status.fileText, sizeof status.fileText, d ? d->destName : nullptr);
+    model.objectTexts(d ? d->destFs : nullptr, d ? d->destPath : nullptr, d ? d->destName : nullptr);
 }
 
 void DcgRestoreStats::fullName(const rCallBackData *d, char *out, size_t size)
@@ -191,19 +132,9 @@ void DcgRestoreStats::fullName(const rCallBackData *d, char *out, size_t size)
 
 void DcgRestoreStats::cgAddToFailedList(const rCallBackData *d, int rc)
 {
-    if (status.failedPool == -1 || !status.failedList) {
-        if (status.failedPool == -1)
-            status.failedPool = mpCreate(1);
-        if (!status.failedList && status.failedPool >= 0)
-            status.failedList = new_LinkedList(nullptr);
-        if (!status.failedList || status.failedPool < 0) {
-            // Counted all the same; only the list goes without.
-            if (status.failedPool >= 0)
-                mpDestroy(status.failedPool);
-            status.failedPool = -1;
-            return;
-        }
-    }
+    // Counted all the same; only the list goes without.
+    if (!model.ensureFailedList())
+        return;
     char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
     fullName(d, name, sizeof name);
     int msgno = DpsRCMap::ciMap(rc);
@@ -211,30 +142,21 @@ void DcgRestoreStats::cgAddToFailedList(const rCallBackData *d, int rc)
     SetMsgLoggingMode(0);
     nlsprintf(text, unsigned(msgno), name);
     SetMsgLoggingMode(1);
-    setLastError(text);
-    auto *row = static_cast<FailedObjInfo *>(mpAlloc(status.failedPool, sizeof(FailedObjInfo)));
-    if (!row)
-        return;
-    row->messageNumber = uint32_t(msgno);
-    row->messageText = mpStrDup(status.failedPool, text);
-    row->objectName = mpStrDup(status.failedPool, name);
-    if (!row->messageText || !row->objectName || !status.failedList->llInsertAtBottom(status.failedList, row))
-        return;
-    if (failedView)
-        failedView->ciInsertItemToListView(row);
+    model.setLastError(text);
+    model.appendFailed(msgno, text, name);
 }
 
 void DcgRestoreStats::logEvent(const rCallBackData *d, uint16 msgno)
 {
     char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
     fullName(d, name, sizeof name);
-    cuLogEvent(EVENT_KIND, d && d->sess ? d->sess : session, msgno, name);
+    cuLogEvent(EVENT_KIND, d && d->sess ? d->sess : model.session, msgno, name);
 }
 
 void DcgRestoreStats::countFailure(const rCallBackData *d, int rc, int listRc, uint16 event)
 {
-    status.processed++;
-    status.failed++;
+    model.status.processed++;
+    model.status.failed++;
     lastErrorFromRc(rc);
     cgAddToFailedList(d, listRc);
     logEvent(d, event);
@@ -253,30 +175,30 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
     if (waitMessage && id != RN_RESTORING) {
         phase = RSTAT_PHASE_RESTORING;
         waitMessage = 0;
-        setStatusText(15180);
-        update(RSTAT_STATUS);
+        model.setStatusText(15180);
+        model.update(RSTAT_STATUS);
         SwitchProcess(1);
     }
     lastId = id;
     // One clock read serves the event's figures and the time spent here.
-    GetTod(&currentTime);
-    const timeValue entered = currentTime;
+    GetTod(&model.currentTime);
+    const timeValue entered = model.currentTime;
     int answer = RR_CONTINUE;
     switch (id) {
     case RN_START:
         promptShown = 0;
-        setStatusText(15183);
-        update(RSTAT_STATUS);
+        model.setStatusText(15183);
+        model.update(RSTAT_STATUS);
         break;
     case RN_RESTORING: answer = msgRestoring(d); break;
     case RN_RESTORED:
-        status.processed++;
-        status.restored++;
-        answer = update(RSTAT_PROCESSED | RSTAT_RESTORED);
+        model.status.processed++;
+        model.status.restored++;
+        answer = model.update(RSTAT_PROCESSED | RSTAT_RESTORED);
         break;
     case RN_FAILED:
-        status.processed++;
-        status.failed++;
+        model.status.processed++;
+        model.status.failed++;
         cgAddToFailedList(d, rc);
         if (d) {
             unsigned msgno = unsigned(DpsRCMap::ciMap(rc));
@@ -284,21 +206,21 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
             boundedName(d->destFs, sizeof dfs - 1, dfs);
             boundedName(d->destPath, sizeof path - 1, path);
             boundedName(d->destName, sizeof name - 1, name);
-            DcgRCLog::cgLog(msgno, d->sess ? d->sess : session, rc, strCheckRoot(dfs, path), path, name, 1);
+            DcgRCLog::cgLog(msgno, d->sess ? d->sess : model.session, rc, strCheckRoot(dfs, path), path, name, 1);
         }
-        answer = update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        answer = model.update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
         break;
     case RN_FILE_EXISTS: answer = msgFileExists(d, false, rc); break;
     case RN_DISK_FULL:
         // Once a run: the later objects meet the same full disk.
         if (!diskFullReported) {
             diskFullReported = 1;
-            status.processed++;
-            status.failed++;
+            model.status.processed++;
+            model.status.failed++;
             lastErrorFromRc(rc);
             cgAddToFailedList(d, LIST_DISK_FULL);
             logEvent(d, 14009);
-            update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+            model.update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
         }
         answer = stopped ? RR_CANCEL : ANSWER_DISK_FULL;
         break;
@@ -307,15 +229,15 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
     case RN_FINISHED: break;
     case RN_WAKEUP: answer = msgWakeup(bytes, micros, kind); break;
     case RN_DATA_UNAVAILABLE:
-        status.failed++;
+        model.status.failed++;
         lastErrorFromRc(rc);
         cgAddToFailedList(d, LIST_UNAVAILABLE);
         logEvent(d, 14035);
-        update(RSTAT_LASTERROR | RSTAT_FAILED);
+        model.update(RSTAT_LASTERROR | RSTAT_FAILED);
         break;
     case RN_FILE_READONLY:
         countFailure(d, rc, LIST_ACCESS, 14007);
-        update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        model.update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
         answer = stopped ? RR_CANCEL : RR_SKIP;
         break;
     case RN_DIR_REST:
@@ -324,28 +246,30 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
         break;
     case RN_SIZE_EXCEEDED:
         countFailure(d, rc, LIST_TOO_BIG, 14025);
-        update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
+        model.update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED);
         answer = stopped ? RR_CANCEL : RR_CONTINUE;
         break;
     case RN_WAIT_MSG: waitMessage = 1; break;
     case RN_WAIT_FOR_FILES:
         phase = RSTAT_PHASE_WAITING;
-        setStatusText(15184);
-        answer = update(RSTAT_STATUS);
+        model.setStatusText(15184);
+        answer = model.update(RSTAT_STATUS);
         break;
     case RN_RESTART_NOT_POSSIBLE: {
-        if (view)
-            view->cgFlushDisplay();
+        if (model.view)
+            model.view->cgFlushDisplay();
         GuiPrompts *prompts = guiPrompts();
         answer = prompts && prompts->alertNLS(5145, 4, nullptr) == 1 ? RR_RETRY : RR_CANCEL;
         break;
     }
     case RN_FILES_PROCESSED:
     case RN_NULL_SYMLINK: break;
-    default:
-        if (id >= RN_REOPEN_FIRST && id <= RN_REOPEN_LAST)
-            answer = msgReopen(id, d);
+    default: {
+        int step = dcgReopenStep(REOPEN_IDS, sizeof REOPEN_IDS / sizeof REOPEN_IDS[0], id);
+        if (step >= 0)
+            answer = msgReopen(step, d);
         break;
+    }
     }
     timeValue left;
     GetTod(&left);
@@ -364,22 +288,22 @@ int DcgRestoreStats::cgRestStatusCallbackRoutine(int id, rCallBackData *d, int r
 int DcgRestoreStats::msgRestoring(const rCallBackData *d)
 {
     objectTexts(d);
-    status.objectSize = d && d->attrib ? d->attrib->size : 0;
-    elapsed();
-    status.percent = 0;
+    model.status.objectSize = d && d->attrib ? d->attrib->size : 0;
+    model.elapsed();
+    model.status.percent = 0;
     objectSoFar = 0;
-    showPercent = status.objectSize >= threshold;
+    showPercent = model.status.objectSize >= threshold;
     unsigned int flags = 0x13e0;
     if (waitMessage) {
         phase = RSTAT_PHASE_AFTER_WAIT;
-        setStatusText(15181);
+        model.setStatusText(15181);
         flags |= RSTAT_STATUS;
     } else if (phase != RSTAT_PHASE_RESTORING) {
         phase = RSTAT_PHASE_RESTORING;
-        setStatusText(15180);
+        model.setStatusText(15180);
         flags |= RSTAT_STATUS;
     }
-    return update(flags);
+    return model.update(flags);
 }
 
 int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied)
@@ -433,9 +357,9 @@ int DcgRestoreStats::askFileExists(const rCallBackData *d, hvBool_t accessDenied
         serverSize = serverDate = nlmessage(15662);
     }
     GuiPrompts *prompts = guiPrompts();
-    GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
-    if (view)
-        view->cgFlushDisplay();
+    GuiWindow *owner = model.view ? model.view->cgGetWindowAsSupervisor() : nullptr;
+    if (model.view)
+        model.view->cgFlushDisplay();
     int answer = prompts ? prompts->ciDoFileExists(shownName, localDir.c_str(), localDate.c_str(), localSize.c_str(),
                                                    serverName.c_str(), serverDate.c_str(), serverSize.c_str(),
                                                    accessDenied, owner)
@@ -457,8 +381,8 @@ int DcgRestoreStats::msgFileExists(const rCallBackData *d, bool accessDenied, in
         else
             answer = askFileExists(d, 0);
         if (answer != RR_REPLACE && answer != RR_REPLACE_ALL) {
-            status.processed++;
-            if (update(RSTAT_PROCESSED) == RR_CANCEL)
+            model.status.processed++;
+            if (model.update(RSTAT_PROCESSED) == RR_CANCEL)
                 answer = RR_CANCEL;
         }
         return answer;
@@ -475,7 +399,7 @@ int DcgRestoreStats::msgFileExists(const rCallBackData *d, bool accessDenied, in
     }
     if (answer != RR_RETRY && answer != RR_REPLACE_ALL)
         countFailure(d, rc, LIST_ACCESS, 14007);
-    if (update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED) == RR_CANCEL)
+    if (model.update(RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_FAILED) == RR_CANCEL)
         answer = RR_CANCEL;
     return answer;
 }
@@ -485,30 +409,30 @@ int DcgRestoreStats::msgMount(const rCallBackData *d)
     char name[RSTAT_DIR_SIZE + RSTAT_PATH_SIZE + RSTAT_FILE_SIZE];
     fullName(d, name, sizeof name);
     GuiPrompts *prompts = guiPrompts();
-    GuiWindow *owner = view ? view->cgGetWindowAsSupervisor() : nullptr;
+    GuiWindow *owner = model.view ? model.view->cgGetWindowAsSupervisor() : nullptr;
     if (!prompts)
         return RR_CANCEL;
-    if (view)
-        view->cgFlushDisplay();
+    if (model.view)
+        model.view->cgFlushDisplay();
     return prompts->doMountPrompt(name, d ? safe(d->volume) : "", d ? safe(d->devClass) : "", 1,
                                   d && d->volSkipAllowed ? 1 : 0, owner);
 }
 
 int DcgRestoreStats::msgWakeup(uint64 bytes, double micros, int kind)
 {
-    elapsed();
+    model.elapsed();
     unsigned int flags = RSTAT_ELAPSED;
     if (kind == WAKE_PLAIN || kind == WAKE_COMPRESSED) {
-        status.bytes += bytes;
-        status.networkMicros += micros;
+        model.status.bytes += bytes;
+        model.status.networkMicros += micros;
         flags |= RSTAT_BYTES | RSTAT_RATES;
     }
     if (showPercent && (kind == WAKE_PLAIN || kind == WAKE_EXPANDED)) {
         objectSoFar += bytes;
-        status.percent = status.objectSize == 0 ? 0 : int(Percent64(objectSoFar, status.objectSize));
+        model.status.percent = model.status.objectSize == 0 ? 0 : int(Percent64(objectSoFar, model.status.objectSize));
         flags |= RSTAT_PERCENT;
     }
-    int answer = update(flags);
+    int answer = model.update(flags);
     if (skipConfirmed) {
         skipConfirmed = 0;
         return RR_SKIPPED;
@@ -516,37 +440,11 @@ int DcgRestoreStats::msgWakeup(uint64 bytes, double micros, int kind)
     return answer;
 }
 
-int DcgRestoreStats::msgReopen(int id, const rCallBackData *d)
+int DcgRestoreStats::msgReopen(int step, const rCallBackData *d)
 {
     phase = RSTAT_PHASE_REOPEN;
-    unsigned int flags = RSTAT_STATUS;
-    switch (id - RN_REOPEN_FIRST) {
-    case 0:
-        setStatusText(15187);
-        setLastError(nlmessage(15188));
-        flags |= RSTAT_LASTERROR;
-        break;
-    case 1: {
-        char text[NL_MSGTEXT_SIZE];
-        char bounded[64];
-        nlsprintf(text, 15189, boundedName(d ? d->reconnText : nullptr, sizeof bounded - 1, bounded));
-        copyText(status.statusText, sizeof status.statusText, text);
-        elapsed();
-        flags |= RSTAT_ELAPSED;
-        break;
-    }
-    case 2:
-        setStatusText(15190);
-        setLastError(nlmessage(15191));
-        flags |= RSTAT_LASTERROR;
-        break;
-    case 3:
-        status.lastError[0] = '\0';
-        flags |= RSTAT_LASTERROR;
-        break;
-    default: break;
-    }
-    return update(flags);
+    char bounded[64];
+    return model.update(model.reopen(step, boundedName(d ? d->reconnText : nullptr, sizeof bounded - 1, bounded)));
 }
 
 int DcgRestoreStats::cgHandleSkipButton(char *name, hvBool_t prompt)
@@ -554,14 +452,14 @@ int DcgRestoreStats::cgHandleSkipButton(char *name, hvBool_t prompt)
     if (lastId != RN_WAKEUP)
         return 0;
     char title[NL_MSGTEXT_SIZE];
-    copyText(title, sizeof title, nlmessage(15153));
+    dcgCopyText(title, sizeof title, nlmessage(15153));
     if (nls.StrUpper)
         nls.StrUpper(title);
     char text[NL_MSGTEXT_SIZE];
     unsigned msgno = prompt ? (promptShown ? 15193 : 15192) : 15198;
     nlsprintf(text, msgno, name ? name : "");
-    if (view)
-        view->cgFlushDisplay();
+    if (model.view)
+        model.view->cgFlushDisplay();
     GuiPrompts *prompts = guiPrompts();
     skipConfirmed = prompts && prompts->alertString(text, 4, title) != 0 ? 1 : 0;
     return skipConfirmed ? RR_SKIPPED : 0;
@@ -569,28 +467,27 @@ int DcgRestoreStats::cgHandleSkipButton(char *name, hvBool_t prompt)
 
 void DcgRestoreStats::cgFinalStats()
 {
-    GetTod(&currentTime);
-    elapsed();
-    double total = status.elapsedMicros;
+    model.now();
+    double total = model.status.elapsedMicros;
     // The stored rate leaves out the time the user spent answering the run's questions.
     double working = total - callbackMicros;
-    DcgEstimation::StoreTransferRate(status.restored, status.processed, status.bytes, working > 0 ? working : 0,
-                                     status.networkMicros, -999);
-    status.elapsedMicros = total;
-    setStatusText(stopped ? 15186 : 15185);
-    update(0x41e1);
-    if (status.restored == 0 && status.failed == 0)
+    DcgEstimation::StoreTransferRate(model.status.restored, model.status.processed, model.status.bytes, working > 0 ? working : 0,
+                                     model.status.networkMicros, -999);
+    model.status.elapsedMicros = total;
+    model.setStatusText(stopped ? 15186 : 15185);
+    model.update(0x41e1);
+    if (model.status.restored == 0 && model.status.failed == 0)
         return;
-    bool connected = session && IsConnected(session) != 0;
-    if (connected && session->sessFlushEvent)
-        session->sessFlushEvent(session);
-    // Without a session the summary stays local, and only when the statistics are traced.
+    bool connected = model.session && IsConnected(model.session) != 0;
+    if (connected && model.session->sessFlushEvent)
+        model.session->sessFlushEvent(model.session);
+    // Without a model.session the summary stays local, and only when the statistics are traced.
     if (!connected && !Trace[TR_GENERAL])
         return;
     uint8 kind = connected ? CU_EV_SERVER : 0;
     char text[NUM_TEXT_SIZE];
     auto logText = [&](uint16 msgno, const char *t) {
-        cuLogEvent(kind, session, msgno, t);
+        cuLogEvent(kind, model.session, msgno, t);
         if (Trace[TR_GENERAL])
             trNlsPrintf(trSrcFile, __LINE__, msgno, t);
     };
@@ -600,17 +497,10 @@ void DcgRestoreStats::cgFinalStats()
             t++;
         logText(msgno, t ? t : "");
     };
-    uint32 high = uint32(status.bytes >> 32), low = uint32(status.bytes);
-    logCount(status.operation == RSTAT_OP_RESTORE ? 14955 : 14956, status.restored);
-    logCount(14959, status.failed);
-    logText(14961, numFormatUint64ToMegKB(high, low, text, sizeof text, 8));
-    // The line says a time in seconds: the data transfer time.
-    snprintf(text, sizeof text, "%.2f", status.networkMicros / 1000000.0);
-    logText(14963, text);
-    logText(14966, numCalcXferRate(high, low, status.networkMicros, text, sizeof text));
-    logText(14967, numCalcXferRate(high, low, status.elapsedMicros, text, sizeof text));
-    char when[NUM_TIME_TEXT_SIZE];
-    logText(14964, numFormatNfTimeToString(&status.elapsedTime, when));
+    logCount(model.status.operation == RSTAT_OP_RESTORE ? 14955 : 14956, model.status.restored);
+    logCount(14959, model.status.failed);
+    dcgLogTransferSummary(kind, model.session, model.status.bytes, model.status.networkMicros, model.status.elapsedMicros, nullptr,
+                          &model.status.elapsedTime);
     if (connected)
-        sessFlushVerb(session);
+        sessFlushVerb(model.session);
 }

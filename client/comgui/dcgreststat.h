@@ -1,16 +1,10 @@
 // DcgRestoreStatus and DcgRestoreStats: the figures of a restore or retrieve run and the engine's notify sink that keeps them, asks the run's questions and shows them.
 #pragma once
 #include <cstdint>
-#include "client/comgui/dcgtree.h"
-#include "common/ut/dates.h"
-#include "common/ut/hvtypes.h"
-#include "common/ut/timer.h"
+// The model declares what both sinks take: the view, the failed-objects window, the session.
+#include "client/comgui/dcgrunstat.h"
 
-class DcgActivityController;
 class DcgBaseController;
-class FailedListIf;
-struct LinkedList_t;
-struct Sess_o;
 struct CorrSTable;
 struct rCallBackData;
 
@@ -31,25 +25,25 @@ enum { RSTAT_DIR_SIZE = 1024, RSTAT_PATH_SIZE = 1024, RSTAT_FILE_SIZE = 257, RST
 
 // The run's figures; only the sink writes them, the windows and the transfer-rate store get copies.
 struct DcgRestoreStatus {
-    cliFuncState_t operation;     // 5 restore, 6 retrieve
-    uint32_t processed;           // restored, failed, or existing and left
-    uint32_t restored;
-    uint32_t failed;
-    uint32_t reserved;
-    LinkedList_t *failedList;     // FailedObjInfo rows; made at the first failure
-    int32_t failedPool;           // holds the rows; -1 until then
-    nfDate elapsedTime;           // hours, minutes, seconds
-    double elapsedMicros;
-    double networkMicros;         // the engine's data transfer time
-    double reserved2;
-    uint64_t bytes;               // object data received
-    uint64_t objectSize;
-    char dirText[RSTAT_DIR_SIZE];
-    char pathText[RSTAT_PATH_SIZE];
-    char fileText[RSTAT_FILE_SIZE];
-    char lastError[RSTAT_ERROR_SIZE];
-    char statusText[RSTAT_STATUS_SIZE];
-    int percent;
+    cliFuncState_t operation = 0;         // 5 restore, 6 retrieve
+    uint32_t processed = 0;               // restored, failed, or existing and left
+    uint32_t restored = 0;
+    uint32_t failed = 0;
+    uint32_t reserved = 0;
+    LinkedList_t *failedList = nullptr;   // FailedObjInfo rows; made at the first failure
+    int32_t failedPool = -1;              // holds the rows; -1 until then
+    nfDate elapsedTime{};                 // hours, minutes, seconds
+    double elapsedMicros = 0;
+    double networkMicros = 0;             // the engine's data transfer time
+    double reserved2 = 0;
+    uint64_t bytes = 0;                   // object data received
+    uint64_t objectSize = 0;
+    char dirText[RSTAT_DIR_SIZE] = {};
+    char pathText[RSTAT_PATH_SIZE] = {};
+    char fileText[RSTAT_FILE_SIZE] = {};
+    char lastError[RSTAT_ERROR_SIZE] = {};
+    char statusText[RSTAT_STATUS_SIZE] = {};
+    int percent = 0;
 };
 
 // Phases of a run; they only steer the status texts.
@@ -79,16 +73,12 @@ public:
                                              double micros, int kind);
     int cgRestStatusCallbackRoutine(int msgId, rCallBackData *data, int rc, uint64 bytes, double micros, int kind);
 
-    const DcgRestoreStatus &cgGetStatus() const { return status; }
-    LinkedList_t *cgGetFailedList() const { return status.failedList; }
+    const DcgRestoreStatus &cgGetStatus() const { return model.status; }
+    LinkedList_t *cgGetFailedList() const { return model.status.failedList; }
     hvBool_t cgStoppedByUser() const { return stopped; }
     int cgGetPhase() const { return phase; }
 
 private:
-    int update(unsigned int flags);
-    void elapsed();
-    void setStatusText(unsigned msgno);
-    void setLastError(const char *text);
     void lastErrorFromRc(int rc);
     // The object's names as the progress window shows them and the full name of the events.
     void objectTexts(const rCallBackData *d);
@@ -103,27 +93,22 @@ private:
     int askFileExists(const rCallBackData *d, hvBool_t accessDenied);
     int msgMount(const rCallBackData *d);
     int msgWakeup(uint64 bytes, double micros, int kind);
-    int msgReopen(int msgId, const rCallBackData *d);
+    int msgReopen(int step, const rCallBackData *d);
 
-    DcgRestoreStatus status;
-    DcgBaseController *controller;
-    DcgActivityController *view;
-    FailedListIf *failedView;
-    CorrSTable *corrTable;
-    uint64_t threshold;           // objects from this size on show their percent
-    timeValue startTime;
-    timeValue currentTime;        // when the event being handled came in
-    timeValue lastSwitch;         // the display's last catch-up
-    double callbackMicros;        // time spent inside the callback (prompts included)
-    hvBool_t waitMessage;
-    int phase;
-    uint64_t objectSoFar;
-    hvBool_t showPercent;
-    hvBool_t diskFullReported;
-    hvBool_t stopped;
-    hvBool_t skipConfirmed;
-    int lastId;
-    hvBool_t promptShown;
-    hvBool_t flag;
-    Sess_o *session;
+    DcgRunStatsModel<DcgRestoreStatus> model;
+    DcgBaseController *controller = nullptr;
+    CorrSTable *corrTable = nullptr;
+    uint64_t threshold = 0;       // objects from this size on show their percent
+    timeValue lastSwitch{};       // the display's last catch-up
+    double callbackMicros = 0;    // time spent inside the callback (prompts included)
+    hvBool_t waitMessage = 0;
+    int phase = 0;
+    uint64_t objectSoFar = 0;
+    hvBool_t showPercent = 0;
+    hvBool_t diskFullReported = 0;
+    hvBool_t stopped = 0;
+    hvBool_t skipConfirmed = 0;
+    int lastId = 0;
+    hvBool_t promptShown = 0;
+    hvBool_t flag = 0;
 };

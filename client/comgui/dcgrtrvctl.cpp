@@ -6,6 +6,7 @@
 #include "client/comgui/dcgappctl.h"
 #include "client/comgui/dcgappst.h"
 #include "client/comgui/dcgbackctl.h"
+#include "client/comgui/dcgforced.h"
 #include "client/comgui/dcgrestdst.h"
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/dcgrtrvrun.h"
@@ -24,12 +25,11 @@
 #include "common/filem/fmspec.h"
 #include "common/opt/optids.h"
 #include "common/opt/optobj.h"
-#include "common/opt/optsrvr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 
-static const char trSrcFile[] = "dcgrtrvctl.cpp";
+static const char trSrcFile[] = "rtrvcont";
 
 namespace {
 // The status text a run starts with, and the outcome boxes.
@@ -50,11 +50,11 @@ void mapReplaceOption(const DcgRestOptions &o, uint8 &replace, uint8 &overwrite)
 
 // What the user chose for a retrieve, as each node's specification takes it.
 struct RetrieveRun {
-    DcgRestOptions options;
-    int preservePath;
-    uint8 replace;
-    uint8 overwrite;
-    DcgRestoreStats *stats;
+    DcgRestOptions options{};
+    int preservePath = 0;
+    uint8 replace = 0;
+    uint8 overwrite = 0;
+    DcgRestoreStats *stats = nullptr;
 };
 
 void fillRetrieve(restSpec_t *spec, void *context)
@@ -79,17 +79,10 @@ RetCode runRetrieve(RestoreObj *restoreObj, restSpec_t *spec, void *context)
 }  // namespace
 
 DcgRetrieveController::DcgRetrieveController(DcgBaseController *p, GuiApp *app, GuiWindow *hub, Sess_o *s)
-    : parent(p), application(app), hubView(hub), window(nullptr), activity(nullptr), failedList(nullptr),
-      restOptions(), destOptions(), tree(nullptr), stats(nullptr), session(s), operation(FUNC_RETRIEVE),
+    : DcgSelectionController(p, app, hub, s, {RTRV_CLOSE, APP_CLOSE_RETRIEVE}), operation(FUNC_RETRIEVE),
       treeAfterRun(dcgTreeViewAfterRun())
 {
     cgSetDefaultOptions();
-}
-
-DcgRetrieveController::~DcgRetrieveController()
-{
-    dcgDestroyRunViews(failedList, stats, activity);
-    dcgDestroySelection(window, tree);
 }
 
 void DcgRetrieveController::cgSetDefaultOptions()
@@ -102,20 +95,9 @@ void DcgRetrieveController::cgSetDefaultOptions()
     restOptions.replacePrompt = replace == RM_REPLACE_PROMPT ? 1 : 0;
     restOptions.replace = replace == RM_REPLACE_YES || replace == RM_REPLACE_ALL ? 1 : 0;
     restOptions.replaceAll = replace == RM_REPLACE_ALL ? 1 : 0;
-    long sum = 0;
-    struct Forced {
-        uint16 id;
-        uint32_t bit;
-    } const forcedOptions[] = {{OPT_REPLACE, RESTOPT_FORCED_REPLACE}, {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER}};
-    for (const Forced &f : forcedOptions) {
-        int forced = 0;
-        RetCode rc = optionObjectP ? optIsOptServerForced(optionObjectP, f.id, &forced) : 0;
-        sum += long(rc);
-        if (rc == 0 && forced)
-            restOptions.forcedMask |= f.bit;
-    }
-    if (sum != 0)
-        trLogPrintf(trSrcFile, __LINE__, 0, "Error %d obtaining server force setting for options.\n", int(sum));
+    static const DcgForcedOption forcedOptions[] = {{OPT_REPLACE, RESTOPT_FORCED_REPLACE},
+                                                    {OPT_IFNEWER, RESTOPT_FORCED_IFNEWER}};
+    dcgReadForcedOptions(forcedOptions, restOptions.forcedMask, trSrcFile);
     destOptions = DcgRestoreDestOptions();
     destOptions.operation = FUNC_RETRIEVE;
     destOptions.toOriginal = 1;
@@ -151,27 +133,14 @@ void DcgRetrieveController::open()
         cgPrepareRetrieveTree();
 }
 
-void DcgRetrieveController::close()
-{
-    // Nothing the window still delivers may reach this controller, which its parent deletes.
-    dcgCloseSelection(application, window, tree);
-    if (parent)
-        parent->cgListenToInforms(APP_CLOSE_RETRIEVE, this);
-}
-
 void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
 {
     if (!tree || !window || !tree->cgIsSelMatching())
         return;
     dcgSpinCursor(1);
     const uint32 specKind = operation == FUNC_ARCHIVE_DELETE ? RM_KIND_ARCHDEL : RM_KIND_RETRIEVE;
-    RetCode check = session ? CheckSession(session, 0) : RetCode(RC_NO_MEMORY);
-    if (check != 0) {
-        dcgErrorBox(int(check));
-        cgListenToInforms(RTRV_CLOSE, nullptr);
-        dcgSpinCursor(0);
+    if (!runSessionReady())
         return;
-    }
     if (operation == FUNC_RETRIEVE) {
         dcgSpinCursor(0);
         GuiPrompts *p = guiPrompts();
@@ -196,37 +165,24 @@ void DcgRetrieveController::cgPerformRetrieveBasedOnTree()
             fmSetFileName(destination, "");
     }
     dcgSpinCursor(1);
-    window->ciHideWindow();
+    startRunViews(ACTIVITY_RESTORE_KIND, new DcgRestoreStats(this, session, operation, 1, tree->cgGetCorrTable()));
     fileSpec_t *source = fmNewFileSpec("", "", "");
-    if (!activity)
-        activity = new DcgActivityController(this);
-    activity->cgCreateActivityWindow(ACTIVITY_RESTORE_KIND, window);
-    delete stats;
-    stats = new DcgRestoreStats(this, session, operation, 1, tree->cgGetCorrTable());
     RestoreObj *restoreObj = new_RestoreObj(session, RM_COPY_ARCHIVE, DcgRestoreStats::cgRestStatusCallbackInterface,
                                             stats);
     if (!source || !restoreObj) {
-        dcgErrorBox(RC_NO_MEMORY);
         if (restoreObj)
             delete_RestoreObj(restoreObj);
         if (source)
             fmDeleteFileSpec(source);
         if (destination)
             fmDeleteFileSpec(destination);
-        cgListenToInforms(RTRV_CLOSE, nullptr);
-        dcgSpinCursor(0);
+        runWithoutMemory();
         return;
     }
     int preservePath = cgDestPreservePath(&destOptions, cgCanUseNoBase(tree, session) == 1);
     stats->cgInitRestoreStatus(MSG_STARTING);
     stats->cgSetActivityView(activity);
-    int rc = runSelection(restoreObj, source, destination, preservePath, specKind);
-    if (activity)
-        activity->cgActionComplete();
-    SwitchProcess(1);
-    dcgRunOutcomeBox(rc, OUTCOME);
-    if (rc == RC_USER_QUIT)
-        treeAfterRun = 1;
+    runEnded(runSelection(restoreObj, source, destination, preservePath, specKind), OUTCOME, treeAfterRun);
     delete_RestoreObj(restoreObj);
     fmDeleteFileSpec(source);
     if (destination)
@@ -242,34 +198,15 @@ int DcgRetrieveController::runSelection(void *restoreObj, void *source, void *de
     return dcgRunArchiveSelection(tree, static_cast<RestoreObj *>(restoreObj), static_cast<fileSpec_t *>(source), run);
 }
 
-void DcgRetrieveController::runClosed()
-{
-    dcgEndRunViews(failedList, stats, activity);
-    if (dcgReshowAfterRun(treeAfterRun, window))
-        return;
-    cgListenToInforms(RTRV_CLOSE, nullptr);
-}
-
 int DcgRetrieveController::cgListenToInforms(unsigned short code, void *data)
 {
     switch (code) {
     case RTRV_OPEN: open(); break;
     case RTRV_RUN: cgPerformRetrieveBasedOnTree(); break;
-    case RTRV_CLOSE: close(); break;
-    case INFORM_STATUS_TEXT:
-    case INFORM_FILTER_BUTTON: dcgSelectionInform(code, data, window); break;
-    case BACKUP_ESTIMATE:
-        if (tree && tree->cgIsSelMatching())
-            if (GuiPrompts *p = guiPrompts())
-                p->doEstimation(window, tree);
-        break;
-    case ACTIVITY_CLOSE: runClosed(); break;
+    case RTRV_CLOSE: closeSelection(); break;
     case ACTIVITY_SKIP:
         return stats ? stats->cgHandleSkipButton(static_cast<char *>(data), hvBool_t(restOptions.replacePrompt)) : 0;
-    case ACTIVITY_VIEW_FAILED:
-    case ACTIVITY_REDISPLAY:
-    case FAILED_LIST_CLOSED: dcgRunViewInform(code, this, failedList, activity, stats); break;
-    default: break;
+    default: sharedInform(code, data, true, treeAfterRun); break;
     }
     return 0;
 }

@@ -1,29 +1,23 @@
 // DcgRetrieveController: gets archive copies back from the server: its selection window over the archive tree of the chosen node, the options and destination records, and the run through the restore engine in retrieve mode.
 #pragma once
-#include "client/comgui/dcgctrl.h"
 #include "client/comgui/dcgrestopt.h"
+#include "client/comgui/dcgselctl.h"
 #include "client/comgui/dcgtree.h"
 #include "common/ut/hvtypes.h"
 
-class DcgActivityController;
 class DcgRestoreStats;
 class DcgServerFileSystemTree;
 class DcgServerRtrvFileSystemTree;
-class FailedListIf;
-class GuiApp;
-class GuiWindow;
 class RetrieveWindowIf;
-struct Sess_o;
 
 // The codes of the retrieve function; 3603 and 3610 are the status bar's, 3206 the estimate's,
 // 35xx and 3900 the progress and failed-objects windows'.
 enum { RTRV_OPEN = 3600, RTRV_RUN = 3601, RTRV_CLOSE = 3602 };
 
-class DcgRetrieveController : public DcgBaseController {
+class DcgRetrieveController
+    : public DcgSelectionController<RetrieveWindowIf, DcgServerRtrvFileSystemTree, DcgRestoreStats> {
 public:
     DcgRetrieveController(DcgBaseController *parent, GuiApp *application, GuiWindow *hubView, Sess_o *session);
-    // Takes down what is still there: windows, sink, tree.
-    ~DcgRetrieveController() override;
     // 0, except the Skip answer for 3502.
     int cgListenToInforms(unsigned short code, void *data) override;
     void cgSetDefaultOptions();
@@ -35,11 +29,6 @@ public:
     virtual void cgPrepareRetrieveTree();
     virtual void cgPerformRetrieveBasedOnTree();
 
-    RetrieveWindowIf *cgGetWindow() const { return window; }
-    DcgServerRtrvFileSystemTree *cgGetTree() const { return tree; }
-    DcgActivityController *cgGetActivity() const { return activity; }
-    DcgRestoreStats *cgGetStats() const { return stats; }
-    FailedListIf *cgGetFailedList() const { return failedList; }
     DcgRestOptions *cgGetRestOptions() { return &restOptions; }
     DcgRestoreDestOptions *cgGetDestOptions() { return &destOptions; }
     int cgGetTreeAfterRun() const { return treeAfterRun; }
@@ -50,22 +39,11 @@ public:
 
 private:
     void open();
-    void close();
-    void runClosed();
     // The selection into the engine's list and the engine's run: the run's return code.
     int runSelection(void *restoreObj, void *source, void *destination, int preservePath, uint32 specKind);
 
-    DcgBaseController *parent;
-    GuiApp *application;
-    GuiWindow *hubView;
-    RetrieveWindowIf *window;
-    DcgActivityController *activity;
-    FailedListIf *failedList;
-    DcgRestOptions restOptions;
-    DcgRestoreDestOptions destOptions;
-    DcgServerRtrvFileSystemTree *tree;
-    DcgRestoreStats *stats;
-    Sess_o *session;
-    cliFuncState_t operation;
-    int treeAfterRun;
+    DcgRestOptions restOptions{};
+    DcgRestoreDestOptions destOptions{};
+    cliFuncState_t operation = 0;
+    int treeAfterRun = 0;
 };
