@@ -250,7 +250,7 @@ static int16 RestoreObj(ApiGetInfo *gi, Sess_o *sess, DataBlk *block)
     const hvBool_t large = sess->sessGetBool(sess, SATTR_LARGEBUFFERS);
     for (;;) {
         int16 rc;
-        if (gi->pend != API_PEND_NONE) {
+        if (apiLeftOverWaits(gi)) {
             rc = GetLeftOver(gi, sess, block);
         } else {
             // With the buffer full, one more verb is read: an end that follows is reported with

@@ -3,32 +3,18 @@
 #include "common/ut/hvrc.h"
 #include "api/apiint.h"
 #include "common/ut/hvtypes.h"
+#include "common/ba/odread.h"
 
 struct Sess_o;
-struct Expansion;
 
 // The stream's only version, and the size of a block header: type byte and u64 length.
 enum { API_STREAM_VERSION = 2, API_BLOCK_HDR_LEN = 9 };
-// Where the bytes that did not fit the caller's buffer wait.
-enum {
-    API_PEND_NONE = 0,
-    API_PEND_VERB = 1,                 // plain bytes of the verb still in the session's buffer
-    API_PEND_EXPAND = 2,               // expander output, then more of the same verb's input
-    API_PEND_FLUSH = 3                 // expander output at the object's end, then its status
-};
 
 struct ApiGetInfo {
     // Per object (InitGetInfo resets these).
-    uint16 firstData;                  // 1 until the object's first data verb was taken
-    uint16 compressed;
     uint16 hadData;
     uint16 objEnded;                   // its end (or a failure) was returned
-    uint16 pend;                       // API_PEND_*
-    uint16 flushDone;                  // the expander gave its last bytes
-    const uint8 *leftSrc;              // API_PEND_VERB: the verb's payload
-    uint32 leftOff;                    // first byte not yet handed out
-    uint32 leftEnd;
-    uint8 endStatus;                   // API_PEND_FLUSH: the EndObjData's status
+    uint8 endStatus;                   // the EndObjData's status
     uint32 inDataBlock;
     uint32 streamHdrRead;
     uint8 blockHdr[API_BLOCK_HDR_LEN];
@@ -36,10 +22,9 @@ struct ApiGetInfo {
     uint64 remaining;                  // bytes left in the open data block
     uint16 unbounded;                  // the open block runs to the object's end
     uint16 streamVersion;
-    Expansion *expander;
-    uint8 *expBuf;
-    uint32 expBufSize;
-    uint32 expanded;                   // bytes the expander holds in expBuf
+    // The object's data verbs, plain or expanded, into block; what did not fit waits in it.
+    odReader_t *reader;
+    DataBlk *block;                    // the caller's buffer of the call in progress
     // Per stream.
     uint32 txnOpen;                    // 1 until the stream's EndTxn was read
     uint32 mountWait;
@@ -65,7 +50,12 @@ int16 GetLeftOver(ApiGetInfo *gi, Sess_o *sess, DataBlk *block);
 // not drained).
 int16 apiTakeVerb(ApiGetInfo *gi, Sess_o *sess, hvBool_t largeBuffers, const uint8 *verb,
                   uint32 code, uint32 headerSize, uint32 length, DataBlk *block);
-// Resets the per-object fields (releasing the expander and its buffer).
+// Resets the per-object fields (releasing the reader with its expander and buffer).
 void InitGetInfo(ApiGetInfo *gi);
+// Bytes of the last call wait to be delivered (GetLeftOver).
+inline bool apiLeftOverWaits(const ApiGetInfo *gi)
+{
+    return gi->reader != nullptr && odReadWaiting(gi->reader);
+}
 // Releases the restore information of the session block (null allowed).
 void apiFreeGetInfo(ApiSessBlock *blk);

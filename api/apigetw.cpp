@@ -1,18 +1,18 @@
-// The restore data path's byte handling: the object data stream into the caller's buffer, plain or LZW-expanded, with its left-over between calls.
+// The restore data path's byte handling: the object data stream into the caller's buffer through the object data reader, with its left-over between calls.
 #include <cstring>
 #include "api/apiget.h"
 #include "common/cu/curestvb.h"
 #include "common/cu/cuverbs.h"
 #include "common/mem/hvkem.h"
 #include "common/unx/psfield.h"
-#include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "apigetw.cpp";
 
+// The expander's output area, as large as the largest data verb.
 enum : uint32 { API_EXPBUF_SMALL = 32768, API_EXPBUF_LARGE = 1048564 };
-enum { API_EXPAND_BITS = 16, API_STATUS_AT = 12, API_STATUS_ENDED = 5 };
+enum { API_STATUS_AT = 12, API_STATUS_ENDED = 5 };
 
 int16 ApiWrite(ApiGetInfo *gi, const uint8 *bytes, uint32 length, DataBlk *block,
                uint32 *consumed)
@@ -69,31 +69,13 @@ int16 ApiWrite(ApiGetInfo *gi, const uint8 *bytes, uint32 length, DataBlk *block
     return rc;
 }
 
-static void freeExpansion(ApiGetInfo *gi)
-{
-    if (gi->expBuf != nullptr) {
-        HV_FREE(gi->expBuf);
-        gi->expBuf = nullptr;
-    }
-    gi->expBufSize = 0;
-    gi->expanded = 0;
-}
-
 void InitGetInfo(ApiGetInfo *gi)
 {
-    freeExpansion(gi);
-    if (gi->expander != nullptr) {
-        cmDeleteExpansion(gi->expander);
-        gi->expander = nullptr;
-    }
-    gi->firstData = 1;
-    gi->compressed = 0;
+    delete_odReader(gi->reader);
+    gi->reader = nullptr;
+    gi->block = nullptr;
     gi->hadData = 0;
     gi->objEnded = 0;
-    gi->pend = API_PEND_NONE;
-    gi->flushDone = 0;
-    gi->leftSrc = nullptr;
-    gi->leftOff = gi->leftEnd = 0;
     gi->endStatus = 0;
     gi->inDataBlock = 0;
     gi->streamHdrRead = 0;
@@ -118,118 +100,81 @@ void apiFreeGetInfo(ApiSessBlock *blk)
     blk->restInfo = nullptr;
 }
 
-static uint32 roomOf(const DataBlk *block)
+// The reader's sink: the object's stream into the caller's buffer.
+static RetCode toCaller(odReader_t *r, const uint8 *bytes, uint32 len, uint32 *taken)
 {
-    return block->bufferLen - block->numBytes;
+    ApiGetInfo *gi = static_cast<ApiGetInfo *>(r->ctx);
+    return (RetCode)ApiWrite(gi, bytes, len, gi->block, taken);
 }
 
-// Plain bytes of the verb in the session's buffer: what does not fit waits there.
-static int16 writePlain(ApiGetInfo *gi, const uint8 *bytes, uint32 length, DataBlk *block)
+// With the caller's buffer full the expander waits: its output would have nowhere to go.
+static RetCode callerFull(odReader_t *r)
 {
-    uint32 taken = 0;
-    int16 rc = ApiWrite(gi, bytes, length, block, &taken);
-    if (rc == (int16)HVK_RC_MORE_DATA) {
-        gi->pend = API_PEND_VERB;
-        gi->leftSrc = bytes;
-        gi->leftOff = taken;
-        gi->leftEnd = length;
+    const DataBlk *block = static_cast<ApiGetInfo *>(r->ctx)->block;
+    return block->bufferLen == block->numBytes ? (RetCode)HVK_RC_MORE_DATA : (RetCode)0;
+}
+
+// The object's reader, made with its first verb.
+static odReader_t *readerOf(ApiGetInfo *gi, hvBool_t largeBuffers)
+{
+    if (gi->reader == nullptr) {
+        odReader_t *r = new_odReader(largeBuffers ? API_EXPBUF_LARGE : API_EXPBUF_SMALL, TR_API);
+        if (r == nullptr)
+            return nullptr;
+        r->sink = toCaller;
+        r->noRoom = callerFull;
+        r->ctx = gi;
+        // Objects stored flagged as compressed whose data are not are delivered as they are.
+        r->plainOnBadMagic = 1;
+        gi->reader = r;
     }
-    return rc;
+    return gi->reader;
 }
 
-// Expander output from expBuf[from]: 0 when all of it is out, 2200 when it waits (kind).
-static int16 writeExpanded(ApiGetInfo *gi, uint32 from, DataBlk *block, uint16 kind)
+// The object cannot be expanded: the rest of the stream goes, so that the session can go on.
+static int16 drainObject(ApiGetInfo *gi, Sess_o *sess, RetCode rc)
 {
-    uint32 taken = 0;
-    int16 rc = ApiWrite(gi, gi->expBuf + from, gi->expanded - from, block, &taken);
-    if (rc == (int16)HVK_RC_MORE_DATA) {
-        gi->pend = kind;
-        gi->leftOff = from + taken;
-    }
-    return rc;
+    odReadRelease(gi->reader);
+    gi->objEnded = 1;
+    RetCode drained = sess != nullptr ? cuFlushServerStream(sess) : 0;
+    if (drained == 0)
+        gi->txnOpen = 0;
+    return drained != 0 ? (int16)drained : (int16)rc;
 }
 
-// The expander reads on in the verb it was last given (input null) or in this one.
-static int16 expandVerb(ApiGetInfo *gi, Sess_o *sess, const uint8 *in, uint32 length,
-                        DataBlk *block)
+// The result of reading a data verb (or going on with one).
+static int16 dataResult(ApiGetInfo *gi, Sess_o *sess, RetCode rc)
 {
-    for (;;) {
-        uint32 produced = gi->expanded;
-        int status = 0;
-        RetCode rc = gi->expander->cmExpandData(gi->expander, in, length, gi->expBuf,
-                                                gi->expBufSize, &produced, &status);
-        if (rc == RC_CM_BAD_MAGIC && !gi->hadData) {
-            TRACE(TR_API, "Assumed compressed file not compressed\n");
-            TRACE(TR_API, "Restoring file data without expanding\n");
-            gi->compressed = 0;
-            freeExpansion(gi);
-            gi->hadData = 1;
-            return in != nullptr ? writePlain(gi, in, length, block) : (int16)0;
-        }
-        if (rc == RC_CM_BITS_TOO_BIG) {
-            TRACE(TR_API, "File was compressed with more LZW bits than this\n");
-            TRACE(TR_API, "expander could handle.\n");
-            freeExpansion(gi);
-            gi->objEnded = 1;
-            RetCode drained = sess != nullptr ? cuFlushServerStream(sess) : 0;
-            if (drained == 0)
-                gi->txnOpen = 0;
-            return drained != 0 ? (int16)drained : (int16)RC_CM_BITS_TOO_BIG;
-        }
-        if (rc != 0) {
-            // A damaged stream (or data after its end) is never delivered as complete.
-            TRACE(TR_API, "RestoreObj: expander rc = %d\n", (int)rc);
-            gi->objEnded = 1;
-            return (int16)(rc == RC_FINISHED ? RC_SDB_VERSION : rc);
-        }
+    odReader_t *r = gi->reader;
+    if (!r->compressed || r->fed)
         gi->hadData = 1;
-        gi->expanded = produced;
-        if (status != CM_STATUS_OUTPUT)
-            return 0;
-        int16 wrc = writeExpanded(gi, 0, block, API_PEND_EXPAND);
-        if (wrc != 0)
-            return wrc;
-        gi->expanded = 0;
-        if (roomOf(block) == 0) {
-            // Full just now: the expander still has input to read on the next call.
-            gi->pend = API_PEND_EXPAND;
-            gi->leftOff = 0;
-            return (int16)HVK_RC_MORE_DATA;
-        }
-        in = nullptr;
-        length = 0;
+    if (rc == 0 || !r->expandFailed)
+        return (int16)rc;
+    if (rc == RC_CM_BITS_TOO_BIG) {
+        TRACE(TR_API, "File was compressed with more LZW bits than this\n");
+        TRACE(TR_API, "expander could handle.\n");
+        return drainObject(gi, sess, rc);
     }
+    // A damaged stream (or data after its end) is never delivered as complete.
+    TRACE(TR_API, "RestoreObj: expander rc = %d\n", (int)rc);
+    gi->objEnded = 1;
+    return (int16)(rc == RC_FINISHED ? RC_SDB_VERSION : rc);
 }
 
-// The object's end: the expander's last bytes, then the server's status.
-static int16 finishObject(ApiGetInfo *gi, DataBlk *block)
+// The object's end once the reader has drained its expander (rc its result): the server's
+// status decides.
+static int16 endResult(ApiGetInfo *gi, RetCode rc)
 {
-    while (gi->compressed && gi->hadData && !gi->flushDone && gi->expander != nullptr &&
-           gi->expBuf != nullptr) {
-        uint32 produced = gi->expanded;
-        int status = 0;
-        RetCode rc = gi->expander->cmExpandData(gi->expander, nullptr, 0, gi->expBuf,
-                                                gi->expBufSize, &produced, &status);
-        if (rc != 0 && rc != RC_FINISHED) {
+    odReader_t *r = gi->reader;
+    if (rc != 0) {
+        if (r->expandFailed) {
             TRACE(TR_API, "Got a rc = %d\n", (int)rc);
             gi->objEnded = 1;
-            return (int16)rc;
         }
-        gi->expanded = produced;
-        gi->flushDone = rc == RC_FINISHED || status != CM_STATUS_OUTPUT;
-        int16 wrc = writeExpanded(gi, 0, block, API_PEND_FLUSH);
-        if (wrc != 0)
-            return wrc;
-        gi->expanded = 0;
-        if (!gi->flushDone && roomOf(block) == 0) {
-            gi->pend = API_PEND_FLUSH;
-            gi->leftOff = 0;
-            return (int16)HVK_RC_MORE_DATA;
-        }
+        return (int16)rc;
     }
-    freeExpansion(gi);
+    odReadRelease(r);
     gi->objEnded = 1;
-    gi->pend = API_PEND_NONE;
     // A stream cut inside a block header or a block is no complete object.
     if (gi->endStatus == 0 && (gi->hdrGathered != 0 || (gi->inDataBlock && !gi->unbounded))) {
         TRACE(TR_API, "RestoreObj: object ended inside a block\n");
@@ -243,68 +188,21 @@ static int16 finishObject(ApiGetInfo *gi, DataBlk *block)
 
 int16 GetLeftOver(ApiGetInfo *gi, Sess_o *sess, DataBlk *block)
 {
-    int16 rc;
-    switch (gi->pend) {
-    case API_PEND_VERB: {
-        uint32 taken = 0;
-        rc = ApiWrite(gi, gi->leftSrc + gi->leftOff, gi->leftEnd - gi->leftOff, block, &taken);
-        gi->leftOff += taken;
-        if (rc != 0)
-            return rc;
-        gi->pend = API_PEND_NONE;
+    if (!apiLeftOverWaits(gi))
         return 0;
-    }
-    case API_PEND_EXPAND:
-        rc = writeExpanded(gi, gi->leftOff, block, API_PEND_EXPAND);
-        if (rc != 0)
-            return rc;
-        gi->expanded = 0;
-        gi->pend = API_PEND_NONE;
-        if (roomOf(block) == 0) {
-            gi->pend = API_PEND_EXPAND;
-            gi->leftOff = 0;
-            return (int16)HVK_RC_MORE_DATA;
-        }
-        return expandVerb(gi, sess, nullptr, 0, block);
-    case API_PEND_FLUSH:
-        rc = writeExpanded(gi, gi->leftOff, block, API_PEND_FLUSH);
-        if (rc != 0)
-            return rc;
-        gi->expanded = 0;
-        gi->pend = API_PEND_NONE;
-        if (!gi->flushDone && roomOf(block) == 0) {
-            gi->pend = API_PEND_FLUSH;
-            gi->leftOff = 0;
-            return (int16)HVK_RC_MORE_DATA;
-        }
-        return finishObject(gi, block);
-    default:
-        return 0;
-    }
+    gi->block = block;
+    RetCode rc = odReadResume(gi->reader);
+    return gi->reader->ending ? endResult(gi, rc) : dataResult(gi, sess, rc);
 }
 
-// The object's first data verb: its flag byte says whether an LZW stream follows.
-static int16 startData(ApiGetInfo *gi, Sess_o *sess, hvBool_t largeBuffers, uint8 flag)
+// The object's first data verb: its indicator says whether an LZW stream follows.
+static int16 startData(ApiGetInfo *gi, Sess_o *sess, const uint8 **payload, uint32 *n)
 {
-    gi->firstData = 0;
-    gi->compressed = flag != 0;
-    if (!gi->compressed)
-        return 0;
-    TRACE(TR_API, "Expanding file while restoring\n");
-    gi->expander = cmNewExpansion();
-    gi->expBufSize = largeBuffers ? API_EXPBUF_LARGE : API_EXPBUF_SMALL;
-    gi->expBuf = gi->expander != nullptr ? static_cast<uint8 *>(HV_CALLOC(1, (int32)gi->expBufSize))
-                                         : nullptr;
-    RetCode rc = gi->expBuf == nullptr ? RC_NO_MEMORY
-                                       : gi->expander->cmInitExpand(gi->expander, API_EXPAND_BITS);
-    if (rc == 0)
-        return 0;
-    freeExpansion(gi);
-    gi->objEnded = 1;
-    RetCode drained = sess != nullptr ? cuFlushServerStream(sess) : 0;
-    if (drained == 0)
-        gi->txnOpen = 0;
-    return drained != 0 ? (int16)drained : (int16)rc;
+    odReader_t *r = gi->reader;
+    RetCode rc = odReadBegin(r, payload, n);
+    if (r->compressed)
+        TRACE(TR_API, "Expanding file while restoring\n");
+    return rc == 0 ? (int16)0 : drainObject(gi, sess, rc);
 }
 
 int16 apiTakeVerb(ApiGetInfo *gi, Sess_o *sess, hvBool_t largeBuffers, const uint8 *verb,
@@ -312,38 +210,34 @@ int16 apiTakeVerb(ApiGetInfo *gi, Sess_o *sess, hvBool_t largeBuffers, const uin
 {
     const uint8 *payload = verb + headerSize;
     uint32 n = length - headerSize;
+    odReader_t *r = readerOf(gi, largeBuffers);
+    if (r == nullptr)
+        return (int16)RC_NO_MEMORY;
+    gi->block = block;
     switch (code) {
     case VB_Data:
     case VB_ExtendedData: {
-        if (gi->firstData) {
-            if (n == 0)
-                return 0;
-            int16 rc = startData(gi, sess, largeBuffers, payload[0]);
-            if (rc != 0)
+        if (!r->begun) {
+            int16 rc = startData(gi, sess, &payload, &n);
+            if (rc != 0 || !r->begun)
                 return rc;
-            payload++;
-            n--;
         }
-        if (gi->compressed)
-            return n > 0 ? expandVerb(gi, sess, payload, n, block) : (int16)0;
-        gi->hadData = 1;
-        return writePlain(gi, payload, n, block);
+        return dataResult(gi, sess, odReadVerb(r, payload, n));
     }
     case VB_PartialObjData:
-        // Plain bytes of the range, without flag byte or stream structure.
-        gi->firstData = 0;
+        // Plain bytes of the range, without indicator or stream structure.
         gi->hadData = 1;
         gi->streamHdrRead = 1;
         gi->inDataBlock = 1;
         gi->hdrGathered = 0;
         gi->remaining = n;
         gi->unbounded = 0;
-        return n > 0 ? writePlain(gi, payload, n, block) : (int16)0;
+        return (int16)odReadPlain(r, payload, n);
     case VB_EndObjData:
         gi->endStatus = length > API_STATUS_AT ? verb[API_STATUS_AT] : 0;
         if (length <= API_STATUS_AT)
             return (int16)RC_PROTOCOL_ERROR;
-        return finishObject(gi, block);
+        return endResult(gi, odReadEnd(r));
     default:
         return (int16)RC_UNKNOWN_ERROR;
     }

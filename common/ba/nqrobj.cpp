@@ -485,7 +485,7 @@ static RetCode makeWithoutData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd
         return reportFailed(obj, STATUS_NO_DATA);
     RetCode rc = rcCreateZeroLengthFile(obj, spec, rd);
     if (rc == RR_CONTINUE || rc == RC_OK) {
-        rpHLWritten(rd->linkEntry);
+        rpLinkSourceWritten(rd->linkEntry);
         return reportRestored(obj);
     }
     if (rc == RR_CANCEL)
@@ -533,7 +533,7 @@ RetCode ProcessEndObjDataVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
                 } else {
                     RetCode crc = rcCloseFileHandle(rd);
                     if (crc == RC_OK)
-                        rpHLWritten(rd->linkEntry);
+                        rpLinkSourceWritten(rd->linkEntry);
                     rc = crc == RC_OK ? reportRestored(obj) : reportFailed(obj, crc);
                 }
             } else if (status == STATUS_NO_DATA) {

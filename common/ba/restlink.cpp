@@ -565,7 +565,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     return RC_OK;
 }
 
-void rpHLWritten(restEntry_t *entry)
+void rpLinkSourceWritten(restEntry_t *entry)
 {
     if (entry != nullptr)
         entry->done = 1;

@@ -2,6 +2,7 @@
 #include "common/ba/restobj.h"
 #include <cstring>
 #include "common/ba/dirtree.h"
+#include "common/ba/odread.h"
 #include "common/com/sessobj.h"
 #include "common/filem/fmspec.h"
 #include "common/fio/fioattr.h"
@@ -11,7 +12,6 @@
 #include "common/opt/optobj.h"
 #include "common/unx/psfile.h"
 #include "common/unx/psident.h"
-#include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/strutils.h"
 #include "common/ut/trace.h"
@@ -41,12 +41,10 @@ RestoreObj *new_RestoreObj(Sess_o *sess, uint32 copyType, rNotifyFunc_t notify, 
     obj->objType = RM_TYPE_ANY;
 
     obj->cbData = static_cast<rCallBackData *>(HV_CALLOC(1, (int32)sizeof(rCallBackData)));
-    obj->expander = cmNewExpansion();
     bool large = sess != nullptr && sess->sessGetBool(sess, SATTR_LARGEBUFFERS) != 0;
-    obj->expandBufSize = large ? RM_EXPAND_BUF_LARGE : RM_EXPAND_BUF;
-    obj->expandBuf = static_cast<uint8 *>(HV_MALLOC((int32)obj->expandBufSize));
+    obj->reader = new_odReader(large ? RM_EXPAND_BUF_LARGE : RM_EXPAND_BUF, TR_GENERAL);
     obj->idObj = new_idObject();
-    if (obj->cbData == nullptr || obj->expander == nullptr || obj->expandBuf == nullptr ||
+    if (obj->cbData == nullptr || obj->reader == nullptr || odReadPrepare(obj->reader) != 0 ||
         obj->idObj == nullptr) {
         delete_RestoreObj(obj);
         return nullptr;
@@ -55,7 +53,7 @@ RestoreObj *new_RestoreObj(Sess_o *sess, uint32 copyType, rNotifyFunc_t notify, 
     bool tapePrompt = opt != nullptr && opt->tapeprompt;
     obj->mountWaitMode = (tapePrompt && verbose) ? RR_MOUNT_ASK : RR_MOUNT_WAIT;
     TRACE(TR_GENERAL, "new_RestoreObj: copy type %u, expansion buffer %u bytes\n",
-          (unsigned)copyType, (unsigned)obj->expandBufSize);
+          (unsigned)copyType, (unsigned)obj->reader->outSize);
     return obj;
 }
 
@@ -85,10 +83,7 @@ void delete_RestoreObj(RestoreObj *obj)
         HV_FREE(obj->entries);
     if (obj->cbData != nullptr)
         HV_FREE(obj->cbData);
-    if (obj->expander != nullptr)
-        cmDeleteExpansion(obj->expander);
-    if (obj->expandBuf != nullptr)
-        HV_FREE(obj->expandBuf);
+    delete_odReader(obj->reader);
     if (obj->dirTree != nullptr)
         dtDestroy(obj->dirTree);
     if (obj->idObj != nullptr)

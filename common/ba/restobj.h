@@ -11,7 +11,7 @@
 struct Sess_o;
 struct fileSpec_t;
 struct HashTable;
-struct Expansion;
+struct odReader_t;
 struct dirTree_t;
 struct idObject;
 struct CorrSTable;
@@ -128,9 +128,9 @@ typedef struct RestoreObj {
     uint32 capacity;
     uint32 numChained;             // hard-link members hanging on array entries
     int32 pool;                    // the list's pool, -1 when none
-    Expansion *expander;
-    uint8 *expandBuf;
-    uint32 expandBufSize;
+    // The data verbs of the object in hand, plain or expanded, into its file (made with the
+    // object, so that a restore without memory for the expander fails before it starts).
+    odReader_t *reader;
     dirTree_t *dirTree;
     uint32 unavailCount;
     uint32 mountWaitMode;          // RR_MOUNT_ASK or RR_MOUNT_WAIT, then the user's answers

@@ -1,6 +1,7 @@
-// Writing restored files: the data-verb writer with its expansion and retries, temporary names renamed into place, objects without data, and the answers of the front end.
+// Writing restored files: the data verbs through the object data reader with the write retries, temporary names renamed into place, objects without data, and the answers of the front end.
 #include "common/ba/restwrite.h"
 
+#include "common/ba/odread.h"
 #include "common/ba/restdtime.h"
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,6 @@
 #include "common/unx/psfile.h"
 #include "common/unx/psrand.h"
 #include "common/unx/psrestlnk.h"
-#include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
@@ -559,39 +559,46 @@ static RetCode writeOut(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, const
     }
 }
 
-static RetCode expandOut(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, const uint8 *in,
-                         uint32 inLen)
+// The reader's sink: the object's bytes into its file; each expanded piece is reported first.
+struct fileSink {
+    RestoreObj *obj;
+    restSpec_t *spec;
+    RestData_t *rd;
+};
+
+static RetCode toFile(odReader_t *r, const uint8 *bytes, uint32 len, uint32 *taken)
 {
-    Expansion *ex = obj->expander;
-    if (rd->flush) {
-        in = nullptr;
-        inLen = 0;
-    }
-    uint32 produced = 0;
-    if (Trace[TR_INSTR_CLIENT_DETAIL])
-        trPrintInstrDetail(INSTR_EXPAND_BEGIN);
-    RetCode rc = ex->cmExpandData(ex, in, inLen, obj->expandBuf, obj->expandBufSize, &produced,
-                                  &rd->expandState);
-    if (Trace[TR_INSTR_CLIENT_DETAIL])
-        trPrintInstrDetail(INSTR_EXPAND_END);
-    while (rc == RC_OK && rd->expandState == CM_STATUS_OUTPUT) {
-        rd->expandedLen = produced;
-        int ans = rmNotify(obj, RN_WAKEUP, 0, produced, 0, XFER_EXPANDED);
+    fileSink *s = static_cast<fileSink *>(r->ctx);
+    *taken = 0;
+    if (r->compressed) {
+        s->rd->expandedLen = len;
+        int ans = rmNotify(s->obj, RN_WAKEUP, 0, len, 0, XFER_EXPANDED);
         if (ans == RR_SKIPPED)
             return RR_ABANDON;
         if (ans != RR_CONTINUE)
             return (RetCode)ans;
-        rc = writeOut(obj, spec, rd, obj->expandBuf, produced);
-        if (rc != RC_OK)
-            return rc;
-        rc = ex->cmExpandData(ex, in, inLen, obj->expandBuf, obj->expandBufSize, &produced,
-                              &rd->expandState);
     }
+    RetCode rc = writeOut(s->obj, s->spec, s->rd, bytes, len);
+    if (rc == RC_OK)
+        *taken = len;
     return rc;
 }
 
-// Opens the output for the object's first data verb.
-static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint32 payload)
+static RetCode timedExpand(odReader_t *r, const uint8 *in, uint32 len, uint32 *produced,
+                           int *status)
+{
+    if (Trace[TR_INSTR_CLIENT_DETAIL])
+        trPrintInstrDetail(INSTR_EXPAND_BEGIN);
+    RetCode rc = odExpandStep(r, in, len, produced, status);
+    if (Trace[TR_INSTR_CLIENT_DETAIL])
+        trPrintInstrDetail(INSTR_EXPAND_END);
+    return rc;
+}
+
+// Opens the output for the object's first data verb, whose indicator the reader takes from *in
+// (which moves past it).
+static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, const uint8 **in,
+                         uint32 *inLen)
 {
     rd->failed = bTrue;
     rd->inProgress = bFalse;
@@ -635,13 +642,13 @@ static RetCode openFirst(RestoreObj *obj, restSpec_t *spec, RestData_t *rd, uint
     rd->failed = bFalse;
     rd->inProgress = bTrue;
     rd->skipFirstByte = 1;
-    rd->compressed = payload > 0 && rd->dataP[0] != 0;
-    if (rd->compressed) {
-        RetCode irc = obj->expander->cmInitExpand(obj->expander, 16);
-        if (irc != RC_OK && irc != RC_MORE_DATA)
-            return irc;
+    odReadReset(obj->reader);
+    RetCode irc = odReadBegin(obj->reader, in, inLen);
+    rd->compressed = obj->reader->compressed;
+    if (irc != RC_OK && irc != RC_MORE_DATA)
+        return irc;
+    if (rd->compressed)
         rd->flush = 0;
-    }
     rd->firstDataPending = bFalse;
     return RC_OK;
 }
@@ -650,12 +657,19 @@ static RetCode writeVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 {
     rd->dataP = rd->verbBuf + (rd->extended ? 12 : 4);
     uint32 payload = rd->verbLen > rd->hdrLen ? rd->verbLen - rd->hdrLen : 0;
+    const uint8 *in = rd->dataP;
+    uint32 inLen = payload;
+    odReader_t *reader = obj->reader;
+    fileSink sink = {obj, spec, rd};
+    reader->sink = toFile;
+    reader->expand = timedExpand;
+    reader->ctx = &sink;
     if (rd->firstDataPending) {
         // The compression flag comes with the first data byte; an empty verb holds none, and
         // an object that never got data has nothing to drain.
         if (payload == 0 || rd->flush)
             return RC_OK;
-        RetCode rc = openFirst(obj, spec, rd, payload);
+        RetCode rc = openFirst(obj, spec, rd, &in, &inLen);
         if (rc != RC_OK)
             return rc;
     }
@@ -668,14 +682,9 @@ static RetCode writeVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         if (ans != RR_CONTINUE)
             return (RetCode)ans;
     }
-    uint32 skip = rd->skipFirstByte && payload > 0 ? 1 : 0;
-    const uint8 *in = rd->dataP + skip;
-    uint32 inLen = rd->flush ? 0 : payload - skip;
-    RetCode rc;
-    if (!rd->compressed) {
-        rc = inLen > 0 ? writeOut(obj, spec, rd, in, inLen) : RC_OK;
-    } else {
-        rc = expandOut(obj, spec, rd, in, inLen);
+    RetCode rc = rd->flush ? odReadEnd(reader) : odReadVerb(reader, in, inLen);
+    rd->expandState = reader->expandStatus;
+    if (rd->compressed) {
         if (rc == RR_ABANDON || rc == RR_SKIPPED) {
             rcAbandonFile(rd);
             rd->inProgress = bFalse;

@@ -138,7 +138,7 @@ RetCode HlClose(hlHandle_t *handle)
     return rc;
 }
 
-RetCode HlLinkAs(hlHandle_t *handle, fileSpec_t *spec)
+RetCode fhLinkAs(hlHandle_t *handle, fileSpec_t *spec)
 {
     if (handle == nullptr || handle->eyeCatcher != FH_EYECATCHER || handle->fd < 0)
         return RC_BAD_HANDLE;
@@ -148,7 +148,7 @@ RetCode HlLinkAs(hlHandle_t *handle, fileSpec_t *spec)
     int err = psLinkUnnamed(handle->fd, name, fioFileSpacePartLen(spec, name));
     if (err == 0)
         return RC_OK;
-    TRACE(TR_FILEOPS, "HlLinkAs: %s not named, errno = %d\n", name, err);
+    TRACE(TR_FILEOPS, "fhLinkAs: %s not named, errno = %d\n", name, err);
     return TransErrno(err, "link");
 }
 
@@ -171,7 +171,7 @@ RetCode FileOpen(fileSpec_t *, const Attrib *, int mode, uint64 *size, fileStrea
     fs->eyeCatcher = FIO_EYECATCHER;
     fs->seqNum = nextSeqNum++;
     fs->sparseBlockSize = FS_SPARSE_BLOCK;
-    fs->hl = handle;
+    fs->fileHandle = handle;
     *stream = fs;
     return RC_OK;
 }
@@ -184,8 +184,8 @@ static uint32 stageLimitAt(uint64 offset)
 
 static bool validStream(const fileStream_t *s)
 {
-    return s != nullptr && s->eyeCatcher == FIO_EYECATCHER && s->hl != nullptr &&
-           s->hl->eyeCatcher == FH_EYECATCHER;
+    return s != nullptr && s->eyeCatcher == FIO_EYECATCHER && s->fileHandle != nullptr &&
+           s->fileHandle->eyeCatcher == FH_EYECATCHER;
 }
 
 RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
@@ -193,7 +193,7 @@ RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
     *got = 0;
     if (!validStream(stream))
         return RC_BAD_HANDLE;
-    hlHandle_t *h = stream->hl;
+    hlHandle_t *h = stream->fileHandle;
     if (!fhIsReadMode(h->mode))
         return RC_ACCESS_DENIED;
     if (h->mode == FH_MODE_DMI_READ) {
@@ -284,7 +284,7 @@ static RetCode stageFlush(fileStream_t *s)
     if (s->stageLen == 0)
         return RC_OK;
     uint32 done;
-    int err = psWrite(s->hl->fd, s->stage, s->stageLen, &done);
+    int err = psWrite(s->fileHandle->fd, s->stage, s->stageLen, &done);
     s->stageLen = 0;
     return err == 0 ? RC_OK : writeError(err, "write");
 }
@@ -297,7 +297,7 @@ static RetCode stageWrite(fileStream_t *s, const uint8 *p, uint32 n, uint64 offs
         s->stage = static_cast<uint8 *>(HV_MALLOC(FS_STAGE_SIZE));
         if (s->stage == nullptr) {
             uint32 done;        // without room to stage, write as it comes
-            int err = psWrite(s->hl->fd, p, n, &done);
+            int err = psWrite(s->fileHandle->fd, p, n, &done);
             return err == 0 ? RC_OK : writeError(err, "write");
         }
     }
@@ -308,7 +308,7 @@ static RetCode stageWrite(fileStream_t *s, const uint8 *p, uint32 n, uint64 offs
             if (offset % FS_STAGE_ALIGN == 0 && n >= FS_STAGE_SIZE) {
                 uint32 direct = n - n % FS_STAGE_ALIGN;
                 uint32 done;
-                int err = psWrite(s->hl->fd, p, direct, &done);
+                int err = psWrite(s->fileHandle->fd, p, direct, &done);
                 if (err != 0)
                     return writeError(err, "write");
                 p += direct;
@@ -361,7 +361,7 @@ static RetCode flushHole(sparseWriter *w)
     RetCode rc = stageFlush(w->s);
     if (rc != RC_OK)
         return rc;
-    int err = psSeek(w->s->hl->fd, (int64)w->holeLen, PS_SEEK_CUR, nullptr);
+    int err = psSeek(w->s->fileHandle->fd, (int64)w->holeLen, PS_SEEK_CUR, nullptr);
     w->holeLen = 0;
     return err == 0 ? RC_OK : writeError(err, "lseek");
 }
@@ -388,7 +388,7 @@ RetCode FileWrite(fileStream_t *stream, const void *buffer, uint32 length, uint3
     *written = 0;
     if (!validStream(stream))
         return RC_BAD_HANDLE;
-    hlHandle_t *h = stream->hl;
+    hlHandle_t *h = stream->fileHandle;
     if (!fhIsWriteMode(h->mode))
         return RC_ACCESS_DENIED;
     TRACE(TR_FILEOPS, "FileWrite: Writing %u bytes to seqNum = %ld...\n", (unsigned)length,
@@ -445,7 +445,7 @@ RetCode FileClose(fileStream_t *stream)
 {
     if (!validStream(stream))
         return RC_BAD_HANDLE;
-    hlHandle_t *h = stream->hl;
+    hlHandle_t *h = stream->fileHandle;
     TRACE(TR_FILEOPS, "FileClose: Closing seqNum = %ld\n", (long)stream->seqNum);
     RetCode rc = fhIsWriteMode(h->mode) ? stageFlush(stream) : RC_OK;
     if (stream->stage != nullptr)

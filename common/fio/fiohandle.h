@@ -35,10 +35,11 @@ inline bool fhIsWriteMode(int mode)
            mode == FH_MODE_DMI_WRITE;
 }
 
-// hlHandle_t flags.
+// Flags of the file handle (hlHandle_t).
 #define FH_FLAG_NO_ATTRIB  0x80000000u   // made without a record: FileClose applies nothing
 #define FH_FLAG_NO_OWNER   0x40000000u   // FileClose skips owner and mode (never set here)
 
+// The file handle of one opened local object, from HlOpen to HlClose.
 typedef struct hlHandle_t {
     uint32 eyeCatcher;
     uint32 seqNum;                 // from nextHLSeqNum; identifies the handle in traces
@@ -74,7 +75,7 @@ typedef struct fileStream_t {
     uint8 specialKind;
     void *specialHandle;
     uint16 sparseBlockSize;
-    hlHandle_t *hl;
+    hlHandle_t *fileHandle;
     // Reads and writes of the file go through this buffer so that each ends on a page boundary
     // of the file: transfers that start or end inside a page cost the system more than the copy.
     // Writing: stageLen bytes wait to be written. Reading: bytes stagePos to stageLen are the
@@ -125,7 +126,7 @@ typedef struct scanHandle_t {
 
 // Option of HlOpen and fioOpen with FH_MODE_NEW for a regular file: the file is made without a
 // name in the directory that is to hold spec's name, and gets that name only when it is complete
-// (HlLinkAs, fioCloseAs). Where the file system makes no unnamed files the open succeeds with
+// (fhLinkAs, fioCloseAs). Where the file system makes no unnamed files the open succeeds with
 // *handle null: the caller writes under a name of its own instead.
 #define FIO_OPEN_UNNAMED 0x1u
 
@@ -138,7 +139,7 @@ RetCode HlOpen(fileSpec_t *spec, const Attrib *attrib, int mode, uint32 option, 
                hlHandle_t **handle);
 // Names the unnamed file of a handle opened with FIO_OPEN_UNNAMED: 0, RC_FILE_EXISTS when the
 // name is taken (the handle stays open for another name), or the mapped error of the link.
-RetCode HlLinkAs(hlHandle_t *handle, fileSpec_t *spec);
+RetCode fhLinkAs(hlHandle_t *handle, fileSpec_t *spec);
 // Closes and frees the handle: 0, RC_BAD_HANDLE, or the mapped error of close.
 RetCode HlClose(hlHandle_t *handle);
 

@@ -204,9 +204,9 @@ RetCode fioGetOpenAttrib(fioHandle_t *handle, Attrib *attrib, int follow)
 {
     if (!validHandle(handle))
         return RC_BAD_HANDLE;
-    const hlHandle_t *hl = (handle->flags & FIO_FLAG_FILE_OPEN) ? handle->fileHandle : nullptr;
-    if (hl != nullptr && hl->fd >= 0) {
-        RetCode rc = fioGetAttribOfFd(handle->spec, hl->name, hl->fd, attrib);
+    const hlHandle_t *fh = (handle->flags & FIO_FLAG_FILE_OPEN) ? handle->fileHandle : nullptr;
+    if (fh != nullptr && fh->fd >= 0) {
+        RetCode rc = fioGetAttribOfFd(handle->spec, fh->name, fh->fd, attrib);
         if (rc != RC_FILE_NOT_FOUND)
             return rc;
         // The object read has no name left: what the name holds now (a file saved by renaming
@@ -548,7 +548,7 @@ RetCode fioCloseAs(fioHandle_t *handle, fileSpec_t *spec)
         return RC_BAD_HANDLE;
     RetCode rc = finishObject(handle);
     if (rc == RC_OK) {
-        rc = HlLinkAs(handle->fileHandle, spec);
+        rc = fhLinkAs(handle->fileHandle, spec);
         if (rc == RC_FILE_EXISTS)
             return rc;          // still open, complete, for another name
     }

@@ -10,6 +10,7 @@
 #include "common/ut/cmcompr.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
+#include "test/common/ba/odbytes.h"
 #include "test/common/ba/cmfault.h"
 
 namespace {
@@ -105,29 +106,6 @@ struct Rig {
         return rc != 0 ? rc : odCompress(w, nullptr, 0);
     }
 };
-
-Bytes noise(size_t n, uint32 seed)
-{
-    Bytes b(n);
-    for (auto &x : b) {
-        seed = seed * 1103515245u + 12345u;
-        x = (uint8)(seed >> 16);
-    }
-    return b;
-}
-
-Bytes text(size_t n)
-{
-    static const char *words[] = {"alpha ", "beta ", "gamma ", "delta\n", "epsilon ", "zeta "};
-    Bytes b;
-    Bytes r = noise(n, 7);
-    for (size_t i = 0; b.size() < n; i++) {
-        const char *wd = words[r[i % n] % 6];
-        b.insert(b.end(), wd, wd + strlen(wd));
-    }
-    b.resize(n);
-    return b;
-}
 
 Bytes expand(const Bytes &stream)
 {

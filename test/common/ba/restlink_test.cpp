@@ -192,7 +192,7 @@ TEST_F(HardLinks, RegisteredIntoGroups)
         }
         fmDeleteFileSpec(groupDest);
         if (o.written)
-            rpHLWritten(entry);
+            rpLinkSourceWritten(entry);
     }
     EXPECT_EQ(2u, obj->numEntries);
     EXPECT_EQ(4u, obj->numChained);

@@ -1,5 +1,6 @@
 // Tests of the restore object and specification (final settings, the existing part of a destination path) and of the restartable-restore list read from a scripted server, with its operand bounds.
 #include <gtest/gtest.h>
+#include "common/ba/odread.h"
 #include "common/ba/restobj.h"
 #include "common/com/sessattr.h"
 #include "test/common/ba/rest_testutil.h"
@@ -58,7 +59,7 @@ TEST_F(RestSpec, MountWaitModeAndBuffers)
         RestoreObj *o = new_RestoreObj(nullptr, RM_COPY_ARCHIVE, nullptr, nullptr);
         ASSERT_NE(nullptr, o);
         EXPECT_EQ(c.mode, o->mountWaitMode);
-        EXPECT_EQ((uint32)RM_EXPAND_BUF, o->expandBufSize);
+        EXPECT_EQ((uint32)RM_EXPAND_BUF, o->reader->outSize);
         EXPECT_EQ((uint32)RM_COPY_ARCHIVE, o->copyType);
         EXPECT_EQ(-1, o->pool);
         rmSetrpType(o, RM_COPY_BACKUP);

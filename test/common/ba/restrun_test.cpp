@@ -281,22 +281,22 @@ TEST(RestoreList, HardLinkGroupsAndBusy)
     RestoreObj *obj = new_RestoreObj(nullptr, RM_COPY_BACKUP, nullptr, nullptr);
     ASSERT_NE(nullptr, obj);
     restSpec_t spec{};
-    Attrib hl{};
-    hl.objType = OBJ_KIND_FILE | OBJ_HARDLINKED;
-    hl.size = 42;
-    hl.dep.inode = 77;
-    Attrib other = hl;
+    Attrib linked{};
+    linked.objType = OBJ_KIND_FILE | OBJ_HARDLINKED;
+    linked.size = 42;
+    linked.dep.inode = 77;
+    Attrib other = linked;
     other.dep.inode = 78;
     ServerAttrib sa{};
     const char *names[] = {"/a", "/b", "/c"};
     for (int i = 0; i < 3; i++) {
         sa.objId.word[4] = (uint32)i + 1;
-        ASSERT_EQ(0u, rpAdd(obj, &spec, 5, "/d", names[i], 0, 9, 0, "/", nullptr, nullptr, &hl, &sa));
+        ASSERT_EQ(0u, rpAdd(obj, &spec, 5, "/d", names[i], 0, 9, 0, "/", nullptr, nullptr, &linked, &sa));
     }
     sa.objId.word[4] = 9;
     ASSERT_EQ(0u, rpAdd(obj, &spec, 5, "/d", "/x", 0, 9, 0, "/", nullptr, nullptr, &other, &sa));
     // The same inode in another file space is another file.
-    ASSERT_EQ(0u, rpAdd(obj, &spec, 6, "/d", "/a", 0, 9, 0, "/", nullptr, nullptr, &hl, &sa));
+    ASSERT_EQ(0u, rpAdd(obj, &spec, 6, "/d", "/a", 0, 9, 0, "/", nullptr, nullptr, &linked, &sa));
     EXPECT_EQ(3u, obj->numEntries);
     EXPECT_EQ(2u, obj->numChained);
     restEntry_t *first = obj->entries[0];

@@ -30,6 +30,9 @@ TEST_F(RestWrite, StreamsWithAttributes)
         {0, false, 100, 0640},      {1, false, 100, 0600},      {5000, false, 7, 0644},
         {200000, false, 32764, 0755}, {200000, true, 32764, 0640}, {70000, true, 3, 0600},
         {300000, true, 65536, 04755}, {150000, false, 65536, 0444},
+        // Verbs of one byte: the first holds the compression flag alone, and no verb may
+        // count as the end of the compressed stream.
+        {5000, true, 1, 0644},
     };
     int n = 0;
     for (const Case &c : cases) {
