@@ -1,7 +1,6 @@
 // The backup and archive progress windows: their field tables, what each operation shows, the answer to an update and when Skip is offered.
 #include "client/unx/motif/dactivity.h"
 #include "client/comgui/dcgappst.h"
-#include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motbutton.h"
 #include "common/ba/baobj.h"
 
@@ -16,16 +15,13 @@ constexpr DProgressOperation OPERATIONS[] = {
 };
 constexpr DProgressKind BACKUP = {"res20200", 15156, 15158, "", OPERATIONS};
 
-// kind, caption, value name, first text, flags, the record's places; the failed count's caption
-// name and its button.
+// kind, caption, value name, first text, flags, the record's places, the caption's name.
 constexpr DProgressField LOW_FIELDS[] = {
     {DFIELD_DIR, 15157, "pathname", "the-pathname", BSTAT_DIR_LOW, AT(dirText)},
-    {DFIELD_FAILED, 15168, "failed", "0", BSTAT_FAILED, AT(failed), {}, "failedText", 15171},
+    dFailedField(15168, 15171, BSTAT_FAILED, AT(failed)),
     {DFIELD_TEXT, 15174, "statusMessage", "---------------", BSTAT_STATUS, AT(statusText)},
 };
-constexpr DProgressBlock LOW_BLOCKS[] = {{"DActivityLow", LOW_FIELDS}};
-constexpr DProgressLayout LOW = {.blocks = LOW_BLOCKS, .switchName = "res20224", .switchText = 15155,
-                                 .stopName = "stop", .fixedSize = true, .wmMenu = 1, .wmMinimize = 1};
+constexpr DProgressLayout LOW = dCompactLayout("DActivityLow", LOW_FIELDS, 1, 0, 1);
 
 constexpr DProgressField TRANSFER_FIELDS[] = {
     {DFIELD_TIME, 15161, "elapsedTime", "", BSTAT_ELAPSED, AT(elapsedTime)},
@@ -40,20 +36,14 @@ constexpr DProgressField WORK_FIELDS[] = {
     {DFIELD_COUNT, 15166, "inspected", "0", BSTAT_INSPECTED, AT(inspected)},
     {DFIELD_OP_COUNT, 15167, "backedUp", "0", 0, {}, {}, "backedUpCaption"},
     {DFIELD_COUNT, 15169, "Inactive", "0", BSTAT_EXPIRED, AT(expired)},
-    {DFIELD_FAILED, 15168, "failed", "0", BSTAT_FAILED, AT(failed), {}, "failedText", 15171},
+    dFailedField(15168, 15171, BSTAT_FAILED, AT(failed)),
     {DFIELD_ERROR, 15172, "lastErrorMessage", "", BSTAT_LASTERROR, AT(lastError)},
     {DFIELD_COUNT, 15175, "updated", "0", BSTAT_UPDATED, AT(updated)},
     {DFIELD_COUNT, 15176, "rebound", "0", BSTAT_REBOUND, AT(rebound)},
 };
-constexpr DProgressField OBJECT_FIELDS[] = {
-    {DFIELD_PATH, 15159, "pathname", "", BSTAT_DIR_HIGH, AT(dirText), AT(pathText)},
-    {DFIELD_FILE, 15160, "filename", "", BSTAT_FILE, AT(fileText)},
-    {DFIELD_SHARE, 0, "fileSizeScale", "MMMMMMMMMMMM", BSTAT_PERCENT, AT(percent), {}, "", 0, BSTAT_PERCENT_ZERO},
-};
-constexpr DProgressBlock HIGH_BLOCKS[] = {
-    {"transfer", TRANSFER_FIELDS}, {"workArea", WORK_FIELDS}, {"object", OBJECT_FIELDS}};
-constexpr DProgressLayout HIGH = {.blocks = HIGH_BLOCKS, .switchName = "res20225", .switchText = 15154,
-                                  .stopName = "res20218", .skip = true, .help = true};
+constexpr auto OBJECT_FIELDS = dObjectFields<DcgBackupStatus>(15159, 15160, "", "fileSizeScale", "", BSTAT_DIR_HIGH,
+                                                              BSTAT_FILE, BSTAT_PERCENT, BSTAT_PERCENT_ZERO);
+constexpr DProgressLayout HIGH = dDetailedLayout(TRANSFER_FIELDS, WORK_FIELDS, OBJECT_FIELDS, false, false);
 #undef AT
 
 static_assert(dProgressValid(LOW, BACKUP) && dProgressValid(HIGH, BACKUP), "a field reads what it does not show");
@@ -94,26 +84,12 @@ void DActivityWindow::updateSkip()
         skipButton->sensitive();
 }
 
-DActivityLow::DActivityLow(MotifComponent *parent, MotifApplication *application)
-    : DActivityWindow(parent, application, LOW)
-{
-}
-
 DActivityLow *DActivityLow::ciCreateActivityLow(MotifComponent *, MotifComponent *)
 {
-    auto *w = new DActivityLow(dApplication(), dApplication());
-    w->manageAtPosition("ActivityLow");
-    return w;
-}
-
-DActivityHigh::DActivityHigh(MotifComponent *parent, MotifApplication *application)
-    : DActivityWindow(parent, application, HIGH)
-{
+    return dShowProgress<DActivityLow>(LOW, "ActivityLow");
 }
 
 DActivityHigh *DActivityHigh::ciCreateActivityHigh(MotifComponent *, MotifComponent *)
 {
-    auto *w = new DActivityHigh(dApplication(), dApplication());
-    w->manageAtPosition("ActivityHigh");
-    return w;
+    return dShowProgress<DActivityHigh>(HIGH, "ActivityHigh");
 }

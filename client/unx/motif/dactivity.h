@@ -5,26 +5,25 @@
 
 class DActivityWindow : public DProgressOf<ActivityWindowIf, DcgBackupStatus> {
 public:
+    // The layout is one of the family's tables.
+    DActivityWindow(MotifComponent *parent, MotifApplication *application, const DProgressLayout &layout);
     // A stop answers once, at the next update: the engine winds down from there.
     int ciUpdateBackupStatus(const DcgBackupStatus &record, unsigned int flags) override;
     static void ciDestroyActivityView(DActivityWindow *window);
 
-    uint32_t ciComplete() const { return complete; }
-
 protected:
-    DActivityWindow(MotifComponent *parent, MotifApplication *application, const DProgressLayout &layout);
     void showButtons(unsigned int flags) override;
     void updateSkip() override;
 };
 
 class DActivityLow : public DActivityWindow {
 public:
-    DActivityLow(MotifComponent *parent, MotifApplication *application);
+    using DActivityWindow::DActivityWindow;
     static DActivityLow *ciCreateActivityLow(MotifComponent *owner, MotifComponent *parent);
 };
 
 class DActivityHigh : public DActivityWindow {
 public:
-    DActivityHigh(MotifComponent *parent, MotifApplication *application);
+    using DActivityWindow::DActivityWindow;
     static DActivityHigh *ciCreateActivityHigh(MotifComponent *owner, MotifComponent *parent);
 };

@@ -95,10 +95,13 @@ void dKeepText(char *to, const char *from, size_t size)
 void DProgressWindow::build(const DProgressLayout &layout)
 {
     MotifLineForm *form = getForm();
-    for (size_t i = 0; i < layout.blocks.size(); i++) {
-        const DProgressBlock &block = layout.blocks[i];
-        if (i > 0 && layout.separators)
+    bool first = true;
+    for (const DProgressBlock &block : layout.blocks) {
+        if (block.fields.empty())
+            continue;
+        if (!first && layout.separators)
             form->addSeparator('S');
+        first = false;
         MotifLineForm *captions = nullptr, *values = nullptr;
         MotifLineForm *row = addColumns(form, block.name, captions, values);
         for (const DProgressField &f : block.fields)

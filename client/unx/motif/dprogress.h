@@ -1,5 +1,6 @@
 // DProgressWindow, the progress window built from a table of its fields, and DProgressOf, one family of them: Stop, Skip and their states, the pacing of drawing and events during a run, the session lights, the fields an update names.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,25 @@ struct DProgressField {
     unsigned int reset = 0;            // the share: the flag that takes the bar back to none
 };
 
+// The failed count and its View button, in every window.
+constexpr DProgressField dFailedField(int caption, int viewText, unsigned int flags, DProgressAt at)
+{
+    return {DFIELD_FAILED, caption, "failed", "0", flags, at, {}, "failedText", viewText};
+}
+
+// The current object's block of a detailed window, alike in every family: its path, its name and
+// the bar of its share with the figure beside it; path and name start as the family's blank.
+template <class Record>
+constexpr std::array<DProgressField, 3> dObjectFields(int pathCaption, int fileCaption, const char *blank,
+                                                      const char *barName, const char *figureName, unsigned int path,
+                                                      unsigned int file, unsigned int share, unsigned int reset)
+{
+    return {{{DFIELD_PATH, pathCaption, "pathname", blank, path, DPROGRESS_AT(Record, dirText),
+              DPROGRESS_AT(Record, pathText)},
+             {DFIELD_FILE, fileCaption, "filename", blank, file, DPROGRESS_AT(Record, fileText)},
+             {DFIELD_SHARE, 0, barName, "MMMMMMMMMMMM", share, DPROGRESS_AT(Record, percent), {}, figureName, 0, reset}}};
+}
+
 // A row form of a caption and a value column.
 struct DProgressBlock {
     const char *name = "";
@@ -88,7 +108,7 @@ struct DProgressBlock {
 };
 
 struct DProgressLayout {
-    std::span<const DProgressBlock> blocks = {};
+    std::array<DProgressBlock, 3> blocks = {};   // those without fields are left out
     bool separators = false;           // between the blocks
     const char *switchName = "";       // More or Less: its widget name says which
     int switchText = 0;
@@ -111,6 +131,25 @@ struct DProgressOperation {
     DProgressAt count = {};
     bool skips = true;                 // Skip is offered during it
 };
+
+// The compact window: one block, More and Stop, and a window-manager style that forbids resizing.
+constexpr DProgressLayout dCompactLayout(const char *name, std::span<const DProgressField> fields, int menu,
+                                         int maximize, int minimize)
+{
+    return {.blocks = {{{name, fields}}}, .switchName = "res20224", .switchText = 15155, .stopName = "stop",
+            .fixedSize = true, .wmMenu = menu, .wmMaximize = maximize, .wmMinimize = minimize};
+}
+
+// The detailed window: the transfer, the work and the current object's block; Less, Stop, Skip
+// and Help.
+constexpr DProgressLayout dDetailedLayout(std::span<const DProgressField> transfer, std::span<const DProgressField> work,
+                                          std::span<const DProgressField> object, bool separators,
+                                          bool stopAtFirstObject)
+{
+    return {.blocks = {{{"transfer", transfer}, {"workArea", work}, {"object", object}}}, .separators = separators,
+            .switchName = "res20225", .switchText = 15154, .stopName = "res20218",
+            .stopAtFirstObject = stopAtFirstObject, .skip = true, .help = true};
+}
 
 // The family: the backup kind or the restore kind of progress window.
 struct DProgressKind {
@@ -196,6 +235,8 @@ public:
     static void ciSetDrawInterval(int milliseconds);
 
     uint32_t ciStopRequested() const { return stopRequested; }
+    uint32_t ciComplete() const { return complete; }
+    int ciOperation() const { return operation; }
     uint32_t ciSkipping() const { return skipping; }
     MotifPushButton *ciStopButton() const { return stopButton; }
     MotifPushButton *ciSkipButton() const { return skipButton; }
@@ -295,6 +336,17 @@ private:
     bool drawnOnce = false;
     timeValue lastDraw = {};
 };
+
+MotifApplication *dApplication();
+
+// A progress window of type W built from its table with the application as parent, shown where
+// the user last left the windows remembered under key.
+template <class W> W *dShowProgress(const DProgressLayout &layout, const char *key)
+{
+    auto *w = new W(dApplication(), dApplication(), layout);
+    w->manageAtPosition(key);
+    return w;
+}
 
 // A family of progress windows: the interface the activity controller sees, the record its
 // updates bring, and the interface's answers that are the same for every family.

@@ -3,7 +3,6 @@
 #include <cstring>
 #include "client/comgui/dcgappst.h"
 #include "client/unx/motif/dguiutil.h"
-#include "client/unx/motif/dmsgbox.h"
 #include "client/unx/motif/motbutton.h"
 #include "common/nls/nlmsg.h"
 
@@ -17,18 +16,13 @@ constexpr DProgressOperation OPERATIONS[] = {
 };
 constexpr DProgressKind RESTORE = {"res21400", 15552, 15553, " ", OPERATIONS};
 
-// kind, caption, value name, first text, flags, the record's places; the failed count's caption
-// name and its button.
+// kind, caption, value name, first text, flags, the record's places.
 constexpr DProgressField LOW_FIELDS[] = {
     {DFIELD_DIR, 15157, "pathname", "the-pathname", RSTAT_DIR_LOW, AT(dirText)},
-    {DFIELD_FAILED, 15563, "failed", "0", RSTAT_FAILED, AT(failed), {}, "failedText", 15565},
+    dFailedField(15563, 15565, RSTAT_FAILED, AT(failed)),
     {DFIELD_TEXT, 15569, "statusMessage", "---------------", RSTAT_STATUS, AT(statusText)},
 };
-constexpr DProgressBlock LOW_BLOCKS[] = {{"RestoreLow", LOW_FIELDS}};
-// Not resizable.
-constexpr DProgressLayout LOW = {.blocks = LOW_BLOCKS, .switchName = "res20224", .switchText = 15155,
-                                 .stopName = "stop", .fixedSize = true, .wmMenu = -1, .wmMaximize = -1,
-                                 .wmMinimize = -1};
+constexpr DProgressLayout LOW = dCompactLayout("RestoreLow", LOW_FIELDS, -1, -1, -1);
 
 constexpr DProgressField TRANSFER_FIELDS[] = {
     {DFIELD_TIME, 15556, "elapsed Time", "", RSTAT_ELAPSED, AT(elapsedTime)},
@@ -41,19 +35,12 @@ constexpr DProgressField TRANSFER_FIELDS[] = {
 constexpr DProgressField WORK_FIELDS[] = {
     {DFIELD_COUNT, 15561, "inspected", "0", RSTAT_PROCESSED, AT(processed)},
     {DFIELD_OP_COUNT, 15562, "restored", "0"},
-    {DFIELD_FAILED, 15563, "failed", "0", RSTAT_FAILED, AT(failed), {}, "failedText", 15565},
+    dFailedField(15563, 15565, RSTAT_FAILED, AT(failed)),
     {DFIELD_ERROR, 15566, "lastErrorMessage", " ", RSTAT_LASTERROR, AT(lastError)},
 };
-constexpr DProgressField OBJECT_FIELDS[] = {
-    {DFIELD_PATH, 15554, "pathname", " ", RSTAT_DIR_HIGH, AT(dirText), AT(pathText)},
-    {DFIELD_FILE, 15555, "filename", " ", RSTAT_FILE, AT(fileText)},
-    {DFIELD_SHARE, 0, "progressBar", "MMMMMMMMMMMM", RSTAT_PERCENT, AT(percent), {}, "fileSize", 0, RSTAT_PERCENT_ZERO},
-};
-constexpr DProgressBlock HIGH_BLOCKS[] = {
-    {"transfer", TRANSFER_FIELDS}, {"workArea", WORK_FIELDS}, {"object", OBJECT_FIELDS}};
-constexpr DProgressLayout HIGH = {.blocks = HIGH_BLOCKS, .separators = true, .switchName = "res20225",
-                                  .switchText = 15154, .stopName = "res20218", .stopAtFirstObject = true,
-                                  .skip = true, .help = true};
+constexpr auto OBJECT_FIELDS = dObjectFields<DcgRestoreStatus>(15554, 15555, " ", "progressBar", "fileSize",
+                                                               RSTAT_DIR_HIGH, RSTAT_FILE, RSTAT_PERCENT, RSTAT_PERCENT_ZERO);
+constexpr DProgressLayout HIGH = dDetailedLayout(TRANSFER_FIELDS, WORK_FIELDS, OBJECT_FIELDS, true, true);
 #undef AT
 
 static_assert(dProgressValid(LOW, RESTORE) && dProgressValid(HIGH, RESTORE), "a field reads what it does not show");
@@ -92,28 +79,14 @@ void DRestActivityWindow::showButtons(unsigned int flags)
         endSkip();
 }
 
-DRestActivityLow::DRestActivityLow(MotifComponent *parent, MotifApplication *application)
-    : DRestActivityWindow(parent, application, LOW)
-{
-}
-
 DRestActivityLow *DRestActivityLow::ciCreateRestActivityLow(MotifComponent *, MotifComponent *)
 {
-    auto *w = new DRestActivityLow(dApplication(), dApplication());
-    w->manageAtPosition("RestoreLow");
-    return w;
-}
-
-DRestActivityHigh::DRestActivityHigh(MotifComponent *parent, MotifApplication *application)
-    : DRestActivityWindow(parent, application, HIGH)
-{
+    return dShowProgress<DRestActivityLow>(LOW, "RestoreLow");
 }
 
 DRestActivityHigh *DRestActivityHigh::ciCreateRestActivityHigh(MotifComponent *, MotifComponent *)
 {
-    auto *w = new DRestActivityHigh(dApplication(), dApplication());
-    w->manageAtPosition("RestoreHigh");
-    return w;
+    return dShowProgress<DRestActivityHigh>(HIGH, "RestoreHigh");
 }
 
 void DRestActivityHigh::updateSkip()

@@ -1,4 +1,4 @@
-// DRestActivityWindow, DRestActivityLow and DRestActivityHigh: the compact and the detailed progress window of a restore or retrieve.
+// DRestActivityWindow, DRestActivityHigh and DRestActivityLow: the detailed progress window of a restore or retrieve, which a run starts with, and the compact one.
 #pragma once
 #include "client/comgui/dcgreststat.h"
 #include "client/comgui/guiseams.h"
@@ -8,27 +8,21 @@ typedef DActivStatusVariables DRestActivStatusVariables;
 
 class DRestActivityWindow : public DProgressOf<RestActivityWindowIf, DcgRestoreStatus> {
 public:
+    // The layout is one of the family's tables.
+    DRestActivityWindow(MotifComponent *parent, MotifApplication *application, const DProgressLayout &layout);
     // 101 while a stop is pending (until the run is complete), else 140.
     int ciUpdateRestoreStatus(const DcgRestoreStatus &record, unsigned int flags) override;
     static int ciDestroyActivityView(DRestActivityWindow *window);
 
     uint32_t ciFinished() const { return complete; }
-    int ciOperation() const { return operation; }
 
 protected:
-    DRestActivityWindow(MotifComponent *parent, MotifApplication *application, const DProgressLayout &layout);
     void showButtons(unsigned int flags) override;
-};
-
-class DRestActivityLow : public DRestActivityWindow {
-public:
-    DRestActivityLow(MotifComponent *parent, MotifApplication *application);
-    static DRestActivityLow *ciCreateRestActivityLow(MotifComponent *owner, MotifComponent *parent);
 };
 
 class DRestActivityHigh : public DRestActivityWindow {
 public:
-    DRestActivityHigh(MotifComponent *parent, MotifApplication *application);
+    using DRestActivityWindow::DRestActivityWindow;
     static DRestActivityHigh *ciCreateRestActivityHigh(MotifComponent *owner, MotifComponent *parent);
 
     hvBool_t ciObjectShown() const { return objectShown; }
@@ -41,4 +35,10 @@ protected:
 private:
     hvBool_t objectShown = 0;
     bool waitStatus = false;       // the status reads "restoring after a wait"
+};
+
+class DRestActivityLow : public DRestActivityWindow {
+public:
+    using DRestActivityWindow::DRestActivityWindow;
+    static DRestActivityLow *ciCreateRestActivityLow(MotifComponent *owner, MotifComponent *parent);
 };
