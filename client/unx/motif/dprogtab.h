@@ -58,7 +58,7 @@ enum DProgressFieldKind : unsigned char {
 // One row of a progress window: a caption in the caption column, a value in the value column.
 struct DProgressField {
     DProgressFieldKind kind = DFIELD_TEXT;
-    int caption = 0;                   // its message; 0: a blank caption
+    int caption = 0;                   // its message (the lamp's and the share's column holds no caption)
     const char *name = "";             // of the value (the share: of its bar)
     const char *initial = "";          // what the value shows first (the share: what sizes its figure)
     unsigned int flags = 0;            // the update flags that fill it

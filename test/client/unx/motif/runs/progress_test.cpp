@@ -305,6 +305,35 @@ TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
     DActivityWindow::ciDestroyActivityView(w);
 }
 
+TEST(ProgressTableTest, AFieldMustReadWhatItsKindShows)
+{
+#define AT(member) DPROGRESS_AT(DcgBackupStatus, member)
+    struct Case {
+        DProgressField field;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{DFIELD_COUNT, 1, "n", "0", BSTAT_INSPECTED, AT(inspected)}, true},
+        {{DFIELD_COUNT, 1, "n", "0", BSTAT_TRANSFERRED, AT(transferred)}, false},
+        {{DFIELD_BYTES, 1, "n", "0", BSTAT_TRANSFERRED, AT(transferred)}, true},
+        {{DFIELD_BYTES, 1, "n", "0", BSTAT_INSPECTED, AT(inspected)}, false},
+        {{DFIELD_RATE, 1, "n", "0", BSTAT_RATES, AT(transferred), AT(transferMicros)}, true},
+        {{DFIELD_RATE, 1, "n", "0", BSTAT_RATES, AT(transferred), AT(objectSize)}, false},
+        {{DFIELD_PATH, 1, "n", "", BSTAT_DIR_HIGH, AT(dirText), AT(pathText)}, true},
+        {{DFIELD_PATH, 1, "n", "", BSTAT_DIR_HIGH, AT(dirText)}, false},
+        {{DFIELD_TEXT, 1, "n", "", BSTAT_STATUS, AT(percent)}, false},
+        {{DFIELD_TIME, 1, "n", "", BSTAT_ELAPSED, AT(elapsedTime)}, true},
+        {{DFIELD_TIME, 1, "n", "", BSTAT_ELAPSED, AT(elapsedMicros)}, false},
+        {{DFIELD_SHARE, 0, "n", "", BSTAT_PERCENT, AT(percent)}, true},
+        {{DFIELD_PERCENT, 1, "n", "", BSTAT_COMPRESSION, AT(objectBytes)}, false},
+        // A record's own kinds of place that no field shows.
+        {{DFIELD_FAILED, 1, "n", "0", BSTAT_FAILED, AT(failedList)}, false},
+    };
+#undef AT
+    for (const Case &c : cases)
+        EXPECT_EQ(c.valid, dProgressFieldValid(c.field)) << c.field.kind << " at " << c.field.at.offset;
+}
+
 TEST_F(ProgressTest, TheTitleFollowsTheOperationInBothWindows)
 {
     const std::pair<int, int> titles[] = {
