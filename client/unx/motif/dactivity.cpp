@@ -46,7 +46,8 @@ constexpr auto OBJECT_FIELDS = dObjectFields<DcgBackupStatus>(15159, 15160, "", 
 constexpr DProgressLayout HIGH = dDetailedLayout(TRANSFER_FIELDS, WORK_FIELDS, OBJECT_FIELDS, false, false);
 #undef AT
 
-static_assert(dProgressValid(LOW, BACKUP) && dProgressValid(HIGH, BACKUP), "a field reads a place that holds what its kind does not show");
+static_assert(dProgressValid(LOW, BACKUP) && dProgressValid(HIGH, BACKUP),
+              "a field reads a place that holds what its kind does not show");
 
 // Updates with no flags still repaint and take the events in.
 const unsigned int REPAINT_ONLY = 0x80000000u;

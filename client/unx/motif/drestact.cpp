@@ -43,7 +43,8 @@ constexpr auto OBJECT_FIELDS = dObjectFields<DcgRestoreStatus>(15554, 15555, " "
 constexpr DProgressLayout HIGH = dDetailedLayout(TRANSFER_FIELDS, WORK_FIELDS, OBJECT_FIELDS, true, true);
 #undef AT
 
-static_assert(dProgressValid(LOW, RESTORE) && dProgressValid(HIGH, RESTORE), "a field reads a place that holds what its kind does not show");
+static_assert(dProgressValid(LOW, RESTORE) && dProgressValid(HIGH, RESTORE),
+              "a field reads a place that holds what its kind does not show");
 
 // Failures and new status texts are drawn at once; the counts and names of a fast run would
 // otherwise cost more drawing than restoring.
