@@ -1,7 +1,6 @@
-// The part every progress window shares: Stop and Skip and their states, the pacing of drawing and events during a run, the lights, the layout and text helpers.
+// What every progress window does besides its fields: Stop and Skip and their states, the pacing of drawing and events during a run, the lights.
 #include "client/unx/motif/dprogress.h"
 #include <Xm/Xm.h>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include "client/comgui/dcgactivity.h"
@@ -9,23 +8,13 @@
 #include "client/comgui/dcursor.h"
 #include "client/comgui/dunxtext.h"
 #include "client/unx/motif/dguiutil.h"
-#include "client/unx/motif/dlayout.h"
 #include "client/unx/motif/dunxhelp.h"
 #include "client/unx/motif/motapp.h"
 #include "client/unx/motif/motbutton.h"
 #include "client/unx/motif/motdraw.h"
-#include "client/unx/motif/motfixed.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motscroll.h"
 #include "client/unx/motif/motutil.h"
-#include "common/ut/dates.h"
-#include "common/ut/numfmt.h"
-#include "common/ut/strutils.h"
 
 namespace {
-// The longest path line shown.
-const unsigned short PATH_WIDTH = 80;
-const char *const LIGHTS[] = {"lightneu", "lightrcv", "lightsnd"};
 enum { LIGHT_IDLE = 0, LIGHT_RECEIVE = 1, LIGHT_SEND = 2 };
 enum { STOPPING_LABEL = 15023, OK_LABEL = 15021, SKIPPING_LABEL = 15025 };
 // The controller's answer that starts a skip.
@@ -77,14 +66,14 @@ void processPending(MotifApplication *app, const timeValue &now)
 }
 }  // namespace
 
-DProgressWindow::DProgressWindow(MotifComponent *parent, MotifApplication *application, const char *helpName,
-                                 const DProgressTexts &t)
-    : DBaseWindow(parent, application, helpName), texts(t), stopRequested(0), complete(0), skipping(0),
-      stopButton(nullptr), skipButton(nullptr), viewFailed(nullptr), lights(nullptr), undrawnFlags(0),
-      lightState(LIGHT_IDLE), litSinceDraw(LIGHT_IDLE), ended(false), drawnOnce(false), lastDraw()
+DProgressWindow::DProgressWindow(MotifComponent *parent, MotifApplication *application, const DProgressKind &k,
+                                 const DProgressLayout &layout)
+    : DBaseWindow(parent, application, k.helpName), kind(k), operation(k.operations.back().operation)
 {
     setApplicationModal();
     DUnxHelp::InstallHelpCallback(getWidget());
+    setTitel(k.operations.back().title);
+    build(layout);
 }
 
 void DProgressWindow::ciCounters(unsigned long *updates, unsigned long *repaints)
@@ -117,7 +106,7 @@ void DProgressWindow::draw(bool wait)
     if (undrawnFlags) {
         unsigned int flags = undrawnFlags;
         undrawnFlags = 0;
-        showKept(flags);
+        showFields(flags);
         repaintCount++;
         shown = true;
     }
@@ -148,24 +137,6 @@ void DProgressWindow::showSession(uint32_t state)
         litSinceDraw = lightState;
 }
 
-void DProgressWindow::showShare(MotifScale *bar, MotifLabel *figure, int percent)
-{
-    // A record drawn after the end (a redisplay) does not take the bar back.
-    if (ended)
-        percent = 100;
-    if (bar)
-        bar->setPosition(percent < 0 ? 0 : percent);
-    if (!figure)
-        return;
-    if (percent < 0) {
-        figure->setLabel(" ");
-        return;
-    }
-    char t[16];
-    snprintf(t, sizeof t, "%d %%", percent > 100 ? 100 : percent);
-    figure->setLabel(t);
-}
-
 void DProgressWindow::setState(DActivStatusVariables s)
 {
     stopRequested = s.stopRequested;
@@ -177,7 +148,7 @@ void DProgressWindow::setState(DActivStatusVariables s)
         dSetSensitive(stopButton, !stopRequested);
     }
     if (complete && skipButton) {
-        skipButton->setText(texts.skipLabel);
+        skipButton->setText(kind.skipLabel);
         skipButton->insensitive();
     }
     if (skipping && !complete) {
@@ -209,8 +180,12 @@ void DProgressWindow::finish()
         stopButton->sensitive();
     }
     if (skipButton) {
-        skipButton->setText(texts.skipLabel);
+        skipButton->setText(kind.skipLabel);
         skipButton->insensitive();
+    }
+    if (bar) {
+        showShare(100);
+        draw(true);
     }
 }
 
@@ -221,11 +196,11 @@ void DProgressWindow::endSkip()
     skipping = 0;
     spin(0);
     if (stopButton && !stopRequested) {
-        stopButton->setText(texts.stopLabel);
+        stopButton->setText(kind.stopLabel);
         stopButton->sensitive();
     }
     if (skipButton)
-        skipButton->setText(texts.skipLabel);
+        skipButton->setText(kind.skipLabel);
     updateSkip();
 }
 
@@ -273,114 +248,6 @@ void DProgressWindow::inform(unsigned short code, void *data)
 {
     if (controller)
         controller->cgListenToInforms(code, data);
-}
-
-MotifLineForm *DProgressWindow::addColumns(MotifLineForm *form, const char *name, MotifLineForm *&captions,
-                                           MotifLineForm *&values)
-{
-    MotifLineForm *row = dAddRow(form, name);
-    row->addSpace(8);
-    row->addColumnForm(captions, "captions");
-    row->addCharSpace(1);
-    row->addColumnForm(values, "values");
-    row->addSpace(8);
-    return row;
-}
-
-MotifLabel *DProgressWindow::valueRow(MotifLineForm *captions, MotifLineForm *values, int caption, const char *name,
-                                      const char *initial)
-{
-    dAddLabel(captions, "", caption, 'L');
-    return dAddText(values, name, initial, 'L');
-}
-
-MotifLabel *DProgressWindow::failedRow(MotifLineForm *captions, MotifLineForm *values, int caption, int viewText)
-{
-    dAddLabel(captions, "failedText", caption, 'L');
-    MotifLineForm *row = dAddRow(values, "failedRow");
-    MotifLabel *failed = dAddText(row, "failed", "0", 'L');
-    row->addCharSpace(2);
-    viewFailed = new MotifPushButton(row->getWidget(), "res20211", dUnxTextGet(viewText), InformCb, this);
-    *row += viewFailed;
-    viewFailed->insensitive();
-    row->Arrange(-2);
-    return failed;
-}
-
-void DProgressWindow::addStopButton(const char *name)
-{
-    stopButton = getActionArea()->AddButton(name, dUnxTextGet(texts.stopLabel), StopCb, this, 0);
-}
-
-void DProgressWindow::addLights(MotifLineForm *values)
-{
-    lights = new MotifMultiIcon(values, "modemlightsdrawingarea", LIGHTS, 3, getApplication());
-    *values += lights;
-}
-
-std::string DProgressWindow::count(uint32_t value)
-{
-    char t[NUM_TEXT_SIZE];
-    const char *s = numFormatUint32ToString(value, t, sizeof t, 0);
-    while (s && *s == ' ')
-        s++;
-    return s ? s : "";
-}
-
-std::string DProgressWindow::megKB(uint64_t value)
-{
-    char t[NUM_TEXT_SIZE];
-    const char *s = numFormatUint64ToMegKB(uint32_t(value >> 32), uint32_t(value), t, sizeof t, 8);
-    return s ? s : "";
-}
-
-std::string DProgressWindow::rate(uint64_t bytes, double micros)
-{
-    char t[NUM_TEXT_SIZE];
-    numCalcXferRate(uint32_t(bytes >> 32), uint32_t(bytes), micros, t, sizeof t);
-    const char *s = t;
-    while (*s == ' ')
-        s++;
-    return std::string(s) + " Kb/sec";
-}
-
-std::string DProgressWindow::pathLine(const char *dir, const char *path)
-{
-    std::string line = std::string(dir) + path;
-    if (line.empty())
-        return "/";
-    // Shortened in place: the text never grows.
-    strCompressPathName(line.data(), PATH_WIDTH);
-    return line.c_str();
-}
-
-
-void dKeepText(char *to, const char *from, size_t size)
-{
-    size_t n = strnlen(from, size - 1);
-    memcpy(to, from, n);
-    to[n] = '\0';
-}
-
-void DProgressWindow::showFailed(MotifLabel *countLabel, uint32_t failed)
-{
-    dSetSensitive(viewFailed, failed != 0);
-    if (countLabel)
-        countLabel->setLabel(count(failed).c_str());
-}
-
-void DProgressWindow::showFile(MotifLabel *label, const char *fileText)
-{
-    const char *name = fileText;
-    while (*name == '/')
-        name++;
-    label->setLabel(name[0] ? name : texts.blank);
-    shownFile = name;
-}
-
-void DProgressWindow::showElapsed(MotifTimeDisplay *display, const nfDate &elapsed)
-{
-    display->setTime(elapsed.hour, elapsed.min, elapsed.sec);
 }
 
 void DProgressWindow::StopCb(Widget, XtPointer data, XtPointer) { static_cast<DProgressWindow *>(data)->HandleStopButton(); }

@@ -1,26 +1,22 @@
-// DProgressWindow: what the backup and the restore progress windows share: Stop, Skip and their states, the pacing of drawing and events during a run, the session lights, the layout and text helpers.
+// DProgressWindow, the progress window built from a table of its fields, and DProgressOf, one family of them: Stop, Skip and their states, the pacing of drawing and events during a run, the session lights, the fields an update names.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 #include "client/unx/motif/dbasewin.h"
+#include "client/unx/motif/dprogtab.h"
 #include "common/ut/timer.h"
 
+class MotifFixedLabel;
 class MotifLabel;
 class MotifLineForm;
 class MotifMultiIcon;
 class MotifPushButton;
 class MotifScale;
 class MotifTimeDisplay;
-struct nfDate;
-
-// The catalogue texts of one kind of progress window's buttons and fields.
-struct DProgressTexts {
-    int stopLabel;
-    int skipLabel;
-    const char *blank;            // what an empty file name or error shows
-};
 
 // A text field of a status record copied without the unused end of its buffer (size > 0).
 void dKeepText(char *to, const char *from, size_t size);
@@ -55,15 +51,22 @@ public:
     static void ciSetDrawInterval(int milliseconds);
 
     uint32_t ciStopRequested() const { return stopRequested; }
+    uint32_t ciComplete() const { return complete; }
+    int ciOperation() const { return operation; }
     uint32_t ciSkipping() const { return skipping; }
     MotifPushButton *ciStopButton() const { return stopButton; }
     MotifPushButton *ciSkipButton() const { return skipButton; }
     MotifPushButton *ciViewFailedButton() const { return viewFailed; }
     MotifMultiIcon *ciLights() const { return lights; }
+    // The bar of the current object's share and the figure beside it ("40 %", blank while none
+    // is followed); null in a window without them.
+    MotifScale *ciScale() const { return bar; }
+    MotifLabel *ciShareFigure() const { return shareFigure; }
 
 protected:
-    DProgressWindow(MotifComponent *parent, MotifApplication *application, const char *helpName,
-                    const DProgressTexts &texts);
+    // The fields, the buttons and the title come from the tables, which outlive the window.
+    DProgressWindow(MotifComponent *parent, MotifApplication *application, const DProgressKind &kind,
+                    const DProgressLayout &layout);
     ~DProgressWindow() override = default;
 
     // One status update: flags name what changed in the record the window kept. Draws when
@@ -72,21 +75,22 @@ protected:
     void paced(unsigned int flags, bool atOnce);
     // Draws what updates left undrawn; wait: the display has drawn it when this returns.
     void draw(bool wait);
-    // The kept record's fields that flags names; the caller repaints.
-    virtual void showKept(unsigned int flags) = 0;
+    // The record the latest update left, drawn or not.
+    virtual const void *keptRecord() const = 0;
+    // Stop and Skip as the fields flags names leave them, after those fields are drawn.
+    virtual void showButtons(unsigned int flags) = 0;
 
     // The lights follow the session (1 sending, 2 receiving, 0 idle); they are painted with the
     // fields, not at every verb, and show a send or receive seen since the last draw.
     void showSession(uint32_t state);
-    // The bar and the figure beside it: the share of the current object done, in percent; -1
-    // for an object whose share is not followed or none is done yet (bar at 0, no figure); 100
-    // once the run is over.
-    void showShare(MotifScale *bar, MotifLabel *figure, int percent);
+    // Title, help, the operation's count and whether Skip is offered.
+    void adjust(int operation);
+    bool skipOffered() const { return current().skips; }
 
     // The state words of More and Less; ciSetState's buttons follow them.
     DActivStatusVariables state() const { return {stopRequested, complete, skipping}; }
     void setState(DActivStatusVariables s);
-    // The run is over: nothing is pending any more, Stop becomes OK and Skip goes.
+    // The run is over: nothing is pending any more, Stop becomes OK, Skip goes and the bar is full.
     void finish();
     // The next object after a skip gives Stop and Skip back.
     void endSkip();
@@ -98,46 +102,101 @@ protected:
     void HandleStopButton();
     void inform(unsigned short code, void *data = nullptr);
 
-    // Layout: a row of a caption column and a value column, a caption with its value, the
-    // failed count with its View button, the Stop button.
-    MotifLineForm *addColumns(MotifLineForm *form, const char *name, MotifLineForm *&captions, MotifLineForm *&values);
-    static MotifLabel *valueRow(MotifLineForm *captions, MotifLineForm *values, int caption, const char *name,
-                                const char *initial);
-    MotifLabel *failedRow(MotifLineForm *captions, MotifLineForm *values, int caption, int viewText);
-    void addStopButton(const char *name);
-    void addLights(MotifLineForm *values);
-
-    // Field texts.
-    static std::string count(uint32_t value);
-    static std::string megKB(uint64_t value);
-    static std::string rate(uint64_t bytes, double micros);
-    // dir (and path) as one line: "/" for nothing, long paths shortened in the middle.
-    static std::string pathLine(const char *dir, const char *path);
-    void showFailed(MotifLabel *countLabel, uint32_t failed);
-    // The object's name without its leading delimiters; it names the object a skip asks about.
-    void showFile(MotifLabel *label, const char *fileText);
-    void showElapsed(MotifTimeDisplay *display, const nfDate &elapsed);
-
     static void StopCb(Widget, XtPointer data, XtPointer);
     static void SkipCb(Widget, XtPointer data, XtPointer);
     // The button's widget name says what it sends.
     static void InformCb(Widget w, XtPointer data, XtPointer);
 
-    const DProgressTexts texts;
-    uint32_t stopRequested;
-    uint32_t complete;
-    uint32_t skipping;
-    MotifPushButton *stopButton;
-    MotifPushButton *skipButton;
-    MotifPushButton *viewFailed;
-    MotifMultiIcon *lights;
-    std::string shownFile;
+    const DProgressKind &kind;
+    int operation = 0;
+    uint32_t stopRequested = 0;
+    uint32_t complete = 0;
+    uint32_t skipping = 0;
+    MotifPushButton *stopButton = nullptr;
+    MotifPushButton *skipButton = nullptr;
+    MotifPushButton *viewFailed = nullptr;
+    MotifMultiIcon *lights = nullptr;
+    std::string shownFile = {};
 
 private:
-    unsigned int undrawnFlags;
-    int lightState;
-    int litSinceDraw;
-    bool ended;
-    bool drawnOnce;
-    timeValue lastDraw;
+    // A field as built: the widgets its kind shows in.
+    struct Shown {
+        const DProgressField *field = nullptr;
+        MotifLabel *label = nullptr;
+        MotifFixedLabel *fixed = nullptr;
+        MotifTimeDisplay *time = nullptr;
+    };
+
+    void build(const DProgressLayout &layout);
+    // The fields flags names from the kept record, then the buttons they leave.
+    void showFields(unsigned int flags);
+    void addField(const DProgressField &f, MotifLineForm *captions, MotifLineForm *values);
+    void show(const Shown &s, const char *record, unsigned int flags);
+    // The bar and the figure beside it: the share of the current object done, in percent; -1
+    // for an object whose share is not followed or none is done yet (bar at 0, no figure); 100
+    // once the run is over.
+    void showShare(int percent);
+    void showFailed(MotifLabel *countLabel, uint32_t failed);
+    // The object's name without its leading delimiters; it names the object a skip asks about.
+    void showFile(MotifLabel *label, const char *fileText);
+    const DProgressOperation &current() const;
+
+    std::vector<Shown> fields = {};
+    MotifLabel *countCaption = nullptr;
+    MotifScale *bar = nullptr;
+    MotifLabel *shareFigure = nullptr;
+    unsigned int undrawnFlags = 0;
+    int lightState = 0;
+    int litSinceDraw = 0;
+    bool ended = false;
+    bool drawnOnce = false;
+    timeValue lastDraw = {};
+};
+
+MotifApplication *dApplication();
+
+// A progress window of type W built from its table with the application as parent, shown where
+// the user last left the windows remembered under key.
+template <class W> W *dShowProgress(const DProgressLayout &layout, const char *key)
+{
+    auto *w = new W(dApplication(), dApplication(), layout);
+    w->manageAtPosition(key);
+    return w;
+}
+
+// A family of progress windows: the interface the activity controller sees, the record its
+// updates bring, and the interface's answers that are the same for every family.
+template <class Interface, class Record> class DProgressOf : public DProgressWindow, public Interface {
+public:
+    // The window-base half answers for the window.
+    void ciHideWindow() override { DBaseWindow::ciHideWindow(); }
+    void ciShowWindow() override { DBaseWindow::ciShowWindow(); }
+    void ciWindowToFront() override { DBaseWindow::ciWindowToFront(); }
+    int ciListenToInforms(unsigned short code, void *data) override { return DBaseWindow::ciListenToInforms(code, data); }
+    void ciSetController(DcgBaseController *c) override { DBaseWindow::ciSetController(c); }
+
+    void ciActionComplete() override { finish(); }
+    void ciAdjustNLS(int op) override { adjust(op); }
+    void ciSessionFeedBack(uint32_t state) override { showSession(state); }
+    DActivStatusVariables ciGetState() override { return state(); }
+    void ciSetState(DActivStatusVariables s) override { setState(s); }
+    // Draws the latest record now when one waits.
+    void ciFlushDisplay() { draw(true); }
+
+protected:
+    DProgressOf(MotifComponent *parent, MotifApplication *application, const DProgressKind &kind,
+                const DProgressLayout &layout)
+        : DProgressWindow(parent, application, kind, layout)
+    {
+    }
+    // Hidden first, which records where it stood.
+    ~DProgressOf() override { unmanage(); }
+
+    void keep(const Record &record) { dKeepRecord(kept.get(), record); }
+    const Record &latest() const { return *kept; }
+
+private:
+    const void *keptRecord() const override { return kept.get(); }
+
+    std::unique_ptr<Record> kept = std::make_unique<Record>();
 };

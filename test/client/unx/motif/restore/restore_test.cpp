@@ -1,9 +1,12 @@
 // The restore progress windows and the restore selection window in-process: View failed, Skip and Stop rules, the path line, the state carried across More and Less, the active/inactive switch, the point-in-time label, rebuilds that keep the window and forget the old tree, the pictures and the missing-text scan.
 #include "test/gui/guitest.h"
+#include <Xm/Label.h>
 #include <Xm/Xm.h>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgactivity.h"
@@ -107,6 +110,13 @@ public:
     void *machineNode, *fs, *home, *file;
 };
 
+// What one update shows: its flags and the fields that change, with what they show; every other
+// field keeps what it showed.
+struct FieldCase {
+    unsigned int flags;
+    std::vector<std::pair<std::string, std::string>> shows;
+};
+
 class RestoreGuiTest : public GuiTest {
 protected:
     DcgBaseDataServer store;
@@ -144,6 +154,47 @@ protected:
         return out;
     }
     static bool sensitive(MotifComponent *c) { return c && c->getWidget() && XtIsSensitive(c->getWidget()); }
+    static std::map<std::string, std::string> fieldsShown(Widget shell, const std::vector<std::string> &names)
+    {
+        std::map<std::string, std::string> now;
+        for (const std::string &n : names)
+            now[n] = label(shell, ("*" + n).c_str());
+        return now;
+    }
+    // Every label text below w.
+    static void labelTexts(Widget w, std::vector<std::string> &out)
+    {
+        if (XmIsLabel(w)) {
+            XmString s = nullptr;
+            XtVaGetValues(w, XmNlabelString, &s, nullptr);
+            if (s) {
+                char *t = static_cast<char *>(
+                    XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+                out.push_back(t ? t : "");
+                XtFree(t);
+                XmStringFree(s);
+            }
+        }
+        if (!XtIsComposite(w))
+            return;
+        WidgetList children = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+        for (Cardinal i = 0; i < n; i++)
+            labelTexts(children[i], out);
+    }
+    static bool showsText(Widget shell, const char *text)
+    {
+        std::vector<std::string> texts;
+        labelTexts(shell, texts);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    static std::string title(Widget shell)
+    {
+        char *t = nullptr;
+        XtVaGetValues(shell, XmNtitle, &t, nullptr);
+        return t ? t : "";
+    }
     static void noMissingTexts(Widget shell)
     {
         hvGuiSettle();
@@ -235,6 +286,99 @@ TEST_F(RestoreGuiTest, DetailedWindowOffersViewFailedAndSkipOnlyWhenTheyMeanSome
     XtCallCallbacks(w->ciStopButton()->getWidget(), XmNactivateCallback, nullptr);
     EXPECT_EQ(std::vector<unsigned short>{ACTIVITY_CLOSE}, informs.codes);
     delete w;
+}
+
+TEST_F(RestoreGuiTest, EachFlagFillsItsOwnFieldsFromItsOwnFigure)
+{
+    DcgRestoreStatus r = record("/dir", "/path", "//file");
+    r.processed = 2001;
+    r.restored = 2002;
+    r.failed = 2003;
+    r.reserved = 2004;
+    r.bytes = 5 << 20;
+    r.objectSize = 7 << 20;
+    r.networkMicros = 1e6;
+    r.elapsedMicros = 2e6;
+    r.percent = 40;
+    snprintf(r.lastError, sizeof r.lastError, "%s", "broken");
+    snprintf(r.statusText, sizeof r.statusText, "%s", "Restoring");
+    const std::vector<FieldCase> high = {
+        {RSTAT_PROCESSED, {{"inspected", "2,001"}}},
+        {RSTAT_RESTORED, {{"restored", "2,002"}}},
+        {RSTAT_FAILED, {{"failed", "2,003"}}},
+        {RSTAT_LASTERROR, {{"lastErrorMessage", "broken"}}},
+        {RSTAT_DIR_LOW, {}},
+        {RSTAT_DIR_HIGH, {{"pathname", "/dir/path"}}},
+        {RSTAT_FILE, {{"filename", "file"}}},
+        {RSTAT_SIZE, {}},
+        {RSTAT_BYTES, {{"transferByte", "5.00 MB"}}},
+        {RSTAT_RATES, {{"transferRate", "5,120.00 Kb/sec"}, {"aggregateRate", "2,560.00 Kb/sec"}}},
+        {RSTAT_PERCENT, {{"fileSize", "40 %"}}},
+        {RSTAT_PERCENT_ZERO, {{"fileSize", " "}}},
+        {RSTAT_STATUS, {{"statusMessage", "Restoring"}}},
+    };
+    const std::vector<FieldCase> low = {
+        {RSTAT_DIR_HIGH | RSTAT_FILE | RSTAT_PROCESSED | RSTAT_LASTERROR | RSTAT_RESTORED, {}},
+        {RSTAT_DIR_LOW, {{"pathname", "/dir"}}},
+        {RSTAT_FAILED, {{"failed", "2,003"}}},
+        {RSTAT_STATUS, {{"statusMessage", "Restoring"}}},
+    };
+    const std::vector<std::string> highFields = {"inspected", "restored", "failed", "lastErrorMessage",
+                                                 "pathname", "filename", "transferByte", "transferRate",
+                                                 "aggregateRate", "fileSize", "statusMessage"};
+    const std::vector<std::string> lowFields = {"pathname", "failed", "statusMessage"};
+    for (bool detailed : {true, false}) {
+        DRestActivityWindow *w = detailed ? static_cast<DRestActivityWindow *>(DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr))
+                                          : DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+        const std::vector<std::string> &names = detailed ? highFields : lowFields;
+        std::map<std::string, std::string> before = fieldsShown(w->getShellWidget(), names);
+        for (const FieldCase &c : detailed ? high : low) {
+            SCOPED_TRACE(std::string(detailed ? "detailed" : "compact") + " flags " + std::to_string(c.flags));
+            drawn(w, r, c.flags);
+            std::map<std::string, std::string> expected = before;
+            for (const auto &s : c.shows)
+                expected[s.first] = s.second;
+            std::map<std::string, std::string> now = fieldsShown(w->getShellWidget(), names);
+            EXPECT_EQ(expected, now);
+            before = now;
+        }
+        // No error to show: the field keeps a blank, not an empty line.
+        if (detailed) {
+            r.lastError[0] = '\0';
+            drawn(w, r, RSTAT_LASTERROR);
+            EXPECT_EQ(" ", label(w->getShellWidget(), "*lastErrorMessage"));
+        }
+        DRestActivityWindow::ciDestroyActivityView(w);
+    }
+}
+
+TEST_F(RestoreGuiTest, TitleAndRestoredCaptionFollowTheOperation)
+{
+    struct Case {
+        int operation;
+        int title;
+        int caption;       // of the restored count, in the detailed window
+        int otherCaption;
+    };
+    const Case cases[] = {
+        {RSTAT_OP_RETRIEVE, 15571, 15570, 15562},
+        {RSTAT_OP_RESTORE, 15564, 15562, 15570},
+    };
+    for (bool detailed : {true, false}) {
+        DRestActivityWindow *w = detailed ? static_cast<DRestActivityWindow *>(DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr))
+                                          : DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+        Widget shell = w->getShellWidget();
+        EXPECT_EQ(dUnxTextGet(15564), title(shell));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(detailed ? "detailed" : "compact") + " operation " + std::to_string(c.operation));
+            w->ciAdjustNLS(c.operation);
+            EXPECT_EQ(c.operation, w->ciOperation());
+            EXPECT_EQ(dUnxTextGet(c.title), title(shell));
+            EXPECT_EQ(detailed, showsText(shell, dUnxTextGet(c.caption)));
+            EXPECT_FALSE(showsText(shell, dUnxTextGet(c.otherCaption)));
+        }
+        DRestActivityWindow::ciDestroyActivityView(w);
+    }
 }
 
 TEST_F(RestoreGuiTest, StopPressedTwiceSendsNoCloseBeforeTheRunIsComplete)

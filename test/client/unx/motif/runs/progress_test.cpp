@@ -3,6 +3,7 @@
 #include <Xm/Xm.h>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "client/comgui/dcgactivity.h"
@@ -29,12 +30,18 @@
 namespace {
 class Informs : public DcgBaseController {
 public:
-    int cgListenToInforms(unsigned short code, void *) override
+    int cgListenToInforms(unsigned short code, void *data) override
     {
         codes.push_back(code);
-        return 0;
+        if (code != ACTIVITY_SKIP)
+            return 0;
+        skipped.push_back(data ? static_cast<const char *>(data) : "<null>");
+        return skipAnswer;
     }
     std::vector<unsigned short> codes;
+    // The objects a skip asked about, and the answer it gets.
+    std::vector<std::string> skipped;
+    int skipAnswer = 0;
 };
 
 // Deferred deletions run when the test says the event handler has returned.
@@ -55,6 +62,14 @@ public:
             p.first(p.second);
     }
     std::vector<std::pair<void (*)(void *), void *>> deferred;
+};
+
+// What one update shows: the operation and flags it comes with, and the fields that change,
+// with what they show; every other field keeps what it showed.
+struct FieldCase {
+    int operation;
+    unsigned int flags;
+    std::vector<std::pair<std::string, std::string>> shows;
 };
 
 class ProgressTest : public GuiTest {
@@ -120,6 +135,15 @@ protected:
         Widget b = hvGuiFind(w->getShellWidget(), name);
         ASSERT_NE(nullptr, b) << name;
         XtCallCallbacks(b, XmNactivateCallback, nullptr);
+    }
+    // What the named fields show ("share": the figure beside the bar of the detailed window).
+    static std::map<std::string, std::string> fieldsShown(DActivityWindow *w, const std::vector<std::string> &names,
+                                                          DActivityHigh *high)
+    {
+        std::map<std::string, std::string> now;
+        for (const std::string &n : names)
+            now[n] = n == "share" ? shown(high->ciShareFigure()) : label(w, ("*" + n).c_str());
+        return now;
     }
     static void noMissingTexts(DActivityWindow *w)
     {
@@ -196,6 +220,73 @@ TEST_F(ProgressTest, StopAnswersOnceAndTurnsIntoCloseAfterTheRun)
     DActivityWindow::ciDestroyActivityView(w);
 }
 
+TEST_F(ProgressTest, SkipConfirmedWaitsForTheNextObject)
+{
+    DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+    w->ciSetController(&informs);
+    w->ciAdjustNLS(STAT_OP_BACKUP);
+    DcgBackupStatus r{};
+    strcpy(r.fileText, "/big");
+    strcpy(r.statusText, "Sending");
+    w->ciUpdateBackupStatus(r, BSTAT_FILE | BSTAT_STATUS);
+    ASSERT_TRUE(sensitive(w, "*res20217"));
+    // Declined: the run goes on as it was.
+    press(w, "*res20217");
+    EXPECT_EQ(0u, w->ciSkipping());
+    EXPECT_TRUE(sensitive(w, "*res20217"));
+    informs.skipAnswer = 159;
+    press(w, "*res20217");
+    EXPECT_EQ((std::vector<std::string>{"big", "big"}), informs.skipped);
+    EXPECT_EQ(1u, w->ciSkipping());
+    EXPECT_EQ(dUnxTextGet(15025), label(w, "*res20217"));
+    EXPECT_FALSE(sensitive(w, "*res20217"));
+    EXPECT_FALSE(sensitive(w, "*res20218"));
+    // A new status is not the next object.
+    w->ciUpdateBackupStatus(r, BSTAT_STATUS);
+    EXPECT_EQ(1u, w->ciSkipping());
+    EXPECT_FALSE(sensitive(w, "*res20217"));
+    strcpy(r.fileText, "/next");
+    w->ciUpdateBackupStatus(r, BSTAT_FILE);
+    EXPECT_EQ(0u, w->ciSkipping());
+    EXPECT_EQ(dUnxTextGet(15156), label(w, "*res20218"));
+    EXPECT_TRUE(sensitive(w, "*res20218"));
+    EXPECT_EQ(dUnxTextGet(15158), label(w, "*res20217"));
+    EXPECT_TRUE(sensitive(w, "*res20217"));
+    DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST_F(ProgressTest, SetStateLabelsStopAndSkipAsTheStateWordsSay)
+{
+    struct Case {
+        DActivStatusVariables state;
+        int stopText;
+        bool stopOpen;
+        int skipText;
+        bool skipOpen;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 15156, true, 15158, false},
+        {{0, 1, 0}, 15021, true, 15158, false},
+        {{1, 1, 0}, 15023, false, 15158, false},
+        {{0, 0, 1}, 15156, false, 15025, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.state.stopRequested) + std::to_string(c.state.complete) +
+                     std::to_string(c.state.skipPending));
+        DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+        w->ciSetState(c.state);
+        DActivStatusVariables back = w->ciGetState();
+        EXPECT_EQ(c.state.stopRequested, back.stopRequested);
+        EXPECT_EQ(c.state.complete, back.complete);
+        EXPECT_EQ(c.state.skipPending, back.skipPending);
+        EXPECT_EQ(dUnxTextGet(c.stopText), label(w, "*res20218"));
+        EXPECT_EQ(c.stopOpen, sensitive(w, "*res20218"));
+        EXPECT_EQ(dUnxTextGet(c.skipText), label(w, "*res20217"));
+        EXPECT_EQ(c.skipOpen, sensitive(w, "*res20217"));
+        DActivityWindow::ciDestroyActivityView(w);
+    }
+}
+
 TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
 {
     DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
@@ -213,6 +304,54 @@ TEST_F(ProgressTest, ArchiveDeleteKeepsSkipDisabledAndShowsTheDeletedCount)
     w->ciAdjustNLS(STAT_OP_BACKUP);
     EXPECT_EQ(dUnxTextGet(15167), label(w, "*backedUpCaption"));
     DActivityWindow::ciDestroyActivityView(w);
+}
+
+TEST(ProgressTableTest, AFieldMustReadWhatItsKindShows)
+{
+#define AT(member) DPROGRESS_AT(DcgBackupStatus, member)
+    struct Case {
+        DProgressField field;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{DFIELD_COUNT, 1, "n", "0", BSTAT_INSPECTED, AT(inspected)}, true},
+        {{DFIELD_COUNT, 1, "n", "0", BSTAT_TRANSFERRED, AT(transferred)}, false},
+        {{DFIELD_BYTES, 1, "n", "0", BSTAT_TRANSFERRED, AT(transferred)}, true},
+        {{DFIELD_BYTES, 1, "n", "0", BSTAT_INSPECTED, AT(inspected)}, false},
+        {{DFIELD_RATE, 1, "n", "0", BSTAT_RATES, AT(transferred), AT(transferMicros)}, true},
+        {{DFIELD_RATE, 1, "n", "0", BSTAT_RATES, AT(transferred), AT(objectSize)}, false},
+        {{DFIELD_PATH, 1, "n", "", BSTAT_DIR_HIGH, AT(dirText), AT(pathText)}, true},
+        {{DFIELD_PATH, 1, "n", "", BSTAT_DIR_HIGH, AT(dirText)}, false},
+        {{DFIELD_TEXT, 1, "n", "", BSTAT_STATUS, AT(percent)}, false},
+        {{DFIELD_TIME, 1, "n", "", BSTAT_ELAPSED, AT(elapsedTime)}, true},
+        {{DFIELD_TIME, 1, "n", "", BSTAT_ELAPSED, AT(elapsedMicros)}, false},
+        {{DFIELD_SHARE, 0, "n", "", BSTAT_PERCENT, AT(percent)}, true},
+        {{DFIELD_PERCENT, 1, "n", "", BSTAT_COMPRESSION, AT(objectBytes)}, false},
+        // A record's own kinds of place that no field shows.
+        {{DFIELD_FAILED, 1, "n", "0", BSTAT_FAILED, AT(failedList)}, false},
+    };
+#undef AT
+    for (const Case &c : cases)
+        EXPECT_EQ(c.valid, dProgressFieldValid(c.field)) << c.field.kind << " at " << c.field.at.offset;
+}
+
+TEST_F(ProgressTest, TheTitleFollowsTheOperationInBothWindows)
+{
+    const std::pair<int, int> titles[] = {
+        {STAT_OP_ARCHIVE, 15195}, {STAT_OP_ARCHDEL, 15197}, {STAT_OP_BACKUP, 15170}, {1, 15170}};
+    for (bool detailed : {true, false}) {
+        DActivityWindow *w = detailed ? static_cast<DActivityWindow *>(DActivityHigh::ciCreateActivityHigh(nullptr, nullptr))
+                                      : DActivityLow::ciCreateActivityLow(nullptr, nullptr);
+        char *t = nullptr;
+        XtVaGetValues(w->getShellWidget(), XmNtitle, &t, nullptr);
+        EXPECT_STREQ(dUnxTextGet(15170), t);
+        for (const auto &c : titles) {
+            w->ciAdjustNLS(c.first);
+            XtVaGetValues(w->getShellWidget(), XmNtitle, &t, nullptr);
+            EXPECT_STREQ(dUnxTextGet(c.second), t) << (detailed ? "detailed " : "compact ") << c.first;
+        }
+        DActivityWindow::ciDestroyActivityView(w);
+    }
 }
 
 TEST_F(ProgressTest, ASwitchFromInsideAnUpdateFreesTheOldWindowOnlyAfterIt)
@@ -259,6 +398,82 @@ TEST_F(ProgressTest, ASwitchFromInsideAnUpdateFreesTheOldWindowOnlyAfterIt)
     hvGuiScreenshot("progress-low");
     a.cgDestroyActivityWindow();
     app.run();
+}
+
+TEST_F(ProgressTest, EachFlagFillsItsOwnFieldsFromItsOwnFigure)
+{
+    DcgBackupStatus r{};
+    r.inspected = 1001;
+    r.expired = 1002;
+    r.backedUp = 1003;
+    r.failed = 1004;
+    r.deleted = 1005;
+    r.rebound = 1006;
+    r.updated = 1007;
+    r.transferred = 3 << 20;
+    r.objectSize = 7 << 20;
+    r.sentBytes = 9 << 20;
+    r.transferMicros = 1e6;
+    r.elapsedMicros = 4e6;
+    r.percent = 40;
+    r.compression = 55;
+    strcpy(r.dirText, "/dir");
+    strcpy(r.pathText, "/path");
+    strcpy(r.fileText, "//file");
+    strcpy(r.lastError, "broken");
+    strcpy(r.statusText, "Sending");
+    const std::vector<FieldCase> high = {
+        {STAT_OP_BACKUP, BSTAT_INSPECTED, {{"inspected", "1,001"}}},
+        {STAT_OP_BACKUP, BSTAT_EXPIRED, {{"Inactive", "1,002"}}},
+        {STAT_OP_BACKUP, BSTAT_DELETED, {}},
+        {STAT_OP_BACKUP, BSTAT_BACKEDUP, {{"backedUp", "1,003"}}},
+        {STAT_OP_BACKUP, BSTAT_FAILED, {{"failed", "1,004"}}},
+        {STAT_OP_BACKUP, BSTAT_UPDATED, {{"updated", "1,007"}}},
+        {STAT_OP_BACKUP, BSTAT_REBOUND, {{"rebound", "1,006"}}},
+        {STAT_OP_BACKUP, BSTAT_DIR_LOW, {}},
+        {STAT_OP_BACKUP, BSTAT_DIR_HIGH, {{"pathname", "/dir/path"}}},
+        {STAT_OP_BACKUP, BSTAT_FILE, {{"filename", "file"}}},
+        {STAT_OP_BACKUP, BSTAT_SIZE, {}},
+        {STAT_OP_BACKUP, BSTAT_TRANSFERRED, {{"transferBytes", "3.00 MB"}}},
+        {STAT_OP_BACKUP, BSTAT_RATES, {{"transferRate", "3,072.00 Kb/sec"}, {"aggregateRate", "768.00 Kb/sec"}}},
+        {STAT_OP_BACKUP, BSTAT_PERCENT, {{"share", "40 %"}}},
+        {STAT_OP_BACKUP, BSTAT_PERCENT_ZERO, {{"share", " "}}},
+        {STAT_OP_BACKUP, BSTAT_LASTERROR, {{"lastErrorMessage", "broken"}}},
+        {STAT_OP_BACKUP, BSTAT_STATUS, {{"statusMessage", "Sending"}}},
+        // An archive delete counts what it deleted in the same field, and only that.
+        {STAT_OP_ARCHDEL, BSTAT_BACKEDUP, {}},
+        {STAT_OP_ARCHDEL, BSTAT_DELETED, {{"backedUp", "1,005"}}},
+    };
+    const std::vector<FieldCase> low = {
+        {STAT_OP_BACKUP, BSTAT_DIR_HIGH | BSTAT_FILE | BSTAT_INSPECTED | BSTAT_LASTERROR, {}},
+        {STAT_OP_BACKUP, BSTAT_DIR_LOW, {{"pathname", "/dir"}}},
+        {STAT_OP_BACKUP, BSTAT_FAILED, {{"failed", "1,004"}}},
+        {STAT_OP_BACKUP, BSTAT_STATUS, {{"statusMessage", "Sending"}}},
+    };
+    const std::vector<std::string> highFields = {"inspected", "Inactive", "backedUp", "failed", "updated",
+                                                 "rebound", "pathname", "filename", "transferBytes",
+                                                 "transferRate", "aggregateRate", "share", "lastErrorMessage",
+                                                 "statusMessage"};
+    const std::vector<std::string> lowFields = {"pathname", "failed", "statusMessage"};
+    for (bool detailed : {true, false}) {
+        DActivityHigh *h = detailed ? DActivityHigh::ciCreateActivityHigh(nullptr, nullptr) : nullptr;
+        DActivityWindow *w = h ? static_cast<DActivityWindow *>(h) : DActivityLow::ciCreateActivityLow(nullptr, nullptr);
+        const std::vector<std::string> &names = detailed ? highFields : lowFields;
+        std::map<std::string, std::string> before = fieldsShown(w, names, h);
+        for (const FieldCase &c : detailed ? high : low) {
+            SCOPED_TRACE(std::string(detailed ? "detailed" : "compact") + " flags " + std::to_string(c.flags) +
+                         " operation " + std::to_string(c.operation));
+            w->ciAdjustNLS(c.operation);
+            w->ciUpdateBackupStatus(r, c.flags);
+            std::map<std::string, std::string> expected = before;
+            for (const auto &s : c.shows)
+                expected[s.first] = s.second;
+            std::map<std::string, std::string> now = fieldsShown(w, names, h);
+            EXPECT_EQ(expected, now);
+            before = now;
+        }
+        DActivityWindow::ciDestroyActivityView(w);
+    }
 }
 
 TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
