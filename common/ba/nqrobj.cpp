@@ -712,6 +712,7 @@ static RetCode makeHardLink(RestoreObj *obj, RestData_t *rd, bool replace, bool 
         fmDeleteFileSpec(temp);
     }
     if (err == 0) {
+        rcParentLinkedInto(rd->parentSpec);
         rmNotify(obj, RN_RESTORING, 0);
         return reportRestored(obj);
     }
@@ -735,9 +736,6 @@ RetCode HandleHardLink(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
 {
     if (rd->destSpec == nullptr || rd->linkTargetSpec == nullptr)
         return RC_OK;
-    // The link changes its directory as any new name does; times due go back before, as
-    // they did after each object.
-    rcFlushParentTimes();
     SetupCallBack(obj, spec, rd);
     // The link says itself whether the name is taken; only then is what holds it looked at.
     bool taken = false;

@@ -61,6 +61,19 @@ RetCode rcReadParentTimes(fileSpec_t *parent, Attrib *attrib)
     return fioGetAttrib(parent, attrib, 0);
 }
 
+void rcParentLinkedInto(fileSpec_t *parent)
+{
+    const char *name = parent != nullptr ? fmGetFullName(parent) : nullptr;
+    if (!gParentDue || name == nullptr || strcmp(name, gParentName) != 0)
+        return;
+    // The access time is not the link's to change: only the modification time is taken up.
+    psStat_t st;
+    if (psStatBeneath(gParentName, gParentFsLen, &st) == 0)
+        gParentAttrib.dep.mtime = fioTimeToField(st.mtime, nullptr);
+    else
+        gParentDue = false;        // the next object reads them afresh
+}
+
 void rcDeferParentTimes(fileSpec_t *parent, const Attrib *attrib)
 {
     const char *name = fmGetFullName(parent);

@@ -24,3 +24,8 @@ RetCode rcReadParentTimes(fileSpec_t *parent, Attrib *attrib);
 void rcDeferParentTimes(fileSpec_t *parent, const Attrib *attrib);
 // Puts back the times still due (before something else is made in a directory).
 void rcFlushParentTimes();
+// A new name was linked into parent, which puts no times back: when parent's times are due,
+// the modification time to put back becomes the link's, as it was when the times went back
+// before each link (without the walk that put them back). The times of another directory stay
+// due.
+void rcParentLinkedInto(fileSpec_t *parent);

@@ -95,7 +95,8 @@ int psSetTimesBeneath(const char *path, size_t trustedLen, int64 atime, int64 mt
 // on: the calls above (and those of psrestlnk.h) keep the directory they reached last open and
 // work in it again while the paths name it, instead of walking again (a restore run, between
 // the files of one directory; the directory is the one checked then, wherever it is now).
-// off (at the run's end): it is closed. For the calling thread.
+// off (at the run's end): it is closed. For the calling thread. psStatBeneath of the kept
+// directory itself reads it through its descriptor.
 void psKeepWalkedDir(int on);
 // The group of dirFd when it is the directory kept by psKeepWalkedDir (read once while it is
 // kept and no owner changed through this layer): 0 and *gid, else ENOENT, and the caller does

@@ -638,8 +638,35 @@ int psMakeDirectoryBeneath(const char *path, size_t trustedLen)
     });
 }
 
+// Whether path names the kept directory itself, with the trusted part a walk to a name in it
+// would have had.
+static bool namesKeptDir(const char *path, size_t trustedLen)
+{
+    if (!kept.on || kept.fd < 0)
+        return false;
+    size_t len = strlen(path);
+    while (len > 1 && path[len - 1] == '/')
+        len--;
+    if (len == 0 || len != kept.len || memcmp(path, kept.path, len) != 0)
+        return false;
+    if (trustedLen > len)
+        trustedLen = len;
+    if (trustedLen > 0 && trustedLen < len && path[trustedLen] != '/')
+        trustedLen = 0;
+    return trustedLen == kept.trustedLen;
+}
+
 int psStatBeneath(const char *path, size_t trustedLen, psStat_t *st)
 {
+    // The kept directory is the one checked: its status needs no walk to its parent (which
+    // would give up the kept descriptor for the parent's).
+    if (namesKeptDir(path, trustedLen)) {
+        struct stat s;
+        if (fstat(kept.fd, &s) != 0)
+            return errno;
+        fromStat(&s, st);
+        return 0;
+    }
     return beneath(path, trustedLen, [st](int dirFd, const char *name) {
         struct stat s;
         if (fstatat(dirFd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 #include <cstring>
+#include <ctime>
 #include "common/ba/nqr.h"
+#include "common/ba/restrun.h"
 #include "common/com/sessobj.h"
 #include "common/cu/cuverbs.h"
 #include "common/cu/cuattrib.h"
@@ -511,6 +514,89 @@ TEST_F(Nqr, ErrorStatusKeepsOldFile)
     EXPECT_EQ(1, log.count(RN_FAILED, RC_SERVER_COPY_DAMAGED));
     EXPECT_EQ(0, log.count(RN_RESTORED));
     EXPECT_EQ(0u, HandleMapRestoreRC(obj, rd, RC_SERVER_COPY_DAMAGED));
+}
+
+// A file and its second name restored one after the other while the run keeps the directory it
+// checked: the link goes into that directory too, and so does the next file, even with a link
+// to elsewhere swapped in for the directory's name between them (no step of the link walks the
+// path again). The directory's times go back once, the modification time the link's.
+TEST_F(Nqr, SecondNameGoesIntoTheKeptDirectory)
+{
+    struct Case {
+        const char *what;
+        bool swap;       // the directory moved aside and a link to elsewhere put in its place
+    } cases[] = {{"directory in place", false}, {"link swapped in after the first name", true}};
+    obj->runOps = &rpDefaultRunOps;
+    spec.replace = RM_REPLACE_YES;
+    rcSetOverWrite(&spec);
+    uint32 inode = 4000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = tmp.path("sub"), moved = tmp.path("moved"),
+                          outside = tmp.path("outside");
+        std::filesystem::remove_all(sub);
+        std::filesystem::remove_all(moved);
+        std::filesystem::remove_all(outside);
+        ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+        ASSERT_EQ(0, mkdir(outside.c_str(), 0755));
+        struct utimbuf old = {1000000, 2000000};
+        ASSERT_EQ(0, utime(sub.c_str(), &old));
+        fmDeleteFileSpec(dest);
+        dest = nullptr;
+        destUnderTmp("/sub");
+        psKeepWalkedDir(1);
+        log.calls.clear();
+
+        Attrib a = fileAttrib(0644, 1500000000, 3);
+        a.objType |= OBJ_HARDLINKED;
+        a.dep.inode = ++inode;
+        load(insNorm("/", "f", a));
+        ASSERT_EQ(0u, ProcessInsNormVerb(obj, &spec, rd));
+        ASSERT_TRUE(rd->inProgress);
+        for (const RBytes &p : dataPayloads("abc", false, 100))
+            ASSERT_EQ(0u, feed(p));
+        load(endObjData(0));
+        ASSERT_EQ(0u, ProcessEndObjDataVerb(obj, &spec, rd));
+        const std::string home = c.swap ? moved : sub;
+        if (c.swap) {
+            ASSERT_EQ(0, rename(sub.c_str(), moved.c_str()));
+            ASSERT_EQ(0, symlink(outside.c_str(), sub.c_str()));
+        }
+        const time_t beforeLink = time(nullptr);
+        load(insNorm("/", "f.l", a));
+        ASSERT_EQ(0u, ProcessInsNormVerb(obj, &spec, rd));
+        EXPECT_FALSE(rd->inProgress) << "a further name of the file just written";
+        load(endObjData(0));
+        EXPECT_EQ(0u, ProcessEndObjDataVerb(obj, &spec, rd));
+
+        Attrib b = fileAttrib(0644, 1500000000, 3);
+        load(insNorm("/", "g", b));
+        ASSERT_EQ(0u, ProcessInsNormVerb(obj, &spec, rd));
+        for (const RBytes &p : dataPayloads("def", false, 100))
+            ASSERT_EQ(0u, feed(p));
+        load(endObjData(0));
+        EXPECT_EQ(0u, ProcessEndObjDataVerb(obj, &spec, rd));
+        EXPECT_EQ(0, log.count(RN_FAILED));
+        EXPECT_EQ(3, log.count(RN_RESTORED));
+
+        struct stat f{}, l{};
+        ASSERT_EQ(0, lstat((home + "/f").c_str(), &f));
+        ASSERT_EQ(0, lstat((home + "/f.l").c_str(), &l));
+        EXPECT_EQ(f.st_ino, l.st_ino);
+        EXPECT_EQ(2u, (unsigned)f.st_nlink);
+        EXPECT_EQ("def", fioSlurp(home + "/g"));
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing went through the link";
+        if (!c.swap) {
+            rcFlushParentTimes();           // the run moves on
+            struct stat d{};
+            ASSERT_EQ(0, stat(sub.c_str(), &d));
+            EXPECT_EQ(1000000, d.st_atime);
+            EXPECT_GE(d.st_mtime, beforeLink) << "the link's time, as a link leaves it";
+        }
+        psKeepWalkedDir(0);
+        fmDeleteFileSpec(rd->parentSpec);
+        rd->parentSpec = nullptr;
+    }
 }
 
 }  // namespace

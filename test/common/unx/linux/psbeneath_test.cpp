@@ -141,6 +141,54 @@ TEST(PsBeneath, AKeptDirectoryIsTheCheckedOneUntilTheRunEnds)
         EXPECT_FALSE(t.exists(n)) << n;
 }
 
+// The status of the kept directory itself is its descriptor's: no walk to its parent, which
+// would give the kept directory up, so a link swapped in for its name changes nothing until the
+// run ends. A name of it with another text or another trusted part is walked as ever (and
+// meets the link).
+TEST(PsBeneath, TheKeptDirectorysOwnStatusIsItsDescriptors)
+{
+    Tree t;
+    ASSERT_FALSE(t.root.empty());
+    struct Case {
+        const char *rel;
+        size_t trusted;      // of the name given to the status call
+        bool kept;
+    } cases[] = {
+        {"dest/sub", t.root.size(), true},
+        {"dest/sub/", t.root.size(), true},
+        {"dest/sub", 0, false},
+        {"dest//sub", t.root.size(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rel);
+        std::error_code ec;
+        std::filesystem::remove_all(t.p("dest"), ec);
+        std::filesystem::remove_all(t.p("outside"), ec);
+        for (const char *d : {"dest", "dest/sub", "outside"})
+            ASSERT_EQ(0, mkdir(t.p(d).c_str(), 0700));
+        psKeepWalkedDir(1);
+        ASSERT_EQ(0, t.create("dest/sub/one"));
+        ASSERT_EQ(0, rename(t.p("dest/sub").c_str(), t.p("dest/moved").c_str()));
+        ASSERT_EQ(0, symlink(t.p("outside").c_str(), t.p("dest/sub").c_str()));
+        struct stat moved;
+        ASSERT_EQ(0, stat(t.p("dest/moved").c_str(), &moved));
+        psStat_t st{};
+        int err = psStatBeneath(t.p(c.rel).c_str(), c.trusted, &st);
+        if (c.kept) {
+            ASSERT_EQ(0, err);
+            EXPECT_EQ((uint64)moved.st_ino, st.ino);
+            EXPECT_EQ((uint32)PS_IFDIR, st.mode & PS_IFMT);
+            EXPECT_EQ(0, t.create("dest/sub/two")) << "still the kept directory";
+            EXPECT_TRUE(t.exists("dest/moved/two"));
+        } else {
+            EXPECT_FALSE(err == 0 && st.ino == moved.st_ino) << "the walk met the link";
+            EXPECT_EQ(ENOTDIR, t.create("dest/sub/two"));
+        }
+        psKeepWalkedDir(0);
+        EXPECT_TRUE(std::filesystem::is_empty(t.p("outside")));
+    }
+}
+
 TEST(PsBeneath, ALinkSwappedInBetweenTwoFilesOfOneDirectoryIsRefused)
 {
     Tree t;
