@@ -108,7 +108,7 @@ DcgBaseController *DcgApplicationController::cgGetController(DcgFunction functio
 
 Sess_o *DcgApplicationController::session()
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     return state ? state->cgGetCurrentSession() : nullptr;
 }
 
@@ -127,7 +127,7 @@ void DcgApplicationController::showHub()
 int DcgApplicationController::cgSetUpFromNodeOwner(hvBool_t otherAllowed)
 {
     Sess_o *s = session();
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     if (!s || !state)
         return 0;
     if (otherAllowed) {
@@ -236,7 +236,7 @@ int DcgApplicationController::cgListenToInforms(unsigned short code, void *data)
         return 0;
     }
     if (code == APP_GETTING_STARTED) {
-        if (DcgHelp *help = soupHelp())
+        if (DcgHelp *help = guiHelp())
             help->cgDisplayGettingStarted();
         return 0;
     }

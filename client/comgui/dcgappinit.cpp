@@ -41,7 +41,7 @@ std::string User_Opt_File_Path;
 
 void cursor(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 
@@ -120,7 +120,7 @@ uint32 DpsAppInitAndCleanup::ciPreInitialize()
 
 uint32 DpsAppInitAndCleanup::ciPostInitialize()
 {
-    if (DcgHelp *h = soupHelp())
+    if (DcgHelp *h = guiHelp())
         h->cgReInitialize();
     return 0;
 }
@@ -246,9 +246,9 @@ uint32 DcgAppInitAndCleanup::cgAbend(uint32 rc)
 
 uint32 DcgAppInitAndCleanup::cgPrepareToExitApplication()
 {
-    if (DcgHelp *h = soupHelp())
+    if (DcgHelp *h = guiHelp())
         h->cgQuitHelp();
-    if (DcgAppState *state = soupAppState()) {
+    if (DcgAppState *state = guiAppState()) {
         if (Sess_o *s = state->cgGetCurrentSession()) {
             s->sessClose(s);
             s->sessTerminate(s);
@@ -259,11 +259,11 @@ uint32 DcgAppInitAndCleanup::cgPrepareToExitApplication()
     psCleanUpatExit();
     trInstallConsoleCallback(nullptr, nullptr);
     delete_TraceObject();
-    delete soupAppState();
+    delete guiAppState();
     gSoup.appState = nullptr;
-    delete soupCursor();
+    delete guiCursor();
     gSoup.cursor = nullptr;
-    delete soupTrace();
+    delete guiTraceController();
     gSoup.trace = nullptr;
     return 0;
 }
@@ -356,11 +356,11 @@ uint32 DcgAppInitAndCleanup::cgInitializeApplication(int argc, char **argv, char
     if (strcmp(owner, "root") == 0)
         owner[0] = '\0';
     session->sessSetString(session, SATTR_OWNER, owner);
-    soupAppState()->cgSetCurrentSession(session);
+    guiAppState()->cgSetCurrentSession(session);
     RetCode rc = CheckSession(session, 1);
     if (rc != 0)
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
-    soupAppState()->cgSetFromNodeOwner(session->sessGetString(session, SATTR_NODENAME),
+    guiAppState()->cgSetFromNodeOwner(session->sessGetString(session, SATTR_NODENAME),
                                        session->sessGetString(session, SATTR_OWNER));
     box.reset();
     cursor(0);

@@ -5,12 +5,12 @@
 #include "common/com/sessattr.h"
 #include "common/com/sessobj.h"
 
-GuiSoup gSoup;
+GuiProcessObjects gSoup;
 
-DcgAppState *soupAppState() { return gSoup.appState; }
-DCursor *soupCursor() { return gSoup.cursor; }
-DcgTraceController *soupTrace() { return gSoup.trace; }
-DcgHelp *soupHelp() { return gSoup.help; }
+DcgAppState *guiAppState() { return gSoup.appState; }
+DCursor *guiCursor() { return gSoup.cursor; }
+DcgTraceController *guiTraceController() { return gSoup.trace; }
+DcgHelp *guiHelp() { return gSoup.help; }
 
 static std::unique_ptr<char[]> copyOf(const char *text)
 {

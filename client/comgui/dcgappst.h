@@ -10,7 +10,7 @@ class DcgHelp;
 class DcgAppState;
 
 // The process-wide GUI objects; filled during start-up, each null before its object exists.
-struct GuiSoup {
+struct GuiProcessObjects {
     // The window framework's application object: opaque here, the windows cast it back.
     void *application = nullptr;
     DcgAppState *appState = nullptr;
@@ -18,7 +18,7 @@ struct GuiSoup {
     DcgTraceController *trace = nullptr;
     DcgHelp *help = nullptr;
 };
-extern GuiSoup gSoup;
+extern GuiProcessObjects gSoup;
 
 // Kinds of cgGetDeleteState.
 typedef enum { DELETE_ARCHIVE = 1, DELETE_BACKUP = 2, DELETE_ANY = 3 } deleteState_t;
@@ -50,8 +50,8 @@ private:
     std::unique_ptr<char[]> fromOwner;
 };
 
-// Typed views of the slots (null while empty).
-DcgAppState *soupAppState();
-DCursor *soupCursor();
-DcgTraceController *soupTrace();
-DcgHelp *soupHelp();
+// The process-wide objects by kind (null while not yet made).
+DcgAppState *guiAppState();
+DCursor *guiCursor();
+DcgTraceController *guiTraceController();
+DcgHelp *guiHelp();

@@ -119,7 +119,7 @@ void DcgAuthorisationAccessEntry::cgSetLabel(const char *t) { setText(label, t, 
 
 DcgAuthorisationAccess::DcgAuthorisationAccess()
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     session = state ? state->cgGetCurrentSession() : nullptr;
     if (session)
         table = new_CorrSTable(session, ownNode(session));

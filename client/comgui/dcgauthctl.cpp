@@ -73,7 +73,7 @@ int DcgAuthorisationController::cgListenToInforms(unsigned short code, void *)
 
 void DcgAuthorisationController::cgDoSetUser()
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     GuiPrompts *prompts = guiPrompts();
     if (!state || !prompts)
         return;

@@ -98,7 +98,7 @@ unsigned int DcgClientFileSystemTree::cgGetFilespaceEntries(void *group)
 
 unsigned int DcgClientFileSystemTree::cgGetFileEntries(void *node, unsigned char mode)
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     Sess_o *sess = state ? state->cgGetCurrentSession() : nullptr;
     int dirPool = -1, filePool = -1;
     auto release = [&]() {

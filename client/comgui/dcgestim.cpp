@@ -21,7 +21,7 @@ DcgBaseDataServer *historyStore = nullptr;
 // The history keys of the current server: its address as the session was started with.
 void key(char *out, size_t size, const char *suffix)
 {
-    DcgAppState *st = soupAppState();
+    DcgAppState *st = guiAppState();
     Sess_o *s = st ? st->cgGetCurrentSession() : nullptr;
     const char *addr = s ? s->sessGetString(s, SATTR_SERVERADDRESS) : nullptr;
     std::snprintf(out, size, "%s%s", addr ? addr : "", suffix);

@@ -221,7 +221,7 @@ unsigned int DcgFileSystemTree::cgLoadNode(void *node, hvBool_t bNotify, hvBool_
     busy = 1;
     unsigned int rc = 0;
     if (!(d->flags & NODE_LOADED)) {
-        DCursor *cursor = soupCursor();
+        DCursor *cursor = guiCursor();
         hvBool_t saved = cursor ? cursor->ciGetCursorState() : 0;
         if (cursor)
             cursor->ciSpinCursor(1);

@@ -27,7 +27,7 @@ bool isServerOperation(cliFuncState_t op) { return op == FUNC_ARCHIVE_DELETE || 
 
 PolicyObject *currentPolicy()
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     Sess_o *s = state ? state->cgGetCurrentSession() : nullptr;
     return s ? s->sessGetPolicy(s) : nullptr;
 }

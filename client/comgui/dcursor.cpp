@@ -25,6 +25,6 @@ void DCursor::ciSetCursorState(hvBool_t state)
 
 void dcgSpinCursor(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }

@@ -18,7 +18,7 @@ std::vector<DArrayView *> views;
 
 void spin(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 }  // namespace

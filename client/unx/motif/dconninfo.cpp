@@ -68,7 +68,7 @@ void DConnectionInfo::ciSetFields(const loginStruct_t *block)
     const char *facts[6] = {c.serverName, c.serverType, c.serverVersion, c.lastAccess, c.backupDelete, c.archiveDelete};
     for (int i = 0; i < 6; i++)
         values[i]->setLabel(orText(facts[i], ""));
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     const char *fromNode = state ? state->cgFromNode() : nullptr;
     const char *fromOwner = state ? state->cgFromOwner() : nullptr;
     values[6]->setLabel(orText(c.nodeName, ""));

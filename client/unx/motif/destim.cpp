@@ -37,7 +37,7 @@ int titleSuffix(int operation)
 
 void spin(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 }  // namespace

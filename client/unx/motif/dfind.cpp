@@ -35,7 +35,7 @@ const char LARGEST_SIZE[] = "18446744073709551615";
 
 void spin(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 

@@ -55,7 +55,7 @@ bool versionInactive(const DcgBaseNode *n)
 
 PolicyObject *currentPolicy()
 {
-    DcgAppState *state = soupAppState();
+    DcgAppState *state = guiAppState();
     Sess_o *s = state ? state->cgGetCurrentSession() : nullptr;
     return s ? s->sessGetPolicy(s) : nullptr;
 }

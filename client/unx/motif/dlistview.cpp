@@ -13,7 +13,7 @@
 namespace {
 void spin(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 

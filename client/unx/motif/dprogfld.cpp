@@ -302,7 +302,7 @@ void DProgressWindow::adjust(int op)
     operation = op;
     const DProgressOperation &o = current();
     setTitel(o.title);
-    if (DUnxHelp *help = static_cast<DUnxHelp *>(soupHelp()))
+    if (DUnxHelp *help = static_cast<DUnxHelp *>(guiHelp()))
         help->RedirectHook(kind.helpName, o.help);
     if (countCaption)
         countCaption->setLabel(o.countCaption);

@@ -26,7 +26,7 @@ int drawIntervalMs = 40;
 
 void spin(hvBool_t on)
 {
-    if (DCursor *c = soupCursor())
+    if (DCursor *c = guiCursor())
         c->ciSpinCursor(on);
 }
 

@@ -16,7 +16,7 @@
 #include "common/unx/psproc.h"
 
 namespace {
-DUnxHelp *current() { return static_cast<DUnxHelp *>(soupHelp()); }
+DUnxHelp *current() { return static_cast<DUnxHelp *>(guiHelp()); }
 
 // Reaps a BOOKS child from the event loop, so that hvk never waits for it.
 struct Reap {
