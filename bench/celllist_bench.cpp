@@ -10,11 +10,11 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dlistbox.h"
-#include "client/unx/motif/lists/dsort.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motutil.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/tree/dlistbox.h"
+#include "client/unx/motif/tree/lists/dsort.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motutil.h"
 #include "common/nls/nlsinfo.h"
 #include "common/unx/psattrib.h"
 #include "test/gui/doubles/doubles.h"

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include "client/unx/motif/motfixed.h"
-#include "client/unx/motif/motlform.h"
+#include "client/unx/motif/framework/motfixed.h"
+#include "client/unx/motif/framework/motlform.h"
 
 namespace {
 long updates = 0;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/motaction.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/motaction.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include "test/gui/doubles/doubles.h"
 #include "test/tools/dialogdemo/demodialog.h"
 

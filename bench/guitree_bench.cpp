@@ -9,11 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/dcgclitree.h"
-#include "client/comgui/dcgrtrvtree.h"
-#include "client/comgui/dcgsrvtree.h"
-#include "client/comgui/guiseams.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/tree/dcgclitree.h"
+#include "client/comgui/tree/dcgrtrvtree.h"
+#include "client/comgui/tree/dcgsrvtree.h"
+#include "client/comgui/hub/guiseams.h"
 #include "common/com/commobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"

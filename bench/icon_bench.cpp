@@ -8,10 +8,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "client/unx/motif/icon/icon.h"
-#include "client/unx/motif/icon/iconlib.h"
-#include "client/unx/motif/motapp.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/icon/icon.h"
+#include "client/unx/motif/framework/icon/iconlib.h"
+#include "client/unx/motif/framework/motapp.h"
+#include "client/unx/motif/framework/motutil.h"
 
 // The converter's point requests, counted through the linker's --wrap of XDrawPoints.
 namespace {

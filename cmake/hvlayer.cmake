@@ -12,14 +12,20 @@ function(hv_layer name)
 endfunction()
 
 # One unit-test program per source folder: test/<folder>/*.cpp.
+# A folder of the GUI's application keeps its tests in subfolders by function: RECURSE.
 function(hv_unit_test dir)
-  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/${dir}/*.cpp)
+  cmake_parse_arguments(U "RECURSE" "" "" ${ARGN})
+  if(U_RECURSE)
+    file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/${dir}/*.cpp)
+  else()
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test/${dir}/*.cpp)
+  endif()
   if(NOT tsrcs)
     return()
   endif()
   string(REPLACE "/" "_" tname "ut_${dir}")
   add_executable(${tname} ${tsrcs})
-  target_link_libraries(${tname} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${tname} PRIVATE ${U_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${tname} TEST_PREFIX "${dir}/" PROPERTIES LABELS unit
                        DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,7 +1,7 @@
 // The GUI's archive runs against the stand-in server: the real archive controller, engine and statistics with fake windows and scripted prompts; descriptions, the class override and the deletion of the local files checked with hvkc's queries and retrieves.
 #include "test/e2e/guirunfix.h"
-#include "client/comgui/dcgappctl.h"
-#include "client/comgui/dcgarchctl.h"
+#include "client/comgui/hub/dcgappctl.h"
+#include "client/comgui/backup/dcgarchctl.h"
 #include "common/ut/hvlnklst.h"
 
 using namespace guirun;

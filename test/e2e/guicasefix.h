@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/dcgctrl.h"
-#include "client/comgui/dcursor.h"
-#include "client/comgui/guiseams.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/shared/dcgctrl.h"
+#include "client/comgui/shared/dcursor.h"
+#include "client/comgui/hub/guiseams.h"
 #include "common/com/commobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"

@@ -1,6 +1,6 @@
 // The GUI's retrieve against the stand-in server: the real controller, archive tree, engine and statistics with fake windows and scripted prompts; what comes back is compared with hvkc's retrieve and the original files.
 #include <sys/stat.h>
-#include "client/comgui/dcgrestdst.h"
+#include "client/comgui/restore/dcgrestdst.h"
 #include "test/e2e/guirtrvfix.h"
 
 using namespace rtrvfix;

@@ -3,7 +3,7 @@
 // and nothing reaches the server. The two constructors are wrapped at link time (--wrap) so a
 // test can make either fail once.
 #include "test/e2e/guirunfix.h"
-#include "client/comgui/dcgarchctl.h"
+#include "client/comgui/backup/dcgarchctl.h"
 #include "common/ba/baobj.h"
 #include "common/fs/ctcorr.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-#include "client/unx/motif/motapp.h"
-#include "client/unx/motif/motxerr.h"
+#include "client/unx/motif/framework/motapp.h"
+#include "client/unx/motif/framework/motxerr.h"
 
 namespace {
 int xErrors = 0;

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "client/unx/motif/motxerr.h"
+#include "client/unx/motif/framework/motxerr.h"
 
 namespace {
 pid_t xvfbPid = -1;

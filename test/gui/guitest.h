@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 #include <X11/Intrinsic.h>
-#include "client/unx/motif/motapp.h"
-#include "client/unx/motif/motrange.h"
+#include "client/unx/motif/framework/motapp.h"
+#include "client/unx/motif/framework/motrange.h"
 #include "test/gui/textscan.h"
 
 struct GuiOptions {

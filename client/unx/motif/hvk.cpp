@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
-#include "client/comgui/dcgappinit.h"
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/guiseams.h"
-#include "client/unx/motif/dhvkapp.h"
-#include "client/unx/motif/devpump.h"
+#include "client/comgui/hub/dcgappinit.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/hub/guiseams.h"
+#include "client/unx/motif/hub/dhvkapp.h"
+#include "client/unx/motif/shared/devpump.h"
 #include "common/com/hvcore.h"
 #include "common/unx/psproc.h"
 #ifdef HV_GUI_TEST_CHANNEL

@@ -21,11 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include "client/unx/motif/dactivity.h"
-#include "client/unx/motif/darrview.h"
-#include "client/unx/motif/dfailed.h"
-#include "client/unx/motif/dlistbox.h"
-#include "client/unx/motif/motdlg.h"
+#include "client/unx/motif/run/dbackprog.h"
+#include "client/unx/motif/tree/darrview.h"
+#include "client/unx/motif/run/dfailed.h"
+#include "client/unx/motif/tree/dlistbox.h"
+#include "client/unx/motif/framework/motdlg.h"
 #include "client/unx/motif/testchannel.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include "client/comgui/guiseams.h"
+#include "client/comgui/hub/guiseams.h"
 #include "common/nls/nllog.h"
 #include "common/nls/nlmsg.h"
 #include "common/nls/veqnls.h"

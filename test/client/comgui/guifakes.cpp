@@ -1,7 +1,7 @@
 // The seams' fakes.
 #include <cstdio>
 #include <cstring>
-#include "client/comgui/dunxtext.h"
+#include "client/comgui/shared/dunxtext.h"
 #include "test/client/comgui/guifakes.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "client/comgui/dcghelp.h"
-#include "client/comgui/guiseams.h"
+#include "client/comgui/shared/dcghelp.h"
+#include "client/comgui/hub/guiseams.h"
 
 // One answer of a scripted dialog: its return value and what the user typed into its fields.
 struct ScriptedAnswer {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "client/comgui/dcgrecords.h"
-#include "client/comgui/dcgreststat.h"
-#include "client/comgui/dcgrestopt.h"
+#include "client/comgui/tree/dcgrecords.h"
+#include "client/comgui/run/dcgreststat.h"
+#include "client/comgui/restore/dcgrestopt.h"
 #include "common/ut/hvlnklst.h"
 #include "test/client/comgui/runfakes.h"
 

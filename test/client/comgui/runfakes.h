@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "client/comgui/dcgbackstat.h"
-#include "client/comgui/dcgctrl.h"
-#include "client/comgui/dcgrecords.h"
-#include "client/comgui/guiseams.h"
+#include "client/comgui/run/dcgbackstat.h"
+#include "client/comgui/shared/dcgctrl.h"
+#include "client/comgui/tree/dcgrecords.h"
+#include "client/comgui/hub/guiseams.h"
 #include "test/client/comgui/guifakes.h"
 
 // A progress window of either kind: it records every update, runs the script given for the

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "client/comgui/dcgctrl.h"
-#include "client/comgui/dcgfstree.h"
+#include "client/comgui/shared/dcgctrl.h"
+#include "client/comgui/tree/dcgfstree.h"
 #include "common/unx/psattrib.h"
 
 // A controller that keeps every inform it gets.

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/comgui/guiseams.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/comgui/hub/guiseams.h"
 
 struct BoxRecorder : GuiPrompts {
     std::vector<std::string> boxes;

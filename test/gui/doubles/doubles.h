@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "client/comgui/dcgdatasrv.h"
-#include "client/comgui/dcgtree.h"
+#include "client/comgui/shared/dcgdatasrv.h"
+#include "client/comgui/tree/dcgtree.h"
 
 // Opens the built catalogue (HV_TEST_CATALOG_DIR) for dUnxTextGetCB; false when it cannot.
 bool hvGuiOpenCatalogue();

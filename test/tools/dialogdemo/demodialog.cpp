@@ -2,9 +2,9 @@
 #include "test/tools/dialogdemo/demodialog.h"
 #include <Xm/Xm.h>
 #include <cstdio>
-#include "client/unx/motif/motaction.h"
-#include "client/unx/motif/motbform.h"
-#include "client/unx/motif/motlabel.h"
+#include "client/unx/motif/framework/motaction.h"
+#include "client/unx/motif/framework/motbform.h"
+#include "client/unx/motif/framework/motlabel.h"
 
 namespace {
 MotifLabel *label(MotifLineForm *form, const char *name, const char *text, char alignment)

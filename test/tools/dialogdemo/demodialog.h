@@ -1,14 +1,14 @@
 // The demo dialog: one dialog shell holding every layout form and control of the framework, built for the demo program and the dialog bench.
 #pragma once
 #include <X11/Intrinsic.h>
-#include "client/unx/motif/motapp.h"
-#include "client/unx/motif/motbubble.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motdlg.h"
-#include "client/unx/motif/motint.h"
-#include "client/unx/motif/motpswd.h"
-#include "client/unx/motif/motradio.h"
-#include "client/unx/motif/mottext.h"
+#include "client/unx/motif/framework/motapp.h"
+#include "client/unx/motif/framework/motbubble.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motdlg.h"
+#include "client/unx/motif/framework/motint.h"
+#include "client/unx/motif/framework/motpswd.h"
+#include "client/unx/motif/framework/motradio.h"
+#include "client/unx/motif/framework/mottext.h"
 
 // What the demo's buttons call; each gets data as its client data. Any may be null.
 struct DemoDialogCallbacks {

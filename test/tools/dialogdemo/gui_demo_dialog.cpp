@@ -17,9 +17,9 @@
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motsimple.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motsimple.h"
 #include "common/ut/hvwipe.h"
 #include "test/gui/channel.h"
 #include "test/gui/doubles/doubles.h"

@@ -22,15 +22,15 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/mot3line.h"
-#include "client/unx/motif/motdlg.h"
-#include "client/unx/motif/motfixed.h"
-#include "client/unx/motif/motfsel.h"
-#include "client/unx/motif/motmenu.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motnote.h"
-#include "client/unx/motif/motpaned.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/mot3line.h"
+#include "client/unx/motif/framework/motdlg.h"
+#include "client/unx/motif/framework/motfixed.h"
+#include "client/unx/motif/framework/motfsel.h"
+#include "client/unx/motif/framework/motmenu.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motnote.h"
+#include "client/unx/motif/framework/motpaned.h"
 #include "test/gui/channel.h"
 #include "test/gui/doubles/doubles.h"
 

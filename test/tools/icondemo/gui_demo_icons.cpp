@@ -12,8 +12,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include "test/gui/doubles/doubles.h"
 #include "test/tools/icondemo/icondemo.h"
 

@@ -6,9 +6,9 @@
 #include <X11/Shell.h>
 #include <chrono>
 #include <thread>
-#include "client/unx/motif/icon/iconlib.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/icon/iconlib.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motutil.h"
 
 namespace {
 // mode -1: the icon's own size.

@@ -3,7 +3,7 @@
 #include <X11/Intrinsic.h>
 #include <string>
 #include <vector>
-#include "client/unx/motif/motapp.h"
+#include "client/unx/motif/framework/motapp.h"
 
 struct IconDemoPicture {
     std::string cell;      // the cell widget's name: the icon name, or what the extra shows

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include "client/unx/motif/icon/icon.h"
+#include "client/unx/motif/framework/icon/icon.h"
 
 namespace {
 // The application's fixed colours, index 2 onwards.

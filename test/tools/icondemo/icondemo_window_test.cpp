@@ -3,10 +3,10 @@
 #include "test/tools/icondemo/icondemo.h"
 #include <Xm/Xm.h>
 #include <map>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/icon/icon.h"
-#include "client/unx/motif/icon/iconlib.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/icon/icon.h"
+#include "client/unx/motif/framework/icon/iconlib.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {

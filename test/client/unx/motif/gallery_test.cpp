@@ -5,9 +5,9 @@
 #include <Xm/RowColumn.h>
 #include <X11/Shell.h>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motutil.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motutil.h"
 #include "test/gui/doubles/doubles.h"
 
 using GalleryTest = GuiTest;

@@ -1,7 +1,7 @@
 // Tests of icon pixmaps: own size, fitted and exact sizes, transparency, the default icon and refused sizes.
 #include "test/gui/guitest.h"
 #include <X11/Xlib.h>
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/motutil.h"
 
 namespace {
 struct PixmapGuard {

@@ -1,6 +1,6 @@
 // Tests of the application object on a 24-bit TrueColor display: palette, font, loops, busy cursor, shells, start-up.
 #include "test/gui/guitest.h"
-#include "client/unx/motif/motapp.h"
+#include "client/unx/motif/framework/motapp.h"
 #include <Xm/DrawingA.h>
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>

@@ -1,6 +1,6 @@
 // Tests of the wrapper roots MotifBasic and MotifComponent.
 #include "test/gui/guitest.h"
-#include "client/unx/motif/motcomp.h"
+#include "client/unx/motif/framework/motcomp.h"
 #include <Xm/Label.h>
 
 namespace {

@@ -1,8 +1,8 @@
 // Tests of the framework's message texts and of the text and settings doubles.
 #include "test/gui/guitest.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include <cstring>
-#include "client/comgui/dunxtext.h"
+#include "client/comgui/shared/dunxtext.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {

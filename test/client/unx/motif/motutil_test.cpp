@@ -1,6 +1,6 @@
 // Tests of the drawing utilities: ranges, default font, string drawing and measuring, mnemonics, bounded copies.
 #include "test/gui/guitest.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/motutil.h"
 #include <Xm/Label.h>
 #include <clocale>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motcell.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motcell.h"
 
 namespace {
 class CellWindow {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "client/unx/motif/dlistbox.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/tree/dlistbox.h"
+#include "client/unx/motif/framework/motutil.h"
 #include "common/nls/nlsinfo.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <Xm/List.h>
 #include <Xm/Xm.h>
 #include <X11/Shell.h>
-#include "client/unx/motif/alloc/motmem.h"
-#include "client/unx/motif/dlistdraw.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motdraw.h"
-#include "client/unx/motif/motlform.h"
-#include "client/unx/motif/motpopup.h"
-#include "client/unx/motif/motscroll.h"
+#include "client/unx/motif/framework/alloc/motmem.h"
+#include "client/unx/motif/tree/dlistdraw.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motdraw.h"
+#include "client/unx/motif/framework/motlform.h"
+#include "client/unx/motif/framework/motpopup.h"
+#include "client/unx/motif/framework/motscroll.h"
 
 namespace {
 class Window1 {

@@ -3,10 +3,10 @@
 #include <Xm/ArrowB.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
-#include "client/unx/motif/alloc/motmem.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/alloc/motmem.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motutil.h"
 
 using ButtonTest = GuiTest;
 

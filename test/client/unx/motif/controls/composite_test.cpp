@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <vector>
-#include "client/unx/motif/motaction.h"
-#include "client/unx/motif/motradio.h"
+#include "client/unx/motif/framework/motaction.h"
+#include "client/unx/motif/framework/motradio.h"
 
 using CompositeTest = GuiTest;
 

@@ -4,7 +4,7 @@
 #include <Xm/Xm.h>
 #include <X11/Shell.h>
 #include <string>
-#include "client/unx/motif/motlform.h"
+#include "client/unx/motif/framework/motlform.h"
 
 class ControlWindow {
 public:

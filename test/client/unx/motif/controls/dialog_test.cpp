@@ -9,14 +9,14 @@
 #include <Xm/TextF.h>
 #include <string>
 #include <vector>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dbasewin.h"
-#include "client/unx/motif/motbubble.h"
-#include "client/unx/motif/motdlg.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/motsimple.h"
-#include "client/unx/motif/mottext.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/shared/dbasewin.h"
+#include "client/unx/motif/framework/motbubble.h"
+#include "client/unx/motif/framework/motdlg.h"
+#include "client/unx/motif/framework/motlabel.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/framework/motsimple.h"
+#include "client/unx/motif/framework/mottext.h"
 #include "test/gui/doubles/doubles.h"
 
 using DialogShellTest = GuiTest;

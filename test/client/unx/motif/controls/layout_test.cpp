@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "client/unx/motif/alloc/motmem.h"
-#include "client/unx/motif/motbform.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motxerr.h"
+#include "client/unx/motif/framework/alloc/motmem.h"
+#include "client/unx/motif/framework/motbform.h"
+#include "client/unx/motif/framework/motlabel.h"
+#include "client/unx/motif/framework/motxerr.h"
 #include "common/nls/nlsinfo.h"
 
 using LineFormTest = GuiTest;

@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "client/unx/motif/motint.h"
-#include "client/unx/motif/motpswd.h"
-#include "client/unx/motif/mottext.h"
-#include "client/unx/motif/motwipe.h"
+#include "client/unx/motif/framework/motint.h"
+#include "client/unx/motif/framework/motpswd.h"
+#include "client/unx/motif/framework/mottext.h"
+#include "client/unx/motif/framework/motwipe.h"
 #include "common/nls/nlsinfo.h"
 
 using TextTest = GuiTest;

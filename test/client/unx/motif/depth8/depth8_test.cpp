@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include "client/unx/motif/motutil.h"
-#include "client/unx/motif/motxerr.h"
+#include "client/unx/motif/framework/motutil.h"
+#include "client/unx/motif/framework/motxerr.h"
 
 namespace {
 // The read/write cells a client could allocate now in the default colormap (taken one by one,

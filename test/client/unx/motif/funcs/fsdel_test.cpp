@@ -2,14 +2,14 @@
 #include "test/gui/guitest.h"
 #include <Xm/Xm.h>
 #include <vector>
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/dcgctrl.h"
-#include "client/comgui/dcgfsdel.h"
-#include "client/comgui/dcgsrvtree.h"
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dfsdel.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/shared/dcgctrl.h"
+#include "client/comgui/delete/dcgfsdel.h"
+#include "client/comgui/tree/dcgsrvtree.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/delete/dfsdel.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include "test/gui/doubles/doubles.h"
 
 namespace {

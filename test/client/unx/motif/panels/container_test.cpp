@@ -2,8 +2,8 @@
 #include "test/client/unx/motif/panels/panelfixture.h"
 #include <Xm/Label.h>
 #include <Xm/ScrolledW.h>
-#include "client/unx/motif/motnote.h"
-#include "client/unx/motif/motpaned.h"
+#include "client/unx/motif/framework/motnote.h"
+#include "client/unx/motif/framework/motpaned.h"
 
 class ContainerTest : public GuiTest {};
 

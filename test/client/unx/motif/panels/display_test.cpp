@@ -1,8 +1,8 @@
 // Tests of the three-line button and the fixed-cell displays: lines, callbacks, cell widths and updates counted through Xt's change hook.
 #include "test/client/unx/motif/panels/panelfixture.h"
-#include "client/unx/motif/mot3line.h"
-#include "client/unx/motif/motfixed.h"
-#include "client/unx/motif/motmsg.h"
+#include "client/unx/motif/framework/mot3line.h"
+#include "client/unx/motif/framework/motfixed.h"
+#include "client/unx/motif/framework/motmsg.h"
 #include "common/nls/nlsinfo.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include "client/unx/motif/motfsel.h"
-#include "client/unx/motif/mottext.h"
+#include "client/unx/motif/framework/motfsel.h"
+#include "client/unx/motif/framework/mottext.h"
 
 namespace {
 std::string resourceText(Widget w, const char *resource)

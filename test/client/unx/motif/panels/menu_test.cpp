@@ -3,8 +3,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Separator.h>
 #include <vector>
-#include "client/unx/motif/motmenu.h"
-#include "client/unx/motif/motutil.h"
+#include "client/unx/motif/framework/motmenu.h"
+#include "client/unx/motif/framework/motutil.h"
 
 namespace {
 std::vector<std::string> calls;

@@ -2,8 +2,8 @@
 #include "test/gui/guitest.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include "client/unx/motif/dlistdraw.h"
-#include "client/unx/motif/lists/dcgcolhd.h"
+#include "client/unx/motif/tree/dlistdraw.h"
+#include "client/unx/motif/tree/lists/dcgcolhd.h"
 #include "test/client/comgui/treefix.h"
 
 namespace {

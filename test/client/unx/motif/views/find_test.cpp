@@ -4,16 +4,16 @@
 #include <Xm/Xm.h>
 #include <cstring>
 #include <functional>
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/dcgfilter.h"
-#include "client/comgui/dcursor.h"
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dfind.h"
-#include "client/unx/motif/dfindres.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motmenu.h"
-#include "client/unx/motif/motsimple.h"
-#include "client/unx/motif/mottext.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/find/dcgfilter.h"
+#include "client/comgui/shared/dcursor.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/find/dfind.h"
+#include "client/unx/motif/find/dfindres.h"
+#include "client/unx/motif/framework/motlabel.h"
+#include "client/unx/motif/framework/motmenu.h"
+#include "client/unx/motif/framework/motsimple.h"
+#include "client/unx/motif/framework/mottext.h"
 #include "common/nls/nlmsg.h"
 #include "common/unx/psuser.h"
 

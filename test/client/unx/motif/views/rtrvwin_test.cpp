@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
-#include "client/comgui/dcgfstree.h"
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dardelwin.h"
-#include "client/unx/motif/drestopt.h"
-#include "client/unx/motif/drtrvwin.h"
-#include "client/unx/motif/dguiseams.h"
-#include "client/unx/motif/dlistdraw.h"
-#include "client/unx/motif/dobjinfo.h"
-#include "client/unx/motif/lists/dcgcolhd.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motmenu.h"
+#include "client/comgui/tree/dcgfstree.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/delete/dardelwin.h"
+#include "client/unx/motif/restore/drestopt.h"
+#include "client/unx/motif/restore/drtrvwin.h"
+#include "client/unx/motif/hub/dguiseams.h"
+#include "client/unx/motif/tree/dlistdraw.h"
+#include "client/unx/motif/tree/dobjinfo.h"
+#include "client/unx/motif/tree/lists/dcgcolhd.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motlabel.h"
+#include "client/unx/motif/framework/motmenu.h"
 
 namespace {
 // A scripted tree whose machine holds archive descriptions, each with a file space.

@@ -3,12 +3,12 @@
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <functional>
-#include "client/comgui/dcgappst.h"
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/dbasewin.h"
-#include "client/unx/motif/motmsg.h"
-#include "client/unx/motif/dlistdraw.h"
-#include "client/unx/motif/lists/dcgcolhd.h"
+#include "client/comgui/hub/dcgappst.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/shared/dbasewin.h"
+#include "client/unx/motif/framework/motmsg.h"
+#include "client/unx/motif/tree/dlistdraw.h"
+#include "client/unx/motif/tree/lists/dcgcolhd.h"
 #include "test/gui/doubles/doubles.h"
 
 int InformLog::count(unsigned short code) const { return int(std::count(codes.begin(), codes.end(), code)); }

@@ -3,10 +3,10 @@
 #include "test/gui/guitest.h"
 #include <string>
 #include <vector>
-#include "client/comgui/dcgdatasrv.h"
-#include "client/unx/motif/darrview.h"
-#include "client/unx/motif/dbackwin.h"
-#include "client/unx/motif/dlistview.h"
+#include "client/comgui/shared/dcgdatasrv.h"
+#include "client/unx/motif/tree/darrview.h"
+#include "client/unx/motif/backup/dbackwin.h"
+#include "client/unx/motif/tree/dlistview.h"
 #include "test/client/comgui/treefix.h"
 
 // Keeps every inform the window passes on.

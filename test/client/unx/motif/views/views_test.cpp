@@ -2,12 +2,12 @@
 #include "test/client/unx/motif/views/viewfix.h"
 #include <Xm/Xm.h>
 #include <array>
-#include "client/comgui/dunxtext.h"
-#include "client/unx/motif/lists/dcgcolhd.h"
-#include "client/unx/motif/motbutton.h"
-#include "client/unx/motif/motlabel.h"
-#include "client/unx/motif/motmenu.h"
-#include "client/unx/motif/motpaned.h"
+#include "client/comgui/shared/dunxtext.h"
+#include "client/unx/motif/tree/lists/dcgcolhd.h"
+#include "client/unx/motif/framework/motbutton.h"
+#include "client/unx/motif/framework/motlabel.h"
+#include "client/unx/motif/framework/motmenu.h"
+#include "client/unx/motif/framework/motpaned.h"
 
 typedef std::vector<std::string> Names;
 

@@ -5,10 +5,10 @@
 #include <X11/Xatom.h>
 #include <functional>
 #include <string>
-#include "client/comgui/dcgdatasrv.h"
-#include "client/unx/motif/dbasewin.h"
-#include "client/unx/motif/motdlg.h"
-#include "client/unx/motif/motlabel.h"
+#include "client/comgui/shared/dcgdatasrv.h"
+#include "client/unx/motif/shared/dbasewin.h"
+#include "client/unx/motif/framework/motdlg.h"
+#include "client/unx/motif/framework/motlabel.h"
 #include "test/gui/doubles/doubles.h"
 
 using FrameOffsetTest = GuiTest;
