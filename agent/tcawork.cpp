@@ -33,7 +33,8 @@ static const char trSrcFile[] = "tcawork.cpp";
 static char agentPassword[SESS_PASSWORD_SIZE];
 static uint8 agentKey[SESS_SESSKEY_SIZE];
 // The verb buffer every operation of the agent builds and parses in; the shared one is only
-// copied to and from, so a user writing the segment meanwhile cannot move a length under us.
+// copied from (a send) or received into (the receive never reads it back), so a user writing
+// the segment meanwhile cannot move a length under us.
 static uint8 *privateVerb = nullptr;
 static LinkedList_t *privateEvents = nullptr;
 
@@ -528,10 +529,12 @@ static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
         if (length < vbHeaderSize(head) || length > (uint32)held || length > cap ||
             length > TCA_AHEAD_ROOM - used)
             break;
-        rc = sess->sessRecvVerb(sess, privateVerb, cap);
+        // Straight into the room: the receive only writes there, and the length counted is
+        // the one checked above, never what the room holds afterwards.
+        uint32 room = TCA_AHEAD_ROOM - used;
+        rc = sess->sessRecvVerb(sess, area->ahead + used, cap < room ? cap : room);
         if (rc != 0)
             break;
-        memcpy(area->ahead + used, privateVerb, length);
         used += length;
         count++;
     }
@@ -557,12 +560,12 @@ static RetCode serveVerb(TcaAgent *agent, TcaObj *area, uint32 requestId)
         area->aheadCount = 0;
         area->aheadUsed = 0;
         area->aheadResult = 0;
-        RetCode rc = sess->sessRecvVerb(sess, privateVerb, cap);
-        if (rc == 0) {
-            uint32 length = vbLength(privateVerb);
-            memcpy(shared, privateVerb, length <= cap ? length : cap);
+        // The verb lands where the client reads it, with no copy on the way: the receive takes
+        // every length from its own copy of the header and never reads the buffer back, so a
+        // user writing the area meanwhile spoils only its own verb.
+        RetCode rc = sess->sessRecvVerb(sess, shared, cap);
+        if (rc == 0)
             readAhead(agent, area, cap);
-        }
         return rc;
     }
     case TCA_REQ_SEND: {

@@ -569,4 +569,66 @@ TEST_F(TcaAgentWork, AReceiveTakesTheWholeVerbsAlreadyReceived)
     EXPECT_TRUE(shortVerb(200, 2) == stream);
 }
 
+// Where each receive of a request put its verb, and with what capacity.
+std::vector<std::pair<const uint8 *, uint32>> recvInto;
+RetCode streamRecvNoted(Sess_o *sess, uint8 *buffer, uint32 capacity)
+{
+    recvInto.emplace_back(buffer, capacity);
+    return streamRecv(sess, buffer, capacity);
+}
+
+// The received verbs go straight where the client reads them (the verb buffer, the small room
+// or the room of verbs received ahead), each receive bounded by the room it fills: no private
+// copy on the way, since a restore's data would cross the memory once more for nothing.
+TEST_F(TcaAgentWork, AReceiveLandsWhereTheClientReadsIt)
+{
+    Sess_o *sess = agent.sess;
+    sess->sessRecvVerb = streamRecvNoted;
+    agent.comm->func.commHeld = streamHeld;
+    TcaObj *a = seg->area();
+    int done = 0;
+    struct Case {
+        const char *what;
+        uint32 small;
+        uint32 smallCapacity;
+        const uint8 *into;
+        uint32 capacity;
+    };
+    const Case cases[] = {
+        {"the verb buffer", 0, 0, seg->bytes + kVerb, SESS_BUFFER_SIZE},
+        {"the small room", 1, 500, a->smallVerb, 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        stream = shortVerb(40, 1) + shortVerb(60, 2) + shortVerb(80, 3);
+        a->smallBuffer = c.small;
+        a->smallCapacity = c.smallCapacity;
+        recvInto.clear();
+        ASSERT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+        ASSERT_EQ(3u, recvInto.size());
+        EXPECT_EQ(c.into, recvInto[0].first);
+        EXPECT_EQ(c.capacity, recvInto[0].second);
+        EXPECT_EQ(a->ahead, recvInto[1].first);
+        EXPECT_EQ(a->ahead + 60, recvInto[2].first);
+        EXPECT_EQ(c.capacity, recvInto[2].second);
+        EXPECT_EQ(0, memcmp(c.into, shortVerb(40, 1).data(), 40));
+        EXPECT_EQ(2u, a->aheadCount);
+        EXPECT_EQ(140u, a->aheadUsed);
+    }
+    // Near the end of the ahead room a receive may fill only what is left of it.
+    const uint32 before = 100 + 3 * SESS_BUFFER_SIZE;
+    stream = shortVerb(40, 1) + shortVerb(100, 2);
+    for (int i = 0; i < 3; i++)
+        stream += shortVerb(SESS_BUFFER_SIZE, 3);
+    stream += shortVerb(TCA_AHEAD_ROOM - before, 4);
+    a->smallBuffer = 0;
+    recvInto.clear();
+    ASSERT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+    ASSERT_EQ(6u, recvInto.size());
+    EXPECT_EQ(a->ahead + before, recvInto[5].first);
+    EXPECT_EQ(TCA_AHEAD_ROOM - before, recvInto[5].second);
+    EXPECT_EQ(5u, a->aheadCount);
+    EXPECT_EQ((uint32)TCA_AHEAD_ROOM, a->aheadUsed);
+}
+
 } // namespace
