@@ -511,9 +511,10 @@ static RetCode sendQueued(TcaAgent *agent, TcaObj *area, Sess_o *sess)
     return pos == used ? (RetCode)0 : (RetCode)RC_PROTOCOL_ERROR;
 }
 
-// After a receive: the verbs that are already whole in the receive buffer, at most cap bytes
-// each, go to the client with it, since it would take them one hand-over each. Only what would
-// be handed to the client anyway is read; nothing waits for the network.
+// After a receive: the verbs that have already arrived whole (in the receive buffer, or beyond
+// it in the system's), at most cap bytes each, go to the client with it, since it would take
+// them one hand-over each. Only what would be handed to the client anyway is read; nothing
+// waits for the network.
 static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
 {
     Sess_o *sess = agent->sess;
@@ -526,8 +527,11 @@ static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
         if (held < (int32)VB_SHORT_HDR || head[3] != VB_MAGIC || (uint32)held < vbHeaderSize(head))
             break;
         uint32 length = vbLength(head);
-        if (length < vbHeaderSize(head) || length > (uint32)held || length > cap ||
-            length > TCA_AHEAD_ROOM - used)
+        if (length < vbHeaderSize(head) || length > cap || length > TCA_AHEAD_ROOM - used)
+            break;
+        // A verb longer than the receive buffer (a restore's data) is never whole in it: the
+        // system's count says whether the rest is there too.
+        if (length > (uint32)held && (uint64)length > (uint64)held + (uint64)comm->func.commQueued(comm))
             break;
         // Straight into the room: the receive only writes there, and the length counted is
         // the one checked above, never what the room holds afterwards.

@@ -350,6 +350,17 @@ int32 TcpHeld(commObj *obj, uint8 *copy, uint32 length)
     return (int32)n;
 }
 
+int32 TcpQueued(commObj *obj)
+{
+    tcpConn_t *c = tcpConnOf(obj);
+    if (!c->created || c->shutDown)
+        return 0;
+    int n = 0;
+    if (c->sockFuncs.tcp.psTcpIoctl(obj, PS_FIONREAD, &n) != 0 || n < 0)
+        return 0;
+    return (int32)n;
+}
+
 RetCode TcpRead(commObj *obj, uint8 *buffer, uint32 length)
 {
     tcpConn_t *c = tcpConnOf(obj);

@@ -207,6 +207,42 @@ TEST_F(CommTest, HeldBytesAreShownWithoutWaitingAndReadAfter)
     commClose(obj);
 }
 
+// Bytes beyond the receive buffer that the system already has are counted apart from those
+// held, and a read then takes them all without waiting; a closed connection counts none.
+TEST_F(CommTest, BytesTheSystemHoldsBeyondTheBufferAreCounted)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    EXPECT_EQ(0, commQueued(obj)) << "nothing before the open";
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    EXPECT_EQ(0, commQueued(obj));
+    // More than the buffer holds, less than the system takes in before the peer must wait.
+    const uint32 total = TCP_RECV_BUFSIZE + 16384;
+    std::string data(total, 'q');
+    for (uint32 i = 0; i < total; i++)
+        data[i] = (char)(i * 7);
+    peer.send(data);
+    uint8 first[4];
+    ASSERT_EQ(0u, commRead(obj, first, sizeof(first)));
+    uint8 head[8];
+    int64 counted = 0;
+    for (int i = 0; i < 200 && counted < total - 4; i++) {
+        int32 held = commHeld(obj, head, sizeof(head));
+        counted = (int64)held + commQueued(obj);
+        EXPECT_LE(held, (int32)TCP_RECV_BUFSIZE);
+        if (counted < total - 4)
+            usleep(5000);
+    }
+    EXPECT_EQ((int64)total - 4, counted) << "held and queued together are what the peer sent";
+    std::vector<uint8> rest(total - 4);
+    ASSERT_EQ(0u, commRead(obj, rest.data(), total - 4));
+    EXPECT_EQ(0, memcmp(rest.data(), data.data() + 4, total - 4));
+    EXPECT_EQ(0, commQueued(obj));
+    commClose(obj);
+    EXPECT_EQ(0, commQueued(obj)) << "nothing once closed";
+}
+
 TEST_F(CommTest, NoReceiveAsksForMoreThanTheLimit)
 {
     struct Case {
