@@ -98,7 +98,8 @@ struct commMethods_t {
     int     (*getCommObjOption)(commObj *obj, uint8 index, void *out);
     int32   (*getLastError)(commObj *obj);
     // Bytes already received and not yet read, which a read takes without waiting: their count,
-    // the first length of them copied to copy (nothing consumed). 0 when nothing is held.
+    // the first length of them copied to copy (nothing consumed). 0 when nothing is held. The
+    // socket is asked, without waiting, only for what the copy still lacks.
     int32   (*held)(commObj *obj, uint8 *copy, uint32 length);
     // Bytes the system has received for the connection beyond those held, which a read also
     // takes without waiting. 0 when there are none or the method cannot tell.

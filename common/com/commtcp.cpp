@@ -336,10 +336,15 @@ int32 TcpHeld(commObj *obj, uint8 *copy, uint32 length)
         c->recvHave -= c->recvPos;
         c->recvPos = 0;
     }
-    // An end or an error is left for the read that waits to find and report.
+    // An end or an error is left for the read that waits to find and report. Only as much is
+    // taken from the socket as the copy still lacks: the rest stays where a long read that
+    // follows receives it straight into its own buffer (queued counts it).
     uint32 room = TCP_RECV_BUFSIZE - c->recvHave;
     if (room > c->recvLimit)
         room = c->recvLimit;
+    uint32 lacking = c->recvHave - c->recvPos < length ? length - (c->recvHave - c->recvPos) : 0;
+    if (room > lacking)
+        room = lacking;
     if (room > 0) {
         long n = c->sockFuncs.tcp.psTcpRecv(obj, c->recvBuf + c->recvHave, room, psRecvNoWaitFlag());
         if (n > 0)
