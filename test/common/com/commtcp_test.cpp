@@ -243,6 +243,32 @@ TEST_F(CommTest, BytesTheSystemHoldsBeyondTheBufferAreCounted)
     EXPECT_EQ(0, commQueued(obj)) << "nothing once closed";
 }
 
+// A look at what is held takes from the socket only what its copy lacks: a long read after it
+// then receives the rest straight into its own buffer, not through the connection's.
+TEST_F(CommTest, ALookTakesFromTheSocketOnlyWhatItsCopyLacks)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.send("abcd");
+    uint8 first[4];
+    ASSERT_EQ(0u, commRead(obj, first, sizeof(first)));
+    const std::string data(20000, 'r');
+    peer.send(data);
+    for (int i = 0; i < 200 && commQueued(obj) < (int32)data.size(); i++)
+        usleep(5000);
+    ASSERT_EQ((int32)data.size(), commQueued(obj));
+    uint8 head[12];
+    EXPECT_EQ((int32)sizeof(head), commHeld(obj, head, sizeof(head)));
+    EXPECT_EQ((int32)(data.size() - sizeof(head)), commQueued(obj));
+    EXPECT_EQ((int32)sizeof(head), commHeld(obj, head, sizeof(head))) << "a second look takes nothing more";
+    std::vector<uint8> all(data.size());
+    ASSERT_EQ(0u, commRead(obj, all.data(), (uint32)all.size()));
+    EXPECT_EQ(0, memcmp(all.data(), data.data(), data.size()));
+    commClose(obj);
+}
+
 TEST_F(CommTest, NoReceiveAsksForMoreThanTheLimit)
 {
     struct Case {
