@@ -33,7 +33,8 @@ static const char trSrcFile[] = "tcawork.cpp";
 static char agentPassword[SESS_PASSWORD_SIZE];
 static uint8 agentKey[SESS_SESSKEY_SIZE];
 // The verb buffer every operation of the agent builds and parses in; the shared one is only
-// copied to and from, so a user writing the segment meanwhile cannot move a length under us.
+// copied from (a send) or received into (the receive never reads it back), so a user writing
+// the segment meanwhile cannot move a length under us.
 static uint8 *privateVerb = nullptr;
 static LinkedList_t *privateEvents = nullptr;
 
@@ -510,9 +511,10 @@ static RetCode sendQueued(TcaAgent *agent, TcaObj *area, Sess_o *sess)
     return pos == used ? (RetCode)0 : (RetCode)RC_PROTOCOL_ERROR;
 }
 
-// After a receive: the verbs that are already whole in the receive buffer, at most cap bytes
-// each, go to the client with it, since it would take them one hand-over each. Only what would
-// be handed to the client anyway is read; nothing waits for the network.
+// After a receive: the verbs that have already arrived whole (in the receive buffer, or beyond
+// it in the system's), at most cap bytes each, go to the client with it, since it would take
+// them one hand-over each. Only what would be handed to the client anyway is read; nothing
+// waits for the network.
 static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
 {
     Sess_o *sess = agent->sess;
@@ -525,13 +527,18 @@ static void readAhead(TcaAgent *agent, TcaObj *area, uint32 cap)
         if (held < (int32)VB_SHORT_HDR || head[3] != VB_MAGIC || (uint32)held < vbHeaderSize(head))
             break;
         uint32 length = vbLength(head);
-        if (length < vbHeaderSize(head) || length > (uint32)held || length > cap ||
-            length > TCA_AHEAD_ROOM - used)
+        if (length < vbHeaderSize(head) || length > cap || length > TCA_AHEAD_ROOM - used)
             break;
-        rc = sess->sessRecvVerb(sess, privateVerb, cap);
+        // A verb longer than the receive buffer (a restore's data) is never whole in it: the
+        // system's count says whether the rest is there too.
+        if (length > (uint32)held && (uint64)length > (uint64)held + (uint64)comm->func.commQueued(comm))
+            break;
+        // Straight into the room: the receive only writes there, and the length counted is
+        // the one checked above, never what the room holds afterwards.
+        uint32 room = TCA_AHEAD_ROOM - used;
+        rc = sess->sessRecvVerb(sess, area->ahead + used, cap < room ? cap : room);
         if (rc != 0)
             break;
-        memcpy(area->ahead + used, privateVerb, length);
         used += length;
         count++;
     }
@@ -557,12 +564,12 @@ static RetCode serveVerb(TcaAgent *agent, TcaObj *area, uint32 requestId)
         area->aheadCount = 0;
         area->aheadUsed = 0;
         area->aheadResult = 0;
-        RetCode rc = sess->sessRecvVerb(sess, privateVerb, cap);
-        if (rc == 0) {
-            uint32 length = vbLength(privateVerb);
-            memcpy(shared, privateVerb, length <= cap ? length : cap);
+        // The verb lands where the client reads it, with no copy on the way: the receive takes
+        // every length from its own copy of the header and never reads the buffer back, so a
+        // user writing the area meanwhile spoils only its own verb.
+        RetCode rc = sess->sessRecvVerb(sess, shared, cap);
+        if (rc == 0)
             readAhead(agent, area, cap);
-        }
         return rc;
     }
     case TCA_REQ_SEND: {

@@ -68,6 +68,7 @@ RetCode commLoad(commObj *obj, uint32 method)
     m.getCommObjOption = TcpGetCommObjOption;
     m.getLastError = TcpGetLastError;
     m.held = TcpHeld;
+    m.queued = TcpQueued;
     obj->method = method;
     if (commInstallTermFunction(obj) == 1)
         return obj->func.commInit ? obj->func.commInit(obj) : commInit(obj);

@@ -57,6 +57,7 @@ void commNewCommLoad(commObj *obj)
     obj->func.commGetCommOption = commGetCommOption;
     obj->func.commGetLastError = commGetLastError;
     obj->func.commHeld = commHeld;
+    obj->func.commQueued = commQueued;
 }
 
 RetCode commDestroyCommMethod()
@@ -132,6 +133,11 @@ int32 commReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc)
 int32 commHeld(commObj *obj, uint8 *copy, uint32 length)
 {
     return obj->meth.held ? obj->meth.held(obj, copy, length) : 0;
+}
+
+int32 commQueued(commObj *obj)
+{
+    return obj->meth.queued ? obj->meth.queued(obj) : 0;
 }
 
 RetCode commWrite(commObj *obj, const uint8 *buffer, uint32 length)

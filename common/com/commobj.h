@@ -98,8 +98,12 @@ struct commMethods_t {
     int     (*getCommObjOption)(commObj *obj, uint8 index, void *out);
     int32   (*getLastError)(commObj *obj);
     // Bytes already received and not yet read, which a read takes without waiting: their count,
-    // the first length of them copied to copy (nothing consumed). 0 when nothing is held.
+    // the first length of them copied to copy (nothing consumed). 0 when nothing is held. The
+    // socket is asked, without waiting, only for what the copy still lacks.
     int32   (*held)(commObj *obj, uint8 *copy, uint32 length);
+    // Bytes the system has received for the connection beyond those held, which a read also
+    // takes without waiting. 0 when there are none or the method cannot tell.
+    int32   (*queued)(commObj *obj);
 };
 
 // The generic vector the session calls; each forwards to the method table.
@@ -123,6 +127,7 @@ struct commFuncs_t {
     int     (*commGetCommOption)(commObj *obj, uint32 index, void *out);
     int32   (*commGetLastError)(commObj *obj);
     int32   (*commHeld)(commObj *obj, uint8 *copy, uint32 length);
+    int32   (*commQueued)(commObj *obj);
 };
 
 // One connection (or listener). Lives in a memory pool and goes with it. The vector and the
@@ -179,6 +184,7 @@ int     commGetCommOption(commObj *obj, uint32 index, void *out);
 int32   commGetLastError(commObj *obj);
 // 0 for a method that holds nothing it received.
 int32   commHeld(commObj *obj, uint8 *copy, uint32 length);
+int32   commQueued(commObj *obj);
 
 // Process-wide end routines by method number.
 typedef RetCode (*commEndRoutine_t)(commObj *obj);

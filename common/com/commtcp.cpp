@@ -336,10 +336,15 @@ int32 TcpHeld(commObj *obj, uint8 *copy, uint32 length)
         c->recvHave -= c->recvPos;
         c->recvPos = 0;
     }
-    // An end or an error is left for the read that waits to find and report.
+    // An end or an error is left for the read that waits to find and report. Only as much is
+    // taken from the socket as the copy still lacks: the rest stays where a long read that
+    // follows receives it straight into its own buffer (queued counts it).
     uint32 room = TCP_RECV_BUFSIZE - c->recvHave;
     if (room > c->recvLimit)
         room = c->recvLimit;
+    uint32 lacking = c->recvHave - c->recvPos < length ? length - (c->recvHave - c->recvPos) : 0;
+    if (room > lacking)
+        room = lacking;
     if (room > 0) {
         long n = c->sockFuncs.tcp.psTcpRecv(obj, c->recvBuf + c->recvHave, room, psRecvNoWaitFlag());
         if (n > 0)
@@ -347,6 +352,17 @@ int32 TcpHeld(commObj *obj, uint8 *copy, uint32 length)
     }
     uint32 n = c->recvHave - c->recvPos;
     memcpy(copy, c->recvBuf + c->recvPos, n < length ? n : length);
+    return (int32)n;
+}
+
+int32 TcpQueued(commObj *obj)
+{
+    tcpConn_t *c = tcpConnOf(obj);
+    if (!c->created || c->shutDown)
+        return 0;
+    int n = 0;
+    if (c->sockFuncs.tcp.psTcpIoctl(obj, PS_FIONREAD, &n) != 0 || n < 0)
+        return 0;
     return (int32)n;
 }
 

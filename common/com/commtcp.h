@@ -59,6 +59,7 @@ int32   TcpReadAvailable(commObj *obj, uint8 *buffer, uint32 length, RetCode *rc
 // What the receive buffer holds, topped up first with what the socket already has (a receive
 // that never waits): the next reads take it without waiting.
 int32   TcpHeld(commObj *obj, uint8 *copy, uint32 length);
+int32   TcpQueued(commObj *obj);
 RetCode TcpWrite(commObj *obj, const uint8 *buffer, uint32 length);
 RetCode TcpFlush(commObj *obj);
 RetCode TcpClose(commObj *obj);

@@ -39,7 +39,7 @@ enum : uint32 {
     SESS_POOL_KB = 85,
     SESS_LARGE_POOL_KB = 1077,
     SESS_POOL_EXTRA_KB = 25,           // what psCreateSessionPool adds to a chunk
-    SESS_AGENT_POOL_KB = 272,          // room in every session's pool for the agent's area
+    SESS_AGENT_POOL_KB = 656,          // room in every session's pool for the agent's area
     SESS_FUNCMAP_SIZE = 16,
     SESS_EVENT_VECTOR_SIZE = 125,      // events 14000 to 14999, one bit each
     SESS_SESSKEY_SIZE = 8,

@@ -1,6 +1,7 @@
 // Verb framing: the session's send, receive and flush of whole verbs, with the feedback routine.
 #include "common/com/sessverb.h"
 #include <cassert>
+#include <cstring>
 #include "common/com/commobj.h"
 #include "common/com/sessstate.h"
 #include "common/ut/hvrc.h"
@@ -110,7 +111,11 @@ RetCode sessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity)
         TRACE_NLS(TR_SESSVERB, 20762);
     sessFeedBack(sess, SESS_FB_RECV);
 
-    rc = comm->func.commRead(comm, buffer, VB_SHORT_HDR);
+    // The header is read into a copy of our own and every check and length is taken from it:
+    // the buffer may be memory another process writes meanwhile (the agent receives into the
+    // area its user maps), and is only ever written here.
+    uint8 head[VB_EXT_HDR];
+    rc = comm->func.commRead(comm, head, VB_SHORT_HDR);
     if (rc != 0) {
         if (commTrace)
             TRACE_NLS(TR_SESSVERB, 20762);
@@ -118,26 +123,28 @@ RetCode sessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity)
         return sessTransferFailed(sess, 20024, rc);
     }
     TRACE(TR_SESSION, "sessRecvVerb(): length=%04x, verb=%02x, magic=%02x\n",
-          (unsigned)GetTwo(buffer), (unsigned)buffer[2], (unsigned)buffer[3]);
-    if (buffer[3] != VB_MAGIC) {
+          (unsigned)GetTwo(head), (unsigned)head[2], (unsigned)head[3]);
+    if (head[3] != VB_MAGIC) {
         trLogPrintf(trSrcFile, __LINE__, TR_SESSVERB, "sessRecvVerb(): Invalid verb received.\n");
         trLogPrintf(trSrcFile, __LINE__, TR_SESSION, "sessRecvVerb(): length=%04x, verb=%02x,magic=%02x\n",
-                    (unsigned)GetTwo(buffer), (unsigned)buffer[2], (unsigned)buffer[3]);
+                    (unsigned)GetTwo(head), (unsigned)head[2], (unsigned)head[3]);
+        memcpy(buffer, head, VB_SHORT_HDR);
         sess->scb->errorFlag = 1;
         sess->sessClose(sess);
         return RC_PROTOCOL_ERROR;
     }
-    uint32 header = vbHeaderSize(buffer);
+    uint32 header = vbHeaderSize(head);
     if (header > capacity) {
         // Not even the extended header fits: refused like a length above the capacity.
         trLogPrintf(trSrcFile, __LINE__, TR_SESSION,
                     "sessRecvVerb(): an extended verb does not fit a buffer of %u bytes.\n", capacity);
+        memcpy(buffer, head, VB_SHORT_HDR);
         sess->scb->errorFlag = 1;
         sess->sessClose(sess);
         return RC_PROTOCOL_ERROR;
     }
     if (header == VB_EXT_HDR) {
-        rc = comm->func.commRead(comm, buffer + VB_SHORT_HDR, VB_EXT_HDR - VB_SHORT_HDR);
+        rc = comm->func.commRead(comm, head + VB_SHORT_HDR, VB_EXT_HDR - VB_SHORT_HDR);
         if (rc != 0) {
             if (commTrace)
                 TRACE_NLS(TR_SESSVERB, 20762);
@@ -145,8 +152,9 @@ RetCode sessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity)
             return sessTransferFailed(sess, 20024, rc);
         }
     }
-    uint32 code = vbCode(buffer);
-    uint32 length = vbLength(buffer);
+    memcpy(buffer, head, header);
+    uint32 code = vbCode(head);
+    uint32 length = vbLength(head);
     // The declared length is the peer's word: below the header it would wrap the remainder,
     // above the buffer it would write past it.
     if (length < header || length > capacity) {

@@ -41,6 +41,7 @@ inline uint32 vbLength(const uint8 *verb)
 RetCode sessSendVerb(Sess_o *sess, uint8 *verb);
 // Reads exactly one verb into buffer (capacity bytes): at most three reads. 136 for a bad magic
 // byte or a declared length below the header or above capacity (session closed, error flag set).
+// The buffer is only written, never read back: it may lie in memory another process can write.
 RetCode sessRecvVerb(Sess_o *sess, uint8 *buffer, uint32 capacity);
 RetCode sessFlushVerb(Sess_o *sess);
 void sessSetFeedBackRtn(Sess_o *sess, sessFeedBackRtn_t routine, void *argument);

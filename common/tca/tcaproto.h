@@ -31,8 +31,10 @@ enum : uint32 { TCA_PRIVATE_VERB_ROOM = 3030 };
 // eighty small objects, so that a hand-over's two wake-ups weigh little beside them. Followed
 // by a verb header's worth of padding, so that the header of the last verb is always readable.
 enum : uint32 { TCA_BATCH_ROOM = 4 * 32776, TCA_BATCH_PAD = 12 };
-// Room for the verbs a receive finds already received behind the one asked for: as many.
-enum : uint32 { TCA_AHEAD_ROOM = 4 * 32776 };
+// Room for the verbs a receive finds already received behind the one asked for: eight of the
+// largest data verbs a retrieve answer carries (64 KB of payload), so that a restore's data
+// costs a hand-over per half megabyte, not per verb.
+enum : uint32 { TCA_AHEAD_ROOM = 8 * (65536 + 12) };
 
 // Sizes of the area's fixed fields.
 enum : uint32 {

@@ -12,8 +12,8 @@
 enum { PS_WAIT_WRITE = 1, PS_WAIT_READ = 2 };
 // Socket options of the setsockopt entries.
 enum { PS_SO_DEBUG = 1, PS_SO_SNDBUF = 2, PS_SO_RCVBUF = 3, PS_TCP_NODELAY = 4 };
-// Requests of the ioctl entries.
-enum { PS_FIONBIO = 1 };
+// Requests of the ioctl entries: non-blocking on or off; the bytes received and not yet read.
+enum { PS_FIONBIO = 1, PS_FIONREAD = 2 };
 
 // The system's socket functions, over descriptors. Each returns -1 with errno set on failure,
 // as the system call does. Tests and other providers put their own table in place with
@@ -32,7 +32,7 @@ struct psRawSocketFuncs_t {
     int  (*getsockerror)(int fd, int *error);                  // the pending SO_ERROR
     int  (*getpeername)(int fd, uint32 *addr, uint16 *port);
     int  (*getsockname)(int fd, uint32 *addr, uint16 *port);
-    int  (*ioctl)(int fd, int request, int *argument);         // request: PS_FIONBIO
+    int  (*ioctl)(int fd, int request, int *argument);         // request: PS_FIONBIO, PS_FIONREAD
     // Waits up to the time for the descriptor to be ready (mode PS_WAIT_*): 1 ready, 0 time
     // out, -1 error. Any descriptor number works.
     int  (*poll)(int fd, int mode, int32 seconds, int32 microseconds);

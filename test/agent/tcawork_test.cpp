@@ -20,7 +20,7 @@ namespace {
 
 const uint32 kUid = 4242;
 const int32 kParent = 777;
-const uint64 kScb = 64, kArea = 4096, kVerb = 524288, kSize = 589824;
+const uint64 kScb = 64, kArea = 4096, kVerb = 1048576, kSize = 1114112;
 
 struct Segment {
     alignas(16) uint8 bytes[kSize];
@@ -538,11 +538,19 @@ TEST_F(TcaAgentWork, AReceiveTakesTheWholeVerbsAlreadyReceived)
         uint32 ahead;
     };
     std::string full = shortVerb(SESS_BUFFER_SIZE, 7);
+    // Behind the first verb, full verbs and one shorter verb that fill the room exactly.
+    std::vector<std::string> roomFull = {shortVerb(40, 1)};
+    const uint32 room = TCA_AHEAD_ROOM, verbRoom = SESS_BUFFER_SIZE;
+    for (uint32 i = 0; i < room / verbRoom; i++)
+        roomFull.push_back(full);
+    roomFull.push_back(shortVerb(room % verbRoom, 8));
+    const uint32 roomVerbs = (uint32)roomFull.size() - 1;
+    roomFull.push_back(shortVerb(300, 5));
     const std::vector<Case> cases = {
         {"nothing behind", {shortVerb(40, 1)}, "", 0},
         {"two whole verbs behind", {shortVerb(40, 1), shortVerb(60, 2), shortVerb(4, 3)}, "", 2},
         {"a partial verb stays", {shortVerb(40, 1), shortVerb(60, 2)}, shortVerb(80, 4).substr(0, 30), 1},
-        {"the room is full", {shortVerb(40, 1), full, full, full, full, shortVerb(300, 5)}, "", 4},
+        {"the room is full", roomFull, "", roomVerbs},
         {"a verb above the buffer stays", {shortVerb(40, 1), shortVerb(SESS_BUFFER_SIZE + 1, 6)}, "", 0},
     };
     for (const Case &c : cases) {
@@ -567,6 +575,127 @@ TEST_F(TcaAgentWork, AReceiveTakesTheWholeVerbsAlreadyReceived)
     EXPECT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
     EXPECT_EQ(0u, a->aheadCount);
     EXPECT_TRUE(shortVerb(200, 2) == stream);
+}
+
+// A receive buffer of heldRoom bytes: what lies beyond it is the system's (queued), of which
+// queuedShort bytes have not arrived yet.
+uint32 heldRoom = 0, queuedShort = 0;
+int32 streamHeldSmall(commObj *, uint8 *copy, uint32 length)
+{
+    uint32 held = stream.size() < heldRoom ? (uint32)stream.size() : heldRoom;
+    memcpy(copy, stream.data(), held < length ? held : length);
+    return (int32)held;
+}
+int32 streamQueued(commObj *)
+{
+    uint32 held = stream.size() < heldRoom ? (uint32)stream.size() : heldRoom;
+    return (int32)(stream.size() - held - queuedShort);
+}
+
+// Verbs longer than the receive buffer (a restore's data) are taken ahead too once the system
+// has all of their bytes; one still arriving, or whose bytes the system cannot count, stays.
+TEST_F(TcaAgentWork, AVerbLongerThanTheReceiveBufferIsTakenOnceItHasArrived)
+{
+    Sess_o *sess = agent.sess;
+    sess->sessRecvVerb = streamRecv;
+    agent.comm->func.commHeld = streamHeldSmall;
+    TcaObj *a = seg->area();
+    a->smallBuffer = 0;
+    int done = 0;
+    struct Case {
+        const char *what;
+        uint32 room;
+        uint32 shortBy;
+        bool counted;
+        uint32 ahead;
+    };
+    const Case cases[] = {
+        {"all arrived", 1000, 0, true, 2},
+        {"the last byte still on the way", 1000, 1, true, 1},
+        {"the system cannot tell", 1000, 0, false, 0},
+        {"all in the buffer", 100000, 0, false, 2},
+    };
+    const std::string big1 = shortVerb(SESS_BUFFER_SIZE, 2), big2 = shortVerb(20000, 3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        heldRoom = c.room;
+        queuedShort = c.shortBy;
+        agent.comm->func.commQueued = c.counted ? streamQueued : +[](commObj *) -> int32 { return 0; };
+        stream = shortVerb(40, 1) + big1 + big2;
+        ASSERT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+        EXPECT_EQ(c.ahead, a->aheadCount);
+        std::string want = c.ahead >= 1 ? big1 : "";
+        if (c.ahead >= 2)
+            want += big2;
+        EXPECT_TRUE(want == std::string(reinterpret_cast<const char *>(a->ahead), a->aheadUsed));
+    }
+    heldRoom = queuedShort = 0;
+}
+
+// Where each receive of a request put its verb, and with what capacity.
+std::vector<std::pair<const uint8 *, uint32>> recvInto;
+RetCode streamRecvNoted(Sess_o *sess, uint8 *buffer, uint32 capacity)
+{
+    recvInto.emplace_back(buffer, capacity);
+    return streamRecv(sess, buffer, capacity);
+}
+
+// The received verbs go straight where the client reads them (the verb buffer, the small room
+// or the room of verbs received ahead), each receive bounded by the room it fills: no private
+// copy on the way, since a restore's data would cross the memory once more for nothing.
+TEST_F(TcaAgentWork, AReceiveLandsWhereTheClientReadsIt)
+{
+    Sess_o *sess = agent.sess;
+    sess->sessRecvVerb = streamRecvNoted;
+    agent.comm->func.commHeld = streamHeld;
+    TcaObj *a = seg->area();
+    int done = 0;
+    struct Case {
+        const char *what;
+        uint32 small;
+        uint32 smallCapacity;
+        const uint8 *into;
+        uint32 capacity;
+    };
+    const Case cases[] = {
+        {"the verb buffer", 0, 0, seg->bytes + kVerb, SESS_BUFFER_SIZE},
+        {"the small room", 1, 500, a->smallVerb, 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        stream = shortVerb(40, 1) + shortVerb(60, 2) + shortVerb(80, 3);
+        a->smallBuffer = c.small;
+        a->smallCapacity = c.smallCapacity;
+        recvInto.clear();
+        ASSERT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+        ASSERT_EQ(3u, recvInto.size());
+        EXPECT_EQ(c.into, recvInto[0].first);
+        EXPECT_EQ(c.capacity, recvInto[0].second);
+        EXPECT_EQ(a->ahead, recvInto[1].first);
+        EXPECT_EQ(a->ahead + 60, recvInto[2].first);
+        EXPECT_EQ(c.capacity, recvInto[2].second);
+        EXPECT_EQ(0, memcmp(c.into, shortVerb(40, 1).data(), 40));
+        EXPECT_EQ(2u, a->aheadCount);
+        EXPECT_EQ(140u, a->aheadUsed);
+    }
+    // Near the end of the ahead room a receive may fill only what is left of it.
+    const uint32 room = TCA_AHEAD_ROOM, verbRoom = SESS_BUFFER_SIZE;
+    const uint32 fulls = (room - 100) / verbRoom;
+    const uint32 before = 100 + fulls * verbRoom;
+    ASSERT_GE(room - before, 4u) << "the last verb has room for its header";
+    stream = shortVerb(40, 1) + shortVerb(100, 2);
+    for (uint32 i = 0; i < fulls; i++)
+        stream += shortVerb(SESS_BUFFER_SIZE, 3);
+    stream += shortVerb(room - before, 4);
+    a->smallBuffer = 0;
+    recvInto.clear();
+    ASSERT_EQ(0u, tcaAgentServe(&agent, TCA_REQ_RECV, &done));
+    ASSERT_EQ(fulls + 3, recvInto.size());
+    EXPECT_EQ(a->ahead + before, recvInto.back().first);
+    EXPECT_EQ(room - before, recvInto.back().second);
+    EXPECT_LT(recvInto.back().second, verbRoom);
+    EXPECT_EQ(fulls + 2, a->aheadCount);
+    EXPECT_EQ((uint32)TCA_AHEAD_ROOM, a->aheadUsed);
 }
 
 } // namespace

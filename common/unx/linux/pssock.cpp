@@ -143,11 +143,12 @@ static int sysGetsockname(int fd, uint32 *addr, uint16 *port)
 
 static int sysIoctl(int fd, int request, int *argument)
 {
-    if (request != PS_FIONBIO) {
-        errno = EINVAL;
-        return -1;
-    }
-    return ::ioctl(fd, FIONBIO, argument);
+    if (request == PS_FIONBIO)
+        return ::ioctl(fd, FIONBIO, argument);
+    if (request == PS_FIONREAD)
+        return ::ioctl(fd, FIONREAD, argument);
+    errno = EINVAL;
+    return -1;
 }
 
 // poll() on the one descriptor: a descriptor number above 1023 is as good as any other.

@@ -207,6 +207,68 @@ TEST_F(CommTest, HeldBytesAreShownWithoutWaitingAndReadAfter)
     commClose(obj);
 }
 
+// Bytes beyond the receive buffer that the system already has are counted apart from those
+// held, and a read then takes them all without waiting; a closed connection counts none.
+TEST_F(CommTest, BytesTheSystemHoldsBeyondTheBufferAreCounted)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    EXPECT_EQ(0, commQueued(obj)) << "nothing before the open";
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    EXPECT_EQ(0, commQueued(obj));
+    // More than the buffer holds, less than the system takes in before the peer must wait.
+    const uint32 total = TCP_RECV_BUFSIZE + 16384;
+    std::string data(total, 'q');
+    for (uint32 i = 0; i < total; i++)
+        data[i] = (char)(i * 7);
+    peer.send(data);
+    uint8 first[4];
+    ASSERT_EQ(0u, commRead(obj, first, sizeof(first)));
+    uint8 head[8];
+    int64 counted = 0;
+    for (int i = 0; i < 200 && counted < total - 4; i++) {
+        int32 held = commHeld(obj, head, sizeof(head));
+        counted = (int64)held + commQueued(obj);
+        EXPECT_LE(held, (int32)TCP_RECV_BUFSIZE);
+        if (counted < total - 4)
+            usleep(5000);
+    }
+    EXPECT_EQ((int64)total - 4, counted) << "held and queued together are what the peer sent";
+    std::vector<uint8> rest(total - 4);
+    ASSERT_EQ(0u, commRead(obj, rest.data(), total - 4));
+    EXPECT_EQ(0, memcmp(rest.data(), data.data() + 4, total - 4));
+    EXPECT_EQ(0, commQueued(obj));
+    commClose(obj);
+    EXPECT_EQ(0, commQueued(obj)) << "nothing once closed";
+}
+
+// A look at what is held takes from the socket only what its copy lacks: a long read after it
+// then receives the rest straight into its own buffer, not through the connection's.
+TEST_F(CommTest, ALookTakesFromTheSocketOnlyWhatItsCopyLacks)
+{
+    LoopbackPeer peer;
+    commObj *obj = tcpObject("127.0.0.1", peer.port());
+    ASSERT_EQ(0u, commOpen(obj));
+    ASSERT_GE(peer.accept(), 0);
+    peer.send("abcd");
+    uint8 first[4];
+    ASSERT_EQ(0u, commRead(obj, first, sizeof(first)));
+    const std::string data(20000, 'r');
+    peer.send(data);
+    for (int i = 0; i < 200 && commQueued(obj) < (int32)data.size(); i++)
+        usleep(5000);
+    ASSERT_EQ((int32)data.size(), commQueued(obj));
+    uint8 head[12];
+    EXPECT_EQ((int32)sizeof(head), commHeld(obj, head, sizeof(head)));
+    EXPECT_EQ((int32)(data.size() - sizeof(head)), commQueued(obj));
+    EXPECT_EQ((int32)sizeof(head), commHeld(obj, head, sizeof(head))) << "a second look takes nothing more";
+    std::vector<uint8> all(data.size());
+    ASSERT_EQ(0u, commRead(obj, all.data(), (uint32)all.size()));
+    EXPECT_EQ(0, memcmp(all.data(), data.data(), data.size()));
+    commClose(obj);
+}
+
 TEST_F(CommTest, NoReceiveAsksForMoreThanTheLimit)
 {
     struct Case {

@@ -27,6 +27,10 @@ struct FakeComm {
     int peer = -1;                 // the test's end: the server
     int loads = 0, opens = 0, closes = 0, flushes = 0;
     std::vector<uint32> reads;     // lengths the session asked for, in order
+    // Another process writing the buffer meanwhile: these bytes are put at scribbleAt after
+    // every read, whatever the read filled.
+    uint8 *scribbleAt = nullptr;
+    std::string scribble;
     RetCode loadRc = 0, openRc = 0, closeRc = 0, writeRc = 0, flushRc = 0;
 };
 inline FakeComm gFake;
@@ -56,6 +60,8 @@ inline RetCode fakeRead(commObj *, uint8 *buffer, uint32 length)
             return RC_COMM_FAILED;
         done += (uint32)n;
     }
+    if (gFake.scribbleAt != nullptr)
+        memcpy(gFake.scribbleAt, gFake.scribble.data(), gFake.scribble.size());
     return 0;
 }
 

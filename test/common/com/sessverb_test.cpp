@@ -129,6 +129,43 @@ TEST_F(SessVerbTest, HeadersThatCannotBeAVerbCloseTheSession)
     }
 }
 
+// The agent receives into the area its user maps, which the user may write at any time: the
+// receive takes the verb's form and length from the bytes that came off the wire, never from
+// the buffer, and reads exactly the verb, whatever the buffer's header says meanwhile.
+TEST_F(SessVerbTest, AHeaderRewrittenInTheBufferMeanwhileChangesNothing)
+{
+    const std::string body(40, 'b');
+    struct Case {
+        const char *what;
+        std::string wire;
+        std::string scribble;
+        std::vector<uint32> reads;
+    };
+    const Case cases[] = {
+        {"short verb, length made shorter", shortVerb(VB_Data, body), bytes({0x00, 0x08, VB_Data, 0xA5}), {4, 40}},
+        {"short verb, magic spoilt", shortVerb(VB_Data, body), bytes({0x00, 0x2C, VB_Data, 0x00}), {4, 40}},
+        {"extended verb, made short", extendedVerb(VB_ExtendedData, body), bytes({0x00, 0x04, VB_Ping, 0xA5}), {4, 8, 40}},
+        {"extended verb, length made huge", extendedVerb(VB_ExtendedData, body),
+         bytes({0, 0, 8, 0xA5, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF}), {4, 8, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gFake.reads.clear();
+        gFake.scribbleAt = buf;
+        gFake.scribble = c.scribble;
+        serverSends(c.wire + shortVerb(VB_Ping, ""));
+        ASSERT_EQ(0u, recv());
+        gFake.scribbleAt = nullptr;
+        EXPECT_EQ(c.reads, gFake.reads);
+        size_t header = c.wire.size() - body.size();
+        EXPECT_EQ(body, std::string((char *)buf + header, body.size()));
+        // The stream is still in step: the next verb is the ping behind it.
+        ASSERT_EQ(0u, recv());
+        EXPECT_EQ((uint32)VB_Ping, vbCode(buf));
+        EXPECT_TRUE(sess->sessIsSignedOn(sess));
+    }
+}
+
 TEST_F(SessVerbTest, APeerThatClosesMidVerbGivesACleanError)
 {
     serverSends(bytes({0x00, 0x64, VB_Data, 0xA5}) + std::string(10, 'z'));
