@@ -231,9 +231,15 @@ RetCode FileRead(fileStream_t *stream, void *buffer, uint32 length, uint32 *got)
             uint64 offset = (uint64)stream->bytesXfer + served;
             uint32 n;
             if (offset % FS_STAGE_ALIGN == 0 && length - served >= FS_STAGE_SIZE) {
-                uint32 whole = (length - served) / FS_STAGE_ALIGN * FS_STAGE_ALIGN;
-                err = psRead(h->fd, out + served, whole, &n);
-                served += n;
+                // The rest of a large request straight into the caller's buffer, and in the same
+                // read the stage up to the next page boundary: one read per request, and the
+                // file's transfers still end on a page.
+                uint32 want = length - served;
+                err = psReadTwo(h->fd, out + served, want, stream->stage, stageLimitAt(offset + want), &n);
+                uint32 direct = n < want ? n : want;
+                served += direct;
+                stream->stageLen = n - direct;
+                stream->stagePos = 0;
             } else {
                 err = psRead(h->fd, stream->stage, stageLimitAt(offset), &n);
                 stream->stageLen = n;

@@ -57,6 +57,8 @@ int psOpenRead(const char *path, int *fd);
 int psLockShared(int fd);
 // One read of at most len bytes (interrupted reads are repeated); *got 0 at the end of the file.
 int psRead(int fd, void *buffer, uint32 len, uint32 *got);
+// One read into first (firstLen bytes), then on into second: *got is the total. 0 or errno.
+int psReadTwo(int fd, void *first, uint32 firstLen, void *second, uint32 secondLen, uint32 *got);
 // 1 when err is the error a read gets when the file's access was revoked under it.
 int psIsConnAborted(int err);
 // Writes all len bytes unless an error comes first; *done counts what was written.

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include "common/mem/hvkem.h"
 #include "common/unx/virtstat.h"
@@ -95,6 +96,21 @@ int psRead(int fd, void *buffer, uint32 len, uint32 *got)
     *got = 0;
     for (;;) {
         ssize_t n = read(fd, buffer, len);
+        if (n >= 0) {
+            *got = (uint32)n;
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int psReadTwo(int fd, void *first, uint32 firstLen, void *second, uint32 secondLen, uint32 *got)
+{
+    *got = 0;
+    struct iovec iov[2] = {{first, firstLen}, {second, secondLen}};
+    for (;;) {
+        ssize_t n = readv(fd, iov, 2);
         if (n >= 0) {
             *got = (uint32)n;
             return 0;

@@ -174,6 +174,47 @@ TEST(FioHandles, ModesRecordsAndCheckWords)
     fmDeleteFileSpec(spec);
 }
 
+// Requests of every size, alone and after one that leaves the stream off a page boundary, give
+// the file's bytes in order whatever mix of direct and staged reads serves them.
+TEST(FioHandles, ReadsOfAnySizeGiveTheFileInOrder)
+{
+    FioTempDir t;
+    std::string data(3 * 1048576 + 12345, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = char((i * 131 + i / 4096) & 0xff);
+    fioSpit(t.path("big"), data);
+    fileSpec_t *spec = fioSpecFor(t.path("big"));
+    Attrib rec = fileRecord();
+    rec.size = data.size();
+    const uint32 verb = 1048576 - 9;
+    const std::vector<std::vector<uint32>> plans = {
+        {verb}, {verb - 1, verb}, {1, verb}, {4096}, {65536}, {65537}, {7, 65536, 4095},
+        {1048576}, {3 * 1048576}, {100000, 1},
+    };
+    for (const auto &plan : plans) {
+        hlHandle_t *h = nullptr;
+        uint64 size = 0;
+        ASSERT_EQ(RC_OK, HlOpen(spec, &rec, FH_MODE_READ, 0, &size, &h));
+        fileStream_t *s = nullptr;
+        ASSERT_EQ(RC_OK, FileOpen(spec, &rec, FH_MODE_READ, &size, &s, h));
+        std::string got;
+        std::vector<char> buf(3 * 1048576 + 1);
+        for (size_t k = 0; got.size() < data.size(); k++) {
+            uint32 want = plan[k < plan.size() ? k : plan.size() - 1];
+            uint32 n = 0;
+            ASSERT_EQ(RC_OK, FileRead(s, buf.data(), want, &n));
+            ASSERT_LE(n, want);
+            if (n == 0)
+                break;
+            got.append(buf.data(), n);
+        }
+        EXPECT_EQ(data.size(), got.size()) << plan[0];
+        EXPECT_TRUE(got == data) << plan[0];
+        EXPECT_EQ(RC_OK, FileClose(s));
+        EXPECT_EQ(RC_OK, HlClose(h));
+    }
+}
+
 TEST(FioHandles, ARestoreNeverWritesThroughALinkInTheDestination)
 {
     FioTempDir t;
