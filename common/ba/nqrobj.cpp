@@ -428,9 +428,6 @@ RetCode ProcessInsNormVerb(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         if (found && groupDest != nullptr) {
             if (strcmp(rd->destSpec->fs, groupDest->fs) == 0) {
                 rd->linkTargetSpec = groupDest;
-                const char *t = fmGetFullName(groupDest);
-                snprintf(rd->linkTargetName, sizeof rd->linkTargetName, "%s",
-                         t != nullptr ? t : "");
                 rd->inProgress = bFalse;
                 return RC_OK;
             }

@@ -532,6 +532,20 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     if (rc != RC_OK)
         return rc;
     hlGroup_t *match = rpFindLinkGroup(obj, attrib, fsID, obj->runOps->sameLink);
+    restEntry_t *first = match != nullptr ? obj->entries[match->index] : nullptr;
+    // Only a file this restore has written can take a further name: a first member cut off
+    // with its stream, refused or failed leaves the next one to come from its own data.
+    restEntry_t *source = first;
+    while (source != nullptr && !source->done)
+        source = source->nextLink;
+    if (source != nullptr) {
+        // The name is linked to the written file at once (or, on another file space, comes
+        // from its own data): a later member finds the same source, so it needs no entry.
+        *found = 1;
+        if (groupDest != nullptr)
+            *groupDest = GetDestName(source);
+        return RC_OK;
+    }
     restEntry_t *e = nullptr;
     rc = obj->runOps->makeRestList(obj, spec, fsID, path, name, (uint32)dest->connection,
                                    (uint8)dest->tsaType, (uint8)dest->nameSpace, dest->fs,
@@ -542,18 +556,7 @@ RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path
     }
     if (entry != nullptr)
         *entry = e;
-    if (match != nullptr) {
-        restEntry_t *first = obj->entries[match->index];
-        // Only a file this restore has written can take a further name: a first member cut off
-        // with its stream, refused or failed leaves the next one to come from its own data.
-        restEntry_t *source = first;
-        while (source != nullptr && !source->done)
-            source = source->nextLink;
-        if (source != nullptr) {
-            *found = 1;
-            if (groupDest != nullptr)
-                *groupDest = GetDestName(source);
-        }
+    if (first != nullptr) {
         e->nextLink = first->nextLink;
         first->nextLink = e;
         obj->numChained++;

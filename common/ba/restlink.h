@@ -25,8 +25,9 @@ fileSpec_t *GetDestName(restEntry_t *entry);
 // Registers one hard-linked object of a restore without query: *found 1 and *groupDest (a new
 // specification of the group's link source) when its group has a member whose file this restore
 // has written (marked done, see rpLinkSourceWritten); otherwise the object is to be restored from
-// its own data. *entry (when given) receives the new entry. 0, RC_NO_MEMORY, or the entry
-// maker's code (the list is then gone).
+// its own data. *entry (when given) receives the new entry; a found object gets none (a later
+// member finds the same source). 0, RC_NO_MEMORY, or the entry maker's code (the list is then
+// gone).
 RetCode rpAddHL(RestoreObj *obj, restSpec_t *spec, uint32 fsID, const char *path, const char *name,
                 fileSpec_t *dest, Attrib *attrib, ServerAttrib *sAttr, int *found,
                 fileSpec_t **groupDest, restEntry_t **entry = nullptr);

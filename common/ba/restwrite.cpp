@@ -508,7 +508,6 @@ void rcSetupRestData(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     rd->restartItemFound = 0;
     rd->failed = bFalse;
     rd->linkTargetSpec = nullptr;
-    rd->linkTargetName[0] = '\0';
     rd->lastObjName[0] = '\0';
     rd->lastObjDone = bFalse;
     rd->tempSpec = nullptr;

@@ -59,7 +59,6 @@ typedef struct RestData_t {
     uint32 noQuery;
     uint32 linkGroupFlag;
     fileSpec_t *linkTargetSpec;
-    char linkTargetName[1283];
     // The object's entry in its hard-link group (null when it has none): marked once its file
     // is in place, so that later names link to a file this restore has written.
     struct restEntry_t *linkEntry;

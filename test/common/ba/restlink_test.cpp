@@ -158,7 +158,9 @@ TEST_F(HardLinks, ExistingLinksAsked)
 
 // Hard-linked objects of a restore without query: one group entry with its chained members; a
 // member links only to one whose file this restore has written, so when the first name was not
-// written (cut off, failed) the next comes from its own data and becomes the link source.
+// written (cut off, failed) the next comes from its own data and becomes the link source. A
+// member that finds its source is linked at once and keeps no entry: the list holds only the
+// names that come from their own data.
 TEST_F(HardLinks, RegisteredIntoGroups)
 {
     struct Obj {
@@ -181,13 +183,14 @@ TEST_F(HardLinks, RegisteredIntoGroups)
         restEntry_t *entry = nullptr;
         ASSERT_EQ(0u, rpAddHL(obj, &spec, 3, "/h", o.name, dest, &a, nullptr, &found, &groupDest,
                               &entry));
-        ASSERT_NE(nullptr, entry);
-        EXPECT_STREQ(o.name, entry->name);
         EXPECT_EQ(o.found, found);
         if (o.found) {
+            EXPECT_EQ(nullptr, entry);
             ASSERT_NE(nullptr, groupDest);
             EXPECT_STREQ(o.source, groupDest->ll);
         } else {
+            ASSERT_NE(nullptr, entry);
+            EXPECT_STREQ(o.name, entry->name);
             EXPECT_EQ(nullptr, groupDest);
         }
         fmDeleteFileSpec(groupDest);
@@ -195,11 +198,12 @@ TEST_F(HardLinks, RegisteredIntoGroups)
             rpLinkSourceWritten(entry);
     }
     EXPECT_EQ(2u, obj->numEntries);
-    EXPECT_EQ(4u, obj->numChained);
-    ASSERT_NE(nullptr, obj->entries[0]->nextLink);
-    EXPECT_STREQ("/w", obj->entries[0]->nextLink->name);
-    EXPECT_STREQ("/y", obj->entries[0]->nextLink->nextLink->name);
+    EXPECT_EQ(1u, obj->numChained);
+    EXPECT_EQ(nullptr, obj->entries[0]->nextLink);
     EXPECT_STREQ("/p", obj->entries[1]->name);
+    ASSERT_NE(nullptr, obj->entries[1]->nextLink);
+    EXPECT_STREQ("/q", obj->entries[1]->nextLink->name);
+    EXPECT_EQ(nullptr, obj->entries[1]->nextLink->nextLink);
     fmDeleteFileSpec(dest);
 }
 
