@@ -1,8 +1,10 @@
 // The restore dialogs in-process: file exists, destination, options with forced choices, point in time and date lines, date range, restartable restores; answers from timeouts, the missing-text scan and the pictures.
 #include "test/gui/guitest.h"
+#include <Xm/Label.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +103,20 @@ std::string labelOf(Widget l)
     std::string out = t ? t : "";
     XtFree(t);
     return out;
+}
+
+// The texts of every label and button below w, in the widget tree's order.
+void labelsBelow(Widget w, std::vector<std::string> &out)
+{
+    if (XtIsSubclass(w, xmLabelWidgetClass))
+        out.push_back(labelOf(w));
+    if (!XtIsComposite(w))
+        return;
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; i++)
+        labelsBelow(children[i], out);
 }
 
 // A radio button chosen as by a click: the box switches the others off and tells its owner.
@@ -472,6 +488,16 @@ TEST_F(RestDlgTest, DestinationRetrieveFormHasItsNamesAndTexts)
         EXPECT_EQ(0, d->ciPathBox()->getActiveButton());
         EXPECT_EQ(dUnxTextGet(15524), labelOf(d->ciPathBox()->getButton(0)->getWidget()));
         EXPECT_EQ(dUnxTextGet(15518), labelOf(d->ciPathBox()->getButton(3)->getWidget()));
+        // Archived copies were never backed up: no text of the retrieve form says so.
+        std::vector<std::string> texts;
+        labelsBelow(d->getShellWidget(), texts);
+        EXPECT_FALSE(texts.empty());
+        for (std::string t : texts) {
+            for (char &c : t)
+                c = char(tolower((unsigned char)c));
+            for (const char *word : {"backed up", "back up", "backup"})
+                EXPECT_EQ(std::string::npos, t.find(word)) << t;
+        }
         // The caption keeps the dialogs' margin from the top edge.
         hvGuiSettle();
         EXPECT_GE(hvGuiWhere(find(d, "*caption")).y1 - hvGuiWhere(d->getWidget()).y1, int(D_DIALOG_MARGIN));
