@@ -100,6 +100,8 @@ DFileExistsDialog::DFileExistsDialog(MotifComponent *parent, hvBool_t denied)
     // The window manager's close stops the run, as Cancel does.
     area->AddButton("res1033", 15590, cancel_button_cb, this, 1);
     dAddHelpButton(area, windowName(denied));
+    // Return keeps the local file: the answer that loses nothing.
+    area->setDefaultButton(1);
     area->Arrange();
     setWMStyle(0, 0, 0, 0);
     DUnxHelp::InstallHelpCallback(getWidget());

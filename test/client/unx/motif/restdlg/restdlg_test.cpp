@@ -574,6 +574,18 @@ TEST_F(RestDlgTest, ReturnPressesOkInTheDestinationAndOptionsDialogs)
     waiting = nullptr;
     EXPECT_FALSE(stayed);
     DRestoreOptionsDialog::ciSetShownHook(nullptr);
+    // Return in the file-exists prompt keeps the local file, in both of its forms.
+    for (int denied : {0, 1}) {
+        SCOPED_TRACE(denied);
+        stayed = false;
+        DFileExistsDialog::ciSetShownHook([](DFileExistsDialog *d) {
+            returnIn(d, [d] { return d->ciApplyToAll()->getWidget(); }, "PrimitiveParentActivate", &stayed);
+        });
+        EXPECT_EQ(142, DFileExistsDialog::ciDoFileExists("a", "/a", "", "", "/a", "", "", denied, nullptr, nullptr));
+        waiting = nullptr;
+        EXPECT_FALSE(stayed);
+    }
+    DFileExistsDialog::ciSetShownHook(nullptr);
 }
 
 TEST_F(RestDlgTest, OptionsSensitivityRuleAndWrites)
