@@ -9,6 +9,7 @@
 #include "common/opt/opterror.h"
 #include "common/opt/optobj.h"
 #include "common/opt/opttable.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/trace.h"
 #include "common/ut/hvrc.h"
 
@@ -100,7 +101,7 @@ static int clientOption(int index, char *arg)
         OutMsg(8017, 0, index, shownArg(arg + 1).c_str());
         rc = ADM_RC_BADOPT;
     }
-    memset(val, 0, sizeof(val));
+    hvWipe(val, sizeof(val));
     return rc;
 }
 
@@ -252,7 +253,7 @@ int ProcessAllOptions(int argc, char **argv)
     if (rc == 0)
         rc = processFile(OPT_PROC_SYSTEM, err);
     memcpy(o->curVerifier, given, sizeof(given));
-    explicit_bzero(given, sizeof(given));
+    hvWipe(given, sizeof(given));
     delete_optError(err);
     return rc;
 }
