@@ -72,8 +72,13 @@ protected:
     uintmax_t dataBytes()
     {
         uintmax_t n = 0;
-        for (auto &e : std::filesystem::directory_iterator(server.storeDir() + "/data"))
-            n += e.file_size();
+        for (auto &e : std::filesystem::directory_iterator(server.storeDir() + "/data")) {
+            // The server may remove a pack between the listing and the look at its size: gone.
+            std::error_code ec;
+            uintmax_t size = e.file_size(ec);
+            if (!ec)
+                n += size;
+        }
         return n;
     }
 
