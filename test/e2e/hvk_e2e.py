@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Click-throughs of hvk on a virtual display with mwm against a stand-in server of its own: sign-on, the hub's forms, passwords, help, trace, option errors, signals.
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -213,9 +214,27 @@ def test_option_error(fx):
     check(rc == 400 % 256, "the status is the option error's code modulo 256, %s" % rc)
 
 
+def last_access(texts):
+    """The value beside "Last access:" in Connection Information's texts."""
+    at = texts.index("Last access:") if "Last access:" in texts else len(texts)
+    return next((t for t in texts[at + 1:] if t != "dummylabel"), "")
+
+
+def real_date_time(text):
+    return re.fullmatch(r"\d\d/\d\d/\d\d +\d\d:\d\d:\d\d", text) is not None and not text.startswith("00/00/00")
+
+
 def test_password_and_conninfo(fx):
     h = fx.start()
     sign_on(h)
+    # The node's first session: the server sends its registration time as the last access.
+    menu(h, FILE, "res1045")
+    h.wait_window("res3700")
+    texts = h.texts("res3700")
+    check(real_date_time(last_access(texts)), "the first session's last access is a date and time", str(texts))
+    h.click("res3700/ok-button")
+    h.wait_window("res3700", gone=True)
+
     menu(h, UTILITIES, "res1011")
     dlg = h.wait_window("res2200")
     shot(h, "change-password", dlg)
@@ -251,6 +270,7 @@ def test_password_and_conninfo(fx):
     check("NODE1" in texts, "the node shows", str(texts))
     check(any(t and t not in ("NODE1", "root") and t.isupper() for t in texts[8:]), "the server name shows",
           str(texts))
+    check(real_date_time(last_access(texts)), "the last access is a date and time", str(texts))
     shot(h, "connection-info", info)
     h.click("res3700/ok-button")
     h.wait_window("res3700", gone=True)
