@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Click-throughs of hvk on a virtual display with mwm against a stand-in server of its own: sign-on, the hub's forms, passwords, help, trace, option errors, signals.
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -37,11 +38,11 @@ class Fixture:
             self.close()
             raise
 
-    def write_options(self, extra=""):
+    def write_options(self, extra="", access="prompt"):
         with open(os.path.join(self.holv, "hvk.sys"), "w") as f:
             f.write("SERVERNAME TEST\nTCPSERVERADDRESS 127.0.0.1\nTCPPORT %d\n" % self.server.port)
             f.write(extra)
-            f.write("NODENAME NODE1\nPASSWORDACCESS prompt\n")
+            f.write("NODENAME NODE1\nPASSWORDACCESS %s\n" % access)
         with open(os.path.join(self.holv, "hvk.opt"), "w") as f:
             f.write("SERVERNAME TEST\n")
 
@@ -213,9 +214,27 @@ def test_option_error(fx):
     check(rc == 400 % 256, "the status is the option error's code modulo 256, %s" % rc)
 
 
+def last_access(texts):
+    """The value beside "Last access:" in Connection Information's texts."""
+    at = texts.index("Last access:") if "Last access:" in texts else len(texts)
+    return next((t for t in texts[at + 1:] if t != "dummylabel"), "")
+
+
+def real_date_time(text):
+    return re.fullmatch(r"\d\d/\d\d/\d\d +\d\d:\d\d:\d\d", text) is not None and not text.startswith("00/00/00")
+
+
 def test_password_and_conninfo(fx):
     h = fx.start()
     sign_on(h)
+    # The node's first session: the server sends its registration time as the last access.
+    menu(h, FILE, "res1045")
+    h.wait_window("res3700")
+    texts = h.texts("res3700")
+    check(real_date_time(last_access(texts)), "the first session's last access is a date and time", str(texts))
+    h.click("res3700/ok-button")
+    h.wait_window("res3700", gone=True)
+
     menu(h, UTILITIES, "res1011")
     dlg = h.wait_window("res2200")
     shot(h, "change-password", dlg)
@@ -251,11 +270,74 @@ def test_password_and_conninfo(fx):
     check("NODE1" in texts, "the node shows", str(texts))
     check(any(t and t not in ("NODE1", "root") and t.isupper() for t in texts[8:]), "the server name shows",
           str(texts))
+    check(real_date_time(last_access(texts)), "the last access is a date and time", str(texts))
     shot(h, "connection-info", info)
     h.click("res3700/ok-button")
     h.wait_window("res3700", gone=True)
     menu(h, FILE, "res1001")
     check(h.wait(20) == 0, "Exit ends hvk with 0")
+
+
+def test_generated_password_first_signon(fx):
+    """PASSWORDACCESS generate run by root with no stored password yet: the first start asks for
+    the password (or takes -password), stores it once the server accepts it, and later starts ask
+    nothing. A refused one stores nothing; once a password is stored it wins over a given one."""
+    if os.geteuid() != 0:
+        print("SKIPPED: only root handles the stored password itself")
+        sys.exit(77)
+    pwdir = os.path.join(fx.dir, "passwords") + "/"
+    os.makedirs(pwdir)
+    fx.write_options("PASSWORDDIR %s\n" % pwdir, access="generate")
+
+    def stored():
+        names = os.listdir(pwdir)
+        check(len(names) == 1, "one password is stored: %s" % names)
+        data = open(os.path.join(pwdir, names[0]), "rb").read()
+        check(b"secret" not in data.lower(), "the stored password is not readable text")
+
+    def exit_hub(h, how):
+        menu(h, FILE, "res1001")
+        check(h.wait(20) == 0, "%s: Exit ends hvk with 0" % how)
+
+    def no_prompt(h, how):
+        hub = h.wait_window("res30000")
+        check(not any(w[0] in ("res2000", "res2100") for w in h.windows()), "%s: nothing asks" % how, str(hub))
+
+    # A refused password, given or typed, is asked for again; Cancel then ends hvk, nothing kept.
+    h = fx.start("-password=wrong")
+    h.wait_window("res2100")
+    h.type_into("res2100/res2004", "wrong")
+    h.click("res2100/res2003")
+    h.wait_window("res2100")
+    h.click("res2100/res1033")
+    answer_box(h)
+    rc = h.wait(20)
+    check(rc not in (None, 0), "a cancelled sign-on ends non-zero, status %s" % rc)
+    check(os.listdir(pwdir) == [], "a refused password is not stored: %s" % os.listdir(pwdir))
+
+    # The password dialog's answer signs on and is stored; the next start asks nothing.
+    h = fx.start()
+    h.wait_window("res2100")
+    h.type_into("res2100/res2004", "secret")
+    h.click("res2100/res2003")
+    h.wait_window("res30000")
+    stored()
+    exit_hub(h, "typed")
+    h = fx.start()
+    no_prompt(h, "stored")
+    exit_hub(h, "stored")
+
+    # With nothing stored, -password answers the first request in place of the dialog.
+    shutil.rmtree(pwdir)
+    os.makedirs(pwdir)
+    h = fx.start("-password=secret")
+    no_prompt(h, "given")
+    stored()
+    exit_hub(h, "given")
+    h = fx.start("-password=wrong")
+    no_prompt(h, "stored over given")
+    exit_hub(h, "stored over given")
+    stored()
 
 
 def test_help_and_trace(fx):
