@@ -95,21 +95,6 @@ static uint32 DoConnectionInfo(const loginStruct_t *l)
     return 0;
 }
 
-// With PASSWORDACCESS GENERATE the password given with -password is not the session's: it is
-// asked for only when no password is stored yet, and then taken (once: a refused one must not
-// be tried again) as the answer a prompt would give, to be stored once the server accepts it.
-static bool givenPassword(char *password, uint16 size)
-{
-    static bool offered = false;
-    clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
-    if (offered || o == nullptr || o->passwordaccess != SESS_PASSWORD_GENERATE ||
-        o->curVerifier[0] == '\0' || password == nullptr || size == 0)
-        return false;
-    offered = true;
-    snprintf(password, size, "%s", o->curVerifier);
-    return true;
-}
-
 static int interrupted()
 {
     return clcInterrupted != 0;
@@ -128,7 +113,7 @@ static const clLoginProgram_t program = {
     .checkInterrupt = clcCheckInterrupt,
     .login = DoLoginDialog,
     .expiredNotice = expiredNotice,
-    .givenPassword = givenPassword,
+    .givenPassword = loginTakeGivenPassword,
     .registration = DoOpenRegDialog,
     .connectionInfo = DoConnectionInfo,
     .status = statusLines,

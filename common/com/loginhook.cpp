@@ -1,7 +1,10 @@
 // gsLoginCallback through the host record, its default for programs with nobody to ask, and the
 // status-report helper.
 #include "common/com/loginhook.h"
+#include <cstdio>
 #include <cstring>
+#include "common/com/sessobj.h"
+#include "common/opt/optobj.h"
 #include "common/ut/hvhost.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
@@ -39,4 +42,16 @@ void loginReportStatus(uint16 subCode, const char *nodeName, const char *insert)
     login.u.status.subCode = subCode;
     login.u.status.insert = insert;
     gsLoginCallback(LOGIN_REQ_STATUS, &login);
+}
+
+bool loginTakeGivenPassword(char *password, uint16 size)
+{
+    static bool offered = false;
+    clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
+    if (offered || o == nullptr || o->passwordaccess != SESS_PASSWORD_GENERATE ||
+        o->curVerifier[0] == '\0' || password == nullptr || size == 0)
+        return false;
+    offered = true;
+    snprintf(password, size, "%s", o->curVerifier);
+    return true;
 }

@@ -116,3 +116,9 @@ uint32 gsLoginCallback(uint16 request, loginStruct_t *login);
 
 // Status report (request 6) with an optional node name and insert; the hook's answer is not used.
 void loginReportStatus(uint16 subCode, const char *nodeName, const char *insert);
+
+// With PASSWORDACCESS GENERATE the password given with -password is not the session's: it is
+// asked for only when no password is stored yet, and then taken (once: a refused one must not
+// be tried again) as the answer a prompt would give, to be stored once the server accepts it.
+// True when it filled password.
+bool loginTakeGivenPassword(char *password, uint16 size);

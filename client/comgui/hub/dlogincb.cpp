@@ -1,10 +1,7 @@
 // hvk's host record: the session's login, password, registration and connection requests answered through the prompts.
 #include "client/comgui/hub/guiseams.h"
-#include <cstdio>
 #include "common/com/loginhook.h"
-#include "common/com/sessobj.h"
 #include "common/nls/nlmsg.h"
-#include "common/opt/optobj.h"
 #include "common/ut/hvhost.h"
 #include "common/ut/hvwipe.h"
 
@@ -36,21 +33,6 @@ void notice(GuiPrompts *prompts, uint16 subCode, const char *insert)
         }
 }
 
-// With PASSWORDACCESS GENERATE the password given with -password is not the session's: it is
-// asked for only when no password is stored yet, and then taken (once: a refused one must not
-// be tried again) as the dialog's answer, to be stored once the server accepts it.
-bool givenPassword(char *password, uint16 size)
-{
-    static bool offered = false;
-    clientOptions *o = optionObjectP != nullptr ? optionObjectP->values : nullptr;
-    if (offered || o == nullptr || o->passwordaccess != SESS_PASSWORD_GENERATE || o->curVerifier[0] == '\0' ||
-        password == nullptr || size == 0)
-        return false;
-    offered = true;
-    snprintf(password, size, "%s", o->curVerifier);
-    return true;
-}
-
 uint32 answer(uint16 request, loginStruct_t *block, GuiPrompts *prompts)
 {
     // Without anybody to ask, what needs an answer is cancelled.
@@ -76,7 +58,7 @@ uint32 answer(uint16 request, loginStruct_t *block, GuiPrompts *prompts)
     }
     case LOGIN_REQ_PASSWORD: {
         auto &p = block->u.needPassword;
-        if (givenPassword(p.password, p.passwordSize))
+        if (loginTakeGivenPassword(p.password, p.passwordSize))
             return 0;
         uint32 rc = uint32(prompts->doPassword(p.nodeName, p.password, p.passwordSize));
         if (rc != 0 && p.password)
