@@ -13,7 +13,6 @@
 
 static const char trSrcFile[] = "apiupd.cpp";
 
-enum : uint32 { API_RC_BAD_DELTYPE = 2023, API_RC_NO_COPYGROUP = 2081, API_RC_UPD_ACTION = 2012 };
 enum { API_ATTR_HDR = 20 };
 
 static fileSpec_t *specOf(ApiSessBlock *blk, const ApiObjName *name, int16 *rc)
@@ -121,7 +120,7 @@ extern "C" int16_t hvkUpdateObj(uint32_t handle, uint32_t sendType, void *sendBu
     if (rc != 0)
         return rc;
     if ((action & (HVK_UPD_OWNER | HVK_UPD_INFO)) == 0)
-        return (int16)API_RC_UPD_ACTION;
+        return (int16)API_RC_BAD_ACTION;
     rc = hvkBeginTxn(handle);
     if (rc != 0)
         return rc;
