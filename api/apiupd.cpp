@@ -83,7 +83,7 @@ static int16 queryActive(uint32 handle, const ApiObjName *name, ApiObjAttr *attr
         blk.bufferLen = sizeof(resp);
         blk.bufferPtr = reinterpret_cast<char *>(&resp);
         rc = hvkGetNextQObj(handle, &blk);
-        if (rc != (int16)HVK_RC_MORE_DATA)
+        if (rc != (int16)API_RC_MORE_DATA)
             break;
         first = false;
         if (attr->sizeEstimate.hi == 0 && attr->sizeEstimate.lo == 0)
