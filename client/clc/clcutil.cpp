@@ -307,7 +307,8 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
     int withByte = 0, nameOnly = 0;
     unsigned msg;
     switch (rc) {
-    case 139: case 145: case 146: case 147: case 150: case 151: case 157:
+    case RC_VERB_BUFFER_SMALL: case RC_PAT_INVALID: case RC_PAT_NO_ROOM: case RC_PAT_OPEN_END:
+    case RC_SDB_VERSION: case RC_SDB_DAMAGED: case RC_CONFIRM_NO:
         msg = 14014;
         withByte = (rc & 0xFF) != 0;
         break;
