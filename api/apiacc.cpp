@@ -18,10 +18,6 @@
 
 static const char trSrcFile[] = "apiacc.cpp";
 
-enum : uint32 {
-    API_RC_BAD_ACCESS_TYPE = 2110, API_RC_ACCESS_QRY_FAILED = 2111, API_RC_NO_BACKUP_MATCH = 2112,
-    API_RC_NO_ARCHIVE_MATCH = 2113, API_RC_ACCESS_NO_SPEC = 2114
-};
 enum { API_RULES_FIRST = 10, API_RULES_GROW = 5, API_RULES_HDR = 4 };
 
 // The rule block: its capacity, two bytes of padding, then the records.

@@ -15,10 +15,6 @@
 
 static const char trSrcFile[] = "apifs.cpp";
 
-enum : uint32 {
-    API_RC_FS_EMPTY_NAME = 2027, API_RC_FS_REGISTERED = 2062, API_RC_FS_NOT_REGISTERED = 2060,
-    API_RC_BAD_REPOSITORY = 2015, API_RC_BAD_ACTION = 2012, API_RC_FS_FIELD_TOO_LONG = 2106
-};
 enum { API_TYPE_PREFIX_LEN = 4, API_TYPE_FIELD = 32, API_OLD_HDR_LEN = 8, API_HDR_MARK = 7 };
 static const char typePrefix[] = "API:";
 

@@ -285,7 +285,7 @@ static int16 RestoreObj(ApiGetInfo *gi, Sess_o *sess, DataBlk *block)
             }
         }
         if (rc != 0) {
-            if (rc != (int16)HVK_RC_MORE_DATA)
+            if (rc != (int16)API_RC_MORE_DATA)
                 gi->objEnded = 1;
             return rc;
         }
@@ -321,14 +321,14 @@ extern "C" int16_t hvkGetObj(uint32_t handle, hvkUint64 *objId, DataBlk *block)
         return rc;
     InitGetInfo(gi);
     if (block == nullptr) {
-        rc = (int16)HVK_RC_MORE_DATA;
+        rc = (int16)API_RC_MORE_DATA;
     } else if (block->version != HVK_DATABLK_VERSION) {
         return (int16)API_RC_BAD_VERSION;
     } else {
         block->numBytes = 0;
         // A block with no room only positions, as a NULL block does.
         if (block->bufferPtr == nullptr || block->bufferLen == 0) {
-            rc = (int16)HVK_RC_MORE_DATA;
+            rc = (int16)API_RC_MORE_DATA;
         } else {
             rc = RestoreObj(gi, sess, block);
             while (rc == API_MOUNT_RETRY && gi->mountWait && gi->txnOpen)
@@ -336,7 +336,7 @@ extern "C" int16_t hvkGetObj(uint32_t handle, hvkUint64 *objId, DataBlk *block)
         }
         TRACE(TR_API, "hvkGetObj: DataBlk.numBytes = %lu.\n", (unsigned long)block->numBytes);
     }
-    if (rc != (int16)HVK_RC_MORE_DATA && rc != (int16)RC_FINISHED)
+    if (rc != (int16)API_RC_MORE_DATA && rc != (int16)RC_FINISHED)
         return rc;
     int16 commit = anFinishStateMachine(anchor);
     return commit != 0 ? commit : rc;
@@ -366,7 +366,7 @@ extern "C" int16_t hvkGetData(uint32_t handle, DataBlk *block)
     if (gi == nullptr)
         return (int16)RC_API_OUT_OF_SEQ;
     rc = gi->objEnded ? (int16)RC_FINISHED : RestoreObj(gi, blk->sess, block);
-    if (rc != (int16)HVK_RC_MORE_DATA && rc != (int16)RC_FINISHED)
+    if (rc != (int16)API_RC_MORE_DATA && rc != (int16)RC_FINISHED)
         return rc;
     TRACE(TR_API, "hvkGetData: DataBlk.numBytes = %lu.\n", (unsigned long)block->numBytes);
     int16 commit = anFinishStateMachine(anchor);

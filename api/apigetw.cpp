@@ -50,7 +50,7 @@ int16 ApiWrite(ApiGetInfo *gi, const uint8 *bytes, uint32 length, DataBlk *block
         }
         const uint32 room = block->bufferLen - block->numBytes;
         if (room == 0) {
-            rc = (int16)HVK_RC_MORE_DATA;
+            rc = (int16)API_RC_MORE_DATA;
             break;
         }
         uint64 n = length - pos;
@@ -111,7 +111,7 @@ static RetCode toCaller(odReader_t *r, const uint8 *bytes, uint32 len, uint32 *t
 static RetCode callerFull(odReader_t *r)
 {
     const DataBlk *block = static_cast<ApiGetInfo *>(r->ctx)->block;
-    return block->bufferLen == block->numBytes ? (RetCode)HVK_RC_MORE_DATA : (RetCode)0;
+    return block->bufferLen == block->numBytes ? (RetCode)API_RC_MORE_DATA : (RetCode)0;
 }
 
 // The object's reader, made with its first verb.

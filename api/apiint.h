@@ -17,6 +17,8 @@ static_assert(unsigned(HVK_RC_BAD_HANDLE) == RC_API_BAD_HANDLE);
 static_assert(unsigned(HVK_RC_OUT_OF_SEQUENCE) == RC_API_OUT_OF_SEQ);
 static_assert(unsigned(HVK_RC_BAD_VERSION) == API_RC_BAD_VERSION);
 static_assert(unsigned(HVK_RC_AUTH_FAILURE) == RC_AUTH_FAILURE);
+static_assert(unsigned(HVK_RC_PSWD_EXPIRED) == RC_SIGNON_PSWD_EXPIRED);
+static_assert(unsigned(HVK_RC_MORE_DATA) == API_RC_MORE_DATA);
 
 enum : uint32 { AN_MAGIC = 0x22222222u, SB_MAGIC = 0x11111111u };
 

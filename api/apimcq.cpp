@@ -146,5 +146,5 @@ int16 GetNextMC(ApiQueryInfo *qi, Sess_o *sess, DataBlk *block)
         if (save->classList[save->listPos] == nullptr)
             save->done = 1;
     }
-    return (int16)HVK_RC_MORE_DATA;
+    return (int16)API_RC_MORE_DATA;
 }

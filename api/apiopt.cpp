@@ -252,13 +252,13 @@ void ApiReportOptionError(int16 rc, optError *err)
     case RC_NO_MEMORY:
         nlprintf(1098, err->keyword);
         break;
-    case 600:
+    case RC_FS_REG_FAILED:
         nlprintf(1131, err->keyword);
         break;
-    case 601:
+    case DCG_RC_FS_UNUSABLE:
         nlprintf(1130, err->keyword);
         break;
-    case 162:
+    case RC_FS_NOT_REGISTERED:
         nlprintf(1251, err->keyword);
         break;
     default:

@@ -503,7 +503,7 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
     case HVK_QRY_MGMTCLASS:
         TRACE(TR_API, "hvkGetNextQObj for Mgmt Class\n");
         rc = GetNextMC(qi, blk->sess, dataBlk);
-        if (rc == (int16)HVK_RC_MORE_DATA || rc == (int16)RC_FINISHED)
+        if (rc == (int16)API_RC_MORE_DATA || rc == (int16)RC_FINISHED)
             anFinishStateMachine(anchor);
         return rc;
     default:
@@ -516,9 +516,9 @@ extern "C" int16_t hvkGetNextQObj(uint32_t handle, DataBlk *dataBlk)
         qi->answerEnded = 1;
     if (rc == 0) {
         dataBlk->numBytes = size;
-        rc = (int16)HVK_RC_MORE_DATA;
+        rc = (int16)API_RC_MORE_DATA;
     }
-    if (rc == (int16)HVK_RC_MORE_DATA || rc == (int16)RC_FINISHED)
+    if (rc == (int16)API_RC_MORE_DATA || rc == (int16)RC_FINISHED)
         anFinishStateMachine(anchor);
     return rc;
 }

@@ -13,7 +13,6 @@
 
 static const char trSrcFile[] = "apiupd.cpp";
 
-enum : uint32 { API_RC_BAD_DELTYPE = 2023, API_RC_NO_COPYGROUP = 2081, API_RC_UPD_ACTION = 2012 };
 enum { API_ATTR_HDR = 20 };
 
 static fileSpec_t *specOf(ApiSessBlock *blk, const ApiObjName *name, int16 *rc)
@@ -84,7 +83,7 @@ static int16 queryActive(uint32 handle, const ApiObjName *name, ApiObjAttr *attr
         blk.bufferLen = sizeof(resp);
         blk.bufferPtr = reinterpret_cast<char *>(&resp);
         rc = hvkGetNextQObj(handle, &blk);
-        if (rc != (int16)HVK_RC_MORE_DATA)
+        if (rc != (int16)API_RC_MORE_DATA)
             break;
         first = false;
         if (attr->sizeEstimate.hi == 0 && attr->sizeEstimate.lo == 0)
@@ -121,7 +120,7 @@ extern "C" int16_t hvkUpdateObj(uint32_t handle, uint32_t sendType, void *sendBu
     if (rc != 0)
         return rc;
     if ((action & (HVK_UPD_OWNER | HVK_UPD_INFO)) == 0)
-        return (int16)API_RC_UPD_ACTION;
+        return (int16)API_RC_BAD_ACTION;
     rc = hvkBeginTxn(handle);
     if (rc != 0)
         return rc;

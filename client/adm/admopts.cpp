@@ -208,17 +208,17 @@ void DisplayOptionErrMsg(uint32 code, uint32 line, const char *text1, const char
                          const char *file)
 {
     switch (code) {
-    case 0: break;
-    case 102: OutMsg(8012, 0, text1, text2); break;
-    case 148: OutMsg(1042, 0, text1, text2); break;
-    case 149: OutMsg(1041, 0, text1, text2); break;
-    case 400: OutMsg(1038, 0, text1, text2); break;
-    case 405: OutMsg(8014, 0, text1, text2); break;
-    case 409: OutMsg(1217, 0, text1, text2); break;
-    case 411: OutMsg(1039, 0, text1, text2); break;
-    case 412: OutMsg(1040, 0, text1, text2); break;
-    case 406: OutMsg(1035, 0, file, text2); break;
-    case 410: OutMsg(1036, 0, text1, file, (int)line, text2); break;
+    case RC_OK: break;
+    case RC_NO_MEMORY: OutMsg(8012, 0, text1, text2); break;
+    case RC_PAT_DOTS_NO_SEP_AFTER: OutMsg(1042, 0, text1, text2); break;
+    case RC_PAT_DOTS_NO_SEP_BEFORE: OutMsg(1041, 0, text1, text2); break;
+    case RC_OPT_ERROR: OutMsg(1038, 0, text1, text2); break;
+    case RC_OPT_NO_SERVER_ADDR: OutMsg(8014, 0, text1, text2); break;
+    case RC_OPT_NO_STANZA: OutMsg(1217, 0, text1, text2); break;
+    case RC_OPT_PAT_NO_ROOM: OutMsg(1039, 0, text1, text2); break;
+    case RC_OPT_PAT_OPEN_END: OutMsg(1040, 0, text1, text2); break;
+    case RC_OPT_FILE_OPEN: OutMsg(1035, 0, file, text2); break;
+    case RC_OPT_NOT_GLOBAL: OutMsg(1036, 0, text1, file, (int)line, text2); break;
     default: OutMsg(8015, 0, file, (int)code); break;
     }
 }

@@ -168,10 +168,10 @@ static int cgMsgSent(TxnBlock *b, backupStatus *s)
         return GO_ON;
     s->bytesSent = 0;
     switch (b->rc) {
-    case 0: nlprintf(11119); break;
-    case 152: nlprintf(11116); fputc('\n', stdout); break;
-    case 153: nlprintf(11117); fputc('\n', stdout); break;
-    case 155: nlprintf(11118); fputc('\n', stdout); break;
+    case RC_OK: nlprintf(11119); break;
+    case RC_READ_ERROR: nlprintf(11116); fputc('\n', stdout); break;
+    case TXN_RC_CHANGED: nlprintf(11117); fputc('\n', stdout); break;
+    case RC_OBJ_GREW: nlprintf(11118); fputc('\n', stdout); break;
     default:
         nlprintf(11122);
         TRACE_NLS(TR_GENERAL, 21956, (int)b->rc);
@@ -238,9 +238,9 @@ static int cgMsgFailed(TxnBlock *b, backupStatus *s)
     char name[NL_MSGTEXT_SIZE];
     snprintf(name, sizeof(name), "%s%s%s", fsOf(b), hlOf(b), llOf(b));
     switch (b->rc) {
-    case 175: nlfprintf(stderr, 1136); break;
-    case 153: nlfprintf(stderr, 14037, name); break;
-    case 12: nlfprintf(stderr, 1312); fputc('\n', stderr); break;
+    case TXN_RC_NOT_OWNER: nlfprintf(stderr, 1136); break;
+    case TXN_RC_CHANGED: nlfprintf(stderr, 14037, name); break;
+    case RC_OBJ_NO_SERVER_SPACE: nlfprintf(stderr, 1312); fputc('\n', stderr); break;
     default: ProcessError2(b->rc, s->sess, name, nullptr, nullptr, 0, trSrcFile, __LINE__); break;
     }
     return GO_ON;

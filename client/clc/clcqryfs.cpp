@@ -14,11 +14,11 @@
 #include "common/mem/hvkem.h"
 #include "common/nls/nlmsg.h"
 #include "common/opt/optobj.h"
+#include "common/ut/hvrc.h"
 #include "common/ut/trace.h"
 
 static const char trSrcFile[] = "clcqryfs.cpp";
 
-enum { RC_NO_INDEX = 124 };
 // Answers of the scroll prompt 11320.
 enum { SCROLL_QUIT = 1, SCROLL_NO_MORE_PROMPTS = 2 };
 
@@ -39,7 +39,7 @@ static int promptRows(int cols)
 int PrintFilespaceTable(CorrSTable *table, corrSInfo_t **index)
 {
     if (index == nullptr)
-        return RC_NO_INDEX;
+        return RC_PATH_INVALID;
     clientOptions *o = optionObjectP->optGetOptionP(optionObjectP);
     int32 rows = 0, cols = 0;
     clcGetScreenSize(&rows, &cols);

@@ -188,27 +188,27 @@ void ReportOptionError(uint32 rc, uint32 line, const char *text1, const char *te
 {
     nlfprintf(stderr, 11315);
     switch (rc) {
-    case 406: nlfprintf(stderr, 1035, file); break;
-    case 409: nlfprintf(stderr, 1217); break;
-    case 419: nlfprintf(stderr, 262); break;
-    case 405: nlfprintf(stderr, 1218); break;
-    case 102: nlfprintf(stderr, 1098); break;
-    case 600: nlfprintf(stderr, 1131); break;
-    case 601: nlfprintf(stderr, 1130); break;
-    case 162: nlfprintf(stderr, 1251); break;
-    case 420: nlfprintf(stderr, 1838, file); break;
+    case RC_OPT_FILE_OPEN: nlfprintf(stderr, 1035, file); break;
+    case RC_OPT_NO_STANZA: nlfprintf(stderr, 1217); break;
+    case RC_OPT_NOT_PLATFORM: nlfprintf(stderr, 262); break;
+    case RC_OPT_NO_SERVER_ADDR: nlfprintf(stderr, 1218); break;
+    case RC_NO_MEMORY: nlfprintf(stderr, 1098); break;
+    case RC_FS_REG_FAILED: nlfprintf(stderr, 1131); break;
+    case DCG_RC_FS_UNUSABLE: nlfprintf(stderr, 1130); break;
+    case RC_FS_NOT_REGISTERED: nlfprintf(stderr, 1251); break;
+    case RC_OPT_IEFILE_OPEN: nlfprintf(stderr, 1838, file); break;
     default:
         nlfprintf(stderr, 1036, text1, file, (int)line, text2);
         switch (rc) {
-        case 402: nlfprintf(stderr, 1043); break;
-        case 176: nlfprintf(stderr, 1050); break;
-        case 148: nlfprintf(stderr, 1041); break;
-        case 149: nlfprintf(stderr, 1042); break;
-        case 400: nlfprintf(stderr, 1038, text1); break;
-        case 411: nlfprintf(stderr, 1039); break;
-        case 408: nlfprintf(stderr, 1219); break;
-        case 410: nlfprintf(stderr, 1037); break;
-        case 412: nlfprintf(stderr, 1040); break;
+        case RC_OPT_QUOTE: nlfprintf(stderr, 1043); break;
+        case RC_PAT_MBCS_IN_CLASS: nlfprintf(stderr, 1050); break;
+        case RC_PAT_DOTS_NO_SEP_AFTER: nlfprintf(stderr, 1041); break;
+        case RC_PAT_DOTS_NO_SEP_BEFORE: nlfprintf(stderr, 1042); break;
+        case RC_OPT_ERROR: nlfprintf(stderr, 1038, text1); break;
+        case RC_OPT_PAT_NO_ROOM: nlfprintf(stderr, 1039); break;
+        case RC_OPT_NODENAME_HOST: nlfprintf(stderr, 1219); break;
+        case RC_OPT_NOT_GLOBAL: nlfprintf(stderr, 1037); break;
+        case RC_OPT_PAT_OPEN_END: nlfprintf(stderr, 1040); break;
         default: break;
         }
         break;
@@ -307,7 +307,8 @@ void ProcessError2(int32 rc, Sess_o *sess, const char *name, const char *insert2
     int withByte = 0, nameOnly = 0;
     unsigned msg;
     switch (rc) {
-    case 139: case 145: case 146: case 147: case 150: case 151: case 157:
+    case RC_VERB_BUFFER_SMALL: case RC_PAT_INVALID: case RC_PAT_NO_ROOM: case RC_PAT_OPEN_END:
+    case RC_SDB_VERSION: case RC_SDB_DAMAGED: case RC_CONFIRM_NO:
         msg = 14014;
         withByte = (rc & 0xFF) != 0;
         break;

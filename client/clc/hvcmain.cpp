@@ -288,7 +288,7 @@ int hvcInit(int argc, char **argv)
     if ((pwSource & OPT_SRC_CMDLINE) != 0 && strcmp(cmdPassword, o->curVerifier) != 0)
         nlfprintf(stderr, 1287);
     hvWipe(cmdPassword, sizeof cmdPassword);
-    if (obj->optCheckUser(obj) != 403) {
+    if (obj->optCheckUser(obj) != RC_OPT_USER_ALLOWED) {
         nlfprintf(stderr, 1216);
         clcCleanUpAndExit(CLC_EXIT_FAILED);
     }

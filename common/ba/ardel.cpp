@@ -11,9 +11,6 @@
 
 static const char trSrcFile[] = "ardel.cpp";
 
-// The restore object is busy in another run.
-enum { RP_RC_BUSY = 113 };
-
 // One ArchDel item for entry, named as the entry's copy is named on the server.
 static RetCode queueEntry(Transaction *txn, const char *fsName, restEntry_t *entry)
 {
@@ -28,8 +25,8 @@ static RetCode queueEntry(Transaction *txn, const char *fsName, restEntry_t *ent
 
 RetCode rpDoArDel(RestoreObj *obj, restSpec_t *spec, txnNotify_t notify, void *cbData)
 {
-    if (obj->busy)
-        return RP_RC_BUSY;
+    if (obj->busy)  // in another run
+        return RC_BAD_PSWD_LENGTH;
     if (obj->numEntries == 0)
         return RC_OK;
     obj->busy = 1;

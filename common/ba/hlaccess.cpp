@@ -59,12 +59,12 @@ RetCode hlQryUniqueArchDescr(Sess_o *sess, LinkedList_t *list, int32 pool, const
             !list->llInsertAtBottom(list, rec))
             noMemory = true;
     }
-    if (noMemory && (rc == RC_FINISHED || rc == 2 || rc == RC_ROOT_READ_ONLY))
+    if (noMemory && (rc == RC_FINISHED || rc == RC_NOTHING_FOUND || rc == RC_ROOT_READ_ONLY))
         return RC_NO_MEMORY;
     // A declined Confirm is the caller's to ask about: the records read so far stay in the list.
     if (rc == RC_ROOT_READ_ONLY)
         return rc;
-    if (rc == RC_FINISHED || rc == 2)
+    if (rc == RC_FINISHED || rc == RC_NOTHING_FOUND)
         return 0;
     return rc;
 }

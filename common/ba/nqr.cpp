@@ -138,8 +138,12 @@ int IsThisTheRestartItem(RestoreObj *, RestData_t *rd)
 
 static bool objectLost(RetCode code)
 {
-    static const RetCode lost[] = {(RetCode)-250, 104, 105, 106, 107, 108, 109, 110, 116, 117,
-                                   118, 119, 122, 128, 129, 130, 137, 150, 164, 165, 166, 167};
+    static const RetCode lost[] = {
+        RC_COMM_OBJECT_LOST, RC_FILE_NOT_FOUND, RC_PATH_NOT_FOUND, RC_ACCESS_DENIED,
+        RC_TOO_MANY_OPEN_FILES, RC_FILE_EXISTS, RC_INVALID_PARM, RC_BAD_HANDLE, RC_NOT_A_FILE,
+        RC_IS_A_DIRECTORY, RC_TOO_MANY_LINKS, RC_NAME_TOO_LONG, RC_BAD_ATTRIB_BLOCK,
+        RC_PATH_TOO_LONG, RC_CM_BAD_MAGIC, RC_CM_BITS_TOO_BIG, RC_AUTH_FAILURE, RC_SDB_VERSION,
+        RC_IO_ERROR, RC_WRITE_ERROR, RC_FILE_TOO_BIG, RC_MKDIR_DENIED};
     for (RetCode c : lost)
         if (c == code)
             return true;

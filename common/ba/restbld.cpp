@@ -449,5 +449,5 @@ RetCode rpBuildOneFile(RestoreObj *obj, restSpec_t *spec, uint32 copyKind, Attri
         rc = GetTopLevelDir2Restore(obj, spec);
     else if (spec->kind == RM_KIND_RETRIEVE)
         rc = GetTopLevelDir2Retrieve(obj, spec);
-    return (rc == 2 || rc == RC_FINISHED) ? (RetCode)RC_OK : rc;
+    return (rc == RC_NOTHING_FOUND || rc == RC_FINISHED) ? (RetCode)RC_OK : rc;
 }

@@ -131,7 +131,7 @@ RetCode AddRemainingDirs(RestoreObj *obj, restSpec_t *spec, dirTree_t *tree)
         wrc = queryDir(obj, spec, dirs[i].path, dirs[i].name, spec->dest);
         if (wrc == RR_CANCEL) {
             rc = RR_CANCEL;
-        } else if (wrc != RC_OK && wrc != 2 && wrc != RC_FINISHED) {
+        } else if (wrc != RC_OK && wrc != RC_NOTHING_FOUND && wrc != RC_FINISHED) {
             // The directory is still made when an object goes into it, only without its stored
             // attributes: that is said, and the walk goes on.
             char full[RB_PATH_SIZE + RB_NAME_SIZE];
@@ -174,7 +174,7 @@ static RetCode topLevelDirs(RestoreObj *obj, restSpec_t *spec)
             break;
         if (want == 1) {
             rc = queryDir(obj, spec, walk->hl, walk->ll, spec->dest);
-            if (rc == 2 || rc == RC_FINISHED)
+            if (rc == RC_NOTHING_FOUND || rc == RC_FINISHED)
                 rc = RC_OK;
         }
         if (strchr(walk->hl, delimOf(walk)) == nullptr && walk->hl[0] != '\0')
@@ -202,7 +202,7 @@ RetCode rpBuildRestorePointDir(RestoreObj *obj, restSpec_t *spec)
     // There already: the objects restored into it made it, without its stored attributes.
     if (wantDir(spec, walk->hl, walk->ll, spec->dest, out, &rc, true) == 1) {
         rc = queryDir(obj, spec, walk->hl, walk->ll, spec->dest);
-        if (rc == 2 || rc == RC_FINISHED || rc == RC_NOTHING_FOUND)
+        if (rc == RC_NOTHING_FOUND || rc == RC_FINISHED)
             rc = RC_OK;
     }
     fmDeleteFileSpec(walk);

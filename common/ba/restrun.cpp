@@ -21,7 +21,7 @@
 
 static const char trSrcFile[] = "restrun.cpp";
 
-enum { RP_RC_BUSY = 113, RP_DEFAULT_BYTE_LIMIT = 2072576 };
+enum { RP_DEFAULT_BYTE_LIMIT = 2072576 };
 // Requests of one object, or scans from one place, in a row before the run gives up: a server
 // that keeps asking for another attempt must not hold the run for ever.
 enum { RP_MAX_ATTEMPTS = 100 };
@@ -37,7 +37,7 @@ void rpInitRunOps(RestoreObj *obj)
 RetCode rpAbort(RestoreObj *obj, restSpec_t *)
 {
     if (obj->busy)
-        return RP_RC_BUSY;
+        return RC_BAD_PSWD_LENGTH;
     if (obj->entries != nullptr)
         HV_FREE(obj->entries);
     obj->entries = nullptr;
@@ -234,7 +234,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
 RetCode rpDoIt(RestoreObj *obj, restSpec_t *spec)
 {
     if (obj->busy)
-        return RP_RC_BUSY;
+        return RC_BAD_PSWD_LENGTH;
     if (obj->numEntries == 0 || obj->entries == nullptr)
         return RC_OK;
     rpInitRunOps(obj);

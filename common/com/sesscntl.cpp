@@ -67,7 +67,7 @@ RetCode CheckSession(Sess_o *sess, uint32 full)
         if (obj != nullptr)
             obj->optTypeFreeOptions(obj, OPT_SRC_SERVER_DEF | OPT_SRC_SERVER_FORCE);
         RetCode rc = optSendQuery(sess);
-        if (rc == 2)
+        if (rc == RC_NOTHING_FOUND)
             TRACE(TR_CONFIG, "checkSession(): optSendQuery(): RC_ABORT_NO_MATCH\n");
         else if (rc != 0)
             trLogPrintf(trSrcFile, __LINE__, TR_CONFIG,

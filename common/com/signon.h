@@ -4,8 +4,6 @@
 
 struct Sess_o;
 
-// Results of a refused sign-on (50 + the server's result) that the control layer acts on.
-enum { RC_SIGNON_PSWD_EXPIRED = 52, RC_SIGNON_NODE_UNKNOWN = 53, RC_SIGNON_NOTICE = 69 };
 // Opens a sign-on may take against a refused password before Logon gives up.
 enum { SC_LOGON_TRIES = 3 };
 

@@ -2,6 +2,7 @@
 #include "common/opt/optfs.h"
 #include "common/opt/optobj.h"
 #include "common/unx/psfsinfo.h"
+#include "common/ut/hvrc.h"
 
 // The process's option object, when it has its values; asked anew each time, so the answers
 // follow the object in force.
@@ -15,7 +16,7 @@ static uint32 isExcluded(const char *mountPoint)
 {
     optionObject *opt = fsOptions();
     if (opt != nullptr && opt->optCheckFsExclude != nullptr)
-        return opt->optCheckFsExclude(opt, mountPoint) != 3 ? 1 : 0;
+        return opt->optCheckFsExclude(opt, mountPoint) != RC_NO_EXCLUDE_MATCH ? 1 : 0;
     return 0;
 }
 

@@ -252,13 +252,13 @@ RetCode optAddFsExcludeEntry(optionObject *obj, const char *pattern)
 RetCode optCheckFsExclude(optionObject *obj, const char *fsName)
 {
     if (!optObjectComplete(obj) || fsName == nullptr)
-        return 3;
+        return RC_NO_EXCLUDE_MATCH;
     mxSpecialChars_t set;
     specialChars(obj, &set);
     for (OptDirExcl_t *e = obj->values->fsExList; e != nullptr; e = e->nextP)
         if (mxMatch(e->pattern, fsName, &set))
             return RC_OK;
-    return 3;
+    return RC_NO_EXCLUDE_MATCH;
 }
 
 // ---------------------------------------------------------------------------------------------

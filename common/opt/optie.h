@@ -14,7 +14,8 @@ RetCode AddIncludeExcludeEntry(const char *pattern, int32 mode, int32 func);
 // Compile and push an EXCLUDE.DIR or EXCLUDE.FS entry: 0, 411, 412, 148, 149, 102 or 109.
 RetCode optAddDirExcludeEntry(optionObject *obj, const char *pattern);
 RetCode optAddFsExcludeEntry(optionObject *obj, const char *pattern);
-// 0 when an EXCLUDE.FS pattern matches fsName, 3 when none does (also without an object).
+// 0 when an EXCLUDE.FS pattern matches fsName, RC_NO_EXCLUDE_MATCH when none does (also
+// without an object).
 RetCode optCheckFsExclude(optionObject *obj, const char *fsName);
 // Appends the local file systems (but /tmp and /vrm) to the domain list, first dropping the
 // ones an earlier call appended: 0, 1 when an entry cannot be added, 109 without an object.

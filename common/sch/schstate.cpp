@@ -155,7 +155,7 @@ RetCode QueryPendingSchedule(SchedObj *obj)
             optionObjectP->optTypeFreeOptions(optionObjectP,
                                               OPT_SRC_SERVER_DEF | OPT_SRC_SERVER_FORCE);
         rc = optSendQuery(sess);
-        if (rc == 2)
+        if (rc == RC_NOTHING_FOUND)
             rc = 0;
         if (rc != 0) {
             TRACE(TR_CONFIG, "QueryPendingSchedule(): optSendQuery(): reasoncode = %d \n", (int)rc);

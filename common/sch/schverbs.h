@@ -17,16 +17,6 @@ enum {
     SCH_PING_DATA = 8
 };
 
-// Return codes of the schedule verbs.
-enum {
-    RC_SCH_BAD_ACTION = 302,           // a pending schedule with an action code above 6
-    RC_SCH_MODE_NEITHER = 303,         // polling, and the server accepts neither mode
-    RC_SCH_MODE_POLLING = 304,         // polling, and the server wants another mode
-    RC_SCH_MODE_PROMPTED = 305,        // prompted, and the server wants another mode
-    RC_SCH_REFUSED = 306,              // the server refused a start notice or a result
-    RC_SCH_OTHER_NODE = 307,           // a prompt that names another node
-    RC_SCH_BAD_PEER = 308              // a prompt from a peer that is not our server
-};
 // Room of the node name a prompt may carry.
 enum { SCH_PING_NODE_SIZE = 65 };
 

@@ -30,8 +30,6 @@ namespace {
 // The box of a policy without an archive copy group, and the outcome boxes of a run.
 enum { MSG_NO_ARCHIVE_CG = 5007 };
 const DcgRunBoxes OUTCOME = {5021, 5019, 5018, 5020, 15014};
-// The codes of a session that ended during the run.
-enum { RC_SESSION_LOST = 162, RC_SESSION_REOPEN_FAILED = 924 };
 }  // namespace
 
 void DcgArchiveController::cgPerformArchiveBasedOnTree()
@@ -133,7 +131,7 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
     SwitchProcess(1);
     dcgRunOutcomeBox(rc, OUTCOME);
     // A run the user stopped or the session ended leaves the selection to try again.
-    if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST || rc == RC_SESSION_REOPEN_FAILED)
+    if (rc == RC_USER_QUIT || rc == RC_FS_NOT_REGISTERED || rc == RC_WILD_DESCRIPTION)
         showTreeAfterRun = 1;
     baDeleteBackupObj(ba);
     delete_CorrSTable(serverTable);

@@ -41,8 +41,6 @@ namespace {
 // boxes of a run.
 enum { MSG_NO_BACKUP_CG = 5006, MSG_EMPTY_DOMAIN = 1149 };
 const DcgRunBoxes OUTCOME = {5014, 5011, 5013, 5012, 15287};
-// Codes of the run that are this controller's own.
-enum { RC_NOT_ON_SERVER = 133, RC_SESSION_LOST = 162, RC_FS_UNAVAILABLE = 170 };
 // The session's node name attribute.
 const int NODE_NAME = SATTR_NODENAME;
 
@@ -134,7 +132,7 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
                 // By date needs the server's completion date: a file space it lacks has none.
                 serverTable->ctGetTable(serverTable);
                 if (!serverTable->ctFindItem(serverTable, 0, spec->fs)) {
-                    rc = RC_NOT_ON_SERVER;
+                    rc = RC_FS_NOT_KNOWN;
                     break;
                 }
             }
@@ -158,7 +156,7 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
             } else if (kind == BACK_INCR_BY_DATE) {
                 corrSInfo_t *se = serverTable->ctFindItem(serverTable, fsID, nullptr);
                 if (!se) {
-                    rc = RC_NOT_ON_SERVER;
+                    rc = RC_FS_NOT_KNOWN;
                 } else {
                     nfDate last = serverTable->ctGetBackCompleteDate(serverTable, se);
                     fmSetCorrEntry(spec, entry);
@@ -181,7 +179,7 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
     SwitchProcess(1);
     dcgRunOutcomeBox(rc, OUTCOME);
     // A run the user stopped or the session ended leaves the selection to try again.
-    if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST)
+    if (rc == RC_USER_QUIT || rc == RC_FS_NOT_REGISTERED)
         showTreeAfterRun = 1;
     baDeleteBackupObj(ba);
     delete_CorrSTable(serverTable);
@@ -340,7 +338,7 @@ void DcgBackupController::cgBackupDefaultDomain()
     SwitchProcess(1);
     if (rc == 0 && !anyRan && !skippedText.empty()) {
         boxText(skippedText.c_str());
-    } else if (rc == RC_FS_UNAVAILABLE) {
+    } else if (rc == RC_UNUSABLE_SERVER_NAME) {
         nlsprintf(text, 1135, lastName.c_str(), lastName.c_str());
         boxText(text);
     } else if (rc == DCG_RC_FS_UNUSABLE) {
@@ -349,7 +347,7 @@ void DcgBackupController::cgBackupDefaultDomain()
     } else {
         dcgRunOutcomeBox(rc, OUTCOME);
         // The default domain has no selection window to come back to.
-        if (rc == RC_USER_QUIT || rc == RC_SESSION_LOST)
+        if (rc == RC_USER_QUIT || rc == RC_FS_NOT_REGISTERED)
             showTreeAfterRun = 0;
     }
     mpDestroy(pool);

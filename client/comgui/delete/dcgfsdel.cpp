@@ -23,8 +23,6 @@ DcgFsDelCalls calls = libraryCalls;
 
 // Deletes every kind of data the file space holds, and the file space with it.
 const uint8 FSDEL_ALL_DATA = 1;
-// The server's answer when the node may not delete that data.
-const RetCode RC_DELETE_REFUSED = 27;
 
 int alert(unsigned short msgno, int kind)
 {

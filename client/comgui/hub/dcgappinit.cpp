@@ -238,7 +238,7 @@ uint32 DcgAppInitAndCleanup::cgReportOptionError(optError *error)
 
 uint32 DcgAppInitAndCleanup::cgAbend(uint32 rc)
 {
-    if (rc != RC_NO_MSG_CATALOG && rc != 611 && rc != 612)
+    if (rc != RC_NO_MSG_CATALOG && rc != RC_MSG_CATALOG_DAMAGED && rc != RC_MSG_MISSING)
         alert(uint16(DpsRCMap::ciMap(int(rc))), 1);
     cgExitApplication(int(rc));
     return rc;

@@ -383,7 +383,7 @@ unsigned int DcgServerRtrvFileSystemTree::cgBuildV2DescrTree(void *volume, hvBoo
         int64 chunks = 0, used = 0;
         mpUsage(s.pool, &chunks, &used);
         buildBytes = size_t(used) + s.list->llGetNumItems(s.list) * sizeof(llNode_t);
-        if (r == RC_FINISHED || r == 2)
+        if (r == RC_FINISHED || r == RC_NOTHING_FOUND)
             r = noMemory ? RetCode(RC_NO_MEMORY) : cgAddArchiveItemsToTree(volume, s.list, cgGetSelectionState(volume), bUnderDescr);
     }
     fmDeleteFileSpec(spec);

@@ -168,7 +168,7 @@ unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID
                                       &name, &a, &s, &total, sessionText(session, SATTR_ACCESSNODE),
                                       sessionText(session, SATTR_ACCESSOWNER), nullptr);
     queries++;
-    if (rc == 2)
+    if (rc == RC_NOTHING_FOUND)
         return 0;
     if (rc)
         return rc;
@@ -197,7 +197,7 @@ unsigned int DcgServerFileSystemTree::listSubdirectories(void *node, uint32 fsID
             return RC_USER_QUIT;
         }
     }
-    return rc == RC_FINISHED || rc == 2 ? 0 : rc;
+    return rc == RC_FINISHED || rc == RC_NOTHING_FOUND ? 0 : rc;
 }
 
 RetCode DcgServerFileSystemTree::backupQuery(DcgServerFileSystemTree *t, fileSpec_t *spec, uint8 objType,
@@ -287,7 +287,7 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
                 return RC_USER_QUIT;
             }
         }
-        if (r != RC_FINISHED && r != 2)
+        if (r != RC_FINISHED && r != RC_NOTHING_FOUND)
             return r;
     }
     if (mode & 2) {
@@ -305,7 +305,7 @@ unsigned int DcgServerFileSystemTree::readEntries(void *node, unsigned char mode
                 return RC_USER_QUIT;
             }
         }
-        if (r != RC_FINISHED && r != 2)
+        if (r != RC_FINISHED && r != RC_NOTHING_FOUND)
             return r;
     }
     return 0;
@@ -374,7 +374,7 @@ unsigned int DcgServerFileSystemTree::loadSubtree(void *node)
         while ((r = backupNext(this, hl, ll, &a, &s)) == 0)
             if (!stopped && !take(!deep))
                 stopped = true;
-        if (r != RC_FINISHED && r != 2)
+        if (r != RC_FINISHED && r != RC_NOTHING_FOUND)
             return r;
         return stopped ? RC_USER_QUIT : RC_OK;
     };

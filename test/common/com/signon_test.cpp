@@ -23,6 +23,7 @@
 #include "common/unx/psproc.h"
 #include "common/ut/descrypt.h"
 #include "common/ut/hvhost.h"
+#include "common/ut/hvrc.h"
 #include "common/ut/deskeys.h"
 #include "common/ut/timer.h"
 #include "test/common/cu/verbplay.h"
