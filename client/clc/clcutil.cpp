@@ -15,6 +15,7 @@
 #include "common/unx/psproc.h"
 #include "common/unx/psterm.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 #include "common/ut/switchp.h"
 #include "common/ut/trace.h"
 #include "common/ut/vequtil.h"
@@ -178,8 +179,8 @@ int SetPassword(int flag, char **operands, uint16 count, Sess_o *sess)
     StrUpper(newPw);
     int rc = (int)NewPassword(sess, oldPw[0] != '\0' ? oldPw : nullptr,
                               newPw[0] != '\0' ? newPw : nullptr);
-    memset(oldPw, 0, sizeof(oldPw));
-    memset(newPw, 0, sizeof(newPw));
+    hvWipe(oldPw, sizeof(oldPw));
+    hvWipe(newPw, sizeof(newPw));
     return rc;
 }
 

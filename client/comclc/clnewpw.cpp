@@ -6,6 +6,7 @@
 #include "client/comclc/clterm.h"
 #include "common/nls/nlmsg.h"
 #include "common/ut/hvrc.h"
+#include "common/ut/hvwipe.h"
 
 // Asked again after a mismatch or an empty entry, but end of input on the terminal ends the
 // asking.
@@ -17,7 +18,7 @@ uint32 GetNewPassword(char *password, uint16 size, unsigned promptMsg)
         int first = clUtReadPassword(password, size);
         clHookCheckInterrupt();
         if (first != 0 || clcPasswordEof()) {
-            memset(password, 0, size);
+            hvWipe(password, size);
             return RC_NO_TERMINAL;
         }
         fputc('\n', stderr);
@@ -27,17 +28,17 @@ uint32 GetNewPassword(char *password, uint16 size, unsigned promptMsg)
         int r = clUtReadPassword(again, sizeof(again));
         bool eof = clcPasswordEof();
         if (clHookInterrupted())
-            memset(again, 0, sizeof(again));
+            hvWipe(again, sizeof(again));
         clHookCheckInterrupt();
         fputc('\n', stderr);
         if (r != 0 || eof) {
             // Nothing of a half-made password is left behind for the caller.
-            memset(again, 0, sizeof(again));
-            memset(password, 0, size);
+            hvWipe(again, sizeof(again));
+            hvWipe(password, size);
             return RC_NO_TERMINAL;
         }
         bool same = strcmp(password, again) == 0;
-        memset(again, 0, sizeof(again));
+        hvWipe(again, sizeof(again));
         if (!same)
             nlfprintf(stderr, 11311);
         else if (password[0] == '\0')
