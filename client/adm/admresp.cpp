@@ -66,12 +66,23 @@ unsigned admErrorMessage(int code)
 void DisplayErrorMessage(int code)
 {
     unsigned msg = admErrorMessage(code);
+    if (msg == 0)
+        return;
+    char text[NL_MSGTEXT_SIZE];
     // A code without a text of its own is named as it is.
     if (msg == ADM_MSG_FAILED)
-        OutMsg(msg, 1, code);
+        nlsprintf(text, msg, code);
     // The few texts of the table with an insert get an empty one: the code names no object.
-    else if (msg != 0)
-        OutMsg(msg, 1, "", "", "");
+    else
+        nlsprintf(text, msg, "", "", "");
+    // The client's own texts end without a line end, the administrator's with one: the next
+    // message must not run on after it.
+    size_t n = strlen(text);
+    if (n > 0 && text[n - 1] != '\n' && n + 1 < sizeof(text)) {
+        text[n] = '\n';
+        text[n + 1] = '\0';
+    }
+    OutText(text, 1);
 }
 
 void CheckPageScroll(int *counter, int rows, int *stop)

@@ -393,6 +393,18 @@ def test_command_line_errors(fx):
     check(rc == 8 and "VEQ8020E" in out and "VEQ8021E" in out, "8021 and 8: rc %d" % rc, out)
 
 
+def test_no_server(fx):
+    """Nobody listens at the address: each message on a line of its own, the code shown."""
+    e2ecase.stop_server(fx.server)
+    fx.server = None
+    rc, out, _ = fx.run(["query", "node"])
+    check(rc == 206, "no server exits 206 (-50): rc %d" % rc, out)
+    lines = out.splitlines()
+    check(any(l.startswith("VEQ1017E") and "VEQ8023E" not in l for l in lines) and
+          any(l.startswith("VEQ8023E") for l in lines), "1017 and 8023 on lines of their own", out)
+    check("VEQ8002I Highest return code was -50." in out, "the code shown is -50", out)
+
+
 def test_unknown_command_counts(fx):
     rc, out, _ = fx.run(["frobnicate", "everything"])
     check(rc == 3 and "Unknown command" in out, "3 towards the exit code: rc %d" % rc, out)
