@@ -4,16 +4,13 @@
 #include <cstring>
 #include "client/clc/clcutil.h"
 #include "client/clc/hvkccb.h"
+#include "common/ba/txnlist.h"
 #include "common/nls/nlmsg.h"
 #include "common/unx/psproc.h"
 #include "common/ut/hvrc.h"
 #include "common/ut/timer.h"
 
 static const char trSrcFile[] = "clcwait.cpp";
-
-// Answers of the mount prompt (908-912) and the user's stop.
-enum { MOUNT_WAIT = 908, MOUNT_WAIT_NO_ASK = 909, MOUNT_SKIP = 910, MOUNT_SKIP_VOLUME = 911,
-       MOUNT_SKIP_ALL = 912 };
 
 RetCode clcSleepCallbackFunc(int phase, hvTimer_t *timer, void *data)
 {
@@ -73,11 +70,11 @@ int ciDoMountPrompt(const char *name, const char *volume, const char *device, in
         nlprintf(11410);
         nlprintf(11423);
         switch (CheckResp(11423)) {
-        case 1: return MOUNT_WAIT;
-        case 2: return MOUNT_WAIT_NO_ASK;
+        case 1: return MOUNT_ASK;
+        case 2: return MOUNT_WAIT;
         case 3:
             if (allow3 == 1)
-                return MOUNT_SKIP;
+                return MOUNT_SKIP_OBJECT;
             break;
         case 4:
             if (allow4 == 1)

@@ -835,23 +835,23 @@ static RetCode mediaWait(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     }
     snprintf(rd->lastObjName, sizeof rd->lastObjName, "%s", rd->fullName);
     rd->lastObjDone = bFalse;
-    if (state == RR_MOUNT_SKIP_VOL &&
+    if (state == MOUNT_SKIP_VOLUME &&
         (strcmp(obj->mountVolume, volume) != 0 || strcmp(obj->mountDevClass, device) != 0))
-        state = RR_MOUNT_ASK;
-    if ((state == RR_MOUNT_ASK || state == RR_MOUNT_SKIP) && prompts) {
+        state = MOUNT_ASK;
+    if ((state == MOUNT_ASK || state == MOUNT_SKIP_OBJECT) && prompts) {
         state = (uint32)rmNotify(obj, RN_WAIT, 0);
-        if (state == RR_MOUNT_SKIP_VOL) {
+        if (state == MOUNT_SKIP_VOLUME) {
             snprintf(obj->mountVolume, sizeof obj->mountVolume, "%s", volume);
             snprintf(obj->mountDevClass, sizeof obj->mountDevClass, "%s", device);
         }
     }
     RetCode rc = RC_OK;
     switch (state) {
-    case RR_MOUNT_ASK:
-    case RR_MOUNT_WAIT: {
+    case MOUNT_ASK:
+    case MOUNT_WAIT: {
         RetCode sendRc = RC_OK;
-        mountAnswer(sess, prompts, state == RR_MOUNT_ASK ? MOUNT_GO : MOUNT_NO_WAIT, &sendRc);
-        if (state == RR_MOUNT_WAIT)
+        mountAnswer(sess, prompts, state == MOUNT_ASK ? MOUNT_GO : MOUNT_NO_WAIT, &sendRc);
+        if (state == MOUNT_WAIT)
             sess->sessSetBool(sess, SATTR_NQRFLAG, 0);
         TRACE_NLS(TR_GENERAL, 22202, volume, device);
         if (sendRc != RC_OK) {
@@ -862,9 +862,9 @@ static RetCode mediaWait(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
         }
         break;
     }
-    case RR_MOUNT_SKIP:
-    case RR_MOUNT_SKIP_ALL:
-    case RR_MOUNT_SKIP_VOL:
+    case MOUNT_SKIP_OBJECT:
+    case MOUNT_SKIP_ALL:
+    case MOUNT_SKIP_VOLUME:
         mountAnswer(sess, prompts, MOUNT_SKIP, nullptr);
         rmNotify(obj, RN_FAILED, RR_SKIPPED);
         rmNotify(obj, RN_WAKEUP, 0, 0, rd->xferTime, XFER_SKIPPED);
@@ -876,16 +876,16 @@ static RetCode mediaWait(RestoreObj *obj, restSpec_t *spec, RestData_t *rd)
     default:
         // The front end gave no mount answer: the server still waits for one.
         mountAnswer(sess, prompts, MOUNT_SKIP, nullptr);
-        state = RR_MOUNT_ASK;
+        state = MOUNT_ASK;
         break;
     }
-    if (state == RR_CANCEL || state == RR_MOUNT_SKIP || state == RR_MOUNT_SKIP_VOL ||
-        state == RR_MOUNT_SKIP_ALL) {
+    if (state == RR_CANCEL || state == MOUNT_SKIP_OBJECT || state == MOUNT_SKIP_VOLUME ||
+        state == MOUNT_SKIP_ALL) {
         if (!noOutput(rd))
             rcAbandonFile(rd);
         rd->inProgress = bFalse;
     }
-    obj->mountWaitMode = state == RR_CONTINUE ? (uint32)RR_MOUNT_ASK : state;
+    obj->mountWaitMode = state == RR_CONTINUE ? (uint32)MOUNT_ASK : state;
     return rc;
 }
 

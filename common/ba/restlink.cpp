@@ -48,7 +48,7 @@ static RetCode restoreFromData(RestoreObj *obj, restSpec_t *spec, restEntry_t *m
     RetCode rc;
     do
         rc = obj->runOps->processFile(obj, spec, m);
-    while (rc == RR_RETRY || rc == RR_WAIT_AGAIN);
+    while (rc == RR_RETRY || rc == MOUNT_RETRY);
     rcSetOverWrite(spec);
     m->done = 1;
     return rc;

@@ -51,7 +51,7 @@ RestoreObj *new_RestoreObj(Sess_o *sess, uint32 copyType, rNotifyFunc_t notify, 
     }
     bool verbose = opt == nullptr || opt->verbose != 0;
     bool tapePrompt = opt != nullptr && opt->tapeprompt;
-    obj->mountWaitMode = (tapePrompt && verbose) ? RR_MOUNT_ASK : RR_MOUNT_WAIT;
+    obj->mountWaitMode = (tapePrompt && verbose) ? MOUNT_ASK : MOUNT_WAIT;
     TRACE(TR_GENERAL, "new_RestoreObj: copy type %u, expansion buffer %u bytes\n",
           (unsigned)copyType, (unsigned)obj->reader->outSize);
     return obj;

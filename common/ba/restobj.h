@@ -54,12 +54,7 @@ enum {
     RR_SKIPPED = 159,       // result: the object was skipped
     RR_REPLACE_ALL = 904,   // replace this and every later object
     RR_SKIP_ALL = 905,      // skip this and every later object of the same conflict
-    RR_WAIT_AGAIN = 907,    // result: wait for the mount and request again
-    RR_MOUNT_ASK = 908,     // wait for the mount (ask again next time)
-    RR_MOUNT_WAIT = 909,    // wait, and ask no more
-    RR_MOUNT_SKIP = 910,    // skip the object
-    RR_MOUNT_SKIP_VOL = 911,// skip every later object on this volume (restore without query)
-    RR_MOUNT_SKIP_ALL = 912 // skip the object, and later unmounted ones without asking
+    // The mount wait's answers and results are the MOUNT_* of common/ba/txnlist.h.
 };
 
 // Filled before each notification.
@@ -74,7 +69,7 @@ typedef struct rCallBackData {
     uint64 count;                  // objects processed so far (RN_FILES_PROCESSED)
     uint8 replaceShown;            // see the replace rules of the writer and the receive loop
     uint32 skipAccessDenied;       // later access-denied objects are skipped without asking
-    uint32 volSkipAllowed;         // the mount prompt may offer RR_MOUNT_SKIP_VOL
+    uint32 volSkipAllowed;         // the mount prompt may offer MOUNT_SKIP_VOLUME
     uint32 flagWord;
     const char *volume;
     const char *devClass;
@@ -96,7 +91,7 @@ struct ServerAttrib;
 // What the link restore needs from the list builder and the receive loop. The restore run
 // points the restore object at its table; a test puts its own in place.
 typedef struct rpRunOps_t {
-    // Restores one entry (retried by the caller on RR_RETRY and RR_WAIT_AGAIN).
+    // Restores one entry (retried by the caller on RR_RETRY and MOUNT_RETRY).
     RetCode (*processFile)(struct RestoreObj *obj, struct restSpec_t *spec, restEntry_t *entry);
     // Fills the callback data from the entry.
     void (*setupCallback)(struct RestoreObj *obj, struct restSpec_t *spec, restEntry_t *entry);
@@ -133,7 +128,7 @@ typedef struct RestoreObj {
     odReader_t *reader;
     dirTree_t *dirTree;
     uint32 unavailCount;
-    uint32 mountWaitMode;          // RR_MOUNT_ASK or RR_MOUNT_WAIT, then the user's answers
+    uint32 mountWaitMode;          // MOUNT_ASK or MOUNT_WAIT, then the user's answers
     char mountVolume[101];
     char mountDevClass[107];
     idObject *idObj;

@@ -32,25 +32,25 @@ static bool continueRestoreFlag()
 
 RetCode HandleMediaWaitCallBack(RestoreObj *obj, int code)
 {
-    if (obj->mountWaitMode == RR_MOUNT_ASK || obj->mountWaitMode == RR_MOUNT_SKIP)
+    if (obj->mountWaitMode == MOUNT_ASK || obj->mountWaitMode == MOUNT_SKIP_OBJECT)
         obj->mountWaitMode = (uint32)rmNotify(obj, RN_WAIT, code);
     int ans;
     switch (obj->mountWaitMode) {
-    case RR_MOUNT_ASK:
-    case RR_MOUNT_WAIT:
+    case MOUNT_ASK:
+    case MOUNT_WAIT:
         ans = rmNotify(obj, RN_WAIT_MSG, code);
-        return ans == RR_CONTINUE ? (RetCode)RR_WAIT_AGAIN : (RetCode)ans;
-    case RR_MOUNT_SKIP:
-    case RR_MOUNT_SKIP_ALL:
+        return ans == RR_CONTINUE ? (RetCode)MOUNT_RETRY : (RetCode)ans;
+    case MOUNT_SKIP_OBJECT:
+    case MOUNT_SKIP_ALL:
         ans = rmNotify(obj, RN_FAILED, RR_SKIPPED);
         return ans == RR_CONTINUE ? (RetCode)RR_ABANDON : (RetCode)ans;
     case RR_CANCEL:
         return RR_CANCEL;
-    case RR_MOUNT_SKIP_VOL:
-        return RR_WAIT_AGAIN;
+    case MOUNT_SKIP_VOLUME:
+        return MOUNT_RETRY;
     default:
-        obj->mountWaitMode = RR_MOUNT_ASK;
-        return RR_WAIT_AGAIN;
+        obj->mountWaitMode = MOUNT_ASK;
+        return MOUNT_RETRY;
     }
 }
 
@@ -154,7 +154,7 @@ static RetCode decide(RestoreObj *obj, restEntry_t *e, RetCode rc, bool *notifie
         return ans == RR_CONTINUE ? (RetCode)RC_OK : (RetCode)ans;
     case RC_MOUNT_WAIT: {
         RetCode m = HandleMediaWaitCallBack(obj, RC_MOUNT_WAIT);
-        if (m == RR_WAIT_AGAIN) {
+        if (m == MOUNT_RETRY) {
             e->mountWait = 1;
             TRACE_NLS(TR_GENERAL, 21771, e->destName);
             return RR_RETRY;
@@ -251,7 +251,7 @@ static RetCode oneAtATime(RestoreObj *obj, restSpec_t *spec, restEntry_t **batch
         int attempts = 0;
         do
             rc = ProcessFile(obj, spec, e);
-        while ((rc == RR_RETRY || rc == RR_WAIT_AGAIN) && ++attempts < 100);
+        while ((rc == RR_RETRY || rc == MOUNT_RETRY) && ++attempts < 100);
         rcSetOverWrite(spec);
         e->done = 1;
         if (e->nextLink != nullptr)

@@ -13,7 +13,7 @@ enum { RP_UNAVAIL_MAX = 20 };
 // that ends the run.
 RetCode ProcessBatchList(RestoreObj *obj, restSpec_t *spec, restEntry_t **batch, uint32 count);
 // Restores one entry: 0 (also for objects skipped or failed and reported), RR_RETRY,
-// RR_WAIT_AGAIN, RR_CANCEL or the code that ends the run.
+// MOUNT_RETRY, RR_CANCEL or the code that ends the run.
 RetCode ProcessFile(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry);
 // Requests and receives one entry's data into dest.
 RetCode RestoreFile(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry, fileSpec_t *dest);
@@ -21,7 +21,7 @@ RetCode RestoreFile(RestoreObj *obj, restSpec_t *spec, restEntry_t *entry, fileS
 // non-zero result. *current gets the index of the entry whose data arrived last (count: none).
 RetCode ReceiveAndProcessVerbs(RestoreObj *obj, restSpec_t *spec, RestData_t *rd,
                                restEntry_t **batch, uint32 count, uint32 *current);
-// The server needs a media mount: RR_WAIT_AGAIN, RR_ABANDON, RR_CANCEL or the front end's reply.
+// The server needs a media mount: MOUNT_RETRY, RR_ABANDON, RR_CANCEL or the front end's reply.
 RetCode HandleMediaWaitCallBack(RestoreObj *obj, int code);
 // A new specification of the entry's destination (fmDeleteFileSpec frees it), null without memory.
 fileSpec_t *getDestFileSpec(restSpec_t *spec, restEntry_t *entry);

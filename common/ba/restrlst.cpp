@@ -232,10 +232,10 @@ RetCode rmInitRestartObjs(RestoreObj *obj, restSpec_t *spec, RestartEntry_t *ent
     spec->restart = 1;
     if (spec->displayLevel == RM_DISPLAY_VERBOSE) {
         obj->sess->sessSetBool(obj->sess, SATTR_NQRFLAG, 1);
-        obj->mountWaitMode = RR_MOUNT_ASK;
+        obj->mountWaitMode = MOUNT_ASK;
     } else {
         obj->sess->sessSetBool(obj->sess, SATTR_NQRFLAG, 0);
-        obj->mountWaitMode = RR_MOUNT_WAIT;
+        obj->mountWaitMode = MOUNT_WAIT;
     }
     return RC_OK;
 }

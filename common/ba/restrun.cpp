@@ -141,7 +141,7 @@ static RetCode runOne(RestoreObj *obj, restSpec_t *spec, restEntry_t *e, rpLosse
         rc = ProcessFile(obj, spec, e);
         if (isLost(rc))
             rc = reopen(obj, rc, losses);
-    } while ((rc == RR_RETRY || rc == RR_WAIT_AGAIN) && ++attempts < RP_MAX_ATTEMPTS);
+    } while ((rc == RR_RETRY || rc == MOUNT_RETRY) && ++attempts < RP_MAX_ATTEMPTS);
     rcSetOverWrite(spec);
     if (e->nextLink != nullptr && spec->kind != RM_KIND_ARCHDEL)
         rc = HardLinkRestore(obj, spec, e, rc);
@@ -202,7 +202,7 @@ static RetCode runList(RestoreObj *obj, restSpec_t *spec)
             int attempts = 0;
             do
                 result = ProcessBatchList(obj, spec, batch, n);
-            while ((result == RR_RETRY || result == RR_WAIT_AGAIN) && ++attempts < RP_MAX_ATTEMPTS);
+            while ((result == RR_RETRY || result == MOUNT_RETRY) && ++attempts < RP_MAX_ATTEMPTS);
             rcSetOverWrite(spec);
         }
         if (result == RC_OK) {

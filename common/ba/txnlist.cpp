@@ -51,7 +51,7 @@ Transaction *tlNewTransaction(Sess_o *sess, txnNotify_t notifyFunc, int sparseMo
     uint8 srvCompress = sess != nullptr ? sess->sessGetUint8(sess, SATTR_COMPRESSION) : 0;
     txn->compressState = compressStateFor(srvCompress, opt != nullptr && opt->compression);
     txn->compressAlways = opt != nullptr && opt->compressalways;
-    txn->mediaMode = (opt != nullptr && opt->tapeprompt) ? TXN_MEDIA_WAIT_ASK : TXN_MEDIA_WAIT;
+    txn->mediaMode = (opt != nullptr && opt->tapeprompt) ? MOUNT_ASK : MOUNT_WAIT;
 
     if (sess != nullptr && sess->sessTestFuncMap(sess, TXN_FUNC_ENHANCED)) {
         txn->enhancedTxn = 1;

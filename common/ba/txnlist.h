@@ -60,11 +60,19 @@ enum {
     TXN_NOTIFY_REOPEN_DONE = 81, TXN_NOTIFY_REOPEN_GAVEUP = 82
 };
 
-// Media-wait answers (refused items carry return codes of common/ut/hvrc.tbl).
+// The answers to a media mount wait, of backup and restore alike: how to wait (from the options
+// or the user) and what the wait comes to. They are answers, not return codes.
 enum {
-    TXN_MEDIA_RETRY = 907, TXN_MEDIA_WAIT_ASK = 908, TXN_MEDIA_WAIT = 909,
-    TXN_MEDIA_SKIP = 912, TXN_MEDIA_SKIPPED = 144
+    MOUNT_RETRY = 907,        // result: wait for the mount, then send or request again
+    MOUNT_ASK = 908,          // wait for the mount, and ask again next time
+    MOUNT_WAIT = 909,         // wait, and ask no more
+    MOUNT_SKIP_OBJECT = 910,  // skip the object
+    MOUNT_SKIP_VOLUME = 911,  // skip every later object on this volume (restore without query)
+    MOUNT_SKIP_ALL = 912      // skip the object, and later unmounted ones without asking
 };
+// The backup's media wait ends a skipped object with this result (refused items carry return
+// codes of common/ut/hvrc.tbl).
+enum { TXN_MEDIA_SKIPPED = 144 };
 
 // Timer report kinds and flags.
 enum { TXN_REPORT_DATAVERB = 16, TXN_REPORT_TXNEND = 17, TXN_REPORT_READ = 18 };

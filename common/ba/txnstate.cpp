@@ -81,7 +81,7 @@ int HandleMediaWaitCallBack(Transaction *txn, TxnBlock *item)
 {
     int askedBefore = txn->mediaAsked;
     int mode = txn->mediaMode;
-    if (mode == TXN_MEDIA_WAIT_ASK && !askedBefore) {
+    if (mode == MOUNT_ASK && !askedBefore) {
         item->rc = 0;  // the callback asks the user
         mode = txn->notifyFunc != nullptr
                    ? txn->notifyFunc(TXN_NOTIFY_MEDIAWAIT, item, txn->cbData) : BA_NOTIFY_GO_ON;
@@ -89,9 +89,9 @@ int HandleMediaWaitCallBack(Transaction *txn, TxnBlock *item)
     }
     int result;
     switch (mode) {
-    case TXN_MEDIA_WAIT_ASK:
-    case TXN_MEDIA_WAIT:
-        result = TXN_MEDIA_RETRY;
+    case MOUNT_ASK:
+    case MOUNT_WAIT:
+        result = MOUNT_RETRY;
         if (!askedBefore) {
             item->rc = 1;  // the callback only tells the user that the object waits
             int answer = txn->notifyFunc != nullptr
@@ -102,15 +102,15 @@ int HandleMediaWaitCallBack(Transaction *txn, TxnBlock *item)
                 result = answer;
         }
         break;
-    case TXN_MEDIA_SKIP:
+    case MOUNT_SKIP_ALL:
         result = TXN_MEDIA_SKIPPED;
         break;
     case RC_USER_QUIT:
         result = RC_USER_QUIT;
         break;
     default:
-        mode = TXN_MEDIA_WAIT_ASK;
-        result = TXN_MEDIA_RETRY;
+        mode = MOUNT_ASK;
+        result = MOUNT_RETRY;
         break;
     }
     txn->mediaMode = mode;
@@ -147,7 +147,7 @@ uint32 findAbortState(Transaction *txn, TxnBlock *item, uint32 reason, uint32 se
         if (sentCount >= 2 && txn->mediaSplit)
             return TXN_ST_PENDING | TXN_ST_ALONE;
         int answer = HandleMediaWaitCallBack(txn, item);
-        if (answer == TXN_MEDIA_RETRY) {
+        if (answer == MOUNT_RETRY) {
             item->mountWait = 2;
             return txn->mediaSplit ? (TXN_ST_PENDING | TXN_ST_ALONE) : TXN_ST_PENDING;
         }

@@ -325,7 +325,7 @@ TEST_F(NqrE2E, MountRequests)
     opt->values->verbose = 4;
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_EQ(0, server.ctl({"knob", "nqr-mount", "on"}).status);
-    log.answers[RN_WAIT] = {RR_MOUNT_SKIP, RR_MOUNT_WAIT};
+    log.answers[RN_WAIT] = {MOUNT_SKIP_OBJECT, MOUNT_WAIT};
     ASSERT_EQ(0u, nqrNoQryRestore(obj, &spec));
     EXPECT_EQ(2, log.count(RN_WAIT));
     EXPECT_EQ(1, log.count(RN_FAILED, RR_SKIPPED));

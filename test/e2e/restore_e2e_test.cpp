@@ -275,7 +275,7 @@ TEST_F(RestoreE2E, RestartEntryBecomesSpecification)
     EXPECT_EQ((uint8)RM_OVERWRITE_READONLY, rs.replaceMode);
     EXPECT_EQ(1u, rs.restart);
     EXPECT_EQ(0u, sess->sessGetBool(sess, SATTR_NQRFLAG));
-    EXPECT_EQ((uint32)RR_MOUNT_WAIT, obj->mountWaitMode);
+    EXPECT_EQ((uint32)MOUNT_WAIT, obj->mountWaitMode);
     rmDestroyRestSpec(&rs);
 
     snprintf(e.source, sizeof e.source, "/elsewhere/x");

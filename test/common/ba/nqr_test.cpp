@@ -395,7 +395,7 @@ TEST_F(Nqr, MountRequestBounds)
     }
     log.calls.clear();
     load(good);
-    obj->mountWaitMode = RR_MOUNT_WAIT;
+    obj->mountWaitMode = MOUNT_WAIT;
     EXPECT_EQ(0u, nqrHandleMediaWaitCallBack(obj, &spec, rd));
     EXPECT_EQ(1, log.count(RN_WAIT_MSG));
     EXPECT_STREQ("/a/f", rd->lastObjName);

@@ -52,7 +52,7 @@ TEST_F(RestSpec, MountWaitModeAndBuffers)
         hvBool_t tapePrompt;
         int32 verbose;
         uint32 mode;
-    } cases[] = {{bTrue, 4, RR_MOUNT_ASK}, {bTrue, 0, RR_MOUNT_WAIT}, {bFalse, 4, RR_MOUNT_WAIT}};
+    } cases[] = {{bTrue, 4, MOUNT_ASK}, {bTrue, 0, MOUNT_WAIT}, {bFalse, 4, MOUNT_WAIT}};
     for (const Case &c : cases) {
         options.values()->tapeprompt = c.tapePrompt;
         options.values()->verbose = c.verbose;

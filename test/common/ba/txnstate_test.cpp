@@ -41,7 +41,7 @@ protected:
         memset(Trace, 0, sizeof(Trace));
         memset(trTestVec, 0, sizeof(trTestVec));
         txn.verbose = 1;
-        txn.mediaMode = TXN_MEDIA_WAIT;
+        txn.mediaMode = MOUNT_WAIT;
         txn.notifyFunc = mediaNotify;
         txn.cbData = &script;
         txn.txnPool = -1;

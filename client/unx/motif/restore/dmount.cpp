@@ -11,9 +11,12 @@
 #include "client/unx/motif/framework/motbutton.h"
 #include "client/unx/motif/framework/motlabel.h"
 #include "client/unx/motif/framework/motradio.h"
+#include "common/ba/txnlist.h"
+#include "common/ut/hvrc.h"
 
 namespace {
-const int ANSWER_CODES[] = {908, 909, 910, 911, 912, 101};
+const int ANSWER_CODES[] = {MOUNT_ASK, MOUNT_WAIT, MOUNT_SKIP_OBJECT, MOUNT_SKIP_VOLUME,
+                            MOUNT_SKIP_ALL, RC_USER_QUIT};
 void (*shownHook)(DMountPromptDialog *) = nullptr;
 
 // Names handed on with a leading "//" are shown from their second character.
@@ -95,7 +98,7 @@ void DMountPromptDialog::ciSetTextFields(const char *t1, const char *t2, const c
 int DMountPromptDialog::ciAnswer() const
 {
     int i = answers->getActiveButton();
-    return i >= 0 && i < 6 ? ANSWER_CODES[i] : 908;
+    return i >= 0 && i < 6 ? ANSWER_CODES[i] : MOUNT_ASK;
 }
 
 int DMountPromptDialog::ciDoMountPrompt(const char *t1, const char *t2, const char *t3, hvBool_t third,
