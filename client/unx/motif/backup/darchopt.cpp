@@ -30,6 +30,7 @@ DArchiveOptionsDialog::DArchiveOptionsDialog(MotifComponent *parent)
 {
     setTitel(15277);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
     dAddOptionsCaption(column, getApplication(), "", 15277);

@@ -23,6 +23,7 @@ DBackupOptionsDialog::DBackupOptionsDialog(MotifComponent *parent)
 {
     setTitel(15292);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
     dAddOptionsCaption(column, getApplication(), "", 15292);

@@ -45,6 +45,7 @@ DRestoreOptionsDialog::DRestoreOptionsDialog(MotifComponent *parent)
 {
     setTitel(15470);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
     topLabel = dAddOptionsCaption(column, getApplication(), "caption", 15471);

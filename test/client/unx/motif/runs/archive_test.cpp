@@ -1,4 +1,4 @@
-// The archive selection window, its options dialog and the description selector in-process: the description field and its selector, the options copied back on OK only, the class menu and its override, the backup window's options button, the pictures, the missing-text scan and the help sections.
+// The archive selection window, its options dialog and the description selector in-process: the description field and its selector, the options copied back on OK only, the class menu and its override, the backup window's options button, the margin of the three options dialogs, the pictures, the missing-text scan and the help sections.
 #include "test/gui/guitest.h"
 #include <Xm/List.h>
 #include <Xm/Xm.h>
@@ -11,6 +11,7 @@
 #include "client/comgui/backup/dcgarchctl.h"
 #include "client/comgui/backup/dcgbaopt.h"
 #include "client/comgui/shared/dcgdatasrv.h"
+#include "client/comgui/restore/dcgrestopt.h"
 #include "client/comgui/shared/dunxtext.h"
 #include "client/unx/motif/shared/dbasewin.h"
 #include "client/unx/motif/backup/darchopt.h"
@@ -18,6 +19,8 @@
 #include "client/unx/motif/backup/dbackopt.h"
 #include "client/unx/motif/backup/dbackwin.h"
 #include "client/unx/motif/hub/dguiseams.h"
+#include "client/unx/motif/restore/drestopt.h"
+#include "client/unx/motif/shared/dlayout.h"
 #include "client/unx/motif/framework/motbutton.h"
 #include "client/unx/motif/framework/motmenu.h"
 #include "client/unx/motif/framework/motmsg.h"
@@ -295,6 +298,74 @@ TEST_F(ArchiveWindowTest, BackupWindowOptionsButtonOpensTheBackupOptions)
     EXPECT_EQ(1u, w->ciGetOptions().memoryEfficient);
     EXPECT_EQ(1u, w->ciGetOptions().compression);
     DBackupByTree::ciDestroyBackupByTree(w);
+}
+
+// The backup, archive and restore options dialogs keep the dialogs' shared margin between the
+// edges of their control area and their contents on every side, as the other dialogs do.
+TEST_F(ArchiveWindowTest, TheOptionsDialogsKeepTheSharedMarginRoundTheirContents)
+{
+    // The control area and the column of contents in it, seen by the shown hook, which cancels.
+    struct Seen {
+        Range area, rows;
+        bool found = false;
+    };
+    static Seen seen;
+    static void (*const look)(MotifDialogShell *) = [](MotifDialogShell *d) {
+        hvGuiSettle();
+        Widget area = d->getForm()->getWidget();
+        Widget rows = hvGuiFind(area, "*rows");
+        seen.found = rows != nullptr;
+        if (rows) {
+            seen.area = hvGuiWhere(area);
+            seen.rows = hvGuiWhere(rows);
+        }
+        hvGuiAfter(0, [d] { press(d->getShellWidget(), "*res1033"); });
+    };
+    LinkedList_t *menu = classes;
+    struct Case {
+        const char *dialog;
+        std::function<int()> open;
+    } const cases[] = {
+        {"backup options",
+         [] {
+             DBackupOptionsDialog::ciSetShownHook([](DBackupOptionsDialog *d) { look(d); });
+             DciBackupOptionsDialogData b{};
+             b.compression = 1;
+             int answer = DBackupOptionsDialog::ciDoBackupOptions(&b, nullptr);
+             DBackupOptionsDialog::ciSetShownHook(nullptr);
+             return answer;
+         }},
+        {"archive options",
+         [menu] {
+             DArchiveOptionsDialog::ciSetShownHook([](DArchiveOptionsDialog *d) { look(d); });
+             DciArchiveOptionsDialogData a{};
+             a.mcMenu = menu;
+             a.compression = 1;
+             int answer = DArchiveOptionsDialog::ciDoArchiveOptions(&a, nullptr);
+             DArchiveOptionsDialog::ciSetShownHook(nullptr);
+             return answer;
+         }},
+        {"restore options",
+         [] {
+             DRestoreOptionsDialog::ciSetShownHook([](DRestoreOptionsDialog *d) { look(d); });
+             DcgRestOptions o{};
+             o.operation = RESTOPT_OP_RESTORE;
+             o.filesAndDirs = 1;
+             o.replacePrompt = 1;
+             int answer = DRestoreOptionsDialog::ciDoRestoreOptions(&o, nullptr);
+             DRestoreOptionsDialog::ciSetShownHook(nullptr);
+             return answer;
+         }},
+    };
+    for (const Case &c : cases) {
+        seen = Seen{};
+        EXPECT_EQ(101, c.open()) << c.dialog;
+        ASSERT_TRUE(seen.found) << c.dialog;
+        EXPECT_GE(seen.rows.x1 - seen.area.x1, int(D_DIALOG_MARGIN)) << c.dialog << ": left";
+        EXPECT_GE(seen.rows.y1 - seen.area.y1, int(D_DIALOG_MARGIN)) << c.dialog << ": top";
+        EXPECT_GE(seen.area.x2 - seen.rows.x2, int(D_DIALOG_MARGIN)) << c.dialog << ": right";
+        EXPECT_GE(seen.area.y2 - seen.rows.y2, int(D_DIALOG_MARGIN)) << c.dialog << ": bottom";
+    }
 }
 
 TEST_F(ArchiveWindowTest, EveryHelpLocationOfTheArchiveWindowsHasASection)
