@@ -135,6 +135,7 @@ DArchiveDescriptionSelector::DArchiveDescriptionSelector(MotifComponent *parent)
 {
     setTitel(15896);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     list = new MotifList(form, "res22003");
     *form += list;
     list->setVisibleLines(11);

@@ -155,6 +155,11 @@ TEST_F(ArchiveWindowTest, TheDescriptionRowShowsTheDefaultCutsLongTextsAndTakesA
         hvGuiSettle();
         for (const std::string &m : hvGuiMissingTexts(s->getShellWidget()))
             ADD_FAILURE() << m;
+        // The list keeps the shared margin from the dialog's edges, as the options dialogs do.
+        Range area = hvGuiWhere(s->getForm()->getWidget());
+        Range box = hvGuiWhere(XtParent(s->ciList()->getListWidget()));
+        EXPECT_GE(box.x1 - area.x1, int(D_DIALOG_MARGIN)) << "selector: left";
+        EXPECT_GE(box.y1 - area.y1, int(D_DIALOG_MARGIN)) << "selector: top";
         lines.clear();
         int n = 0;
         XmStringTable items = nullptr;
