@@ -501,6 +501,15 @@ TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
     XtCallCallbacks(close, XmNactivateCallback, nullptr);
     EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
     hvGuiSettle();
+    // Escape closes another one as Close does.
+    informs.codes.clear();
+    DFailedListView *again = DFailedListView::ciCreateListView(nullptr, nullptr);
+    again->ciSetController(&informs);
+    again->ciInitListView(list);
+    hvGuiSettle();
+    hvGuiEscape(hvGuiFind(again->getShellWidget(), "*CLOSEBUTTON"));
+    EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
+    hvGuiSettle();
     delete_LinkedList(list);
 }
 
