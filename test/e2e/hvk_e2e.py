@@ -847,13 +847,21 @@ def focus_of(h, shell):
 
 def test_keys(fx):
     """Return presses the default button; every Tab lands on a widget that shows Motif's focus
-    highlight; Space presses the button shown with it; Escape cancels a dialog."""
+    highlight; Space presses the button shown with it; Escape cancels a dialog, or closes one whose
+    only button is OK."""
     h = fx.start()
     # Return in the password field signs on: Sign On is the default button.
     h.wait_window("res2000")
     h.type_into("res2000/res2004", "secret")
     h.key("Return")
     h.wait_window("res30000")
+    # A window whose only button is OK leaves on Escape as by OK: the connection information.
+    menu(h, FILE, "res1045")
+    h.wait_window("res3700")
+    h.click("res3700/res3701")
+    h.key("Escape")
+    h.wait_window("res3700", gone=True, timeout=10)
+    check(any(w[0] == "res30000" for w in h.windows()), "the hub stays", str(h.windows()))
     win = open_backup(h)
     # The first click gives the window the keyboard focus; Tab then goes round its widgets.
     h.click("res20000/statusText")

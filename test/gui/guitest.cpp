@@ -4,6 +4,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -232,6 +233,26 @@ void hvGuiSettle()
         while (XtAppPending(application->getAppContext()) & XtIMXEvent)
             XtAppProcessEvent(application->getAppContext(), XtIMXEvent);
     }
+}
+
+void hvGuiEscape(Widget w)
+{
+    if (!w)
+        return;
+    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    hvGuiSettle();
+    // Dispatched as the event loop would, through the translations: a window that deletes
+    // itself from the button it presses then finds Xt deferring the destruction, as in hvk.
+    XEvent e{};
+    e.type = KeyPress;
+    e.xkey.display = XtDisplay(w);
+    e.xkey.window = XtWindow(w);
+    e.xkey.root = RootWindowOfScreen(XtScreen(w));
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(XtDisplay(w), XK_Escape);
+    XtDispatchEvent(&e);
+    hvGuiSettle();
 }
 
 unsigned long hvGuiPixel(Drawable d, int x, int y)

@@ -52,6 +52,9 @@ Widget hvGuiFind(Widget root, const char *path);
 void hvGuiAfter(unsigned long ms, std::function<void()> f);
 // Dispatches events until none are queued and the server has answered everything.
 void hvGuiSettle();
+// Escape as a person gives it with the focus on w (a button or a text): the focus moves there,
+// then Motif's cancel action goes to the dialog's form, which presses its cancel button.
+void hvGuiEscape(Widget w);
 // The pixel value at x, y of a drawable.
 unsigned long hvGuiPixel(Drawable d, int x, int y);
 // The widget's rectangle in root-window coordinates.

@@ -54,7 +54,7 @@ DPolicyInfo::DPolicyInfo(MotifComponent *parent, MotifApplication *app)
     form->setBorderAndMargin(0, 5);
     form->Arrange(row);
     MotifDialogBoxActionArea *area = getActionArea();
-    area->AddButton("res1041", 15132, cancel_cb, this, 1);
+    area->setCancelButton(area->AddButton("res1041", 15132, cancel_cb, this, 1));
     dAddHelpButton(area, "res2500");
     area->setDefaultButton(0);
     area->Arrange();

@@ -74,6 +74,7 @@ DEstimationDialog::DEstimationDialog(MotifComponent *p, DcgFileSystemTree *t)
     form->Arrange(-1);
     MotifDialogBoxActionArea *area = getActionArea();
     firstButton = area->AddButton("res3104", 15650, OkButtonCb, this, 1);
+    area->setCancelButton(firstButton);
     resetButton = area->AddButton("res3105", 15665, ResetButtonCb, this, 0);
     dAddHelpButton(area, "res3100");
     area->Arrange();

@@ -124,7 +124,7 @@ DFindResults::DFindResults(MotifComponent *parent, DcgFilterEngine *e)
     UpdateSortMenu();
 
     MotifDialogBoxActionArea *area = getActionArea();
-    area->AddButton("res1041", 15377, CloseButtonCb, this, 1);
+    area->setCancelButton(area->AddButton("res1041", 15377, CloseButtonCb, this, 1));
     area->setDefaultButton(0);
     area->Arrange();
     setShellDeleteFunction(CloseButtonCb, this);

@@ -26,7 +26,8 @@ public:
     MotifDialogBoxDisplayPolicy getMode() const { return displayPolicy; }
     void callCloseButton();
     // Escape in the dialog presses this button (Motif's cancel button of the dialog's form); a
-    // button named CANCEL_NAME becomes it when added.
+    // button named CANCEL_NAME becomes it when added. A window whose only way out is OK or Close
+    // gives that button here.
     void setCancelButton(MotifPushButton *button);
     static constexpr const char *CANCEL_NAME = "res1033";
     int getButtonCount() const { return buttonCount; }

@@ -22,12 +22,15 @@ MotifSimpleDialog::MotifSimpleDialog(MotifApplication *app, const char *symbolNa
     MotifDialogBoxActionArea *area = getActionArea();
     if (!button1 || !area || !getWidget())
         return;
-    area->AddButton("button1", button1, button1activateCB, this, 0);
+    MotifPushButton *first = area->AddButton("button1", button1, button1activateCB, this, 0);
     if (button2) {
         // Escape gives the second answer, the one that changes nothing (Cancel, No).
         area->setCancelButton(area->AddButton("button2", button2, button2activateCB, this, 0));
         if (button3)
             area->AddButton("button3", button3, button3activateCB, this, 0);
+    } else {
+        // A lone button is the only answer: Escape gives it.
+        area->setCancelButton(first);
     }
 
     Widget box;

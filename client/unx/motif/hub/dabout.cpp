@@ -31,7 +31,8 @@ DAboutDialog::DAboutDialog(hvBool_t about, MotifComponent *owner) : window(nullp
         char line[128];
         snprintf(line, sizeof line, "Version %d, Release %d, Level %d.%d  (%s)", 3, 1, 0, 6, "Linux");
         msgLine->setLabel(line);
-        window->getActionArea()->AddButton("ok-button", std::string(dUnxTextGet(15122)).c_str(), okCb, this, 1);
+        MotifDialogBoxActionArea *area = window->getActionArea();
+        area->setCancelButton(area->AddButton("ok-button", std::string(dUnxTextGet(15122)).c_str(), okCb, this, 1));
         window->getActionArea()->setDefaultButton(0);
         window->getActionArea()->Arrange();
         window->setApplicationModal();

@@ -54,7 +54,8 @@ DConnectionInfo::DConnectionInfo(MotifComponent *parent) : DDialog(parent, dAppl
     form->addSpace(1);
     form->Arrange(-2);
     getForm()->Arrange(0);
-    getActionArea()->AddButton("ok-button", text(15122).c_str(), okCb, this, 1);
+    // OK is the only way out: Escape presses it too.
+    getActionArea()->setCancelButton(getActionArea()->AddButton("ok-button", text(15122).c_str(), okCb, this, 1));
     dAddHelpButton(getActionArea(), "res3700");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();
@@ -106,6 +107,7 @@ DPreferencesError::DPreferencesError(MotifComponent *parent) : DModalWindow(pare
     if (ok && ok->getWidget())
         XtVaSetValues(ok->getWidget(), XmNuserData, reinterpret_cast<XtPointer>(intptr_t(1)), nullptr);
     closeValue = 1;
+    getActionArea()->setCancelButton(ok);
     dAddHelpButton(getActionArea(), "res3900");
     getActionArea()->setDefaultButton(0);
     getActionArea()->Arrange();

@@ -31,7 +31,7 @@ DFailedListView::DFailedListView(MotifComponent *parent, MotifApplication *appli
     box->ciForceSizeRecalc();
     form->Arrange(-2);
     MotifDialogBoxActionArea *area = getActionArea();
-    area->AddButton("CLOSEBUTTON", 15901, CloseCb, this, 0);
+    area->setCancelButton(area->AddButton("CLOSEBUTTON", 15901, CloseCb, this, 0));
     area->setDefaultButton(0);
     area->Arrange();
     setWMStyle(1, 0, 0, 0);

@@ -146,6 +146,8 @@ void DProgressWindow::setState(DActivStatusVariables s)
         // A pending stop keeps the button as the stop left it: OK only once the run is complete.
         stopButton->setText(stopRequested ? STOPPING_LABEL : OK_LABEL);
         dSetSensitive(stopButton, !stopRequested);
+        if (!stopRequested)
+            escapeCloses();
     }
     if (complete && skipButton) {
         skipButton->setText(kind.skipLabel);
@@ -178,6 +180,7 @@ void DProgressWindow::finish()
     if (stopButton) {
         stopButton->setText(OK_LABEL);
         stopButton->sensitive();
+        escapeCloses();
     }
     if (skipButton) {
         skipButton->setText(kind.skipLabel);
@@ -187,6 +190,13 @@ void DProgressWindow::finish()
         showShare(100);
         draw(true);
     }
+}
+
+// Only the finished window's OK closes it; while the run goes on Escape does not stop it.
+void DProgressWindow::escapeCloses()
+{
+    if (MotifDialogBoxActionArea *area = getActionArea())
+        area->setCancelButton(stopButton);
 }
 
 void DProgressWindow::endSkip()

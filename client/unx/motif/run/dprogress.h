@@ -130,6 +130,8 @@ private:
     void build(const DProgressLayout &layout);
     // The fields flags names from the kept record, then the buttons they leave.
     void showFields(unsigned int flags);
+    // Escape presses the button from now on, as it reads OK.
+    void escapeCloses();
     void addField(const DProgressField &f, MotifLineForm *captions, MotifLineForm *values);
     void show(const Shown &s, const char *record, unsigned int flags);
     // The bar and the figure beside it: the share of the current object done, in percent; -1

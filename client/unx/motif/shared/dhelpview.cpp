@@ -77,7 +77,7 @@ void DHelpViewer::build(Pane &pane, const char *name, int titleMsg, bool more)
     MotifDialogBoxActionArea *area = pane.shell->getActionArea();
     if (more)
         area->AddButton("more", std::string(dUnxTextGet(16502)).c_str(), moreCb, this, 0);
-    area->AddButton("close", std::string(dUnxTextGet(15602)).c_str(), closeCb, &pane, 1);
+    area->setCancelButton(area->AddButton("close", std::string(dUnxTextGet(15602)).c_str(), closeCb, &pane, 1));
     area->Arrange();
 }
 

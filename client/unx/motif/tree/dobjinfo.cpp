@@ -49,7 +49,7 @@ DObjInformation::DObjInformation(MotifComponent *parent)
     rc->Arrange(-1);
     row->Arrange(rc);
     form->Arrange(-1);
-    getActionArea()->AddButton("res1041", 15377, close_button_cb, this, 1);
+    getActionArea()->setCancelButton(getActionArea()->AddButton("res1041", 15377, close_button_cb, this, 1));
     dAddHelpButton(getActionArea(), "res2700");
     getActionArea()->Arrange();
     setWMStyle(0, 0, 0, 0);

@@ -71,7 +71,8 @@ void DLayoutWindow::buttons(const char *helpName)
 {
     MotifDialogBoxActionArea *area = getActionArea();
     area->AddButton("res1032", 15601, ok_cb, this, 0);
-    area->AddButton("res1041", 15602, close_cb, this, 1);
+    // Close leaves the layout as it was, as Cancel would: Escape presses it.
+    area->setCancelButton(area->AddButton("res1041", 15602, close_cb, this, 1));
     dAddHelpButton(area, helpName);
     area->setDefaultButton(0);
     area->Arrange();

@@ -146,3 +146,22 @@ TEST_F(PolicyWindowTest, APolicyThatCannotBeReadLeavesTheTextsEmpty)
     EXPECT_TRUE(window->getRows().empty());
     EXPECT_EQ(0, window->getClassMenu()->getOptionCount());
 }
+
+TEST_F(PolicyWindowTest, EscapeClosesTheWindowAsCloseDoes)
+{
+    struct Closes : DcgBaseController {
+        int cgListenToInforms(unsigned short code, void *) override
+        {
+            codes.push_back(code);
+            return 0;
+        }
+        std::vector<unsigned short> codes;
+    } closes;
+    thePolicy = makePolicy();
+    open();
+    window->ciSetController(&closes);
+    // With the focus on Help, not on Close.
+    hvGuiEscape(hvGuiFind(window->getShellWidget(), "*res2500"));
+    EXPECT_EQ((std::vector<unsigned short>{MGMT_WINDOW_CLOSED}), closes.codes);
+    window->ciSetController(nullptr);
+}

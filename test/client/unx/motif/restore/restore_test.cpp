@@ -403,6 +403,31 @@ TEST_F(RestoreGuiTest, StopPressedTwiceSendsNoCloseBeforeTheRunIsComplete)
     delete w;
 }
 
+// Escape leaves the restore windows alone while they run and closes them, as OK, once finished.
+TEST_F(RestoreGuiTest, EscapeClosesOnlyTheFinishedWindow)
+{
+    struct Case {
+        bool detailed, finished;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.detailed ? "detailed" : "compact") + (c.finished ? " finished" : " running"));
+        DRestActivityWindow *w = nullptr;
+        if (c.detailed)
+            w = DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);
+        else
+            w = DRestActivityLow::ciCreateRestActivityLow(nullptr, nullptr);
+        w->ciSetController(&informs);
+        informs.codes.clear();
+        if (c.finished)
+            w->ciActionComplete();
+        hvGuiSettle();
+        hvGuiEscape(w->ciStopButton()->getWidget());
+        EXPECT_EQ(c.finished ? std::vector<unsigned short>{ACTIVITY_CLOSE} : std::vector<unsigned short>{},
+                  informs.codes);
+        DRestActivityWindow::ciDestroyActivityView(w);
+    }
+}
+
 TEST_F(RestoreGuiTest, SkipConfirmedWaitsForTheNextObject)
 {
     DRestActivityHigh *w = DRestActivityHigh::ciCreateRestActivityHigh(nullptr, nullptr);

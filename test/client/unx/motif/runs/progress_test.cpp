@@ -220,6 +220,49 @@ TEST_F(ProgressTest, StopAnswersOnceAndTurnsIntoCloseAfterTheRun)
     DActivityWindow::ciDestroyActivityView(w);
 }
 
+// Escape closes the window only once its button reads OK, as that button would; while the run
+// goes on (or a stop is pending) it neither stops nor closes.
+TEST_F(ProgressTest, EscapeClosesOnlyTheFinishedWindow)
+{
+    enum How { RUNNING, FINISHED, COMPLETE_STATE, STOPPING_STATE };
+    struct Case {
+        bool detailed;
+        How how;
+        const char *stop, *other;
+        bool closes;
+    } cases[] = {
+        {true, RUNNING, "*res20218", "*res20225", false},      {false, RUNNING, "*stop", "*res20224", false},
+        {true, FINISHED, "*res20218", "*res20225", true},      {false, FINISHED, "*stop", "*res20224", true},
+        {true, COMPLETE_STATE, "*res20218", "*res20225", true}, {true, STOPPING_STATE, "*res20218", "*res20225", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.detailed ? "detailed " : "compact ") + std::to_string(c.how));
+        DActivityWindow *w = nullptr;
+        if (c.detailed)
+            w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
+        else
+            w = DActivityLow::ciCreateActivityLow(nullptr, nullptr);
+        w->ciSetController(&informs);
+        informs.codes.clear();
+        if (c.how == FINISHED)
+            w->ciActionComplete();
+        else if (c.how != RUNNING)
+            w->ciSetState({c.how == STOPPING_STATE ? 1u : 0u, 1, 0});
+        hvGuiSettle();
+        std::string before = label(w, c.stop);
+        // From the other button too: Escape is the form's, not the focused button's.
+        for (const char *on : {c.other, c.stop}) {
+            informs.codes.clear();
+            hvGuiEscape(hvGuiFind(w->getShellWidget(), on));
+            EXPECT_EQ(c.closes ? std::vector<unsigned short>{ACTIVITY_CLOSE} : std::vector<unsigned short>{},
+                      informs.codes)
+                << on;
+            EXPECT_EQ(before, label(w, c.stop)) << on;
+        }
+        DActivityWindow::ciDestroyActivityView(w);
+    }
+}
+
 TEST_F(ProgressTest, SkipConfirmedWaitsForTheNextObject)
 {
     DActivityHigh *w = DActivityHigh::ciCreateActivityHigh(nullptr, nullptr);
@@ -499,6 +542,15 @@ TEST_F(ProgressTest, FailedObjectsWindowAppendsRowsAndTellsTheControllerOnClose)
     XtVaGetValues(XtParent(w->getActionArea()->getWidget()), XmNdefaultButton, &def, nullptr);
     EXPECT_EQ(close, def);
     XtCallCallbacks(close, XmNactivateCallback, nullptr);
+    EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
+    hvGuiSettle();
+    // Escape closes another one as Close does.
+    informs.codes.clear();
+    DFailedListView *again = DFailedListView::ciCreateListView(nullptr, nullptr);
+    again->ciSetController(&informs);
+    again->ciInitListView(list);
+    hvGuiSettle();
+    hvGuiEscape(hvGuiFind(again->getShellWidget(), "*CLOSEBUTTON"));
     EXPECT_EQ((std::vector<unsigned short>{FAILED_LIST_CLOSED}), informs.codes);
     hvGuiSettle();
     delete_LinkedList(list);

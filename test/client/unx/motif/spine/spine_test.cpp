@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include "client/comgui/hub/dcgappst.h"
@@ -502,6 +503,81 @@ TEST_F(SpineTest, EscapeCancelsEachSignOnDialog)
         EXPECT_EQ(c.run(), 101) << c.window;
         EXPECT_FALSE(stayed) << c.window << " stayed after Escape";
     }
+}
+
+// Escape on target in the shown window find gives; if the window is still up a moment later,
+// its button is pressed, so that the test ends, and *stayed is set. Once the caller has set
+// *over (its dialog returned) the late look does nothing.
+void escapeCloses(std::function<MotifDialogShell *()> find, const char *target, const char *button,
+                  std::shared_ptr<bool> over, bool *stayed, unsigned long ms = 100)
+{
+    hvGuiAfter(ms, [=] {
+        if (*over)
+            return;
+        MotifDialogShell *d = find();
+        if (!d || !d->isManaged()) {
+            escapeCloses(find, target, button, over, stayed, 100);
+            return;
+        }
+        Widget t = hvGuiFind(d->getWidget(), (std::string("*") + target).c_str());
+        ASSERT_NE(t, nullptr) << target;
+        hvGuiEscape(t);
+        hvGuiAfter(500, [=] {
+            if (*over)
+                return;
+            MotifDialogShell *still = find();
+            if (still && still->isManaged()) {
+                *stayed = true;
+                press(hvGuiFind(still->getWidget(), (std::string("*") + button).c_str()));
+            }
+        });
+    });
+}
+
+// A window whose only way out is OK or Close goes away on Escape as by that button, whichever
+// of its buttons has the focus.
+TEST_F(SpineTest, EscapePressesTheOnlyOkOrCloseOfEachWindow)
+{
+    loginStruct_t facts{};
+    auto named = [](const char *n) { return std::function<MotifDialogShell *()>([n] { return shellNamed(n); }); };
+    std::function<MotifDialogShell *()> box = [] { return static_cast<MotifDialogShell *>(topBox()); };
+    struct Case {
+        const char *what;
+        std::function<MotifDialogShell *()> find;
+        const char *target, *button;
+        std::function<int()> run;
+        int answer;
+    } cases[] = {
+        {"connection information", named("res3700"), "res3700", "ok-button",
+         [&] { return DoConnectionInfo(&facts); }, 0},
+        {"option file error", named("res3900"), "res3900", "ok-button",
+         [] {
+             DPreferencesError::ciDoPreferencesError("dsm.opt", "a", "b", "wrong", "3", hvGuiApp());
+             return 0;
+         },
+         0},
+        {"about box", named("DBaseWindow"), "ok-button", "ok-button",
+         [] { return DAboutDialog::ciDoAboutBox(1) == nullptr ? 0 : -1; }, 0},
+        {"notice", box, "button1", "button1", [] { return msgAlertBoxString("A notice", 1, nullptr); }, 1},
+        {"error", box, "button1", "button1", [] { return msgAlertBoxString("An error", 3, nullptr); }, 1},
+    };
+    for (const Case &c : cases) {
+        bool stayed = false;
+        auto over = std::make_shared<bool>(false);
+        escapeCloses(c.find, c.target, c.button, over, &stayed);
+        EXPECT_EQ(c.run(), c.answer) << c.what;
+        *over = true;
+        EXPECT_FALSE(stayed) << c.what << " stayed after Escape";
+    }
+
+    // The help viewer is not modal: Escape in its text closes it as Close does.
+    DUnxHelp::HandleMenuEntry(nullptr, HELP_MENU_WINDOW, "res30006");
+    hvGuiSettle();
+    MotifDialogShell *quick = help->getViewer()->getQuick();
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(quick->isManaged());
+    hvGuiEscape(hvGuiFind(quick->getWidget(), "*helptext"));
+    EXPECT_FALSE(quick->isManaged()) << "quick help stayed after Escape";
 }
 
 TEST_F(SpineTest, ConnectionFactsShowRootForAnEmptyOwner)

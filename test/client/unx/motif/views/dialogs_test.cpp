@@ -199,6 +199,47 @@ TEST_F(ViewTest, InformationWindowForEachNodeKind)
     EXPECT_STREQ("-", info->getRight(4)->getLabel());
 }
 
+// The layout window and the object information window leave on Escape as by Close, with the
+// focus on another of their buttons; the layout keeps the columns as they were, as Close does.
+TEST_F(ViewTest, EscapeClosesTheLayoutAndInformationWindows)
+{
+    openWindow();
+    clickPart(treeView(), "/fs", 't');
+    clickPart(treeView(), "/d1", 'f');
+    clickPart(treeView(), "/d1", 'n');
+    struct Case {
+        const char *what;
+        std::function<MotifDialogShell *()> open;
+        const char *target;
+    } cases[] = {
+        {"layout",
+         [this]() -> MotifDialogShell * {
+             window->HandleMenu(SELWIN_LAYOUT);
+             return window->getLayoutWindow();
+         },
+         "res1032"},
+        {"information",
+         [this]() -> MotifDialogShell * {
+             window->HandleInfoButton();
+             return window->getInfoWindow();
+         },
+         "res2700"},
+    };
+    for (const Case &c : cases) {
+        MotifDialogShell *w = c.open();
+        ASSERT_NE(nullptr, w) << c.what;
+        hvGuiSettle();
+        ASSERT_TRUE(w->isManaged()) << c.what;
+        Widget target = hvGuiFind(w->getWidget(), (std::string("*") + c.target).c_str());
+        ASSERT_NE(nullptr, target) << c.what;
+        DcgColumnHeaderList *cols = fileList()->ciGetColumnHeaders();
+        int visible = column(cols, 1)->visible;
+        hvGuiEscape(target);
+        EXPECT_FALSE(w->isManaged()) << c.what << " stayed after Escape";
+        EXPECT_EQ(visible, column(cols, 1)->visible) << c.what;
+    }
+}
+
 namespace {
 time_t fakeNow = 1000;
 int clockStep = 0;
@@ -313,6 +354,31 @@ TEST_F(EstimateTest, FirstButtonStopsALongCountAtOnce)
     // The clock is read as the count starts and at every tenth object: the count, begun, stopped
     // at its next object instead of going through 3000.
     EXPECT_EQ(1, clockCalls);
+}
+
+TEST_F(EstimateTest, EscapePressesClose)
+{
+    selectFiles(5);
+    openWindow();
+    // A late look after the dialog has gone must not touch it: the test moves this on first.
+    static int round = 0;
+    static bool stayed = false;
+    int mine = ++round;
+    stayed = false;
+    onShown = [mine](DEstimationDialog *d) {
+        afterCount(d, [mine, d] {
+            hvGuiEscape(hvGuiFind(d->getWidget(), "*res3100"));
+            hvGuiAfter(300, [mine, d] {
+                if (round == mine && d->isManagedShell()) {
+                    stayed = true;
+                    DEstimationDialog::OkButtonCb(nullptr, d, nullptr);
+                }
+            });
+        });
+    };
+    EXPECT_EQ(0, DEstimationDialog::ciDoEstimationDialog(window, window, tree));
+    round++;
+    EXPECT_FALSE(stayed) << "the estimate stayed after Escape";
 }
 
 TEST_F(EstimateTest, ResetDeletesTheHistoryAndDisablesItself)

@@ -375,6 +375,23 @@ TEST_F(FindTest, ResultMarksReachTheWindowToggleSortAndClose)
     EXPECT_EQ((std::vector<std::string>{"/y", "/x"}), listed(r));
 }
 
+// Escape in the results window does what Close does: the window goes and the match flags with it.
+TEST_F(FindTest, EscapeClosesTheResultsAsCloseDoes)
+{
+    DFindDialog *d = openFind();
+    d->ciSetStartNode(fs);
+    byName(d, NAME_MODE_ANY, "");
+    ASSERT_EQ(0, d->HandleSearchButton());
+    DFindResults *r = d->getResultsWindow();
+    ASSERT_NE(nullptr, r);
+    hvGuiSettle();
+    ASSERT_TRUE(r->isManaged());
+    hvGuiEscape(hvGuiFind(r->getWidget(), "*res1041"));
+    EXPECT_FALSE(r->isManaged());
+    for (const char *name : {"/a", "/x"})
+        EXPECT_FALSE(tree->cgIsMatch(nodeNamed(name))) << name;
+}
+
 TEST_F(FindTest, ARebuiltTreeTakesTheDialogAndItsEngine)
 {
     DFindDialog *d = openFind();
