@@ -152,7 +152,7 @@ void DispInsertStats(hvkcStat_t st, Sess_o *sess, int32 commandId)
         }
     }
     if (connected)
-        sessFlushVerb(sess);
+        sess->sessFlushVerb(sess);
 }
 
 void DispRestoreStats(hvkcStat_t st, Sess_o *sess, int32 commandId)
@@ -162,7 +162,7 @@ void DispRestoreStats(hvkcStat_t st, Sess_o *sess, int32 commandId)
     int connected = 0;
     uint8 mode = statMode(sess, &connected);
     if (connected)
-        sessFlushEvent(sess);
+        sess->sessFlushEvent(sess);
     stampEnd(&st);
     fputc('\n', stdout);
     char text[STAT_TEXT];
@@ -173,5 +173,5 @@ void DispRestoreStats(hvkcStat_t st, Sess_o *sess, int32 commandId)
     commonTail(mode, sess, st);
     elapsedLine(mode, sess, st);
     if (connected)
-        sessFlushVerb(sess);
+        sess->sessFlushVerb(sess);
 }

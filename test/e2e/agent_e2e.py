@@ -387,6 +387,11 @@ def case_backup_restore_many(ag):
                        stderr=subprocess.STDOUT)
     check(p.returncode == 0, "every object comes back as it went",
           p.stdout.decode(errors="replace")[-3000:])
+    # Runs that succeeded leave nothing in the user's error log (the summary's flush goes
+    # through the agent like every other send).
+    errlog = os.path.join(ag.userdir, "hvkerror.log")
+    log = open(errlog, errors="replace").read() if os.path.exists(errlog) else ""
+    check(log.strip() == "", "the user's error log stays empty", log[-3000:])
     check(no_agent_left(ag), "no hvktca remains: %s" % agents_running(ag))
 
 

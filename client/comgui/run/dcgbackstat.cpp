@@ -383,5 +383,5 @@ void DcgBackupStats::cgFinalStats()
                     numFormatUint64ToMegKB(uint32(average >> 32), uint32(average), text, sizeof text, 8));
     }
     if (connected)
-        sessFlushVerb(model.session);
+        model.session->sessFlushVerb(model.session);
 }

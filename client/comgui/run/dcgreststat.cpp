@@ -502,5 +502,5 @@ void DcgRestoreStats::cgFinalStats()
     dcgLogTransferSummary(kind, model.session, model.status.bytes, model.status.networkMicros, model.status.elapsedMicros, nullptr,
                           &model.status.elapsedTime);
     if (connected)
-        sessFlushVerb(model.session);
+        model.session->sessFlushVerb(model.session);
 }
