@@ -70,12 +70,13 @@ void addSide(MotifLineForm *column, int title, MotifLabel **values, int first)
 void DFileExistsDialog::ciSetShownHook(void (*hook)(DFileExistsDialog *)) { shownHook = hook; }
 
 DFileExistsDialog::DFileExistsDialog(MotifComponent *parent, hvBool_t denied)
-    : DBaseWindow(parent, dApplication(), windowName(denied)), replaceButton(nullptr), dontReplaceButton(nullptr),
+    : DBaseWindow(parent ? parent : dApplication(), dApplication(), windowName(denied)), replaceButton(nullptr), dontReplaceButton(nullptr),
       heading(nullptr), headingLabel(nullptr), values{}, applyToAll(nullptr), pressed(PRESSED_NONE),
       accessDenied(denied)
 {
     setTitel(15581);
     MotifLineForm *form = getForm();
+    form->setMargin(D_DIALOG_MARGIN);
     MotifLineForm *column = nullptr;
     form->addColumnForm(column, "rows");
     heading = dAddRow(column, "heading");
@@ -146,9 +147,11 @@ int DFileExistsDialog::ciAnswer()
 
 int DFileExistsDialog::ciDoFileExists(const char *fileName, const char *localDir, const char *localDate,
                                       const char *localSize, const char *serverName, const char *serverDate,
-                                      const char *serverSize, hvBool_t denied, MotifComponent *, MotifComponent *)
+                                      const char *serverSize, hvBool_t denied, MotifComponent *owner, MotifComponent *)
 {
-    auto d = std::make_unique<DFileExistsDialog>(dApplication(), denied);
+    // Held by the window it asks for (the progress window), so that clicking that window cannot
+    // bury the prompt the run waits on.
+    auto d = std::make_unique<DFileExistsDialog>(owner, denied);
     d->ciSetTextFields(fileName, localDir, localDate, localSize, serverName, serverDate, serverSize);
     d->setApplicationModal();
     d->manageAtPosition("FileExistsWindow");

@@ -1,5 +1,6 @@
-// The restore dialogs in-process: file exists, destination, options with forced choices, point in time and date lines, date range, restartable restores; answers from timeouts, the missing-text scan and the pictures.
+// The restore dialogs in-process: file exists (its owner and margin), destination, options with forced choices, point in time and date lines, date range, restartable restores; answers from timeouts, the missing-text scan and the pictures.
 #include "test/gui/guitest.h"
+#include <X11/Xutil.h>
 #include <Xm/Label.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -271,6 +272,45 @@ TEST_F(RestDlgTest, FileExistsAnswersByButtonAndToggleInBothForms)
     });
     EXPECT_EQ(101, DFileExistsDialog::ciDoFileExists("a", "/a", "", "", "/a", "", "", 0, nullptr, nullptr));
     DFileExistsDialog::ciSetShownHook(nullptr);
+}
+
+// The prompt a run waits on is the window manager's transient of the window it was asked from (the
+// progress window), so that a click on that window cannot bury it; and its contents keep the
+// dialogs' shared margin from the edges, in both forms.
+TEST_F(RestDlgTest, FileExistsStaysOverItsOwnerAndKeepsTheDialogMargin)
+{
+    DBaseWindow owner(hvGuiApp(), hvGuiApp(), "fexistOwner");
+    owner.manage();
+    hvGuiSettle();
+    static Window transientFor;
+    static Range area, rows;
+    static bool found;
+    for (hvBool_t denied : {hvBool_t(0), hvBool_t(1)}) {
+        SCOPED_TRACE(denied ? "access denied" : "file exists");
+        transientFor = None;
+        found = false;
+        DFileExistsDialog::ciSetShownHook([](DFileExistsDialog *d) {
+            hvGuiSettle();
+            XGetTransientForHint(hvGuiDisplay(), XtWindow(d->getShellWidget()), &transientFor);
+            Widget form = d->getForm()->getWidget();
+            Widget column = hvGuiFind(form, "*rows");
+            found = column != nullptr;
+            if (column) {
+                area = hvGuiWhere(form);
+                rows = hvGuiWhere(column);
+            }
+            pressLater(d, "*res1033");
+        });
+        EXPECT_EQ(101, DFileExistsDialog::ciDoFileExists("a", "/a", "", "", "/a", "", "", denied, &owner, &owner));
+        EXPECT_EQ(transientFor, XtWindow(owner.getShellWidget()));
+        ASSERT_TRUE(found);
+        EXPECT_GE(rows.x1 - area.x1, int(D_DIALOG_MARGIN)) << "left";
+        EXPECT_GE(rows.y1 - area.y1, int(D_DIALOG_MARGIN)) << "top";
+        EXPECT_GE(area.x2 - rows.x2, int(D_DIALOG_MARGIN)) << "right";
+        EXPECT_GE(area.y2 - rows.y2, int(D_DIALOG_MARGIN)) << "bottom";
+    }
+    DFileExistsDialog::ciSetShownHook(nullptr);
+    owner.unmanage();
 }
 
 TEST_F(RestDlgTest, DestinationCancelKeepsTheRecordByteForByte)

@@ -1,5 +1,6 @@
-// Tests of hvk's windows in-process: message boxes, window geometry, the directory chooser, the login dialogs, connection facts, about box, help, trace console and the hub.
+// Tests of hvk's windows in-process: message boxes, window geometry, the directory chooser, the login dialogs, connection facts, about box, help, trace console and the hub with its menus' letters.
 #include "test/gui/guitest.h"
+#include <Xm/CascadeB.h>
 #include <Xm/FileSB.h>
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
@@ -7,11 +8,13 @@
 #include <Xm/Xm.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -863,6 +866,50 @@ TEST_F(SpineTest, HubFormsSendTheirInforms)
     int x = 0;
     EXPECT_EQ(store.getInt("HubWindow.PositionX", &x), 1);
     delete small;
+    delete large;
+    app->setBaseDataServer(nullptr, nullptr);
+}
+
+// In each of the hub's menus (its help menu is every window's) a letter picks one entry only: a
+// letter two entries share reaches only the first, the other cannot be chosen by keyboard.
+TEST_F(SpineTest, EachHubMenuGivesEveryEntryALetterOfItsOwn)
+{
+    MotifApplication *app = hvGuiApp();
+    DcgBaseDataServer store;
+    app->setBaseDataServer(&store, &dDataServerAccess);
+    int appObject = 0;
+    DHubNormalView *large = DHubNormalView::ciCreateHubNormalView(&appObject);
+    hvGuiSettle();
+    Widget bar = hvGuiFind(large->getWidget(), "*menubar");
+    ASSERT_NE(bar, nullptr);
+    WidgetList titles = nullptr;
+    Cardinal titleCount = 0;
+    XtVaGetValues(bar, XmNchildren, &titles, XmNnumChildren, &titleCount, nullptr);
+    int menus = 0;
+    for (Cardinal i = 0; i < titleCount; i++) {
+        Widget pulldown = nullptr;
+        if (!XmIsCascadeButton(titles[i]))
+            continue;
+        XtVaGetValues(titles[i], XmNsubMenuId, &pulldown, nullptr);
+        if (!pulldown)
+            continue;
+        menus++;
+        WidgetList entries = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(pulldown, XmNchildren, &entries, XmNnumChildren, &count, nullptr);
+        std::map<int, std::string> taken;
+        for (Cardinal k = 0; k < count; k++) {
+            KeySym m = NoSymbol;
+            XtVaGetValues(entries[k], XmNmnemonic, &m, nullptr);
+            if (m == NoSymbol || m == 0xffffff)
+                continue;
+            int letter = std::tolower(int(m));
+            auto [at, added] = taken.emplace(letter, XtName(entries[k]));
+            EXPECT_TRUE(added) << XtName(titles[i]) << ": " << XtName(entries[k]) << " and " << at->second
+                               << " share '" << char(letter) << "'";
+        }
+    }
+    EXPECT_EQ(menus, 4);
     delete large;
     app->setBaseDataServer(nullptr, nullptr);
 }
