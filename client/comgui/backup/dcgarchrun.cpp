@@ -91,26 +91,15 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
     fileSpec_t *spec = nullptr;
     if (rc == 0) {
         spec = fmNewFileSpec("", "", "");
-        char unusable[NL_MSGTEXT_SIZE];
-        nlsprintf(unusable, 11308, "");
-        void *node = nullptr;
-        while (spec && tree->cgGetNextSelection(&node, 0) == 1) {
-            unsigned char nodeType = 0;
-            void *id = nullptr;
-            rc = int(tree->cgGetAsFileSpec(node, spec, &nodeType, &id));
-            // A name that did not fit leaves the previous node's specification: archiving (and
-            // deleting) under it would touch the wrong object.
-            if (rc != 0)
-                break;
-            auto *entry = static_cast<CorrCInfo_t *>(id);
-            rc = dcgBaUsableEntry(entry, clientTable, unusable);
-            if (rc != 0)
-                break;
+        // A name that did not fit would leave the previous node's specification: archiving (and
+        // deleting) under it would touch the wrong object, so the walk ends there.
+        rc = dcgBaForEachMarked(tree, clientTable, spec, [&](unsigned char nodeType, CorrCInfo_t *entry) -> int {
             uint32 fsID = clientTable->ctGetAssociatedFsID(clientTable, entry);
+            int r = 0;
             if (fsID == 0)
-                rc = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
-            if (rc != 0)
-                break;
+                r = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
+            if (r != 0)
+                return r;
             fmSetfsID(spec, fsID);
             backupSpec_t bs;
             baInitDefaultSpec(&bs, spec, BA_FUNC_ARCHIVE);
@@ -118,13 +107,11 @@ void DcgArchiveController::cgPerformArchiveBasedOnTree()
             bs.descr = run.description;
             bs.deleteFiles = int32(run.deleteFiles);
             dcgBaSpecByNode(&bs, spec, nodeType);
-            rc = int(baSelective(ba, &bs));
+            r = int(baSelective(ba, &bs));
             if (stats)
                 stats->cgFinalStats();
-            if (rc != 0)
-                break;
-            tree->cgSetSelectionState(node, SEL_NONE, 1);
-        }
+            return r;
+        });
     }
     if (activity)
         activity->cgActionComplete();

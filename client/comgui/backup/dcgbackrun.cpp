@@ -113,33 +113,21 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
     fileSpec_t *spec = nullptr;
     if (rc == 0) {
         spec = fmNewFileSpec("", "", "");
-        char unusable[NL_MSGTEXT_SIZE];
-        nlsprintf(unusable, 11308, "");
-        void *node = nullptr;
-        while (spec && tree->cgGetNextSelection(&node, 0) == 1) {
-            unsigned char nodeType = 0;
-            void *id = nullptr;
-            rc = int(tree->cgGetAsFileSpec(node, spec, &nodeType, &id));
-            // A name that did not fit leaves the previous node's specification: nothing runs.
-            if (rc != 0)
-                break;
-            auto *entry = static_cast<CorrCInfo_t *>(id);
-            rc = dcgBaUsableEntry(entry, clientTable, unusable);
-            if (rc != 0)
-                break;
+        // A name that did not fit would leave the previous node's specification: nothing runs.
+        rc = dcgBaForEachMarked(tree, clientTable, spec, [&](unsigned char nodeType, CorrCInfo_t *entry) -> int {
+            int r = 0;
             uint32 fsID = clientTable->ctGetAssociatedFsID(clientTable, entry);
             if (fsID == 0 && kind == BACK_INCR_BY_DATE) {
                 // By date needs the server's completion date: a file space it lacks has none.
                 serverTable->ctGetTable(serverTable);
                 if (!serverTable->ctFindItem(serverTable, 0, spec->fs)) {
-                    rc = RC_FS_NOT_KNOWN;
-                    break;
+                    return RC_FS_NOT_KNOWN;
                 }
             }
             if (fsID == 0)
-                rc = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
-            if (rc != 0)
-                break;
+                r = dcgBaAddServerFs(clientTable, entry, serverTable, session, nodeName, spec, &fsID);
+            if (r != 0)
+                return r;
             fmSetMountEntry(spec, mounts);
             fmSetfsID(spec, fsID);
             backupSpec_t bs;
@@ -152,27 +140,27 @@ void DcgBackupController::cgBackupFileSystemTree(hvBackType_t kind, DcgBaOptions
             if (kind == BACK_INCREMENTAL) {
                 bs.invMode = nodeType == DCG_NODE_VOLUME && o->memoryEfficient == 0 ? BA_INV_FILESPACE : BA_INV_PERDIR;
                 fmSetCorrEntry(spec, entry);
-                rc = int(baIncremental(ba, &bs));
+                r = int(baIncremental(ba, &bs));
             } else if (kind == BACK_INCR_BY_DATE) {
                 corrSInfo_t *se = serverTable->ctFindItem(serverTable, fsID, nullptr);
                 if (!se) {
-                    rc = RC_FS_NOT_KNOWN;
+                    r = RC_FS_NOT_KNOWN;
                 } else {
                     nfDate last = serverTable->ctGetBackCompleteDate(serverTable, se);
                     fmSetCorrEntry(spec, entry);
-                    rc = int(baPartIncremental(ba, &bs, &last));
+                    r = int(baPartIncremental(ba, &bs, &last));
                 }
             } else if (kind == BACK_SELECTIVE) {
-                rc = int(baSelective(ba, &bs));
+                r = int(baSelective(ba, &bs));
             }
             if (stats)
                 stats->cgFinalStats();
-            if (rc != 0)
-                break;
+            if (r != 0)
+                return r;
             if (recordDates)
                 fsIncrDateUpdate(session, fsID, spec->fs, FS_UPD_BACKCOMPLETE, nullptr);
-            tree->cgSetSelectionState(node, SEL_NONE, 1);
-        }
+            return 0;
+        });
     }
     if (activity)
         activity->cgActionComplete();

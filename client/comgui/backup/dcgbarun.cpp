@@ -4,12 +4,14 @@
 #include "client/comgui/shared/dcgctrl.h"
 #include "client/comgui/run/dcgrunbox.h"
 #include "client/comgui/tree/dcgspecname.h"
+#include "client/comgui/tree/dcgfstree.h"
 #include "client/comgui/tree/dcgtree.h"
 #include "client/comgui/shared/dcursor.h"
 #include "common/ba/baobj.h"
 #include "common/com/sessobj.h"
 #include "common/com/signon.h"
 #include "common/filem/fmspec.h"
+#include "common/nls/nlmsg.h"
 #include "common/fs/ctclient.h"
 #include "common/fs/ctcorr.h"
 #include "common/pol/polobj.h"
@@ -57,6 +59,30 @@ int dcgBaUsableEntry(const CorrCInfo_t *entry, const CorrCTable *clientTable, co
     if (!entry || !clientTable || (entry->recordWord == 0 && entry->name && strcmp(entry->name, unusable) == 0))
         return DCG_RC_FS_UNUSABLE;
     return entry->duplicate == 1 ? RC_FS_REG_FAILED : RC_OK;
+}
+
+int dcgBaForEachMarked(DcgFileSystemTree *tree, CorrCTable *clientTable, fileSpec_t *spec,
+                       const std::function<int(unsigned char nodeType, CorrCInfo_t *entry)> &each)
+{
+    char unusable[NL_MSGTEXT_SIZE];
+    nlsprintf(unusable, 11308, "");
+    void *node = nullptr;
+    int rc = 0;
+    while (spec && tree->cgGetNextSelection(&node, 0) == 1) {
+        unsigned char nodeType = 0;
+        void *id = nullptr;
+        rc = int(tree->cgGetAsFileSpec(node, spec, &nodeType, &id));
+        if (rc != 0)
+            break;
+        auto *entry = static_cast<CorrCInfo_t *>(id);
+        rc = dcgBaUsableEntry(entry, clientTable, unusable);
+        if (rc == 0)
+            rc = each(nodeType, entry);
+        if (rc != 0)
+            break;
+        tree->cgSetSelectionState(node, SEL_NONE, 1);
+    }
+    return rc;
 }
 
 int dcgBaAddServerFs(CorrCTable *clientTable, CorrCInfo_t *entry, CorrSTable *serverTable, Sess_o *session,

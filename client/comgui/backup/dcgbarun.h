@@ -1,9 +1,11 @@
 // What the archive and backup runs share: the checks before a run, a selected file space's id on the server, the node's specification fields, and the codes the client tree's entries fail with.
 #pragma once
+#include <functional>
 #include "common/ut/hvrc.h"
 #include "common/ut/hvtypes.h"
 
 class DcgBaseController;
+class DcgFileSystemTree;
 struct CorrCInfo_t;
 struct CorrCTable;
 struct CorrSTable;
@@ -34,3 +36,10 @@ int dcgBaAddServerFs(CorrCTable *clientTable, CorrCInfo_t *entry, CorrSTable *se
 // The fields of a node's specification by the node's kind: a volume is its whole file space, a
 // directory all that is below it (the names made to match it all), anything else the one object.
 void dcgBaSpecByNode(backupSpec_t *bs, fileSpec_t *spec, unsigned char nodeType);
+
+// The run's walk over the marked nodes: each as a file specification in spec with its usable
+// client-table entry, handed to each (0 goes on, and the node is unmarked once done). Ends at the
+// first code: a name that did not fit (which would leave the previous node's specification in
+// spec), an unusable entry, or what each returns.
+int dcgBaForEachMarked(DcgFileSystemTree *tree, CorrCTable *clientTable, fileSpec_t *spec,
+                       const std::function<int(unsigned char nodeType, CorrCInfo_t *entry)> &each);
