@@ -107,6 +107,25 @@ int DArrayView::ciDescribeColumns(char out[][200], int max)
     return n;
 }
 
+void DArrayView::highlightOnPress(int row)
+{
+    if (getShiftIsPressed()) {
+        setDoMotionScroll(1);
+        highlightDragging = 1;
+        highlightDragState = getHighlight(row) ? 0 : 1;
+        setToHighlight(row, highlightDragState);
+        return;
+    }
+    int was = getHighlight(row) ? 1 : 0;
+    setDoMotionScroll(0);
+    for (int i = 0; i < getNumberOfCells(); i++)
+        if (getHighlight(i)) {
+            setHighlight(i, 0);
+            refreshCell(i);
+        }
+    setToHighlight(row, was ? 0 : 1);
+}
+
 void *DArrayView::ciGetHighlightedItem()
 {
     void *data = nullptr;
@@ -139,8 +158,7 @@ void DArrayView::informHighlight()
 
 DHierArrayView::DHierArrayView(MotifComponent *parent, const char *name, MotifApplication *app)
     : DArrayView(parent, name, app), columnHeaders(std::make_unique<DcgColumnHeaderList>()), fileView(nullptr),
-      lastNode(nullptr), application(app), appliedSelState(0), showActiveSymbol(0), markDragging(0),
-      highlightDragging(0), highlightDragState(0)
+      lastNode(nullptr), application(app), appliedSelState(0), showActiveSymbol(0), markDragging(0)
 {
     setColumnDrawFunction(draw_column_header_cb, this);
     setGetCellWidthFunction(cell_width_cb, this);
@@ -535,21 +553,7 @@ void DHierArrayView::ClickCell(void *node, int row, int mode)
     }
     if (handled)
         return;
-    if (getShiftIsPressed()) {
-        setDoMotionScroll(1);
-        highlightDragging = 1;
-        highlightDragState = getHighlight(row) ? 0 : 1;
-        setToHighlight(row, highlightDragState);
-        return;
-    }
-    int was = getHighlight(row) ? 1 : 0;
-    setDoMotionScroll(0);
-    for (int i = 0; i < getNumberOfCells(); i++)
-        if (getHighlight(i)) {
-            setHighlight(i, 0);
-            refreshCell(i);
-        }
-    setToHighlight(row, was ? 0 : 1);
+    highlightOnPress(row);
 }
 
 void DHierArrayView::ciBuildOptions(void *node, int row, DDrawOptions *o)

@@ -63,12 +63,21 @@ protected:
     void refreshConnected();
     // Sends 3700 to the window.
     void informHighlight();
+    // A first press on a row away from its selection mark: with Shift the row's highlight flips
+    // and a drag carries that state over the rows it passes; without, the row alone ends up
+    // highlighted (or, when it was, nothing).
+    void highlightOnPress(int row);
+    // A row's highlight set to value (the other view's highlight cleared when it changes).
+    virtual void setToHighlight(int row, int value) = 0;
 
     DcgBaseTree *dataStorage = nullptr;
     DArrayView *connectedView1 = nullptr, *connectedView2 = nullptr;
     DBaseWindow *window = nullptr;
     void (*modifiedCallback)(void *, DArrayView_ModifiedItem) = nullptr;
     void *modifiedData = nullptr;
+    // A Shift drag's highlight state, set by highlightOnPress.
+    int highlightDragging = 0;
+    int highlightDragState = 0;
 };
 
 class DHierArrayView : public DArrayView {
@@ -107,7 +116,7 @@ public:
     void ciDoDeselectFile();
     void ciShowContents(void *node, void *node2);
     void ciUpdateStatusBar(void *node);
-    void setToHighlight(int row, int value);
+    void setToHighlight(int row, int value) override;
     void ciExpandNode(int row, void *node, void *node2);
     void ciCollapseNode(int row, void *node, void *node2);
     void ciHandleExpandCollapseEvent(int row, void *node, void *node2);
@@ -133,6 +142,4 @@ private:
     hvSelState_t appliedSelState = {};
     int showActiveSymbol = 0;
     int markDragging = 0;
-    int highlightDragging = 0;
-    int highlightDragState = 0;
 };

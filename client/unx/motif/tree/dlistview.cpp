@@ -26,7 +26,7 @@ DcgBaseDataServer *storeOf(MotifApplication *app)
 DListArrayView::DListArrayView(MotifComponent *parent, const char *n, MotifApplication *app)
     : DArrayView(parent, n, app), dirView(nullptr), columnHeaders(std::make_unique<DcgColumnHeaderList>()),
       sortMode{0, SORT_NAME}, cachedTreeHandle(nullptr), cachedTreeIndex(nullptr), application(app), appliedSelState(0),
-      showActiveSymbol(0), name{}, markDragging(0), highlightDragging(0), highlightDragState(0)
+      showActiveSymbol(0), name{}, markDragging(0)
 {
     snprintf(name, sizeof name, "%s", n ? n : "");
     columnHeaders->setSortedMode(1);
@@ -392,19 +392,5 @@ void DListArrayView::ClickCell(void *node, int row, int mode)
         ciHandleSelectionEvent(node, node, row);
         return;
     }
-    if (getShiftIsPressed()) {
-        setDoMotionScroll(1);
-        highlightDragging = 1;
-        highlightDragState = getHighlight(row) ? 0 : 1;
-        setToHighlight(row, highlightDragState);
-        return;
-    }
-    int was = getHighlight(row) ? 1 : 0;
-    setDoMotionScroll(0);
-    for (int i = 0; i < getNumberOfCells(); i++)
-        if (getHighlight(i)) {
-            setHighlight(i, 0);
-            refreshCell(i);
-        }
-    setToHighlight(row, was ? 0 : 1);
+    highlightOnPress(row);
 }

@@ -43,7 +43,7 @@ public:
     static void click_column_cb(void *view, void *node, int row, int mode);
 
     void setColumnSortMode();
-    void setToHighlight(int row, int value);
+    void setToHighlight(int row, int value) override;
     void ciDoSpecialHighlightEvent(int row) { setToHighlight(row, highlightDragState); }
     void ciEnableActiveSymbol(bool on) { showActiveSymbol = on ? 1 : 0; }
     void ciSetDirView(DHierArrayView *v) { dirView = v; }
@@ -70,6 +70,4 @@ private:
     int showActiveSymbol = 0;
     char name[LISTVIEW_NAME_SIZE] = {};
     int markDragging = 0;
-    int highlightDragging = 0;
-    int highlightDragState = 0;
 };
